@@ -1,0 +1,173 @@
+#include "model/catalogue.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+#include "model/tuning_image.h"
+
+namespace corvane {
+
+const ParameterGroup* FindGroup(std::string_view code) {
+    for (const auto& g : kGroups) {
+        if (g.code == code) return &g;
+    }
+    return nullptr;
+}
+
+const ParameterGroup* FindGroupByPanel(std::uint16_t panelCode) {
+    for (const auto& g : kGroups) {
+        if (g.panelCode == panelCode) return &g;
+    }
+    return nullptr;
+}
+
+const ParameterGroup* FindGroupByTreeKey(std::string_view treeKey) {
+    for (const auto& g : kGroups) {
+        if (g.treeKey == treeKey) return &g;
+    }
+    return nullptr;
+}
+
+const EditorSpec* FindEditor(std::string_view code) {
+    for (const auto& e : kEditors) {
+        if (e.code == code) return &e;
+    }
+    return nullptr;
+}
+
+static void checkElement(const EditorSpec& spec, int element) {
+    if (element < 0 || element >= spec.elements) {
+        throw std::out_of_range("editor element " + std::to_string(element) + " outside " +
+                                std::string(spec.code));
+    }
+}
+
+int EditorValueOffset(const EditorSpec& spec, int element) {
+    checkElement(spec, element);
+    const int step = spec.width == ValueWidth::WordLE ? 2 : 1;
+    switch (spec.layout) {
+        case EditorLayout::PerPoint:
+        case EditorLayout::TwoPerPoint:
+            return spec.firstValueOffset + step * element;
+        case EditorLayout::TwoColumns:
+            return element < kPoints ? spec.firstValueOffset + element
+                                     : spec.secondValueOffset + (element - kPoints);
+        case EditorLayout::TwoRows:
+            return element == 0 ? spec.firstValueOffset : spec.secondValueOffset;
+        case EditorLayout::Single:
+            return spec.firstValueOffset;
+    }
+    return spec.firstValueOffset;
+}
+
+int EditorPoint(const EditorSpec& spec, int element) {
+    checkElement(spec, element);
+    switch (spec.layout) {
+        case EditorLayout::PerPoint:
+        case EditorLayout::TwoRows:
+            return element;
+        case EditorLayout::TwoPerPoint:
+            return element / 2;
+        case EditorLayout::TwoColumns:
+            return element < kPoints ? element : element - kPoints;
+        case EditorLayout::Single:
+            return 0;
+    }
+    return 0;
+}
+
+std::uint8_t EditorSelectorValue(const EditorSpec& spec, int element) {
+    return static_cast<std::uint8_t>(EditorPoint(spec, element) + 1);
+}
+
+int EditorMinimum(const EditorSpec& spec, int element) {
+    checkElement(spec, element);
+    return (spec.layout == EditorLayout::TwoRows && element == 1) ? spec.secondMinimum
+                                                                  : spec.minimum;
+}
+
+int EditorMaximum(const EditorSpec& spec, int element) {
+    checkElement(spec, element);
+    return (spec.layout == EditorLayout::TwoRows && element == 1) ? spec.secondMaximum
+                                                                  : spec.maximum;
+}
+
+int EditorDisplayValue(const EditorSpec& spec, int element, int stored) {
+    // A stored receive value above 4095 shows as 4095, like every other word;
+    // the editor's own bounds (10..4105) apply to what the technician enters.
+    int shownMax = EditorMaximum(spec, element);
+    if (spec.width == ValueWidth::WordLE && shownMax > 4095) shownMax = 4095;
+    return DisplayClamp(stored, shownMax);
+}
+
+std::uint8_t VolumeListByte(const VolumeListSpec& spec, int index) {
+    if (spec.listKind == VolumeListKind::Code) return VolumeCodeForEntry(index);
+    if (index < 0 || index > 14) throw std::out_of_range("volume list item outside 0..14");
+    return static_cast<std::uint8_t>(index + 1);
+}
+
+int VolumeListDisplayIndex(const VolumeListSpec& spec, std::uint8_t value) {
+    if (spec.listKind == VolumeListKind::Code) {
+        return VolumeDisplayEntry(static_cast<std::size_t>(spec.offset), value);
+    }
+    return PositionListDisplayIndex(value);
+}
+
+int VolumeListCount(const VolumeListSpec& spec) {
+    return spec.listKind == VolumeListKind::Code ? 23 : 15;
+}
+
+double RoundHalfEven(double value) {
+    const double lower = std::floor(value);
+    const double diff = value - lower;
+    if (diff < 0.5) return lower;
+    if (diff > 0.5) return lower + 1.0;
+    return std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
+}
+
+std::string FormatFrequency(double mhz) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%010.6f", mhz);
+    return buf;
+}
+
+double PointLabelValue(double lowerMhz, int point) { return lowerMhz + 0.225 + 10.0 * point; }
+
+std::string PointLabel(double lowerMhz, int point) {
+    return FormatFrequency(PointLabelValue(lowerMhz, point));
+}
+
+bool PointShown(double lowerMhz, double upperMhz, int point) {
+    const auto label = static_cast<long long>(RoundHalfEven(PointLabelValue(lowerMhz, point)));
+    const auto upper = static_cast<long long>(RoundHalfEven(upperMhz));
+    return label / 10 <= upper / 10;
+}
+
+std::string SfCentreFrequency(double lowerMhz, double upperMhz) {
+    return FormatFrequency((std::trunc(upperMhz) + std::trunc(lowerMhz)) / 2.0);
+}
+
+double LeadingNumber(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    const std::size_t start = i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    const std::size_t digitsStart = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    }
+    if (i == digitsStart || (i == digitsStart + 1 && text[digitsStart] == '.')) return 0.0;
+    // from_chars takes no '+' and is independent of the process locale.
+    std::size_t from = start;
+    if (text[from] == '+') ++from;
+    double value = 0.0;
+    const auto res = std::from_chars(text.data() + from, text.data() + i, value);
+    if (res.ec != std::errc()) return 0.0;
+    return value;
+}
+
+}  // namespace corvane

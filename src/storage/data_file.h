@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "model/tuning_image.h"
+#include "storage/eliminator.h"
+
+namespace corvane {
+
+// A tuning data file is the Eliminator encoding of one 225-byte record:
+// "SLQFEO", ten bytes 0xFF, then the 209 image bytes.
+inline constexpr std::string_view kRecordSignature = "SLQFEO";
+inline constexpr std::size_t kRecordSize = 225;
+inline constexpr std::size_t kRecordImageOffset = 16;
+// No real file comes near this; a stream that decodes to more is refused.
+inline constexpr std::size_t kMaxDecodedFile = std::size_t{1} << 20;
+
+// The two ways a file is loaded. Open (the file command) needs exactly 225
+// decoded bytes; StartUp (the default file) accepts a longer record and
+// ignores what follows the image.
+enum class LoadForm { Open, StartUp };
+
+enum class LoadStatus {
+    Loaded,
+    CannotRead,      // the file could not be opened or read
+    NotDecodable,    // the stream does not decode
+    WrongLength,     // the record is not 225 bytes (too short for either form)
+    WrongSignature,  // the record does not start with "SLQFEO"
+};
+
+struct LoadResult {
+    LoadStatus status = LoadStatus::CannotRead;
+    TuningImage image;      // the loaded image; all zero unless status is Loaded
+    std::string detail;     // the operating system's reason for CannotRead
+    bool ok() const { return status == LoadStatus::Loaded; }
+    // True for the failures shown as the file-type error.
+    bool wrongFileType() const { return status != LoadStatus::Loaded && status != LoadStatus::CannotRead; }
+};
+
+ByteArray BuildTuningFileRecord(const TuningImage& image);
+
+// Checks a decoded record for the given form and takes the image out of it.
+LoadResult ParseTuningFileRecord(std::span<const std::uint8_t> record, LoadForm form);
+
+// Decodes the bytes of a file and checks the record.
+LoadResult DecodeTuningFile(std::span<const std::uint8_t> fileBytes, LoadForm form);
+
+// The bytes of a file holding the image; false when the encoder refuses.
+bool EncodeTuningFile(const TuningImage& image, ByteArray& fileBytes);
+
+// Reads the file at `path` (any size) and decodes it.
+LoadResult LoadTuningFile(const std::string& path, LoadForm form);
+
+struct SaveResult {
+    bool ok = false;
+    std::string error;  // what failed, with the operating system's reason
+};
+
+// Writes the image to `path`. The new file is written beside the old one and
+// renamed over it only once it is complete, so a failure leaves the old file whole.
+SaveResult SaveTuningFile(const std::string& path, const TuningImage& image);
+
+// Writes `bytes` to `path` the same safe way.
+SaveResult WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// Reads a whole file; false with the reason in `error` when it cannot.
+bool ReadWholeFile(const std::string& path, ByteArray& bytes, std::string& error);
+
+}  // namespace corvane

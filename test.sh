@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds Corvane Tune and runs every test. Installs what is missing on Debian 12.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/deps.sh
+corvane_install_deps cmake g++ qt6-base-dev qt6-serialport-dev
+
+jobs="$(nproc 2>/dev/null || echo 2)"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_WERROR=ON
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs"
