@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "link/frames.h"
+
+namespace corvane {
+
+// The serial line the link engine drives. Implemented on QSerialPort in
+// platform/, and by a fake in the tests.
+class SerialLine {
+public:
+    virtual ~SerialLine() = default;
+    // Chooses the port by the n of COMn; opened by the next open().
+    virtual void setPortNumber(std::uint8_t n) = 0;
+    // False with a description fit for the technician ("COM33 (/dev/ttyUSB0):
+    // Permission denied ...") when the port cannot be opened.
+    virtual bool open(std::string& error) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    // Only while closed.
+    virtual void setBufferSizes(std::size_t receive, std::size_t transmit) = 0;
+    virtual void discardReceived() = 0;
+    virtual void discardUnsent() = 0;
+    // 57600 baud, no parity, 8 data bits, 2 stop bits, raw bytes.
+    virtual bool configure(std::string& error) = 0;
+    // 0: never notify; otherwise notify once when at least n bytes wait.
+    virtual void setReceiveThreshold(std::size_t n) = 0;
+    virtual bool write(std::span<const std::uint8_t> bytes) = 0;
+    // Every byte waiting, including what the operating system still holds.
+    virtual ByteArray readAll() = 0;
+};
+
+// The kind of a serial notification; only Receive is acted on.
+enum class CommEvent { Receive = 2, Other = 0 };
+
+// One timer on the event thread: fires repeatedly every interval while enabled.
+class LinkTimer {
+public:
+    virtual ~LinkTimer() = default;
+    virtual void setInterval(int ms) = 0;
+    virtual int interval() const = 0;
+    virtual void setEnabled(bool enabled) = 0;
+    virtual bool isEnabled() const = 0;
+};
+
+// What the engine shows the technician.
+class LinkUser {
+public:
+    virtual ~LinkUser() = default;
+    virtual void warning(const std::string& title, const std::string& text) = 0;
+    virtual void information(const std::string& title, const std::string& text) = 0;
+    // The Retry or Cancel question; true for Retry.
+    virtual bool askRetry(const std::string& text) = 0;
+    // Blocks the event thread, letting the rest of a reply arrive.
+    virtual void sleep(int ms) = 0;
+};
+
+// The window's side of a run: the band capture at its start and the actions
+// after a completed whole-image read.
+class LinkHost {
+public:
+    virtual ~LinkHost() = default;
+    // Copies the band panel into the image (band limits, knob type, model) and
+    // returns the copies of bytes 149 and 150. False with a reason when the
+    // panel holds something that cannot be captured.
+    virtual bool captureFreqSet(BandLowCopy& copy, std::string& error) = 0;
+    // After a read reply was copied into the image: refresh every panel and
+    // the band panel, enable and expand the tree, enable Read and Write.
+    virtual void readCompleted() = 0;
+    // For the write command: whether the band panel is on show, and its band
+    // check (which restores the grid and shows its own message on failure).
+    virtual bool bandPanelOnShow() const = 0;
+    virtual bool checkFreqSetBand() = 0;
+};
+
+}  // namespace corvane

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+#include "model/tuning_image.h"
+
+namespace corvane {
+
+// Builds an image from the human-readable description of data/default_image.txt
+// (directives byte, word, wordbe, text). False with "line N: reason" on error.
+bool ParseImageText(const std::string& text, TuningImage& image, std::string& error);
+
+}  // namespace corvane
