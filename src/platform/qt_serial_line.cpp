@@ -1,0 +1,157 @@
+#include "platform/qt_serial_line.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace corvane {
+
+std::string DescribeOpenError(std::uint8_t n, const std::string& path,
+                              QSerialPort::SerialPortError error, const std::string& reason) {
+    std::string text = "COM" + std::to_string(n) + " (" + path + "): " + reason;
+    if (error == QSerialPort::PermissionError) {
+        text +=
+            "\nYour user may not use this serial port. Join the dialout group "
+            "(sudo usermod -aG dialout $USER), then log out and in again. "
+            "If the port is held by another program, close that program.";
+    }
+    return text;
+}
+
+QtSerialLine::QtSerialLine(PortResolver resolver, QObject* parent)
+    : QObject(parent), m_resolver(std::move(resolver)) {
+    connect(&m_port, &QSerialPort::readyRead, this, &QtSerialLine::onReadyRead);
+    connect(&m_port, &QSerialPort::errorOccurred, this, &QtSerialLine::onError);
+}
+
+QtSerialLine::~QtSerialLine() { close(); }
+
+bool QtSerialLine::open(std::string& error) {
+    std::string why;
+    const auto path = m_resolver ? m_resolver(m_portNumber, why) : std::nullopt;
+    if (!path) {
+        error = why.empty() ? "COM" + std::to_string(m_portNumber) + ": no such serial port" : why;
+        return false;
+    }
+    m_devicePath = *path;
+    m_port.setPortName(QString::fromStdString(*path));
+    m_port.setReadBufferSize(static_cast<qint64>(m_receiveBuffer));
+    m_pending.clear();
+    m_notified = false;
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        error = DescribeOpenError(m_portNumber, *path, m_port.error(),
+                                  m_port.errorString().toStdString());
+        return false;
+    }
+    return true;
+}
+
+void QtSerialLine::close() {
+    if (m_port.isOpen()) m_port.close();
+    m_pending.clear();
+    m_notified = false;
+}
+
+bool QtSerialLine::isOpen() const { return m_port.isOpen(); }
+
+void QtSerialLine::setBufferSizes(std::size_t receive, std::size_t /*transmit*/) {
+    // The transmit side needs no limit of its own: frames are at most 207 bytes.
+    m_receiveBuffer = receive;
+}
+
+void QtSerialLine::discardReceived() {
+    if (!m_port.isOpen()) return;
+    pullFromSystem();
+    m_port.clear(QSerialPort::Input);
+    m_port.readAll();
+    m_pending.clear();
+}
+
+void QtSerialLine::discardUnsent() {
+    if (m_port.isOpen()) m_port.clear(QSerialPort::Output);
+}
+
+bool QtSerialLine::configure(std::string& error) {
+    const bool ok = m_port.setBaudRate(57600) && m_port.setDataBits(QSerialPort::Data8) &&
+                    m_port.setParity(QSerialPort::NoParity) &&
+                    m_port.setStopBits(QSerialPort::TwoStop) &&
+                    m_port.setFlowControl(QSerialPort::NoFlowControl);
+    if (!ok) {
+        error = "COM" + std::to_string(m_portNumber) + " (" + m_devicePath +
+                "): " + m_port.errorString().toStdString();
+    }
+    return ok;
+}
+
+void QtSerialLine::setReceiveThreshold(std::size_t n) {
+    m_threshold = n;
+    m_notified = false;
+}
+
+bool QtSerialLine::write(std::span<const std::uint8_t> bytes) {
+    if (!m_port.isOpen()) return false;
+    const auto size = static_cast<qint64>(bytes.size());
+    if (m_port.write(reinterpret_cast<const char*>(bytes.data()), size) != size) return false;
+    // Hand the frame to the operating system now rather than at the next
+    // turn of the event loop: live tuning must reach the radio at once.
+    m_port.flush();
+    return true;
+}
+
+void QtSerialLine::pullFromSystem() {
+    // QSerialPort fills its buffer only from the event loop; after a blocking
+    // wait the bytes still sit in the operating system. Take them directly.
+    if (!m_port.isOpen()) return;
+    m_pending += m_port.readAll();
+    const int fd = static_cast<int>(m_port.handle());
+    if (fd < 0) return;
+    char buf[512];
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) break;
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0) break;
+        m_pending.append(buf, n);
+        if (m_pending.size() > static_cast<qsizetype>(64 * 1024)) break;  // a flood: enough
+    }
+}
+
+std::size_t QtSerialLine::bytesWaiting() {
+    pullFromSystem();
+    return static_cast<std::size_t>(m_pending.size());
+}
+
+ByteArray QtSerialLine::readAll() {
+    pullFromSystem();
+    ByteArray out(m_pending.begin(), m_pending.end());
+    m_pending.clear();
+    return out;
+}
+
+void QtSerialLine::onReadyRead() {
+    m_pending += m_port.readAll();
+    // Keep no more than a receive buffer's worth plus one reply; older bytes
+    // of a flood are of no use to anyone.
+    const auto cap = static_cast<qsizetype>(m_receiveBuffer + 1024);
+    if (m_pending.size() > cap) m_pending.remove(0, m_pending.size() - cap);
+    checkThreshold();
+}
+
+void QtSerialLine::checkThreshold() {
+    if (m_threshold == 0 || m_notified) return;
+    if (static_cast<std::size_t>(m_pending.size()) < m_threshold) return;
+    m_notified = true;
+    if (m_handler) m_handler(CommEvent::Receive);
+}
+
+void QtSerialLine::onError(QSerialPort::SerialPortError error) {
+    if (error == QSerialPort::NoError) return;
+    // A vanished device (the cable pulled, the radio stopped): close it so
+    // that the notifier does not fire without end; the run then ends by its
+    // time-out and the technician is asked to check the connection.
+    if (error == QSerialPort::ResourceError && m_port.isOpen()) m_port.close();
+    if (m_handler) m_handler(CommEvent::Other);
+}
+
+}  // namespace corvane

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QObject>
+#include <QSerialPort>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "link/link_interfaces.h"
+
+namespace corvane {
+
+// Where the device of COMn is: its path, or nullopt with a reason.
+using PortResolver = std::function<std::optional<std::string>(std::uint8_t n, std::string& why)>;
+
+// The link's serial line on QSerialPort: raw bytes at 57600 baud, 8 data
+// bits, no parity, 2 stop bits. The receive threshold is emulated: the
+// notification fires once when at least n bytes wait (0: never).
+class QtSerialLine : public QObject, public SerialLine {
+    Q_OBJECT
+public:
+    explicit QtSerialLine(PortResolver resolver, QObject* parent = nullptr);
+    ~QtSerialLine() override;
+
+    void setPortNumber(std::uint8_t n) override { m_portNumber = n; }
+    bool open(std::string& error) override;
+    void close() override;
+    bool isOpen() const override;
+    void setBufferSizes(std::size_t receive, std::size_t transmit) override;
+    void discardReceived() override;
+    void discardUnsent() override;
+    bool configure(std::string& error) override;
+    void setReceiveThreshold(std::size_t n) override;
+    bool write(std::span<const std::uint8_t> bytes) override;
+    ByteArray readAll() override;
+
+    // Called on the event thread for every notification of the line.
+    void setNotificationHandler(std::function<void(CommEvent)> handler) {
+        m_handler = std::move(handler);
+    }
+
+    std::string devicePath() const { return m_devicePath; }
+    std::size_t bytesWaiting();
+
+private:
+    void onReadyRead();
+    void onError(QSerialPort::SerialPortError error);
+    void pullFromSystem();
+    void checkThreshold();
+
+    QSerialPort m_port;
+    PortResolver m_resolver;
+    std::function<void(CommEvent)> m_handler;
+    std::uint8_t m_portNumber = 1;
+    std::string m_devicePath;
+    QByteArray m_pending;  // bytes read from the port, not yet handed out
+    std::size_t m_threshold = 0;
+    bool m_notified = false;
+    std::size_t m_receiveBuffer = 1024;
+};
+
+// Text shown when a port cannot be opened: "COM33 (/dev/ttyUSB0): reason",
+// with the dialout hint for a permission error.
+std::string DescribeOpenError(std::uint8_t n, const std::string& path, QSerialPort::SerialPortError error,
+                              const std::string& reason);
+
+}  // namespace corvane

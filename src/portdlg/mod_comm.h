@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QSettings;
+
+namespace corvane {
+
+// A serial port as the technician names it (COMn) and the device behind it.
+struct PortDevice {
+    int number = 0;         // n of COMn, 1..255
+    std::string name;       // "COM7"
+    std::string path;       // "/dev/ttyUSB0"
+    bool fromSettings = false;
+};
+
+// An entry of the settings file's [SerialPorts] group: COM7=/dev/ttyUSB0.
+struct PortMapEntry {
+    std::string name;
+    std::string path;
+};
+
+// The COM number the fixed rule gives a device: /dev/ttyS<k> -> k + 1,
+// /dev/ttyUSB<k> -> k + 33, /dev/ttyACM<k> -> k + 65; nullopt for others.
+std::optional<int> RuleNumberOfDevice(const std::string& path);
+
+// The number of a port name "COMn" (any case, 1..255), or nullopt.
+std::optional<int> PortNumberOfName(const std::string& name);
+
+// The port map: explicit entries first (they always win), then every device
+// the system reports by the fixed rule; a device the rule does not name, or
+// whose number an explicit entry took, gets the next free number from 97 up,
+// in sorted order of its path (as does one the rule would put above 255,
+// which the port setting cannot hold). Sorted by number within each part.
+std::vector<PortDevice> BuildPortMap(const std::vector<PortMapEntry>& explicitEntries,
+                                     const std::vector<std::string>& systemPaths);
+
+// The port names of a map for the port dialog, upper-case, in map order;
+// one empty entry when there is no port at all.
+std::vector<std::string> PortNames(const std::vector<PortDevice>& map);
+
+// Expands $NAME, ${NAME} and a leading ~ in a path from the settings file.
+std::string ExpandPath(const std::string& path);
+
+// --- Qt glue: the settings file and the devices the system reports ---
+
+// [SerialPorts] entries of a settings file, paths expanded.
+std::vector<PortMapEntry> ReadPortMapEntries(QSettings& settings);
+
+// The device paths QSerialPortInfo reports.
+std::vector<std::string> SystemSerialPorts();
+
+// The port list of the port dialog (ModComm's EnumSerialPorts).
+std::vector<std::string> EnumSerialPorts(QSettings& settings);
+
+// The device of COMn, or nullopt with the reason ("COM5: no such serial port ...").
+std::optional<std::string> ResolvePort(std::uint8_t n, QSettings& settings, std::string& why);
+
+}  // namespace corvane

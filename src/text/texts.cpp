@@ -1,0 +1,135 @@
+#include "text/texts.h"
+
+namespace corvane {
+
+namespace {
+
+// Numbers of the two language blocks of the string table.
+constexpr int kBlock = 1000;
+constexpr int kFirstBase = 1001;
+constexpr int kLastBase = 1999;
+
+const ResRow* findResRow(int base) {
+    for (const auto& row : kResStrings) {
+        if (row.base == base) return &row;
+    }
+    return nullptr;
+}
+
+template <typename Row, std::size_t N>
+const TextPair* findByKey(const std::array<Row, N>& table, std::string_view key) {
+    for (const auto& row : table) {
+        if (row.key == key) return &row.text;
+    }
+    return nullptr;
+}
+
+template <std::size_t N>
+const TextPair* findControl(const std::array<ControlCaption, N>& table, std::string_view control,
+                            int element) {
+    for (const auto& row : table) {
+        if (row.control == control && row.element == element) return &row.text;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::optional<std::string_view> LoadResString(int number) {
+    if (number >= kFirstBase && number <= kLastBase) {
+        if (const ResRow* row = findResRow(number)) return row->text.en;
+    } else if (number >= kFirstBase + kBlock && number <= kLastBase + kBlock) {
+        if (const ResRow* row = findResRow(number - kBlock)) return row->text.zh;
+    }
+    return std::nullopt;
+}
+
+std::string_view ResString(int base, std::uint8_t languageId) {
+    if (base < kFirstBase || base > kLastBase) return {};
+    if (auto text = LoadResString(languageId * kBlock + base)) return *text;
+    if (auto text = LoadResString(base)) return *text;
+    return {};
+}
+
+const TextPair* FindTreeText(std::string_view key) { return findByKey(kTreeTexts, key); }
+
+const TextPair* FindGridHeaderText(int row, int column) {
+    for (const auto& cell : kGridHeaderTexts) {
+        if (cell.row == row && cell.column == column) return &cell.text;
+    }
+    return nullptr;
+}
+
+std::optional<int> FindMenuCaption(std::string_view name) {
+    for (const auto& menu : kMenuCaptions) {
+        if (menu.name == name) return menu.base;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string_view> MenuCaptionText(std::string_view name, std::uint8_t languageId) {
+    if (name == kProgramMenuName) return Pick(kProgramMenuCaption, languageId);
+    if (auto base = FindMenuCaption(name)) return ResString(*base, languageId);
+    return std::nullopt;
+}
+
+const TextPair* FindToolbarTooltip(std::string_view key) {
+    return findByKey(kToolbarTooltips, key);
+}
+
+const TextPair* FindPanelCaption(std::string_view control, int element) {
+    return findControl(kPanelCaptions, control, element);
+}
+
+const TextPair* FindOptionCaption(std::string_view control, int element) {
+    return findControl(kOptionCaptions, control, element);
+}
+
+const ListSpec* FindList(std::string_view name) {
+    for (const auto& list : kLists) {
+        if (list.name == name) return &list;
+    }
+    return nullptr;
+}
+
+std::vector<std::string> ListEntries(std::string_view name) {
+    std::vector<std::string> entries;
+    if (const ListSpec* list = FindList(name)) {
+        entries.reserve(static_cast<std::size_t>(list->count));
+        for (int i = 0; i < list->count; ++i) entries.push_back(std::to_string(list->first + i));
+    }
+    return entries;
+}
+
+const TextPair* FindPortDialogCaption(std::string_view element) {
+    for (const auto& row : kPortDialogCaptions) {
+        if (row.element == element) return &row.text;
+    }
+    return nullptr;
+}
+
+std::string AboutCaption(std::uint8_t languageId) {
+    std::string caption(Pick(kAboutCaptionPrefix, languageId));
+    caption += kProductName;
+    return caption;
+}
+
+std::string AboutLabel1(std::uint8_t languageId) {
+    constexpr std::string_view kLineBreak = "\r\n";
+    std::string text;
+    text += kProductName;
+    text += ' ';
+    text += Pick(kAboutSoftware, languageId);
+    for (int i = 0; i < 3; ++i) text += kLineBreak;
+    text += Pick(kAboutVersion, languageId);
+    text += kProductVersion;
+    for (int i = 0; i < 2; ++i) text += kLineBreak;
+    text += kProductName;
+    text += ' ';
+    text += Pick(kAboutUsedFor, languageId);
+    text += kAboutMaker;
+    text += Pick(kAboutModel, languageId);
+    return text;
+}
+
+}  // namespace corvane

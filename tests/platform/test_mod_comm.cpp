@@ -1,0 +1,116 @@
+#include <QtTest>
+
+#include "portdlg/mod_comm.h"
+
+using namespace corvane;
+
+class TestModComm : public QObject {
+    Q_OBJECT
+private slots:
+    void ruleNumbers_data();
+    void ruleNumbers();
+    void portMap_data();
+    void portMap();
+    void noPortsGiveOneEmptyEntry();
+    void expandPath();
+    void resolveThroughTheSettingsFile();
+};
+
+void TestModComm::ruleNumbers_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("number");  // 0: the rule does not name it
+    QTest::newRow("ttyS0") << "/dev/ttyS0" << 1;
+    QTest::newRow("ttyS31") << "/dev/ttyS31" << 32;
+    QTest::newRow("ttyUSB0") << "/dev/ttyUSB0" << 33;
+    QTest::newRow("ttyACM2") << "/dev/ttyACM2" << 67;
+    QTest::newRow("ttyAMA0") << "/dev/ttyAMA0" << 0;
+    QTest::newRow("ttyUSB without number") << "/dev/ttyUSB" << 0;
+    QTest::newRow("pts") << "/dev/pts/3" << 0;
+}
+
+void TestModComm::ruleNumbers() {
+    QFETCH(QString, path);
+    QFETCH(int, number);
+    QCOMPARE(RuleNumberOfDevice(path.toStdString()).value_or(0), number);
+}
+
+void TestModComm::portMap_data() {
+    QTest::addColumn<QStringList>("entries");  // NAME=path
+    QTest::addColumn<QStringList>("system");
+    QTest::addColumn<QStringList>("expected");  // NAME=path in list order
+    QTest::newRow("fixed rule, sorted by number")
+        << QStringList{} << QStringList{"/dev/ttyUSB1", "/dev/ttyS0", "/dev/ttyACM0", "/dev/ttyUSB0"}
+        << QStringList{"COM1=/dev/ttyS0", "COM33=/dev/ttyUSB0", "COM34=/dev/ttyUSB1",
+                       "COM65=/dev/ttyACM0"};
+    QTest::newRow("other devices from 97 in path order")
+        << QStringList{} << QStringList{"/dev/ttyAMA1", "/dev/rfcomm0", "/dev/ttyAMA0"}
+        << QStringList{"COM97=/dev/rfcomm0", "COM98=/dev/ttyAMA0", "COM99=/dev/ttyAMA1"};
+    QTest::newRow("explicit entries first, and they win")
+        << QStringList{"COM33=/dev/ttyACM0", "com9=/run/radio"}
+        << QStringList{"/dev/ttyUSB0", "/dev/ttyACM0", "/dev/ttyS0"}
+        << QStringList{"COM9=/run/radio", "COM33=/dev/ttyACM0", "COM1=/dev/ttyS0",
+                       "COM97=/dev/ttyUSB0"};
+    QTest::newRow("bad entry names are ignored")
+        << QStringList{"COM0=/a", "COM256=/b", "PORT1=/c", "COM7=", "COM7x=/d", "COM8=/e"}
+        << QStringList{} << QStringList{"COM8=/e"};
+    QTest::newRow("rule numbers past 255 take free numbers")
+        << QStringList{} << QStringList{"/dev/ttyS254", "/dev/ttyS255", "/dev/ttyS300"}
+        << QStringList{"COM97=/dev/ttyS255", "COM98=/dev/ttyS300", "COM255=/dev/ttyS254"};
+    QTest::newRow("duplicates listed once") << QStringList{} << QStringList{"/dev/ttyS0", "/dev/ttyS0"}
+                                            << QStringList{"COM1=/dev/ttyS0"};
+}
+
+void TestModComm::portMap() {
+    QFETCH(QStringList, entries);
+    QFETCH(QStringList, system);
+    QFETCH(QStringList, expected);
+    std::vector<PortMapEntry> e;
+    for (const QString& s : entries) e.push_back({s.section('=', 0, 0).toStdString(), s.section('=', 1).toStdString()});
+    std::vector<std::string> sys;
+    for (const QString& s : system) sys.push_back(s.toStdString());
+    QStringList got;
+    for (const auto& d : BuildPortMap(e, sys)) got << QString::fromStdString(d.name + "=" + d.path);
+    QCOMPARE(got, expected);
+    // The same devices in another order give the same list.
+    std::reverse(sys.begin(), sys.end());
+    QStringList again;
+    for (const auto& d : BuildPortMap(e, sys)) again << QString::fromStdString(d.name + "=" + d.path);
+    QCOMPARE(again, expected);
+}
+
+void TestModComm::noPortsGiveOneEmptyEntry() {
+    QCOMPARE(PortNames({}), std::vector<std::string>{""});
+    QCOMPARE(PortNumberOfName("com12").value_or(0), 12);
+    QVERIFY(!PortNumberOfName("COM").has_value());
+}
+
+void TestModComm::expandPath() {
+    qputenv("CORVANE_T", "/run/user/7");
+    QCOMPARE(ExpandPath("$CORVANE_T/radio"), std::string("/run/user/7/radio"));
+    QCOMPARE(ExpandPath("${CORVANE_T}x"), std::string("/run/user/7x"));
+    QCOMPARE(ExpandPath("/a/$"), std::string("/a/$"));
+    QCOMPARE(ExpandPath("$CORVANE_UNSET_VAR/x"), std::string("/x"));
+    QCOMPARE(ExpandPath("${unclosed"), std::string("${unclosed"));
+    qputenv("HOME", "/home/tech");
+    QCOMPARE(ExpandPath("~/radio"), std::string("/home/tech/radio"));
+}
+
+void TestModComm::resolveThroughTheSettingsFile() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("s.conf");
+    {
+        QSettings s(path, QSettings::IniFormat);
+        s.setValue("SerialPorts/COM9", dir.filePath("radio"));
+    }
+    QSettings settings(path, QSettings::IniFormat);
+    std::string why;
+    QCOMPARE(ResolvePort(9, settings, why).value_or(""), dir.filePath("radio").toStdString());
+    const auto names = EnumSerialPorts(settings);
+    QCOMPARE(names.front(), std::string("COM9"));
+    QVERIFY(!ResolvePort(250, settings, why).has_value());
+    QVERIFY2(why.rfind("COM250: no such serial port", 0) == 0, why.c_str());
+    QVERIFY(why.find("SerialPorts") != std::string::npos);
+}
+
+QTEST_GUILESS_MAIN(TestModComm)
+#include "test_mod_comm.moc"

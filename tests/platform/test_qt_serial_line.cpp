@@ -1,0 +1,183 @@
+#include <QtTest>
+
+#include <thread>
+
+#include "platform/qt_link_timer.h"
+#include "platform/qt_serial_line.h"
+#include "support/pty_pair.h"
+
+using namespace corvane;
+
+namespace {
+
+PortResolver resolverTo(const std::string& path) {
+    return [path](std::uint8_t, std::string&) -> std::optional<std::string> { return path; };
+}
+
+QByteArray q(const ByteArray& v) { return QByteArray(reinterpret_cast<const char*>(v.data()), v.size()); }
+
+}  // namespace
+
+class TestQtSerialLine : public QObject {
+    Q_OBJECT
+private slots:
+    void opensConfiguresAndWrites();
+    void thresholdNotifiesOnceWhenEnoughBytesWait();
+    void zeroThresholdNeverNotifies();
+    void readAllDrainsTheSystemBufferAfterABlockingWait();
+    void discardDropsWhatCame();
+    void openErrorsNameThePortAndDevice();
+    void permissionErrorCarriesTheDialoutHint();
+    void timersRepeatUntilDisabled();
+};
+
+void TestQtSerialLine::opensConfiguresAndWrites() {
+    PtyPair pty;
+    QVERIFY(pty.ok());
+    QtSerialLine line(resolverTo(pty.slavePath()));
+    line.setPortNumber(9);
+    line.setBufferSizes(1024, 512);
+    std::string error;
+    QVERIFY2(line.open(error), error.c_str());
+    QVERIFY(line.isOpen());
+    QVERIFY2(line.configure(error), error.c_str());
+    termios t{};
+    const int fd = ::open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::tcgetattr(fd, &t), 0);
+    ::close(fd);
+    QCOMPARE(cfgetospeed(&t), speed_t(B57600));
+    QVERIFY(t.c_cflag & CSTOPB);
+    QCOMPARE(t.c_cflag & CSIZE, tcflag_t(CS8));
+    QVERIFY(!(t.c_cflag & PARENB));
+    const ByteArray frame{0x68, 0x21, 0x02, 0x00, 0x85, 0xDE, 0x00, 0x00, 0x10};
+    QVERIFY(line.write(frame));
+    // The frame is with the operating system at once, without an event loop turn.
+    QCOMPARE(pty.receive(9, 2000), q(frame));
+    line.close();
+    QVERIFY(!line.isOpen());
+    QVERIFY(!line.write(frame));
+}
+
+void TestQtSerialLine::thresholdNotifiesOnceWhenEnoughBytesWait() {
+    PtyPair pty;
+    QtSerialLine line(resolverTo(pty.slavePath()));
+    std::string error;
+    QVERIFY(line.open(error));
+    QVERIFY(line.configure(error));
+    int notes = 0;
+    line.setNotificationHandler([&](CommEvent e) {
+        if (e == CommEvent::Receive) ++notes;
+    });
+    line.setReceiveThreshold(9);
+    pty.send(QByteArray(5, 'a'));
+    QTest::qWait(50);
+    QCOMPARE(notes, 0);
+    pty.send(QByteArray(4, 'b'));
+    QTRY_COMPARE_WITH_TIMEOUT(notes, 1, 2000);
+    pty.send(QByteArray(9, 'c'));
+    QTest::qWait(50);
+    QCOMPARE(notes, 1);  // once per threshold setting
+    QCOMPARE(line.readAll().size(), std::size_t{18});
+    line.setReceiveThreshold(3);  // a new threshold arms it again
+    pty.send("xyz");
+    QTRY_COMPARE_WITH_TIMEOUT(notes, 2, 2000);
+}
+
+void TestQtSerialLine::zeroThresholdNeverNotifies() {
+    PtyPair pty;
+    QtSerialLine line(resolverTo(pty.slavePath()));
+    std::string error;
+    QVERIFY(line.open(error));
+    int notes = 0;
+    line.setNotificationHandler([&](CommEvent) { ++notes; });
+    line.setReceiveThreshold(0);
+    pty.send(QByteArray(300, 'z'));
+    QTRY_COMPARE_WITH_TIMEOUT(line.bytesWaiting(), std::size_t{300}, 2000);
+    QCOMPARE(notes, 0);
+}
+
+void TestQtSerialLine::readAllDrainsTheSystemBufferAfterABlockingWait() {
+    PtyPair pty;
+    QtSerialLine line(resolverTo(pty.slavePath()));
+    std::string error;
+    QVERIFY(line.open(error));
+    QVERIFY(line.configure(error));
+    // The reply arrives while the event thread sleeps, as in the receive step.
+    const QByteArray reply = QByteArray(1, '\x68') + QByteArray(205, '\x55') + QByteArray(1, '\x10');
+    pty.send(reply);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    QCOMPARE(q(line.readAll()), reply);
+    QVERIFY(line.readAll().empty());
+}
+
+void TestQtSerialLine::discardDropsWhatCame() {
+    PtyPair pty;
+    QtSerialLine line(resolverTo(pty.slavePath()));
+    std::string error;
+    QVERIFY(line.open(error));
+    QVERIFY(line.configure(error));
+    pty.send("stale bytes");
+    QTRY_VERIFY_WITH_TIMEOUT(line.bytesWaiting() > 0, 2000);
+    line.discardReceived();
+    QVERIFY(line.readAll().empty());
+    pty.send("new");
+    QByteArray got;
+    QTRY_COMPARE_WITH_TIMEOUT((got += q(line.readAll())), QByteArray("new"), 2000);
+}
+
+void TestQtSerialLine::openErrorsNameThePortAndDevice() {
+    QtSerialLine missing(resolverTo("/dev/corvane-no-such-device"));
+    missing.setPortNumber(33);
+    std::string error;
+    QVERIFY(!missing.open(error));
+    QVERIFY2(error.rfind("COM33 (/dev/corvane-no-such-device): ", 0) == 0, error.c_str());
+    QVERIFY(!missing.isOpen());
+
+    QtSerialLine unnamed([](std::uint8_t, std::string& why) -> std::optional<std::string> {
+        why = "COM5: no such serial port on this computer";
+        return std::nullopt;
+    });
+    unnamed.setPortNumber(5);
+    QVERIFY(!unnamed.open(error));
+    QCOMPARE(error, std::string("COM5: no such serial port on this computer"));
+}
+
+void TestQtSerialLine::permissionErrorCarriesTheDialoutHint() {
+    const auto text = DescribeOpenError(33, "/dev/ttyUSB0", QSerialPort::PermissionError,
+                                        "Permission denied");
+    QVERIFY(text.rfind("COM33 (/dev/ttyUSB0): Permission denied", 0) == 0);
+    QVERIFY(text.find("dialout") != std::string::npos);
+    const auto other = DescribeOpenError(1, "/dev/ttyS0", QSerialPort::DeviceNotFoundError,
+                                         "No such file or directory");
+    QVERIFY(other.find("dialout") == std::string::npos);
+}
+
+void TestQtSerialLine::timersRepeatUntilDisabled() {
+    int fired = 0;
+    QtLinkTimer timer([&] { ++fired; });
+    timer.setInterval(1);
+    QCOMPARE(timer.interval(), 1);
+    QVERIFY(!timer.isEnabled());
+    timer.setEnabled(true);
+    QTRY_VERIFY_WITH_TIMEOUT(fired >= 3, 2000);
+    timer.setEnabled(false);
+    const int stopped = fired;
+    QTest::qWait(20);
+    QCOMPARE(fired, stopped);
+    // A handler that disables its own timer fires exactly once.
+    int once = 0;
+    QtLinkTimer oneShot([&] {});
+    oneShot.setHandler([&] {
+        ++once;
+        oneShot.setEnabled(false);
+    });
+    oneShot.setInterval(1);
+    oneShot.setEnabled(true);
+    QTRY_COMPARE_WITH_TIMEOUT(once, 1, 2000);
+    QTest::qWait(20);
+    QCOMPARE(once, 1);
+}
+
+QTEST_GUILESS_MAIN(TestQtSerialLine)
+#include "test_qt_serial_line.moc"

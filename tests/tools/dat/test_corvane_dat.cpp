@@ -1,0 +1,241 @@
+#include <QtTest>
+
+#include "image_text.h"
+#include "report.h"
+#include "storage/data_file.h"
+#include "support/bytes.h"
+
+using namespace corvane;
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run dat(const QStringList& args, const QByteArray& input = {}) {
+    QProcess p;
+    p.start(DAT_EXE, args);
+    if (!p.waitForStarted(10000)) qFatal("corvane-dat did not start");
+    p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(30000)) qFatal("corvane-dat did not finish");
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+            p.readAllStandardError()};
+}
+
+QByteArray encoded(const QByteArray& record) {
+    auto bytes = testbytes::fromQ(record);
+    if (!EliminatorEncode(bytes)) qFatal("encode failed");
+    return testbytes::toQ(bytes);
+}
+
+}  // namespace
+
+class TestCorvaneDat : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void defaultFileIsTheDocumentedImage();
+    void showNamesGroupsPointsAndBand();
+    void diffListsOnlyWhatDiffers();
+    void unpackPackRoundTrip();
+    void bareCodecRoundTrip();
+    void badInput_data();
+    void badInput();
+    void imageTextErrorsNameTheLine_data();
+    void imageTextErrorsNameTheLine();
+
+private:
+    QTemporaryDir m_dir;
+    QString write(const QString& name, const QByteArray& bytes);
+};
+
+void TestCorvaneDat::init() { QVERIFY(m_dir.isValid()); }
+
+QString TestCorvaneDat::write(const QString& name, const QByteArray& bytes) {
+    const QString path = m_dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write fixture");
+    f.write(bytes);
+    return path;
+}
+
+void TestCorvaneDat::defaultFileIsTheDocumentedImage() {
+    QFile txt(DEFAULT_IMAGE_TXT);
+    QVERIFY(txt.open(QIODevice::ReadOnly));
+    TuningImage expected;
+    std::string error;
+    QVERIFY2(ParseImageText(txt.readAll().toStdString(), expected, error), error.c_str());
+    const auto loaded = LoadTuningFile(DEFAULT_DAT, LoadForm::Open);
+    QVERIFY(loaded.ok());
+    QVERIFY(loaded.image == expected);
+    // Band 400..470, knob type 1, model SLDZ.
+    QCOMPARE(int(expected.byte(149)), 40);
+    QCOMPARE(int(expected.byte(151)), 47);
+    QCOMPARE(int(expected.byte(173)), 1);
+    QCOMPARE(QByteArray::fromStdString(expected.textField(174, 4)), QByteArray("SLDZ"));
+}
+
+void TestCorvaneDat::showNamesGroupsPointsAndBand() {
+    TuningImage img;
+    img.setByte(149, 40);
+    img.setByte(151, 45);  // 400..450: point 7 lies above the band
+    img.setWordLE(81, 0x1234);
+    img.setByte(155, 0x91);
+    const char model[] = "AB\0D";
+    for (int i = 0; i < 4; ++i) img.setByte(174 + static_cast<std::size_t>(i), static_cast<std::uint8_t>(model[i]));
+    for (std::size_t i = 0; i < 5; ++i) img.setByte(9 + i, static_cast<std::uint8_t>("S1234"[i]));
+    const QString path = m_dir.filePath("show.dat");
+    QVERIFY(SaveTuningFile(path.toStdString(), img).ok);
+    const Run r = dat({"show", path});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.err.isEmpty());
+    const QString out = QString::fromUtf8(r.out);
+    for (const char* needle :
+         {"High Power (GGL)", "Low Power (DGL)", "Digital Deviation (ST)", "SQ Threshold (SQ0K)",
+          "VoiceSwing(Wide) (SQ9K)", "VoiceSwing(Narrow) (SQ9G)", "QT/DQT Deviation (QTDQT)",
+          "1846 Power & Digital Echo (1846)", "Volume (VO)", "Freq Deviation Calibration (SF)",
+          "Min (MHz)", "Knob Type", "Serial number", "\"S1234\"", "Software date"}) {
+        QVERIFY2(out.contains(needle), needle);
+    }
+    QVERIFY(out.contains(QRegularExpression("point 3  420\\.225000 +4660 \\(shows as 4095\\)")));
+    QVERIFY(out.contains(QRegularExpression("point 7  460\\.225000 \\(above the band: hidden\\)")));
+    QVERIFY(out.contains("item \"19\" (byte 0x91) (no item for this byte: shows the fallback)"));
+    QVERIFY(out.contains("Model") && out.contains("a zero byte: shows empty"));
+}
+
+void TestCorvaneDat::diffListsOnlyWhatDiffers() {
+    TuningImage a;
+    TuningImage b = a;
+    const QString pa = m_dir.filePath("a.dat");
+    const QString pb = m_dir.filePath("b.dat");
+    QVERIFY(SaveTuningFile(pa.toStdString(), a).ok);
+    QVERIFY(SaveTuningFile(pb.toStdString(), b).ok);
+    Run same = dat({"diff", pa, pb});
+    QCOMPARE(same.exitCode, 0);
+    QVERIFY(same.out.isEmpty());
+
+    b.setWordLE(81, 1000);  // GGL point 3
+    b.setByte(112, 200);    // ST Mod2 of point 3
+    b.setByte(130, 0x12);   // a carried byte
+    b.setByte(0, 1);        // the spare head
+    QVERIFY(SaveTuningFile(pb.toStdString(), b).ok);
+    const Run r = dat({"diff", pa, pb});
+    QCOMPARE(r.exitCode, 1);
+    const QStringList lines = QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines, (QStringList{"High Power (GGL)", "  point 3: 0 -> 1000", "Digital Deviation (ST)",
+                                 "  Mod2 point 3: 0 -> 200", "Carried bytes", "  byte 0: 0x00 -> 0x01",
+                                 "  byte 130: 0x00 -> 0x12"}));
+}
+
+void TestCorvaneDat::unpackPackRoundTrip() {
+    QByteArray image(209, '\0');
+    for (int i = 0; i < 209; ++i) image[i] = static_cast<char>(i * 7);
+    const Run packed = dat({"pack"}, image);
+    QCOMPARE(packed.exitCode, 0);
+    const QString path = write("packed.dat", packed.out);
+    const Run unpacked = dat({"unpack", path});
+    QCOMPARE(unpacked.exitCode, 0);
+    QCOMPARE(unpacked.out, image);
+    // pack writes exactly what the program's own save writes.
+    TuningImage img;
+    img.setBytes(testbytes::fromQ(image));
+    ByteArray expected;
+    QVERIFY(EncodeTuningFile(img, expected));
+    QCOMPARE(packed.out, testbytes::toQ(expected));
+}
+
+void TestCorvaneDat::bareCodecRoundTrip() {
+    const QByteArray input = QByteArray("aaaaaaab");
+    const Run enc = dat({"encode"}, input);
+    QCOMPARE(enc.exitCode, 0);
+    QCOMPARE(enc.out.toHex(' ').toUpper(), QByteArray("00 00 05 61 00 00 07 7F 62 01"));
+    const Run dec = dat({"decode"}, enc.out);
+    QCOMPARE(dec.exitCode, 0);
+    QCOMPARE(dec.out, input);
+}
+
+void TestCorvaneDat::badInput_data() {
+    QTest::addColumn<QStringList>("args");   // "@name" stands for a fixture file
+    QTest::addColumn<QByteArray>("fixture");
+    QTest::addColumn<QByteArray>("stdinBytes");
+    QTest::addColumn<QString>("complaint");
+    const QByteArray record = testbytes::toQ(BuildTuningFileRecord(TuningImage{}));
+    QTest::newRow("wrong signature") << QStringList{"show", "@f"}
+                                     << encoded("XXXXXX" + record.mid(6)) << QByteArray()
+                                     << "wrong signature";
+    QTest::newRow("lower-case signature") << QStringList{"unpack", "@f"}
+                                          << encoded("slqfeo" + record.mid(6)) << QByteArray()
+                                          << "wrong signature";
+    QTest::newRow("record of 226 bytes") << QStringList{"show", "@f"} << encoded(record + "x")
+                                         << QByteArray() << "not 225 bytes";
+    QTest::newRow("stream that does not decode") << QStringList{"show", "@f"}
+                                                 << QByteArray("\x00\x10\x00\x61\x01", 5)
+                                                 << QByteArray() << "does not decode";
+    QTest::newRow("empty file") << QStringList{"show", "@f"} << QByteArray() << QByteArray()
+                                << "does not decode";
+    QTest::newRow("missing file") << QStringList{"show", "/nonexistent/x.dat"} << QByteArray()
+                                  << QByteArray() << "cannot be read";
+    QTest::newRow("second file of a diff is bad")
+        << QStringList{"diff", "@good", "@f"} << encoded("XXXXXX" + record.mid(6)) << QByteArray()
+        << "wrong signature";
+    QTest::newRow("image of 208 bytes") << QStringList{"pack"} << QByteArray()
+                                        << QByteArray(208, 'a') << "209 bytes, got 208";
+    QTest::newRow("bare stream that does not decode") << QStringList{"decode"} << QByteArray()
+                                                      << QByteArray("\x00\x00\x09\x01", 4)
+                                                      << "does not decode";
+    QTest::newRow("unknown command") << QStringList{"frobnicate"} << QByteArray() << QByteArray()
+                                     << "usage:";
+}
+
+void TestCorvaneDat::badInput() {
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, fixture);
+    QFETCH(QByteArray, stdinBytes);
+    QFETCH(QString, complaint);
+    const QString bad = write("bad.dat", fixture);
+    QString good;
+    {
+        good = m_dir.filePath("good.dat");
+        QVERIFY(SaveTuningFile(good.toStdString(), TuningImage{}).ok);
+    }
+    for (QString& a : args) {
+        if (a == "@f") a = bad;
+        if (a == "@good") a = good;
+    }
+    const Run r = dat(args, stdinBytes);
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.out.isEmpty(), r.out.constData());
+    const QString err = QString::fromUtf8(r.err);
+    QVERIFY2(err.contains(complaint), qPrintable(err));
+    if (args.contains(bad)) {
+        QVERIFY2(err.contains(bad), qPrintable(err));  // names the file
+        QCOMPARE(err.count('\n'), 1);                  // one line
+    }
+}
+
+void TestCorvaneDat::imageTextErrorsNameTheLine_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("unknown directive") << "byte 1 2\nfoo 1 2" << "line 2: unknown directive";
+    QTest::newRow("offset outside") << "byte 209 1" << "line 1:";
+    QTest::newRow("byte too big") << "byte 10 256" << "out of range";
+    QTest::newRow("word past the end") << "word 208 1" << "past offset 208";
+    QTest::newRow("text too long") << "text 9 2 ABC" << "longer than its field";
+    QTest::newRow("big-endian word elsewhere") << "wordbe 70 1" << "offset 74";
+}
+
+void TestCorvaneDat::imageTextErrorsNameTheLine() {
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+    TuningImage img;
+    std::string why;
+    QVERIFY(!ParseImageText(text.toStdString(), img, why));
+    QVERIFY2(QString::fromStdString(why).contains(error), why.c_str());
+}
+
+QTEST_GUILESS_MAIN(TestCorvaneDat)
+#include "test_corvane_dat.moc"
