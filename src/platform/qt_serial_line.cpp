@@ -66,6 +66,7 @@ void QtSerialLine::discardReceived() {
     m_port.clear(QSerialPort::Input);
     m_port.readAll();
     m_pending.clear();
+    m_notified = false;  // what comes next may reach the threshold again
 }
 
 void QtSerialLine::discardUnsent() {
@@ -126,6 +127,7 @@ ByteArray QtSerialLine::readAll() {
     pullFromSystem();
     ByteArray out(m_pending.begin(), m_pending.end());
     m_pending.clear();
+    m_notified = false;
     return out;
 }
 

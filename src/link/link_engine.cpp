@@ -1,0 +1,273 @@
+#include "link/link_engine.h"
+
+#include "model/catalogue.h"
+#include "text/texts.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr const char* kBoxTitle = "Corvane";
+
+constexpr std::size_t kReceiveBufferSize = 1024;
+constexpr std::size_t kTransmitBufferSize = 512;
+constexpr int kSendTickMs = 1;
+constexpr int kTimeoutMs = 300;
+constexpr int kWriteTimeoutMs = 1000;  // the 207-byte write frame takes about 40 ms on the line
+constexpr int kResendNowMs = 1;        // a refused reply is re-sent at once
+constexpr int kSettleMs = 30;          // lets the rest of a reply arrive before it is read
+constexpr std::uint8_t kMaxResends = 7;
+
+bool isWholeImage(const LinkState& s) { return s.CommandKind == kind::WholeImage; }
+
+bool isWholeImageWrite(const LinkState& s) {
+    return isWholeImage(s) && s.TransferDirection == kToRadio;
+}
+
+// Bytes the radio answers a request with; 0 when no answer is awaited, which is
+// also the case when no frame could be built (nothing was asked).
+std::uint8_t expectedReplyLength(const LinkState& s) {
+    if (s.RequestFrame.empty()) return 0;
+    if (isWholeImage(s)) {
+        return s.TransferDirection == kFromRadio ? std::uint8_t{kReadReplyLength}
+                                                 : std::uint8_t{kShortReplyLength};
+    }
+    if (s.CommandKind == kind::CalibrateCPU) return kShortReplyLength;
+    return 0;
+}
+
+// Marks the engine busy for the length of one outer call.
+class BusyScope {
+public:
+    explicit BusyScope(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~BusyScope() { m_flag = false; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+}  // namespace
+
+LinkEngine::LinkEngine(LinkState& state, TuningImage& image, const AppSettings& settings,
+                       SerialLine& line, LinkTimer& tmrSend, LinkTimer& tmrOvertime, LinkUser& user,
+                       LinkHost& host)
+    : m_state(state),
+      m_image(image),
+      m_settings(settings),
+      m_line(line),
+      m_tmrSend(tmrSend),
+      m_tmrOvertime(tmrOvertime),
+      m_user(user),
+      m_host(host) {}
+
+template <typename Step>
+void LinkEngine::guarded(Step step) {
+    {
+        BusyScope busy(m_busy);
+        step();
+    }
+    // A run started while the engine was busy replaces the one it was working on.
+    if (m_transferRequested) {
+        m_transferRequested = false;
+        TransferDatas();
+    }
+}
+
+void LinkEngine::startRun(std::int16_t commandKind, std::uint8_t direction) {
+    m_state.CommandKind = commandKind;
+    m_state.TransferDirection = direction;
+    m_state.LastSentKind = kNotYetSent;
+    TransferDatas();
+}
+
+void LinkEngine::TransferDatas() {
+    if (m_busy) {
+        m_transferRequested = true;
+        return;
+    }
+    guarded([this] { transferStep(); });
+}
+
+void LinkEngine::onSendTick() {
+    if (m_busy || !m_tmrSend.isEnabled()) return;
+    guarded([this] { sendStep(); });
+}
+
+void LinkEngine::onOvertime() {
+    if (m_busy || !m_tmrOvertime.isEnabled()) return;
+    guarded([this] { overtimeStep(); });
+}
+
+void LinkEngine::onComm(CommEvent event) {
+    if (m_busy) return;
+    guarded([this, event] { receiveStep(event); });
+}
+
+void LinkEngine::showLinkWarning(const std::string& text) { m_user.warning(kBoxTitle, text); }
+
+void LinkEngine::transferStep() {
+    std::string error;
+    corvane::BandLowCopy copy;
+    if (!m_host.captureFreqSet(copy, error)) return failTransfer(error);
+    m_state.BandLowCopy = copy;
+
+    m_line.setPortNumber(m_settings.gbPort);
+    if (m_line.isOpen()) m_line.close();
+
+    m_line.setBufferSizes(kReceiveBufferSize, kTransmitBufferSize);
+    if (!m_line.open(error)) return failTransfer(error);
+    m_line.discardReceived();
+    m_line.discardUnsent();
+    if (!m_line.configure(error)) return failTransfer(error);
+    m_line.setReceiveThreshold(0);
+
+    m_state.LastSentKind = kNotYetSent;
+    m_state.ReceiveClosed = false;
+    m_state.RetryCount = 0;
+
+    m_tmrOvertime.setEnabled(false);
+    m_tmrSend.setInterval(kSendTickMs);
+    m_tmrSend.setEnabled(true);
+    m_phase = LinkPhase::Pending;
+}
+
+void LinkEngine::failTransfer(const std::string& error) {
+    // The caller has already marked its request as not yet sent; a send timer
+    // still ticking from an earlier run must not send it now.
+    stopRun();
+    m_user.warning(kBoxTitle, error);
+}
+
+void LinkEngine::stopRun() {
+    m_tmrSend.setEnabled(false);
+    m_tmrOvertime.setEnabled(false);
+    m_state.LastSentKind = m_state.CommandKind;
+    m_state.ReceiveClosed = true;
+    if (m_line.isOpen()) m_line.close();
+    m_phase = LinkPhase::Idle;
+}
+
+void LinkEngine::sendStep() {
+    if (m_state.LastSentKind == m_state.CommandKind) return;
+
+    m_tmrSend.setEnabled(false);
+    m_line.discardUnsent();
+    m_state.RequestFrame = BuildRequestFrame(m_state.CommandKind, m_state.TransferDirection,
+                                             m_image, m_state.BandLowCopy);
+    // A failed write is not reported: the run ends by its time-out.
+    if (!m_state.RequestFrame.empty()) m_line.write(m_state.RequestFrame);
+
+    m_state.ExpectedReplyLength = expectedReplyLength(m_state);
+    m_line.setReceiveThreshold(m_state.ExpectedReplyLength);
+    m_line.discardReceived();
+    m_state.LastSentKind = m_state.CommandKind;
+
+    m_tmrOvertime.setInterval(isWholeImageWrite(m_state) ? kWriteTimeoutMs : kTimeoutMs);
+    m_tmrOvertime.setEnabled(true);
+    m_phase = LinkPhase::Awaiting;
+}
+
+bool LinkEngine::replyAccepted(const ByteArray& reply) const {
+    // A read reply must also be long enough to fill the image's block.
+    const std::size_t minimum =
+        m_state.TransferDirection == kFromRadio ? kReadReplyLength : kShortReplyLength;
+    return reply.size() >= minimum && ReplyHasMarkers(reply);
+}
+
+void LinkEngine::receiveStep(CommEvent event) {
+    if (m_state.ReceiveClosed) return;
+
+    if (event == CommEvent::Receive) {
+        m_user.sleep(kSettleMs);
+        m_tmrOvertime.setEnabled(false);
+        const ByteArray reply = m_line.readAll();
+
+        if (!isWholeImage(m_state)) {
+            // The calibration answer (or anything else) ends a short run at once.
+            stopRun();
+        } else if (!replyAccepted(reply)) {
+            // Treated like a time-out, 1 ms from now.
+            m_state.ReceiveClosed = true;
+            m_tmrSend.setEnabled(false);
+            m_tmrOvertime.setInterval(kResendNowMs);
+            m_tmrOvertime.setEnabled(true);
+            m_phase = LinkPhase::TimedOut;
+            return;
+        } else {
+            // The run is over: nothing is re-sent, even when a re-send was already
+            // pending, and neither timer runs while the message is open.
+            m_tmrSend.setEnabled(false);
+            m_state.LastSentKind = m_state.CommandKind;
+            m_state.ReceiveClosed = true;
+            m_phase = LinkPhase::Completing;
+
+            int message = res::WritingCompleted;
+            if (m_state.TransferDirection == kFromRadio) {
+                CopyReadReply(reply, m_image);
+                m_host.readCompleted();
+                message = res::ReadingCompleted;
+            }
+            m_user.information(kBoxTitle, resourceText(message));
+            if (m_transferRequested) return;  // replaced while the message was open
+
+            m_tmrOvertime.setEnabled(false);
+            m_state.ReceiveClosed = true;
+            if (m_line.isOpen()) m_line.close();
+            m_phase = LinkPhase::Idle;
+        }
+    }
+
+    // Once the run has ended, LastSentKind equals CommandKind and the ticks do nothing.
+    m_tmrSend.setEnabled(true);
+}
+
+void LinkEngine::overtimeStep() {
+    m_tmrOvertime.setEnabled(false);
+
+    if (!isWholeImage(m_state)) {
+        // Live tuning and calibration end silently.
+        stopRun();
+        return;
+    }
+
+    if (m_state.RetryCount < kMaxResends) {
+        ++m_state.RetryCount;
+        m_state.ReceiveClosed = false;
+    } else {
+        if (!m_line.isOpen()) reopenPort();
+        m_tmrSend.setEnabled(false);
+        m_phase = LinkPhase::Asking;
+        const bool retry = m_user.askRetry(resourceText(res::CheckConnection));
+        if (m_transferRequested) return;  // replaced while the question was open
+        m_state.ReceiveClosed = false;
+        if (!retry) {
+            stopRun();
+            return;
+        }
+        m_state.RetryCount = 0;
+    }
+    resend();
+}
+
+void LinkEngine::resend() {
+    m_line.discardReceived();
+    m_line.discardUnsent();
+    m_state.LastSentKind = kNotYetSent;
+    m_tmrSend.setEnabled(true);
+    m_phase = LinkPhase::Pending;
+}
+
+void LinkEngine::reopenPort() {
+    // Failures are not reported here: the re-sent request then times out again.
+    std::string error;
+    m_line.setBufferSizes(kReceiveBufferSize, kTransmitBufferSize);
+    if (m_line.open(error)) m_line.configure(error);
+}
+
+std::string LinkEngine::resourceText(int base) const {
+    return std::string(ResString(base, m_settings.languageId));
+}
+
+}  // namespace corvane

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "link/frames.h"
+#include "link/link_interfaces.h"
+#include "model/tuning_image.h"
+#include "storage/settings_store.h"
+
+namespace corvane {
+
+// LastSentKind while the current request has not been sent yet.
+inline constexpr std::int16_t kNotYetSent = 1800;
+
+// The link state of the application, owned by the window's state object. Every
+// value is zero at start, so a tick or an expiry before the first run does nothing.
+struct LinkState {
+    std::int16_t CommandKind = 0;          // operation of the current (or last) run
+    std::uint8_t TransferDirection = 0;    // kFromRadio or kToRadio
+    std::int16_t LastSentKind = 0;         // kind last sent; kNotYetSent: request pending
+    std::uint8_t ExpectedReplyLength = 0;  // 0 (no reply), 9 or 207
+    bool ReceiveClosed = false;            // notifications are ignored while set
+    std::uint8_t RetryCount = 0;           // re-sends since the start or the last Retry, 0..7
+    ByteArray RequestFrame;                // the frame last built by the send step
+    corvane::BandLowCopy BandLowCopy{};    // image bytes 149 and 150 as captured for this run
+};
+
+// Where a run stands, named after its lifecycle. Read-only view for the window
+// and the tests; the engine's behaviour is driven by LinkState alone.
+enum class LinkPhase {
+    Idle,        // no run, or the run has ended; the port is closed
+    Pending,     // port open, the next send tick sends the request
+    Awaiting,    // request sent, time-out armed
+    TimedOut,    // a whole-image reply was refused; the 1 ms time-out re-sends it
+    Asking,      // the Retry or Cancel question is open
+    Completing,  // the completion message of a whole-image run is open
+};
+
+// The timer-driven engine that runs one LinkRun at a time: TransferDatas starts a
+// run, and the three steps are the handlers of the send timer, the time-out timer
+// and the serial notification. Everything runs on the event thread.
+//
+// Re-entry: a message box runs a nested event loop, and the window's refresh after
+// a read may raise control events. While the engine is inside one of its own
+// calls, a nested step is ignored, and a nested TransferDatas is remembered and
+// carried out as soon as the outer call has returned: the new run replaces the
+// interrupted one, which does nothing more once its box has closed (a read whose
+// refresh started a run still shows its completion message). A notification
+// ignored there loses nothing: the next send sets the receive threshold anew,
+// which re-arms the port's notification.
+class LinkEngine {
+public:
+    LinkEngine(LinkState& state, TuningImage& image, const AppSettings& settings, SerialLine& line,
+               LinkTimer& tmrSend, LinkTimer& tmrOvertime, LinkUser& user, LinkHost& host);
+
+    LinkEngine(const LinkEngine&) = delete;
+    LinkEngine& operator=(const LinkEngine&) = delete;
+
+    // Starts a run: sets CommandKind and TransferDirection, marks the request as
+    // not yet sent and calls TransferDatas.
+    void startRun(std::int16_t commandKind, std::uint8_t direction);
+
+    // Captures the band panel, (re)opens the port and enables the send timer. A
+    // failure is shown in a warning box and leaves no run: nothing will be sent.
+    void TransferDatas();
+
+    // Handler of tmrSend: sends the pending request, if there is one.
+    void onSendTick();
+    // Handler of tmrOvertime: re-sends a whole-image request or ends the run.
+    void onOvertime();
+    // Both timer handlers ignore an expiry of their timer while it is off (one
+    // that was already on its way when the timer was stopped): a stale time-out
+    // must not re-send or ask again once a run has ended.
+    // Handler of the serial notification; only CommEvent::Receive reads the port.
+    void onComm(CommEvent event);
+
+    // A warning box titled "Corvane", as TransferDatas reports its failures; for
+    // the commands that run the capture themselves before starting a run.
+    void showLinkWarning(const std::string& text);
+
+    LinkPhase phase() const { return m_phase; }
+
+private:
+    void transferStep();
+    void failTransfer(const std::string& error);
+    void sendStep();
+    void receiveStep(CommEvent event);
+    void overtimeStep();
+    // Leaves the link so that no tick, expiry or notification does anything.
+    void stopRun();
+    void resend();
+    void reopenPort();
+    bool replyAccepted(const ByteArray& reply) const;
+    std::string resourceText(int base) const;
+    template <typename Step>
+    void guarded(Step step);
+
+    LinkState& m_state;
+    TuningImage& m_image;
+    const AppSettings& m_settings;
+    SerialLine& m_line;
+    LinkTimer& m_tmrSend;
+    LinkTimer& m_tmrOvertime;
+    LinkUser& m_user;
+    LinkHost& m_host;
+
+    LinkPhase m_phase = LinkPhase::Idle;
+    bool m_busy = false;               // inside TransferDatas or a step
+    bool m_transferRequested = false;  // TransferDatas was called while busy
+};
+
+}  // namespace corvane

@@ -1,0 +1,23 @@
+#include "link/radio_commands.h"
+
+#include <string>
+
+#include "model/catalogue.h"
+
+namespace corvane {
+
+void ReadFromRadio(LinkEngine& engine) { engine.startRun(kind::WholeImage, kFromRadio); }
+
+void WriteToRadio(LinkEngine& engine, LinkHost& host) {
+    if (host.bandPanelOnShow() && !host.checkFreqSetBand()) return;
+
+    BandLowCopy copy;
+    std::string error;
+    if (!host.captureFreqSet(copy, error)) {
+        engine.showLinkWarning(error);
+        return;
+    }
+    engine.startRun(kind::WholeImage, kToRadio);
+}
+
+}  // namespace corvane

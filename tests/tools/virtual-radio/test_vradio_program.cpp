@@ -1,0 +1,409 @@
+// The built corvane-virtual-radio on a real pseudo-terminal, opened, closed
+// and reopened as Corvane Tune does for every run.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "link/frames.h"
+#include "model/catalogue.h"
+#include "storage/data_file.h"
+
+using namespace corvane;
+
+namespace {
+
+constexpr int kDeadlineMs = 10000;
+
+TuningImage patternImage(int seed) {
+    TuningImage image;
+    for (std::size_t i = 0; i < TuningImage::kSize; ++i) {
+        image.setByte(i, static_cast<std::uint8_t>(i * 37 + static_cast<std::size_t>(seed)));
+    }
+    return image;
+}
+
+QByteArray toQ(const ByteArray& bytes) {
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<qsizetype>(bytes.size()));
+}
+
+QByteArray blockOf(const TuningImage& image) {
+    const auto block = image.block();
+    return QByteArray(reinterpret_cast<const char*>(block.data()),
+                      static_cast<qsizetype>(block.size()));
+}
+
+const QByteArray kReadRequest = QByteArray::fromHex(
+    "68210200"
+    "85DE"
+    "0000"
+    "10");
+
+// The serial line as the tool opens it: raw, 57600 baud, 8N2.
+class Line {
+  public:
+    explicit Line(const QString& path) {
+        m_fd =
+            ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (m_fd < 0) return;
+        termios tio{};
+        ::tcgetattr(m_fd, &tio);
+        ::cfmakeraw(&tio);
+        ::cfsetspeed(&tio, B57600);
+        tio.c_cflag |= CSTOPB | CLOCAL | CREAD;
+        ::tcsetattr(m_fd, TCSANOW, &tio);
+        ::tcflush(m_fd, TCIOFLUSH);
+    }
+    ~Line() { close(); }
+    Line(const Line&) = delete;
+    Line& operator=(const Line&) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    void close() {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = -1;
+    }
+    // Writes everything, waiting for room on the line up to the deadline.
+    bool send(const QByteArray& bytes, int deadlineMs = kDeadlineMs) {
+        QDeadlineTimer deadline(deadlineMs);
+        qsizetype done = 0;
+        while (done < bytes.size() && !deadline.hasExpired()) {
+            const ssize_t n =
+                ::write(m_fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+            if (n > 0) {
+                done += n;
+                continue;
+            }
+            pollfd pfd{m_fd, POLLOUT, 0};
+            ::poll(&pfd, 1, static_cast<int>(deadline.remainingTime()));
+        }
+        return done == bytes.size();
+    }
+    // Reads until `count` bytes came or the deadline passed.
+    QByteArray receive(qsizetype count, int deadlineMs = kDeadlineMs) {
+        QByteArray got;
+        QDeadlineTimer deadline(deadlineMs);
+        while (got.size() < count && !deadline.hasExpired()) {
+            pollfd pfd{m_fd, POLLIN, 0};
+            if (::poll(&pfd, 1, static_cast<int>(deadline.remainingTime())) <= 0) continue;
+            char buf[512];
+            const ssize_t n = ::read(m_fd, buf, sizeof buf);
+            if (n > 0) got.append(buf, n);
+        }
+        return got;
+    }
+    // True when nothing more arrives within `ms` (used only to show an absence).
+    bool quietFor(int ms) {
+        pollfd pfd{m_fd, POLLIN, 0};
+        return ::poll(&pfd, 1, ms) == 0;
+    }
+
+  private:
+    int m_fd = -1;
+};
+
+// The program under test, with its output collected line by line.
+class Radio {
+  public:
+    bool start(const QStringList& args) {
+        m_process.setProgram(QStringLiteral(VRADIO_EXE));
+        m_process.setArguments(args);
+        m_process.start();
+        return m_process.waitForStarted(kDeadlineMs);
+    }
+    // Waits until a line of standard output contains `text`.
+    bool waitForLine(const QString& text, int deadlineMs = kDeadlineMs) {
+        QDeadlineTimer deadline(deadlineMs);
+        for (;;) {
+            m_out += QString::fromUtf8(m_process.readAllStandardOutput());
+            if (m_out.contains(text)) return true;
+            if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning) return false;
+            m_process.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
+        }
+    }
+    bool stop() {
+        m_process.terminate();
+        return m_process.waitForFinished(kDeadlineMs);
+    }
+    // Processor time the program has used so far, in milliseconds.
+    qint64 cpuMs() const {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(m_process.processId()));
+        if (!stat.open(QIODevice::ReadOnly)) return -1;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        const qint64 ticks = fields.value(11).toLongLong() + fields.value(12).toLongLong();
+        return ticks * 1000 / ::sysconf(_SC_CLK_TCK);
+    }
+    QProcess& process() { return m_process; }
+    const QString& output() const { return m_out; }
+
+  private:
+    QProcess m_process;
+    QString m_out;
+};
+
+}  // namespace
+
+class TestVradioProgram : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void servesAcrossReopens();
+    void survivesFlood();
+    void dropsRepliesOfClosedLine();
+    void timesReplies_data();
+    void timesReplies();
+    void refusesToStart_data();
+    void refusesToStart();
+};
+
+void TestVradioProgram::servesAcrossReopens() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString link = dir.filePath("radio");
+    const QString imageFile = dir.filePath("start.dat");
+    const TuningImage startImage = patternImage(11);
+    QVERIFY(SaveTuningFile(imageFile.toStdString(), startImage).ok);
+    // A stale link from an earlier run is replaced.
+    QVERIFY(QFile::link(dir.filePath("gone"), link));
+
+    Radio radio;
+    QVERIFY(radio.start({"--link", link, "--image", imageFile}));
+    QVERIFY2(radio.waitForLine("listening on " + link + " -> /dev/pts/"),
+             qPrintable(radio.output()));
+    QVERIFY(QFileInfo(link).symLinkTarget().startsWith("/dev/pts/"));
+
+    // Two runs, each opening and closing the line; the first leaves a torn frame behind.
+    for (int run = 0; run < 2; ++run) {
+        Line line(link);
+        QVERIFY(line.isOpen());
+        QVERIFY(line.send(kReadRequest));
+        const QByteArray reply = line.receive(207);
+        QCOMPARE(reply.size(), 207);
+        QCOMPARE(reply.front(), '\x68');
+        QCOMPARE(reply.back(), '\x10');
+        QCOMPARE(reply.mid(8, 198).toHex(' '), blockOf(startImage).toHex(' '));
+        if (run == 0) {
+            QVERIFY(line.send(
+                toQ(BuildRequestFrame(kind::TuneGGL, kToRadio, startImage, {})).left(11)));
+            QVERIFY2(radio.waitForLine("#1 read, checksum ok"), qPrintable(radio.output()));
+            line.close();
+            QVERIFY2(radio.waitForLine("dropped 11 bytes of an unfinished frame"),
+                     qPrintable(radio.output()));
+        }
+    }
+
+    // While nobody holds the line the radio waits without spinning.
+    const qint64 cpuBefore = radio.cpuMs();
+    QElapsedTimer idle;
+    idle.start();
+    QTest::qWait(300);  // a measured interval, not a wait for an event
+    const qint64 cpuUsed = radio.cpuMs() - cpuBefore;
+    QVERIFY2(cpuUsed * 2 < idle.elapsed(), qPrintable(QString("%1 ms of CPU").arg(cpuUsed)));
+
+    {
+        const TuningImage written = patternImage(99);
+        Line line(link);
+        QVERIFY(line.isOpen());
+        QVERIFY(line.send(toQ(BuildRequestFrame(kind::WholeImage, kToRadio, written, {}))));
+        const QByteArray ack = line.receive(9);
+        QCOMPARE(ack.size(), 9);
+        QCOMPARE(ack.front(), '\x68');
+        QCOMPARE(ack.back(), '\x10');
+        // A live-tuning frame gets no reply; the read after it sees both changes.
+        TuningImage tuned = written;
+        tuned.setByte(141, 4);
+        for (std::size_t p = 0; p < 7; ++p) tuned.setByte(142 + p, p == 3 ? 66 : 0);
+        QVERIFY(line.send(toQ(BuildRequestFrame(kind::TuneSQ0K, kToRadio, tuned, {}))));
+        QVERIFY(line.send(kReadRequest));
+        const QByteArray reply = line.receive(207);
+        QCOMPARE(reply.size(), 207);
+        QCOMPARE(reply.mid(8, 198).toHex(' '), blockOf(tuned).toHex(' '));
+        QVERIFY(line.quietFor(50));
+    }
+    QVERIFY2(radio.waitForLine("#3 write: 198 bytes, checksum ok, reply 9 bytes"),
+             qPrintable(radio.output()));
+    QVERIFY(radio.output().contains("#4 TuneSQ0K point 4: 0 0 0 66 0 0 0, checksum ok, no reply"));
+
+    QVERIFY(radio.stop());
+    QCOMPARE(radio.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(radio.process().exitCode(), 0);
+    QVERIFY(!QFileInfo(link).isSymLink());
+    QVERIFY(!QFileInfo::exists(link));
+}
+
+// Junk and torn frames by the hundred kilobytes: the radio goes on serving.
+void TestVradioProgram::survivesFlood() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString link = dir.filePath("radio");
+    Radio radio;
+    QVERIFY(radio.start({"--link", link, "--quiet"}));
+    QVERIFY2(radio.waitForLine("listening on"), qPrintable(radio.output()));
+    QByteArray flood;
+    quint32 x = 12345;
+    for (int i = 0; i < 256 * 1024; ++i) {
+        x = x * 1103515245u + 12345u;
+        flood.append(static_cast<char>(x >> 24));
+    }
+    flood += QByteArray::fromHex("68210100").repeated(4096);
+    // Ends inside a write frame; the zeros after it finish whatever is unfinished.
+    flood += QByteArray::fromHex(
+                 "6821010000"
+                 "00C600") +
+             QByteArray(150, '\x68');
+    flood += QByteArray(256, '\0');
+    for (int run = 0; run < 2; ++run) {
+        Line line(link);
+        QVERIFY(line.isOpen());
+        QVERIFY(line.send(flood));
+        QVERIFY(line.send(kReadRequest));
+        const QByteArray reply = line.receive(207);
+        QCOMPARE(reply.size(), 207);
+        QCOMPARE(reply.front(), '\x68');
+        QCOMPARE(reply.back(), '\x10');
+    }
+    QVERIFY(radio.stop());
+    QCOMPARE(radio.process().exitCode(), 0);
+}
+
+// A reply due after the line was closed belongs to a run that has ended: it
+// is never sent, not even to the next opener.
+void TestVradioProgram::dropsRepliesOfClosedLine() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString link = dir.filePath("radio");
+    Radio radio;
+    QVERIFY(radio.start({"--link", link, "--fault", "late:150"}));
+    QVERIFY2(radio.waitForLine("listening on"), qPrintable(radio.output()));
+    {
+        Line line(link);
+        QVERIFY(line.send(kReadRequest));
+        QVERIFY2(radio.waitForLine("#1 read"), qPrintable(radio.output()));
+    }
+    QVERIFY2(radio.waitForLine("line closed: 207 reply bytes not sent"),
+             qPrintable(radio.output()));
+    Line line(link);
+    QVERIFY(line.send(kReadRequest));
+    QCOMPARE(line.receive(207).size(), 207);
+    QVERIFY(line.quietFor(200));
+    QVERIFY(radio.stop());
+}
+
+void TestVradioProgram::timesReplies_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("atLeastMs");
+    // 207 bytes of 11 bits at 57600 baud take about 40 ms on a real line.
+    QTest::newRow("line speed") << QStringList{"--line-speed"} << 35;
+    QTest::newRow("late") << QStringList{"--fault", "late:300"} << 300;
+    QTest::newRow("late at line speed")
+        << QStringList{"--fault", "late:100", "--line-speed"} << 135;
+}
+
+void TestVradioProgram::timesReplies() {
+    QFETCH(QStringList, args);
+    QFETCH(int, atLeastMs);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString link = dir.filePath("radio");
+    Radio radio;
+    QVERIFY(radio.start(QStringList{"--link", link, "--quiet"} + args));
+    QVERIFY2(radio.waitForLine("listening on"), qPrintable(radio.output()));
+
+    Line line(link);
+    QVERIFY(line.isOpen());
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(line.send(kReadRequest));
+    const QByteArray reply = line.receive(207);
+    const qint64 took = clock.elapsed();
+    QCOMPARE(reply.size(), 207);
+    QCOMPARE(reply.front(), '\x68');
+    QCOMPARE(reply.back(), '\x10');
+    QVERIFY2(took >= atLeastMs, qPrintable(QString("reply took %1 ms").arg(took)));
+    QVERIFY(radio.stop());
+    QCOMPARE(radio.process().exitCode(), 0);
+}
+
+void TestVradioProgram::refusesToStart_data() {
+    QTest::addColumn<QString>("atLink");  // what lies at the link path: "file", "dir" or ""
+    QTest::addColumn<QString>("image");   // an --image file: "junk", "missing" or ""
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("regular file at link") << "file"
+                                          << "" << QStringList{} << "not a symbolic link";
+    QTest::newRow("directory at link") << "dir"
+                                       << "" << QStringList{} << "not a symbolic link";
+    QTest::newRow("bad image file")
+        << ""
+        << "junk" << QStringList{} << "junk.dat: not a tuning data file";
+    QTest::newRow("missing image file")
+        << ""
+        << "missing" << QStringList{} << "missing.dat: cannot read it";
+    QTest::newRow("bad fault") << ""
+                               << "" << QStringList{"--fault", "loud"}
+                               << "unknown fault mode 'loud'";
+    QTest::newRow("unknown option") << ""
+                                    << "" << QStringList{"--baud"} << "unknown option '--baud'";
+}
+
+void TestVradioProgram::refusesToStart() {
+    QFETCH(QString, atLink);
+    QFETCH(QString, image);
+    QFETCH(QStringList, extra);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString link = dir.filePath("radio");
+    const QByteArray keep = "someone else's file\n";
+    if (atLink == "file") {
+        QFile f(link);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(keep);
+    } else if (atLink == "dir") {
+        QVERIFY(QDir(dir.path()).mkdir("radio"));
+    }
+    QStringList args{"--link", link};
+    if (!image.isEmpty()) {
+        const QString path = dir.filePath(image + ".dat");
+        if (image == "junk") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(64, '\x5a'));
+        }
+        args << "--image" << path;
+    }
+
+    Radio radio;
+    QVERIFY(radio.start(args + extra));
+    QVERIFY(radio.process().waitForFinished(kDeadlineMs));
+    QCOMPARE(radio.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(radio.process().exitCode(), 2);
+    const QString err = QString::fromUtf8(radio.process().readAllStandardError());
+    QVERIFY2(err.contains(message), qPrintable(err));
+
+    const QFileInfo info(link);
+    QVERIFY(!info.isSymLink());
+    if (atLink == "file") {
+        QFile f(link);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), keep);
+    } else if (atLink == "dir") {
+        QVERIFY(info.isDir());
+    } else {
+        QVERIFY(!info.exists());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestVradioProgram)
+#include "test_vradio_program.moc"

@@ -1,0 +1,399 @@
+#include "virtual-radio/radio_core.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdio>
+
+#include "model/catalogue.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr std::uint8_t kFrameSecond = 0x21;
+constexpr std::uint8_t kGarbageStart = 0x67;
+
+struct KindName {
+    std::int16_t kind;
+    std::uint8_t direction;
+    const char* name;
+};
+
+constexpr std::array<KindName, 10> kKindNames{{
+    {kind::TuneSF, kToRadio, "TuneSF"},
+    {kind::TuneGGL, kToRadio, "TuneGGL"},
+    {kind::TuneDGL, kToRadio, "TuneDGL"},
+    {kind::TuneST, kToRadio, "TuneST"},
+    {kind::TuneSQ0K, kToRadio, "TuneSQ0K"},
+    {kind::TuneSQ9K, kToRadio, "TuneSQ9K"},
+    {kind::TuneSQ9G, kToRadio, "TuneSQ9G"},
+    {kind::CalibrateCPU, kToRadio, "calibrate"},
+    {kind::WholeImage, kToRadio, "write"},
+    {kind::WholeImage, kFromRadio, "read"},
+}};
+
+// The shapes come from the frame layouts the tool builds its requests from,
+// so both sides of the line share one table.
+const std::vector<RequestShape>& requestShapes() {
+    static const std::vector<RequestShape> shapes = [] {
+        std::vector<RequestShape> out;
+        for (const auto& k : kKindNames) {
+            const auto layout = FindFrameLayout(k.kind, k.direction);
+            if (!layout) continue;
+            out.push_back({layout->commandByte, layout->commandKind, layout->direction,
+                           layout->lengthByte, layout->frameLength, layout->imageFirst,
+                           layout->imageLast, k.name});
+        }
+        return out;
+    }();
+    return shapes;
+}
+
+std::string hexByte(std::uint8_t b) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "0x%02X", b);
+    return buf;
+}
+
+// Groups whose block starts with a point (or SF: value) selector.
+bool hasSelector(std::uint8_t commandByte) {
+    switch (commandByte) {
+        case 0x10:
+        case 0x11:
+        case 0x12:
+        case 0x13:
+        case 0x24:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// "TuneGGL point 3: 0 0 1000 0 0 0 0": the command and the values it carries.
+std::string describeRequest(const RequestShape& shape, std::span<const std::uint8_t> frame) {
+    std::string text = shape.name;
+    if (shape.imageFirst < 0) return text;
+    const std::size_t count = static_cast<std::size_t>(shape.imageLast - shape.imageFirst + 1);
+    const auto body = frame.subspan(8, count);
+    if (shape.commandKind == kind::WholeImage)
+        return text + ": " + std::to_string(count) + " bytes";
+
+    std::size_t at = 0;
+    if (hasSelector(shape.commandByte)) {
+        text += shape.commandKind == kind::TuneSF ? " selector " : " point ";
+        text += std::to_string(body[at++]);
+    }
+    text += ":";
+    auto le = [&](std::size_t i) { return body[i] | (body[i + 1] << 8); };
+    switch (shape.commandKind) {
+        case kind::TuneSF:  // transmit and receive words little-endian, the offset big-endian
+            text += " tx " + std::to_string(le(1)) + " rx " + std::to_string(le(3)) + " offset " +
+                    std::to_string((body[5] << 8) | body[6]);
+            break;
+        case kind::TuneGGL:
+        case kind::TuneDGL:
+            for (; at + 1 < count; at += 2) text += " " + std::to_string(le(at));
+            break;
+        default:
+            for (; at < count; ++at) text += " " + std::to_string(body[at]);
+            break;
+    }
+    return text;
+}
+
+}  // namespace
+
+std::optional<FaultMode> ParseFaultMode(std::string_view text, std::string& error) {
+    if (text == "none") return FaultMode{};
+    if (text == "silent") return FaultMode{FaultKind::Silent, 0};
+    if (text == "garbage") return FaultMode{FaultKind::Garbage, 0};
+    if (text == "short") return FaultMode{FaultKind::Short, 0};
+    constexpr std::string_view kLate = "late:";
+    if (text.starts_with(kLate)) {
+        const std::string_view digits = text.substr(kLate.size());
+        int ms = 0;
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), ms);
+        const bool allDigits =
+            !digits.empty() &&
+            std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!allDigits || ec != std::errc{} || end != digits.data() + digits.size() || ms < 1 ||
+            ms > kMaxLateMs) {
+            error = "fault mode '" + std::string(text) + "': the delay must be a whole number of " +
+                    "milliseconds from 1 to " + std::to_string(kMaxLateMs) + ", e.g. late:500";
+            return std::nullopt;
+        }
+        return FaultMode{FaultKind::Late, ms};
+    }
+    error = "unknown fault mode '" + std::string(text) +
+            "' (expected none, silent, garbage, short or late:MS)";
+    return std::nullopt;
+}
+
+std::string FaultModeName(FaultMode fault) {
+    switch (fault.kind) {
+        case FaultKind::None:
+            return "none";
+        case FaultKind::Silent:
+            return "silent";
+        case FaultKind::Garbage:
+            return "garbage";
+        case FaultKind::Short:
+            return "short";
+        case FaultKind::Late:
+            return "late:" + std::to_string(fault.lateMs);
+    }
+    return "none";
+}
+
+std::optional<RequestShape> FindRequestShape(std::uint8_t commandByte) {
+    for (const auto& s : requestShapes()) {
+        if (s.commandByte == commandByte) return s;
+    }
+    return std::nullopt;
+}
+
+void FrameParser::feed(std::span<const std::uint8_t> bytes, const Sink& sink) {
+    while (!bytes.empty()) {
+        const std::size_t n = std::min(kSlice, bytes.size());
+        m_pending.insert(m_pending.end(), bytes.begin(), bytes.begin() + static_cast<long>(n));
+        bytes = bytes.subspan(n);
+        parse(sink);
+    }
+}
+
+void FrameParser::parse(const Sink& sink) {
+    const std::size_t size = m_pending.size();
+    std::size_t pos = 0;
+    auto skipOne = [&] {
+        ++pos;
+        ++m_skipped;
+        ++m_skippedTotal;
+    };
+    auto emit = [&](ParsedFrame::Framing framing, const std::optional<RequestShape>& shape,
+                    std::size_t length) {
+        ParsedFrame frame;
+        frame.framing = framing;
+        frame.shape = shape;
+        frame.bytes.assign(m_pending.begin() + static_cast<long>(pos),
+                           m_pending.begin() + static_cast<long>(std::min(size, pos + length)));
+        frame.skippedBefore = m_skipped;
+        m_skipped = 0;
+        sink(std::move(frame));
+    };
+
+    while (pos < size) {
+        if (m_pending[pos] != kFrameStart) {
+            const auto next =
+                std::find(m_pending.begin() + static_cast<long>(pos), m_pending.end(), kFrameStart);
+            const auto stray = static_cast<std::size_t>(next - m_pending.begin()) - pos;
+            pos += stray;
+            m_skipped += stray;
+            m_skippedTotal += stray;
+            continue;
+        }
+        if (pos + 1 >= size) break;  // a lone start byte: wait for the next
+        if (m_pending[pos + 1] != kFrameSecond) {
+            skipOne();
+            continue;
+        }
+        if (pos + 2 >= size) break;
+        const auto shape = FindRequestShape(m_pending[pos + 2]);
+        if (!shape) {
+            // Not a request; resume the search right after the start byte.
+            emit(ParsedFrame::Framing::UnknownCommand, shape, 3);
+            ++pos;
+            continue;
+        }
+        if (pos + 6 >= size) break;
+        if (m_pending[pos + 6] != shape->lengthByte) {
+            emit(ParsedFrame::Framing::LengthMismatch, shape, 8);
+            ++pos;
+            continue;
+        }
+        if (pos + shape->frameLength > size) break;  // unfinished: wait for more
+        if (m_pending[pos + shape->frameLength - 1] != kFrameEnd) {
+            // Wrong framing: perhaps a torn frame followed by a whole one, so
+            // search again from the next byte rather than skipping the lot.
+            emit(ParsedFrame::Framing::BadEndMarker, shape, shape->frameLength);
+            ++pos;
+            continue;
+        }
+        emit(ParsedFrame::Framing::Complete, shape, shape->frameLength);
+        pos += shape->frameLength;
+    }
+    m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<long>(pos));
+}
+
+std::size_t FrameParser::dropPartial() {
+    const std::size_t dropped = m_pending.size();
+    m_pending.clear();
+    m_skipped = 0;
+    return dropped;
+}
+
+VirtualRadio::VirtualRadio(FaultMode fault) : m_fault(fault) {}
+
+bool VirtualRadio::loadFile(const std::string& path, LoadForm form, std::string& error) {
+    const LoadResult result = LoadTuningFile(path, form);
+    if (!result.ok()) {
+        error = DescribeLoadFailure(result);
+        return false;
+    }
+    loadImage(result.image);
+    return true;
+}
+
+TuningImage VirtualRadio::image() const {
+    TuningImage image;
+    image.setBlock(m_block);
+    return image;
+}
+
+void VirtualRadio::receive(std::span<const std::uint8_t> bytes, const EventSink& onFrame) {
+    m_parser.feed(bytes, [&](ParsedFrame&& frame) { onFrame(handle(std::move(frame))); });
+}
+
+std::vector<FrameEvent> VirtualRadio::receive(std::span<const std::uint8_t> bytes) {
+    std::vector<FrameEvent> events;
+    receive(bytes, [&](const FrameEvent& e) { events.push_back(e); });
+    return events;
+}
+
+FrameEvent VirtualRadio::handle(ParsedFrame&& frame) {
+    FrameEvent event;
+    event.number = ++m_frames;
+    event.commandByte = frame.bytes.size() > 2 ? frame.bytes[2] : 0;
+    event.commandKind = frame.shape ? frame.shape->commandKind : kind::None;
+
+    std::string text;
+    switch (frame.framing) {
+        case ParsedFrame::Framing::UnknownCommand:
+            event.refused = true;
+            text = "command " + hexByte(event.commandByte) + " REFUSED: unknown command";
+            break;
+        case ParsedFrame::Framing::LengthMismatch:
+            event.refused = true;
+            text = std::string(frame.shape->name) + " REFUSED: length byte " +
+                   hexByte(frame.bytes[6]) + ", expected " + hexByte(frame.shape->lengthByte);
+            break;
+        case ParsedFrame::Framing::BadEndMarker:
+            event.refused = true;
+            text = std::string(frame.shape->name) + " REFUSED: " + hexByte(frame.bytes.back()) +
+                   " where the end marker " + hexByte(kFrameEnd) + " belongs";
+            break;
+        case ParsedFrame::Framing::Complete:
+            text = describeRequest(*frame.shape, frame.bytes);
+            if (!FrameChecksumValid(frame.bytes)) {
+                event.refused = true;
+                text += ", REFUSED: bad checksum";
+            } else {
+                text += ", checksum ok";
+                apply(*frame.shape, frame.bytes, event);
+            }
+            break;
+    }
+    if (!event.refused) text += ", " + describeReply(event);
+    if (frame.skippedBefore > 0) {
+        text += " (after " + std::to_string(frame.skippedBefore) + " stray bytes)";
+    }
+    if (event.refused) ++m_refused;
+    event.description = text;
+    m_lastFrame = text;
+    return event;
+}
+
+void VirtualRadio::apply(const RequestShape& shape, std::span<const std::uint8_t> frame,
+                         FrameEvent& event) {
+    if (shape.commandKind == kind::WholeImage && shape.direction == kFromRadio) {
+        event.reply = replyFrame(shape.commandByte, true);
+    } else if (shape.commandKind == kind::CalibrateCPU) {
+        event.reply = replyFrame(shape.commandByte, false);
+    } else {
+        // The write and every live-tuning frame carry a run of image bytes;
+        // a trailer after them is not part of the image.
+        const auto first = static_cast<std::size_t>(shape.imageFirst);
+        const auto count = static_cast<std::size_t>(shape.imageLast - shape.imageFirst + 1);
+        std::copy_n(frame.begin() + 8, count,
+                    m_block.begin() + static_cast<long>(first - TuningImage::kBlockFirst));
+        if (shape.commandKind == kind::WholeImage) {
+            event.reply = replyFrame(shape.commandByte, false);
+        }
+    }
+    if (event.reply.empty()) return;
+    switch (m_fault.kind) {
+        case FaultKind::None:
+            break;
+        case FaultKind::Silent:
+            event.reply.clear();
+            break;
+        case FaultKind::Garbage:
+            event.reply.front() = kGarbageStart;
+            break;
+        case FaultKind::Short:
+            event.reply.pop_back();
+            break;
+        case FaultKind::Late:
+            event.replyDelay = std::chrono::milliseconds(m_fault.lateMs);
+            break;
+    }
+}
+
+// A reply built like a request frame: header with the command echoed and a
+// checksum, the block for a read, and the end marker.
+ByteArray VirtualRadio::replyFrame(std::uint8_t commandByte, bool withBlock) const {
+    const std::size_t body = withBlock ? TuningImage::kBlockSize : 0;
+    ByteArray reply(body + 9, 0);
+    reply[0] = kFrameStart;
+    reply[1] = kFrameSecond;
+    reply[2] = commandByte;
+    reply[6] = static_cast<std::uint8_t>(body);
+    if (withBlock) std::copy(m_block.begin(), m_block.end(), reply.begin() + 8);
+    reply.back() = kFrameEnd;
+    const std::uint16_t c = ComputeFrameChecksum(reply);
+    reply[4] = static_cast<std::uint8_t>(c >> 8);
+    reply[5] = static_cast<std::uint8_t>(c & 0xFF);
+    return reply;
+}
+
+// What goes back on the line, in words.
+std::string VirtualRadio::describeReply(const FrameEvent& event) const {
+    const std::string length = std::to_string(event.reply.size()) + " bytes";
+    const bool expectsReply =
+        event.commandKind == kind::WholeImage || event.commandKind == kind::CalibrateCPU;
+    if (!expectsReply) return "no reply";
+    switch (m_fault.kind) {
+        case FaultKind::None:
+            return "reply " + length;
+        case FaultKind::Silent:
+            return "no reply (fault silent)";
+        case FaultKind::Garbage:
+            return "reply " + length + " starting " + hexByte(kGarbageStart) + " (fault garbage)";
+        case FaultKind::Short:
+            return "reply " + length + ", one short (fault short)";
+        case FaultKind::Late:
+            return "reply " + length + " after " + std::to_string(m_fault.lateMs) +
+                   " ms (fault late)";
+    }
+    return {};
+}
+
+std::string DescribeLoadFailure(const LoadResult& result) {
+    switch (result.status) {
+        case LoadStatus::Loaded:
+            return {};
+        case LoadStatus::CannotRead:
+            return "cannot read it: " + result.detail;
+        case LoadStatus::NotDecodable:
+            return "not a tuning data file: its contents do not decode";
+        case LoadStatus::WrongLength:
+            return "not a tuning data file: the record is not " + std::to_string(kRecordSize) +
+                   " bytes long";
+        case LoadStatus::WrongSignature:
+            return "not a tuning data file: the record does not start with " +
+                   std::string(kRecordSignature);
+    }
+    return "unknown failure";
+}
+
+}  // namespace corvane
