@@ -33,6 +33,11 @@ public:
     PtyPair(const PtyPair&) = delete;
     PtyPair& operator=(const PtyPair&) = delete;
 
+    void closeMaster() {
+        if (m_master >= 0) ::close(m_master);
+        m_master = -1;
+    }
+
     bool ok() const { return m_master >= 0 && !m_slavePath.empty(); }
     const std::string& slavePath() const { return m_slavePath; }
     int master() const { return m_master; }

@@ -1,0 +1,257 @@
+#include <QtTest>
+
+#include <random>
+
+#include "fakes.h"
+#include "link/link_engine.h"
+#include "link/radio_commands.h"
+#include "model/catalogue.h"
+#include "platform/qt_link_timer.h"
+#include "platform/qt_serial_line.h"
+#include "support/radio_on_pty.h"
+
+using namespace corvane;
+
+namespace {
+
+// The technician of these tests: records boxes like the fake, but the 30 ms
+// wait of the receive step really waits, as on the event thread.
+class WaitingUser : public fakes::FakeUser {
+public:
+    void sleep(int ms) override {
+        fakes::FakeUser::sleep(ms);
+        QThread::msleep(static_cast<unsigned long>(ms));
+    }
+    int count(Box::Kind kind) const {
+        int n = 0;
+        for (const auto& b : boxes) n += b.kind == kind ? 1 : 0;
+        return n;
+    }
+};
+
+// The real serial line and timers on a pseudo-terminal, the engine, and the
+// radio at the other end.
+struct PtyRig {
+    explicit PtyRig(FaultMode fault = {}, std::string device = {})
+        : radio(fault),
+          line([this, device](std::uint8_t, std::string&) -> std::optional<std::string> {
+              return device.empty() ? radio.slavePath() : device;
+          }),
+          tmrSend([this] { engine.onSendTick(); }),
+          tmrOvertime([this] { engine.onOvertime(); }),
+          engine(state, image, settings, line, tmrSend, tmrOvertime, user, host) {
+        line.setNotificationHandler([this](CommEvent e) { engine.onComm(e); });
+        settings.gbPort = 9;
+    }
+    ~PtyRig() {
+        tmrSend.setEnabled(false);
+        tmrOvertime.setEnabled(false);
+        line.close();
+    }
+
+    RadioOnPty radio;
+    LinkState state;
+    TuningImage image;
+    AppSettings settings;
+    WaitingUser user;
+    fakes::FakeHost host;
+    QtSerialLine line;
+    QtLinkTimer tmrSend;
+    QtLinkTimer tmrOvertime;
+    LinkEngine engine;
+};
+
+TuningImage patterned(unsigned seed) {
+    std::mt19937 rng(seed);
+    TuningImage img;
+    for (std::size_t i = 0; i < TuningImage::kSize; ++i) img.setByte(i, static_cast<std::uint8_t>(rng()));
+    return img;
+}
+
+using Kind = fakes::FakeUser::Box::Kind;
+
+}  // namespace
+
+class TestLinkOverPty : public QObject {
+    Q_OBJECT
+private slots:
+    void readFillsTheBlockOnly();
+    void writeDeliversTheBlock();
+    void liveTuningReachesTheRadio_data();
+    void liveTuningReachesTheRadio();
+    void calibrationAnswerEndsTheRun();
+    void silentRadioEightAttemptsThenRetryThenCancel();
+    void badAnswersAreSentAgain_data();
+    void badAnswersAreSentAgain();
+    void lateAnswerStillCompletesARead();
+    void radioGoneDuringARead();
+    void radioGoneDuringLiveTuning();
+    void portThatDoesNotExist();
+};
+
+void TestLinkOverPty::readFillsTheBlockOnly() {
+    PtyRig rig;
+    QVERIFY(rig.radio.ok());
+    const TuningImage radioImage = patterned(1);
+    rig.radio.radio().loadImage(radioImage);
+    for (std::size_t i = 0; i < TuningImage::kSize; ++i) rig.image.setByte(i, 0xEE);
+    ReadFromRadio(rig.engine);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.user.count(Kind::Information), 1, 5000);
+    QCOMPARE(rig.user.boxes.back().text, std::string("Reading completed!"));
+    QCOMPARE(rig.host.readCompletions, 1);
+    for (std::size_t i = 0; i < TuningImage::kSize; ++i) {
+        const bool block = i >= 9 && i <= 206;
+        QCOMPARE(int(rig.image.byte(i)), block ? int(radioImage.byte(i)) : 0xEE);
+    }
+    QCOMPARE(rig.radio.framesOf(kind::WholeImage), std::size_t{1});
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.line.isOpen(), 2000);
+}
+
+void TestLinkOverPty::writeDeliversTheBlock() {
+    PtyRig rig;
+    rig.image = patterned(2);
+    rig.host.band = {rig.image.byte(149), rig.image.byte(150)};
+    WriteToRadio(rig.engine, rig.host);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.user.count(Kind::Information), 1, 5000);
+    QCOMPARE(rig.user.boxes.back().text, std::string("Writing completed!"));
+    QVERIFY(rig.radio.radio().block() == rig.image.block());
+    QCOMPARE(rig.radio.radio().refusedCount(), std::uint64_t{0});
+    QCOMPARE(rig.host.readCompletions, 0);
+}
+
+void TestLinkOverPty::liveTuningReachesTheRadio_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::newRow("TuneSF") << int(kind::TuneSF) << 69 << 75;
+    QTest::newRow("TuneGGL") << int(kind::TuneGGL) << 76 << 90;
+    QTest::newRow("TuneDGL") << int(kind::TuneDGL) << 91 << 105;
+    QTest::newRow("TuneST") << int(kind::TuneST) << 106 << 123;
+    QTest::newRow("TuneSQ0K") << int(kind::TuneSQ0K) << 141 << 148;
+    QTest::newRow("TuneSQ9K") << int(kind::TuneSQ9K) << 157 << 164;
+    QTest::newRow("TuneSQ9G") << int(kind::TuneSQ9G) << 165 << 172;
+}
+
+void TestLinkOverPty::liveTuningReachesTheRadio() {
+    QFETCH(int, kind);
+    QFETCH(int, first);
+    QFETCH(int, last);
+    PtyRig rig;
+    rig.image = patterned(3);
+    const auto before = rig.radio.radio().block();
+    rig.engine.startRun(static_cast<std::int16_t>(kind), kToRadio);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.radio.events().size(), std::size_t{1}, 3000);
+    const FrameEvent& e = rig.radio.events().front();
+    QCOMPARE(int(e.commandKind), kind);
+    QVERIFY2(!e.refused, e.description.c_str());  // a valid frame, checksum and all
+    const auto after = rig.radio.radio().block();
+    for (int off = 9; off <= 206; ++off) {
+        const auto i = static_cast<std::size_t>(off - 9);
+        QCOMPARE(int(after[i]), off >= first && off <= last ? int(rig.image.byte(static_cast<std::size_t>(off)))
+                                                            : int(before[i]));
+    }
+    // No answer is awaited: the time-out closes the port without a word.
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.line.isOpen(), 2000);
+    QVERIFY(rig.user.boxes.empty());
+    QCOMPARE(rig.engine.phase(), LinkPhase::Idle);
+}
+
+void TestLinkOverPty::calibrationAnswerEndsTheRun() {
+    PtyRig rig;
+    rig.engine.startRun(kind::CalibrateCPU, kToRadio);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.radio.framesOf(kind::CalibrateCPU), std::size_t{1}, 3000);
+    // The 9-byte answer ends the run at once, well before its 300 ms time-out.
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.line.isOpen(), 250);
+    QVERIFY(rig.user.boxes.empty());
+}
+
+void TestLinkOverPty::silentRadioEightAttemptsThenRetryThenCancel() {
+    PtyRig rig(FaultMode{FaultKind::Silent, 0});
+    rig.image = patterned(4);
+    const TuningImage before = rig.image;
+    rig.user.retryAnswers = {true, false};  // Retry once, then Cancel
+    std::vector<std::size_t> framesAtQuestion;
+    rig.user.whileOpen = [&](const fakes::FakeUser::Box& box) {
+        if (box.kind == Kind::Question) framesAtQuestion.push_back(rig.radio.framesOf(kind::WholeImage));
+    };
+    ReadFromRadio(rig.engine);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.user.count(Kind::Question), 2, 12000);
+    // Eight attempts before each question: Retry granted eight more.
+    QCOMPARE(framesAtQuestion, (std::vector<std::size_t>{8, 16}));
+    QCOMPARE(rig.user.boxes.back().text, std::string("Check Connection. Retry or Cancel?"));
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.line.isOpen(), 2000);
+    QVERIFY(rig.image == before);
+    QCOMPARE(rig.host.readCompletions, 0);
+    QCOMPARE(rig.user.count(Kind::Information), 0);
+}
+
+void TestLinkOverPty::badAnswersAreSentAgain_data() {
+    QTest::addColumn<int>("fault");
+    QTest::newRow("garbage: wrong first byte") << int(FaultKind::Garbage);
+    QTest::newRow("short: one byte missing") << int(FaultKind::Short);
+}
+
+void TestLinkOverPty::badAnswersAreSentAgain() {
+    QFETCH(int, fault);
+    PtyRig rig(FaultMode{static_cast<FaultKind>(fault), 0});
+    rig.image = patterned(5);
+    const TuningImage before = rig.image;
+    ReadFromRadio(rig.engine);  // Cancel at the question
+    QTRY_COMPARE_WITH_TIMEOUT(rig.user.count(Kind::Question), 1, 6000);
+    QCOMPARE(rig.radio.framesOf(kind::WholeImage), std::size_t{8});
+    QVERIFY(rig.image == before);
+    QCOMPARE(rig.host.readCompletions, 0);
+}
+
+void TestLinkOverPty::lateAnswerStillCompletesARead() {
+    // The first answer comes after the first time-out; it arrives while the
+    // second request waits and, with the right markers, completes the read.
+    PtyRig rig(FaultMode{FaultKind::Late, 450});
+    rig.radio.radio().loadImage(patterned(6));
+    ReadFromRadio(rig.engine);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.user.count(Kind::Information), 1, 5000);
+    QVERIFY(rig.image.block() == rig.radio.radio().block());
+    QVERIFY(rig.radio.framesOf(kind::WholeImage) >= 2);
+    QCOMPARE(rig.user.count(Kind::Question), 0);
+}
+
+void TestLinkOverPty::radioGoneDuringARead() {
+    PtyRig rig(FaultMode{FaultKind::Silent, 0});
+    const TuningImage before = rig.image;
+    ReadFromRadio(rig.engine);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.radio.events().size(), std::size_t{1}, 3000);
+    rig.radio.stop();
+    // The run keeps trying, then asks; nothing crashes, nothing hangs.
+    QTRY_COMPARE_WITH_TIMEOUT(rig.user.count(Kind::Question), 1, 6000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.engine.phase(), LinkPhase::Idle, 2000);
+    QVERIFY(rig.image == before);
+    QVERIFY(!rig.line.isOpen());
+}
+
+void TestLinkOverPty::radioGoneDuringLiveTuning() {
+    PtyRig rig;
+    rig.radio.stop();
+    rig.engine.startRun(kind::TuneGGL, kToRadio);
+    // The device has gone: opening it fails with the system's reason.
+    QTRY_COMPARE_WITH_TIMEOUT(rig.user.count(Kind::Warning), 1, 2000);
+    QVERIFY2(rig.user.boxes.back().text.find(rig.radio.slavePath()) != std::string::npos,
+             rig.user.boxes.back().text.c_str());
+    QTest::qWait(350);
+    QCOMPARE(rig.engine.phase(), LinkPhase::Idle);
+    QVERIFY(!rig.line.isOpen());
+}
+
+void TestLinkOverPty::portThatDoesNotExist() {
+    PtyRig rig({}, "/dev/corvane-test-no-such-port");
+    ReadFromRadio(rig.engine);
+    QCOMPARE(rig.user.count(Kind::Warning), 1);
+    const auto& box = rig.user.boxes.back();
+    QCOMPARE(box.title, std::string("Corvane"));
+    QVERIFY2(box.text.rfind("COM9 (/dev/corvane-test-no-such-port): ", 0) == 0, box.text.c_str());
+    QTest::qWait(350);
+    QVERIFY(rig.radio.events().empty());
+    QCOMPARE(rig.user.count(Kind::Question), 0);
+}
+
+QTEST_GUILESS_MAIN(TestLinkOverPty)
+#include "test_link_over_pty.moc"
