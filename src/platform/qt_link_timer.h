@@ -7,7 +7,10 @@
 
 namespace corvane {
 
-// A link timer on QTimer: precise (the send tick is 1 ms), repeating while enabled.
+// A link timer on QTimer: precise (the send tick is 1 ms), repeating while
+// enabled. A timer of 1 ms ticks first on the next turn of the event loop
+// rather than a whole millisecond later: a live-tuning frame then leaves as
+// soon as the port is open. Later ticks follow every millisecond.
 class QtLinkTimer : public QObject, public LinkTimer {
     Q_OBJECT
 public:
@@ -19,7 +22,9 @@ public:
     void setHandler(std::function<void()> onFire) { m_onFire = std::move(onFire); }
 
 private:
+    void fire();
     QTimer m_timer;
+    bool m_firstTickPending = false;
     std::function<void()> m_onFire;
 };
 

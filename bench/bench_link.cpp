@@ -1,0 +1,236 @@
+// Measures the link over a real pseudo-terminal against the virtual radio:
+// the latency from starting a live-tuning run to the last byte of its frame at
+// the radio, beside a bare open-and-write of the same frame on the same line,
+// and the whole-image read and write from start to completion.
+//
+// The radio runs on a thread of its own, blocked in poll() on the master side,
+// so it timestamps a frame the moment its last byte arrives.
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSerialPort>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "link/link_engine.h"
+#include "link/radio_commands.h"
+#include "model/catalogue.h"
+#include "platform/qt_link_timer.h"
+#include "platform/qt_serial_line.h"
+#include "virtual-radio/radio_core.h"
+
+using namespace corvane;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+class RadioThread {
+public:
+    RadioThread() {
+        int slave = -1;
+        char name[256] = {};
+        if (::openpty(&m_master, &slave, name, nullptr, nullptr) != 0) std::abort();
+        termios t{};
+        ::tcgetattr(m_master, &t);
+        ::cfmakeraw(&t);
+        ::tcsetattr(m_master, TCSANOW, &t);
+        ::close(slave);
+        m_path = name;
+        m_thread = std::thread([this] { run(); });
+    }
+    ~RadioThread() {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_master);
+    }
+    const std::string& path() const { return m_path; }
+    std::uint64_t frames() const { return m_frames.load(); }
+    Clock::time_point lastFrameAt() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_lastAt;
+    }
+    TuningImage::Block block() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_radio.block();
+    }
+
+private:
+    void run() {
+        char buf[1024];
+        while (!m_stop) {
+            pollfd p{m_master, POLLIN, 0};
+            const int r = ::poll(&p, 1, 5);
+            if (r <= 0) continue;
+            if (p.revents & POLLIN) {
+                const ssize_t n = ::read(m_master, buf, sizeof buf);
+                if (n > 0) {
+                    const auto now = Clock::now();
+                    std::vector<FrameEvent> events;
+                    {
+                        std::lock_guard<std::mutex> lock(m_mutex);
+                        events = m_radio.receive(std::span<const std::uint8_t>(
+                            reinterpret_cast<const std::uint8_t*>(buf), static_cast<std::size_t>(n)));
+                        if (!events.empty()) m_lastAt = now;
+                    }
+                    for (const auto& e : events) {
+                        if (!e.reply.empty()) (void)!::write(m_master, e.reply.data(), e.reply.size());
+                    }
+                    m_frames += events.size();
+                    continue;
+                }
+            }
+            // Nobody holds the slave: the tool closed the port between runs.
+            m_radio.lineClosed();
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    }
+
+    int m_master = -1;
+    std::string m_path;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<std::uint64_t> m_frames{0};
+    std::mutex m_mutex;
+    VirtualRadio m_radio;
+    Clock::time_point m_lastAt;
+};
+
+class QuietUser : public LinkUser {
+public:
+    int informations = 0;
+    int warnings = 0;
+    void warning(const std::string&, const std::string& t) override {
+        ++warnings;
+        std::fprintf(stderr, "warning: %s\n", t.c_str());
+    }
+    void information(const std::string&, const std::string&) override { ++informations; }
+    bool askRetry(const std::string&) override { return false; }
+    void sleep(int ms) override { QThread::msleep(static_cast<unsigned long>(ms)); }
+};
+
+class Host : public LinkHost {
+public:
+    bool captureFreqSet(BandLowCopy& copy, std::string&) override {
+        copy = {40, 0};
+        return true;
+    }
+    void readCompleted() override {}
+    bool bandPanelOnShow() const override { return false; }
+    bool checkFreqSetBand() override { return true; }
+};
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+struct Stats {
+    double median;
+    double p99;
+};
+
+Stats stats(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return {v[v.size() / 2], v[std::min(v.size() - 1, v.size() * 99 / 100)]};
+}
+
+template <typename Pred>
+bool spinUntil(Pred pred, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        if (t.elapsed() > timeoutMs) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(10, std::atoi(argv[1])) : 500;
+    RadioThread radio;
+    LinkState state;
+    TuningImage image;
+    AppSettings settings;
+    QuietUser user;
+    Host host;
+    QtSerialLine line([&](std::uint8_t, std::string&) -> std::optional<std::string> { return radio.path(); });
+    LinkEngine* enginePtr = nullptr;
+    QtLinkTimer tmrSend([&] { enginePtr->onSendTick(); });
+    QtLinkTimer tmrOvertime([&] { enginePtr->onOvertime(); });
+    LinkEngine engine(state, image, settings, line, tmrSend, tmrOvertime, user, host);
+    enginePtr = &engine;
+    line.setNotificationHandler([&](CommEvent e) { engine.onComm(e); });
+
+    // Live tuning: each change replaces the run before it, as a slider drag does.
+    std::vector<double> live;
+    for (int i = 0; i < runs; ++i) {
+        image.setWordLE(77, static_cast<std::uint16_t>(i % 4096));
+        const auto before = radio.frames();
+        const auto start = Clock::now();
+        engine.startRun(kind::TuneGGL, kToRadio);
+        if (!spinUntil([&] { return radio.frames() > before; }, 2000)) {
+            std::fprintf(stderr, "live-tuning frame %d never arrived\n", i);
+            return 1;
+        }
+        live.push_back(ms(radio.lastFrameAt() - start));
+    }
+    spinUntil([&] { return !line.isOpen(); }, 1000);
+
+    // The baseline: open the same line, set it up, write the same frame.
+    const ByteArray frame = BuildRequestFrame(kind::TuneGGL, kToRadio, image, {40, 0});
+    std::vector<double> bare;
+    for (int i = 0; i < runs; ++i) {
+        const auto before = radio.frames();
+        const auto start = Clock::now();
+        QSerialPort port;
+        port.setPortName(QString::fromStdString(radio.path()));
+        if (!port.open(QIODevice::ReadWrite)) return 1;
+        port.setBaudRate(57600);
+        port.setDataBits(QSerialPort::Data8);
+        port.setParity(QSerialPort::NoParity);
+        port.setStopBits(QSerialPort::TwoStop);
+        port.write(reinterpret_cast<const char*>(frame.data()), static_cast<qint64>(frame.size()));
+        port.flush();
+        if (!spinUntil([&] { return radio.frames() > before; }, 2000)) return 1;
+        bare.push_back(ms(radio.lastFrameAt() - start));
+        port.close();
+    }
+
+    auto whole = [&](std::uint8_t direction) {
+        std::vector<double> v;
+        for (int i = 0; i < std::max(20, runs / 10); ++i) {
+            const int done = user.informations;
+            const auto start = Clock::now();
+            engine.startRun(kind::WholeImage, direction);
+            if (!spinUntil([&] { return user.informations > done; }, 5000)) {
+                std::fprintf(stderr, "whole-image run %d did not complete\n", i);
+                std::exit(1);
+            }
+            v.push_back(ms(Clock::now() - start));
+        }
+        return stats(v);
+    };
+    const Stats read = whole(kFromRadio);
+    const Stats write = whole(kToRadio);
+
+    const Stats l = stats(live);
+    const Stats b = stats(bare);
+    std::printf("runs: %d live-tuning, %d bare writes, %d whole-image reads and writes\n", runs, runs,
+                std::max(20, runs / 10));
+    std::printf("live tuning (start to last byte at the radio): median %.3f ms, p99 %.3f ms\n", l.median, l.p99);
+    std::printf("bare open-and-write of the same frame:         median %.3f ms, p99 %.3f ms\n", b.median, b.p99);
+    std::printf("ratio live / bare (medians): %.2f\n", l.median / b.median);
+    std::printf("whole-image read  (start to completion): median %.2f ms, p99 %.2f ms\n", read.median, read.p99);
+    std::printf("whole-image write (start to completion): median %.2f ms, p99 %.2f ms\n", write.median, write.p99);
+    return user.warnings == 0 ? 0 : 1;
+}
