@@ -1,0 +1,39 @@
+#include "platform/dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace corvane {
+
+void QtDialogs::message(Icon icon, const QString& title, const QString& text) {
+    QMessageBox::Icon qicon = QMessageBox::Information;
+    if (icon == Icon::Warning) qicon = QMessageBox::Warning;
+    if (icon == Icon::Critical) qicon = QMessageBox::Critical;
+    QMessageBox box(qicon, title, text, QMessageBox::Ok, m_parent);
+    box.exec();
+}
+
+bool QtDialogs::askRetryCancel(const QString& title, const QString& text) {
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Retry | QMessageBox::Cancel,
+                    m_parent);
+    box.setDefaultButton(QMessageBox::Retry);
+    return box.exec() == QMessageBox::Retry;
+}
+
+std::optional<QString> QtDialogs::openFileName(const QString& filter) {
+    const QString path = QFileDialog::getOpenFileName(m_parent, QString(), QString(), filter);
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+}
+
+std::optional<QString> QtDialogs::saveFileName(const QString& filter) {
+    QFileDialog dialog(m_parent, QString(), QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix("dat");
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().front();
+}
+
+}  // namespace corvane
