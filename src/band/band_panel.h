@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "link/frames.h"
+
+class QComboBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace corvane {
+
+class Dialogs;
+struct MainState;
+
+namespace band_detail {
+class FreqGrid;
+class FreqEditor;
+class ModelBox;
+}  // namespace band_detail
+
+// The band and model panel PicCPU: the band limits grid GridFreqSet with its
+// floating cell editor TxtFreqSet, the knob type list Combo3, the model box
+// Text2 and the 67 Hz tone calibration button CmdCPU. Edits stay in the panel
+// until CaptureFreqSet copies them into the image; RefreshFreqSet shows the
+// image. Children carry the system's control names as their objectName.
+class BandPanel : public QWidget {
+    Q_OBJECT
+public:
+    BandPanel(MainState& state, Dialogs& dialogs, QWidget* parent = nullptr);
+    ~BandPanel() override;
+
+    // Image bytes 149..152 and 173..177 into the panel; sets StoredBandLow/High.
+    void RefreshFreqSet();
+
+    // The panel into image bytes 149..152 and 173..177, and the copies of bytes
+    // 149 and 150 into `copy`. Text2 shows "SLDZ" afterwards, which is also the
+    // model written. A limit cell that holds no number, or a limit that cannot
+    // be held (negative, 1000 MHz or more, more than one decimal), is refused:
+    // false with the reason in `error`, and neither the image, the stored
+    // limits nor `copy` changes. Combo3 without a selection captures knob 1.
+    bool CaptureFreqSet(BandLowCopy& copy, std::string& error);
+
+    // The band check: upper - lower must lie in 0..70 MHz. On failure (a cell
+    // without a number fails too) both cells get StoredBandLow/High back and
+    // the band message is shown; false.
+    bool CheckFreqSetBand();
+
+    // Opens TxtFreqSet over the current cell when it is a limit cell.
+    void EditFreqSetCell();
+
+    // Commits TxtFreqSet into its cell and hides it; nothing while it is hidden.
+    // Also runs when the box loses the focus to another control.
+    void ValidateFreqSet();
+
+    // Whether TxtFreqSet is open (shown, whatever the panel's own visibility).
+    bool freqSetEditorVisible() const;
+
+    // The grid's captions, layout and colours, current cell (1,1); the four
+    // captions; Combo3's entries, keeping its selection. The limit cells keep
+    // their text; an open cell editor is committed first.
+    void applyTexts(std::uint8_t languageId);
+
+    // Run by CmdCPU; the window starts the calibration run there.
+    void setCalibrateHandler(std::function<void()> handler);
+
+    // FreqSetRow and FreqSetCol: the grid's current cell as last entered.
+    int freqSetRow() const { return m_freqSetRow; }
+    int freqSetCol() const { return m_freqSetCol; }
+
+private:
+    // Handlers of the controls' events.
+    // The key handlers return true for a key they used or swallowed.
+    void gridEnterCell(int row, int column);
+    bool gridKeyPress(const QKeyEvent* event);
+    void gridGotFocus();
+    bool editorKeyPress(const QKeyEvent* event);
+    void editorLostFocus(Qt::FocusReason reason);
+
+    void hideEditor();
+    QString cellText(int row, int column) const;
+    void setCellText(int row, int column, const QString& text);
+
+    MainState& m_state;
+    Dialogs& m_dialogs;
+    band_detail::FreqGrid* m_grid = nullptr;
+    band_detail::FreqEditor* m_editor = nullptr;
+    QComboBox* m_knob = nullptr;
+    band_detail::ModelBox* m_model = nullptr;
+    QLabel* m_knobLabel = nullptr;
+    QLabel* m_modelLabel = nullptr;
+    QLabel* m_calibrationLabel = nullptr;
+    QPushButton* m_calibrate = nullptr;
+    std::function<void()> m_calibrateHandler;
+
+    int m_freqSetRow = 1;
+    int m_freqSetCol = 1;
+    QString m_cellOldText;
+    bool m_hidingEditor = false;  // the editor is being closed: focus moves are not commits
+};
+
+}  // namespace corvane
