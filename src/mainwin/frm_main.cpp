@@ -1,0 +1,423 @@
+#include "mainwin/frm_main.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QThread>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "band/band_panel.h"
+#include "link/radio_commands.h"
+#include "mainwin/frm_about.h"
+#include "mainwin/function_tree.h"
+#include "model/catalogue.h"
+#include "panels/tuning_panels.h"
+#include "portdlg/frm_com_port.h"
+#include "portdlg/mod_comm.h"
+#include "storage/data_file.h"
+#include "text/texts.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr const char* kLinkTitle = "Corvane";
+constexpr const char* kFileFilter = "FPU Data Files (*.dat)";
+// The menu bar and the toolbar share one background colour.
+constexpr const char* kBarStyle =
+    "QMenuBar, QMenuBar::item, QToolBar { background-color: rgb(171, 200, 247); }"
+    "QMenu { background-color: rgb(171, 200, 247); }";
+
+QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+}  // namespace
+
+frmMain::frmMain(MainWindowOptions options, QWidget* parent)
+    : QMainWindow(parent), m_options(std::move(options)) {
+    setObjectName("frmMain");
+    if (m_options.dialogs) {
+        m_dialogs = m_options.dialogs;
+    } else {
+        m_ownDialogs = std::make_unique<QtDialogs>(this);
+        m_dialogs = m_ownDialogs.get();
+    }
+    if (!m_options.portList && m_options.portSettings) {
+        QSettings* s = m_options.portSettings;
+        m_options.portList = [s] { return EnumSerialPorts(*s); };
+    }
+    if (!m_options.portResolver && m_options.portSettings) {
+        QSettings* s = m_options.portSettings;
+        m_options.portResolver = [s](std::uint8_t n, std::string& why) { return ResolvePort(n, *s, why); };
+    }
+
+    m_line = std::make_unique<QtSerialLine>(m_options.portResolver);
+    m_tmrSend = std::make_unique<QtLinkTimer>(nullptr);
+    m_tmrOvertime = std::make_unique<QtLinkTimer>(nullptr);
+    m_engine = std::make_unique<LinkEngine>(m_state.link, m_state.image, m_state.settings, *m_line,
+                                            *m_tmrSend, *m_tmrOvertime, static_cast<LinkUser&>(*this),
+                                            static_cast<LinkHost&>(*this));
+    m_tmrSend->setHandler([this] { m_engine->onSendTick(); });
+    m_tmrOvertime->setHandler([this] { m_engine->onOvertime(); });
+    m_line->setNotificationHandler([this](CommEvent e) { m_engine->onComm(e); });
+
+    buildMenus();
+    buildToolbar();
+    buildPanels();
+    statusBar()->setObjectName("StatusBar1");
+    m_statusPort = new QLabel(this);
+    m_statusPort->setObjectName("StatusBar1_Panel1");
+    statusBar()->addWidget(m_statusPort);
+    resize(900, 620);
+}
+
+frmMain::~frmMain() {
+    m_tmrSend->setEnabled(false);
+    m_tmrOvertime->setEnabled(false);
+    m_line->close();
+}
+
+void frmMain::buildMenus() {
+    auto menu = [this](const char* name) {
+        QMenu* m = menuBar()->addMenu(QString());
+        m->setObjectName(name);
+        m->menuAction()->setObjectName(name);
+        m_menus[name] = m;
+        return m;
+    };
+    auto item = [this](QMenu* m, const char* name, QKeySequence key, auto slot) {
+        QAction* a = m->addAction(QString());
+        a->setObjectName(name);
+        if (!key.isEmpty()) a->setShortcut(key);
+        connect(a, &QAction::triggered, this, slot);
+        m_actions[name] = a;
+        return a;
+    };
+    menuBar()->setObjectName("menuBar");
+    QMenu* file = menu("mnuFile");
+    item(file, "mnuFileNew", QKeySequence("Ctrl+N"), [] {})->setEnabled(false);
+    item(file, "mnuFileOpen", QKeySequence("Ctrl+O"), [this] { fileOpen(); });
+    item(file, "mnuFileSave", QKeySequence("Ctrl+S"), [this] { fileSave(); });
+    item(file, "mnuFileSaveAS", QKeySequence(), [] {})->setEnabled(false);
+    file->addSeparator();
+    item(file, "mnuFileExit", QKeySequence("Ctrl+Q"), [this] { close(); });
+
+    QMenu* program = menu("mnuProgram");
+    item(program, "mnuSetup_COM", QKeySequence(), [this] { setupCom(); });
+    item(program, "mnuProgram_Read", QKeySequence("Ctrl+R"), [this] { programRead(); });
+    item(program, "mnuProgram_Write", QKeySequence("Ctrl+W"), [this] { programWrite(); });
+    item(program, "mnuProgram_Result", QKeySequence(), [] {})->setEnabled(false);
+
+    menu("mnuSetup")->menuAction()->setEnabled(false);
+
+    QMenu* lan = menu("mnuLan");
+    item(lan, "mnuLan_Eng", QKeySequence(), [this] { languageEnglish(); })->setCheckable(true);
+    item(lan, "mnuLan_CHS", QKeySequence(), [this] { languageChinese(); })->setCheckable(true);
+
+    QMenu* help = menu("mnuHelp");
+    item(help, "mnuHelp_About", QKeySequence("Ctrl+A"), [this] { showAbout(true); });
+}
+
+void frmMain::buildToolbar() {
+    m_toolbar = addToolBar(QString());
+    m_toolbar->setObjectName("tlbActions");
+    m_toolbar->setMovable(false);
+    struct Button {
+        const char* key;
+        QStyle::StandardPixmap icon;
+    };
+    const Button buttons[] = {
+        {"New", QStyle::SP_FileIcon},           {nullptr, {}},
+        {"Open", QStyle::SP_DialogOpenButton},  {"Save", QStyle::SP_DialogSaveButton},
+        {nullptr, {}},                          {"Read", QStyle::SP_ArrowDown},
+        {"Write", QStyle::SP_ArrowUp},          {nullptr, {}},
+        {"Tunning", QStyle::SP_MediaPlay},      {"Help", QStyle::SP_DialogHelpButton},
+    };
+    for (const auto& b : buttons) {
+        if (!b.key) {
+            m_toolbar->addSeparator();
+            continue;
+        }
+        const QString key = QString::fromLatin1(b.key);
+        QAction* a = m_toolbar->addAction(style()->standardIcon(b.icon), QString());
+        a->setObjectName("tlbActions_" + key);
+        connect(a, &QAction::triggered, this, [this, key] { toolbarButton(key); });
+        m_buttons[key] = a;
+    }
+}
+
+void frmMain::buildPanels() {
+    auto* splitter = new QSplitter(this);
+    m_tree = new FunctionTree(splitter);
+    m_tree->setMinimumWidth(200);
+    connect(m_tree, &FunctionTree::nodeClick, this, [this](const QString& key) { nodeClick(key); });
+
+    m_frame = new QWidget(splitter);
+    m_frame->setObjectName("Frame1");
+    auto* frameLayout = new QVBoxLayout(m_frame);
+    m_title = new QLabel(m_frame);
+    m_title->setObjectName("LabBT");
+    QFont titleFont = m_title->font();
+    titleFont.setPointSize(titleFont.pointSize() + 3);
+    titleFont.setBold(true);
+    m_title->setFont(titleFont);
+    frameLayout->addWidget(m_title);
+    auto* area = new QWidget(m_frame);
+    area->setObjectName("PanelArea");
+    auto* stack = new QGridLayout(area);
+    stack->setContentsMargins(0, 0, 0, 0);
+    frameLayout->addWidget(area, 1);
+
+    m_panels = std::make_unique<TuningPanels>(
+        m_state, [this](std::int16_t kind) { m_engine->startRun(kind, kToRadio); }, area);
+    m_band = new BandPanel(m_state, *m_dialogs, area);
+    m_band->setCalibrateHandler([this] { m_engine->startRun(kind::CalibrateCPU, kToRadio); });
+
+    // Every switch sets the visibility of all panels in this order.
+    for (QWidget* p : m_panels->panels()) {
+        if (p->objectName() == "PicQTDQT") m_panelOrder.push_back(m_band);
+        m_panelOrder.push_back(p);
+    }
+    for (QWidget* p : m_panelOrder) {
+        stack->addWidget(p, 0, 0, Qt::AlignTop | Qt::AlignLeft);
+        p->setVisible(false);
+    }
+    splitter->setStretchFactor(1, 1);
+    setCentralWidget(splitter);
+}
+
+void frmMain::applyColours() {
+    menuBar()->setStyleSheet(kBarStyle);
+    m_toolbar->setStyleSheet(kBarStyle);
+    for (auto& [name, m] : m_menus) m->setStyleSheet(kBarStyle);
+}
+
+void frmMain::load() {
+    applyColours();
+    setWindowTitle(q(kWindowCaption));
+    if (m_options.settings) m_state.settings = ReadAppSettings(*m_options.settings);
+    m_tmrSend->setEnabled(false);
+    m_tmrOvertime->setEnabled(false);
+    setLanguageChecks();
+    m_tree->build();
+    m_title->setVisible(false);
+    m_statusPort->setText("COM" + QString::number(m_state.settings.gbPort));
+    m_state.LiveTuneEnabled = true;
+    ClearImage(m_state.image);
+    Refreshface();
+    m_tree->setEnabled(false);
+    OpenCSWJFIle(QDir(m_options.programDir).filePath("CSWJ.dat"));
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    if (m_options.settings) WriteAppSettings(*m_options.settings, m_state.settings);
+    m_tmrSend->setEnabled(false);
+    m_tmrOvertime->setEnabled(false);
+    m_line->close();
+    event->accept();
+}
+
+void frmMain::setLanguageChecks() {
+    m_actions["mnuLan_Eng"]->setChecked(m_state.languageId() != 1);
+    m_actions["mnuLan_CHS"]->setChecked(m_state.languageId() == 1);
+}
+
+void frmMain::Refreshface() {
+    const std::uint8_t lang = m_state.languageId();
+    for (const auto& t : kTreeTexts) m_tree->setNodeText(q(t.key), q(Pick(t.text, lang)));
+    m_band->applyTexts(lang);
+    for (auto& [name, menu] : m_menus) {
+        if (auto text = MenuCaptionText(name.toStdString(), lang)) menu->setTitle(q(*text));
+    }
+    for (auto& [name, action] : m_actions) {
+        if (auto text = MenuCaptionText(name.toStdString(), lang)) action->setText(q(*text));
+    }
+    // The result item has no caption of its own in the table.
+    m_actions["mnuProgram_Result"]->setText(lang == 1 ? "结果" : "Result");
+    for (auto& [key, button] : m_buttons) {
+        if (const TextPair* t = FindToolbarTooltip(key.toStdString())) button->setToolTip(q(Pick(*t, lang)));
+        button->setText(button->toolTip().isEmpty() ? key : button->toolTip());
+    }
+    m_panels->applyTexts(lang);
+}
+
+bool frmMain::OpenCSWJFIle(const QString& path) {
+    const LoadResult r = LoadTuningFile(path.toStdString(), LoadForm::StartUp);
+    if (!r.ok()) return false;  // start without data: zero image, tree disabled
+    m_state.image = r.image;
+    showLoadedImage();
+    return true;
+}
+
+void frmMain::showLoadedImage() {
+    m_panels->Refreshdata();
+    m_band->RefreshFreqSet();
+    m_tree->setEnabled(true);
+    if (QTreeWidgetItem* root = m_tree->node("Root")) root->setExpanded(true);
+    m_actions["mnuProgram_Read"]->setEnabled(true);
+    m_actions["mnuProgram_Write"]->setEnabled(true);
+}
+
+void frmMain::CommitPendingEdits() {
+    if (m_band->freqSetEditorVisible()) m_band->ValidateFreqSet();
+    m_panels->commitPanel(m_state.CurrentPanel);
+}
+
+void frmMain::nodeClick(const QString& key) {
+    CommitPendingEdits();
+    if (m_state.CurrentPanel == panel::FreqSet) {
+        if (!m_band->CheckFreqSetBand()) {
+            // The band panel stays on show, and so does its node.
+            m_tree->selectQuietly("Freq");
+            return;
+        }
+        BandLowCopy copy;
+        std::string error;
+        if (!m_band->CaptureFreqSet(copy, error)) {
+            m_dialogs->message(Dialogs::Icon::Warning, kLinkTitle, q(error));
+            m_tree->selectQuietly("Freq");
+            return;
+        }
+    }
+    const ParameterGroup* g = FindGroupByTreeKey(key.toStdString());
+    if (!g) return;  // Root, FS, JS
+    QWidget* panelWidget = g->panelCode == panel::FreqSet
+                               ? static_cast<QWidget*>(m_band)
+                               : m_panels->panel(g->panelCode);
+    showPanel(g->panelCode, panelWidget, g->titleZh, g->titleEn);
+    const double lower = LeadingNumber(m_state.StoredBandLow);
+    const double upper = LeadingNumber(m_state.StoredBandHigh);
+    if (g->panelCode == panel::SF) {
+        m_panels->showSfCentre(q(SfCentreFrequency(lower, upper)));
+    } else if (g->pointLabels) {
+        m_panels->showPointLabels(g->panelCode, lower, upper);
+    }
+}
+
+void frmMain::showPanel(std::uint16_t code, QWidget* panelWidget, std::string_view titleZh,
+                        std::string_view titleEn) {
+    m_state.CurrentPanel = code;
+    m_title->setText(q(m_state.languageId() == 1 ? titleZh : titleEn));
+    m_title->setVisible(true);
+    for (QWidget* p : m_panelOrder) p->setVisible(p == panelWidget);
+}
+
+bool frmMain::captureFreqSet(BandLowCopy& copy, std::string& error) {
+    return m_band->CaptureFreqSet(copy, error);
+}
+
+void frmMain::readCompleted() { showLoadedImage(); }
+
+bool frmMain::bandPanelOnShow() const { return m_state.CurrentPanel == panel::FreqSet; }
+
+bool frmMain::checkFreqSetBand() { return m_band->CheckFreqSetBand(); }
+
+void frmMain::warning(const std::string& title, const std::string& text) {
+    m_dialogs->message(Dialogs::Icon::Warning, q(title), q(text));
+}
+
+void frmMain::information(const std::string& title, const std::string& text) {
+    m_dialogs->message(Dialogs::Icon::Information, q(title), q(text));
+}
+
+bool frmMain::askRetry(const std::string& text) {
+    // The question has no title of its own: the program's name stands there.
+    return m_dialogs->askRetryCancel(q(kWindowCaption), q(text));
+}
+
+void frmMain::sleep(int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }
+
+void frmMain::fileOpen() {
+    CommitPendingEdits();
+    const auto path = m_dialogs->openFileName(kFileFilter);
+    if (!path) return;
+    const LoadResult r = LoadTuningFile(path->toStdString(), LoadForm::Open);
+    if (r.status == LoadStatus::CannotRead) {
+        m_dialogs->message(Dialogs::Icon::Warning, "Error",
+                           QDir::toNativeSeparators(*path) + ": " + q(r.detail));
+        return;
+    }
+    if (!r.ok()) {
+        m_dialogs->message(Dialogs::Icon::Critical, "Error",
+                           q(ResString(res::IncorrectFileType, m_state.languageId())));
+        return;
+    }
+    m_state.image = r.image;
+    showLoadedImage();
+}
+
+void frmMain::fileSave() {
+    CommitPendingEdits();
+    if (m_state.CurrentPanel == panel::FreqSet) {
+        if (!m_band->CheckFreqSetBand()) return;
+        BandLowCopy copy;
+        std::string error;
+        if (!m_band->CaptureFreqSet(copy, error)) {
+            m_dialogs->message(Dialogs::Icon::Warning, kLinkTitle, q(error));
+            return;
+        }
+    }
+    const auto path = m_dialogs->saveFileName(kFileFilter);
+    if (!path) return;
+    const SaveResult r = SaveTuningFile(path->toStdString(), m_state.image);
+    // A save that fails must not look like one that worked: the technician
+    // would leave believing the tuning is kept.
+    if (!r.ok) m_dialogs->message(Dialogs::Icon::Warning, "Error", q(r.error));
+}
+
+void frmMain::programRead() { ReadFromRadio(*m_engine); }
+
+void frmMain::programWrite() { WriteToRadio(*m_engine, static_cast<LinkHost&>(*this)); }
+
+void frmMain::setupCom() {
+    CommitPendingEdits();
+    frmComPort dialog(m_state, m_options.portList,
+                      [this](const QString& text) { m_statusPort->setText(text); }, this);
+    runModal(dialog);
+}
+
+void frmMain::languageEnglish() {
+    CommitPendingEdits();
+    if (m_state.settings.languageId == 1) {
+        m_state.settings.languageId = 0;
+        Refreshface();
+    }
+    setLanguageChecks();
+}
+
+void frmMain::languageChinese() {
+    if (m_state.settings.languageId == 0) {
+        m_state.settings.languageId = 1;
+        Refreshface();
+    }
+    setLanguageChecks();
+}
+
+void frmMain::showAbout(bool owned) {
+    frmAbout about(m_state.languageId(), owned ? this : nullptr);
+    runModal(about);
+}
+
+void frmMain::toolbarButton(const QString& key) {
+    CommitPendingEdits();
+    if (key == "Open") fileOpen();
+    else if (key == "Save") fileSave();
+    else if (key == "Read") programRead();
+    else if (key == "Write") programWrite();
+    else if (key == "Help") showAbout(false);
+}
+
+void frmMain::runModal(QDialog& dialog) {
+    if (m_options.runModal) m_options.runModal(dialog);
+    else dialog.exec();
+}
+
+}  // namespace corvane

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QDialog>
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "link/link_engine.h"
+#include "link/link_interfaces.h"
+#include "platform/dialogs.h"
+#include "platform/qt_link_timer.h"
+#include "platform/qt_serial_line.h"
+#include "state/main_state.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QToolBar;
+class QSettings;
+
+namespace corvane {
+
+class BandPanel;
+class FunctionTree;
+class TuningPanels;
+
+// What the main window needs from outside: where the program lies, the
+// settings, the dialogs and the serial ports. Tests replace any of them.
+struct MainWindowOptions {
+    QString programDir;                 // holds CSWJ.dat
+    SettingsBackend* settings = nullptr;  // the three settings; not owned
+    QSettings* portSettings = nullptr;  // the [SerialPorts] map; not owned
+    Dialogs* dialogs = nullptr;         // nullptr: real message boxes and file dialogs
+    // The port dialog's list and COMn -> device; default: the port map.
+    std::function<std::vector<std::string>()> portList;
+    PortResolver portResolver;
+    // The about box and the port dialog run modal; tests may replace how.
+    std::function<void(QDialog&)> runModal;
+};
+
+// The main window: owns the state of the run, builds the tree, the panels, the
+// band panel and the link, and routes the menus and the toolbar to them.
+class frmMain : public QMainWindow, private LinkHost, private LinkUser {
+    Q_OBJECT
+public:
+    explicit frmMain(MainWindowOptions options, QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // The start-up sequence: settings, tree, texts, the default file.
+    void load();
+
+    MainState& state() { return m_state; }
+    LinkEngine& link() { return *m_engine; }
+    QtSerialLine& serialLine() { return *m_line; }
+
+    // Commits every half-typed value of the panel on show.
+    void CommitPendingEdits();
+    // Applies the current language to every caption.
+    void Refreshface();
+    // Loads a file at start-up (no message of its own).
+    bool OpenCSWJFIle(const QString& path);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // LinkHost
+    bool captureFreqSet(BandLowCopy& copy, std::string& error) override;
+    void readCompleted() override;
+    bool bandPanelOnShow() const override;
+    bool checkFreqSetBand() override;
+    // LinkUser
+    void warning(const std::string& title, const std::string& text) override;
+    void information(const std::string& title, const std::string& text) override;
+    bool askRetry(const std::string& text) override;
+    void sleep(int ms) override;
+
+    void buildMenus();
+    void buildToolbar();
+    void buildPanels();
+    void applyColours();
+    void setLanguageChecks();
+    void showLoadedImage();
+
+    void nodeClick(const QString& key);
+    void showPanel(std::uint16_t code, QWidget* panel, std::string_view titleZh,
+                   std::string_view titleEn);
+
+    void fileOpen();
+    void fileSave();
+    void programRead();
+    void programWrite();
+    void setupCom();
+    void languageEnglish();
+    void languageChinese();
+    void showAbout(bool owned);
+    void toolbarButton(const QString& key);
+    void runModal(QDialog& dialog);
+
+    MainWindowOptions m_options;
+    std::unique_ptr<QtDialogs> m_ownDialogs;
+    Dialogs* m_dialogs = nullptr;
+    MainState m_state;
+
+    std::unique_ptr<QtSerialLine> m_line;
+    std::unique_ptr<QtLinkTimer> m_tmrSend;
+    std::unique_ptr<QtLinkTimer> m_tmrOvertime;
+    std::unique_ptr<LinkEngine> m_engine;
+
+    FunctionTree* m_tree = nullptr;
+    QWidget* m_frame = nullptr;
+    QLabel* m_title = nullptr;  // LabBT
+    QLabel* m_statusPort = nullptr;
+    BandPanel* m_band = nullptr;
+    std::unique_ptr<TuningPanels> m_panels;
+    std::vector<QWidget*> m_panelOrder;  // PicSF ... Pic1846, the order of every switch
+    std::map<QString, QAction*> m_actions;  // menu items by name
+    std::map<QString, QMenu*> m_menus;
+    QToolBar* m_toolbar = nullptr;
+    std::map<QString, QAction*> m_buttons;  // toolbar buttons by key
+};
+
+}  // namespace corvane

@@ -1,0 +1,109 @@
+#include "mainwin/function_tree.h"
+
+#include <QKeyEvent>
+#include <QStyle>
+
+namespace corvane {
+
+namespace {
+
+constexpr int kKeyRole = Qt::UserRole;
+constexpr int kIconRole = Qt::UserRole + 1;
+
+struct NodeRow {
+    const char* key;
+    const char* parent;
+    int icon;
+};
+
+constexpr NodeRow kNodes[] = {
+    {"Root", nullptr, 2}, {"Freq", "Root", 4}, {"FS", "Root", 4}, {"A1", "FS", 5},
+    {"A2", "FS", 7},      {"A3", "FS", 6},     {"A4", "FS", 8},   {"JS", "Root", 4},
+    {"B2", "JS", 1},      {"B3", "JS", 1},     {"B5", "FS", 1},   {"B6", "FS", 1},
+    {"B7", "FS", 1},      {"B8", "FS", 7},
+};
+
+QIcon iconForIndex(const QStyle* style, int index) {
+    switch (index) {
+        case 2: return style->standardIcon(QStyle::SP_ComputerIcon);
+        case 3: return style->standardIcon(QStyle::SP_DirOpenIcon);
+        case 4: return style->standardIcon(QStyle::SP_DirClosedIcon);
+        case 5: return style->standardIcon(QStyle::SP_BrowserReload);
+        case 6: return style->standardIcon(QStyle::SP_ArrowDown);
+        case 7: return style->standardIcon(QStyle::SP_ArrowUp);
+        case 8: return style->standardIcon(QStyle::SP_FileDialogDetailedView);
+        default: return style->standardIcon(QStyle::SP_FileIcon);
+    }
+}
+
+}  // namespace
+
+FunctionTree::FunctionTree(QWidget* parent) : QTreeWidget(parent) {
+    setObjectName("TreeAdv");
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) {
+        if (item) emit nodeClick(keyOf(item));
+    });
+    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+        if (iconOf(item) == 4) setIcon(item, 3);
+    });
+    connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
+        if (iconOf(item) == 3) setIcon(item, 4);
+    });
+}
+
+void FunctionTree::build() {
+    clear();
+    for (const auto& row : kNodes) {
+        QTreeWidgetItem* item = row.parent ? new QTreeWidgetItem(node(row.parent))
+                                           : new QTreeWidgetItem(this);
+        item->setData(0, kKeyRole, QString::fromLatin1(row.key));
+        setIcon(item, row.icon);
+    }
+}
+
+QTreeWidgetItem* FunctionTree::node(const QString& key) const {
+    for (QTreeWidgetItemIterator it(const_cast<FunctionTree*>(this)); *it; ++it) {
+        if (keyOf(*it) == key) return *it;
+    }
+    return nullptr;
+}
+
+QString FunctionTree::keyOf(const QTreeWidgetItem* item) {
+    return item ? item->data(0, kKeyRole).toString() : QString();
+}
+
+int FunctionTree::iconOf(const QTreeWidgetItem* item) {
+    return item ? item->data(0, kIconRole).toInt() : 0;
+}
+
+void FunctionTree::setIcon(QTreeWidgetItem* item, int index) {
+    item->setData(0, kIconRole, index);
+    item->setIcon(0, iconForIndex(style(), index));
+}
+
+void FunctionTree::setNodeText(const QString& key, const QString& text) {
+    if (QTreeWidgetItem* item = node(key)) item->setText(0, text);
+}
+
+void FunctionTree::selectQuietly(const QString& key) {
+    QTreeWidgetItem* item = node(key);
+    if (!item) return;
+    const QSignalBlocker block(this);
+    setCurrentItem(item);
+}
+
+void FunctionTree::keyPressEvent(QKeyEvent* event) {
+    QTreeWidgetItem* before = currentItem();
+    QTreeWidget::keyPressEvent(event);
+    QTreeWidgetItem* after = currentItem();
+    // Moving to another node with the keyboard chooses it, as a click does;
+    // Enter and Space choose the node that is already selected.
+    const bool confirm = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+                         event->key() == Qt::Key_Space;
+    if (after && (after != before || confirm)) emit nodeClick(keyOf(after));
+}
+
+}  // namespace corvane

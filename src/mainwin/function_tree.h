@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QTreeWidget>
+#include <cstdint>
+
+namespace corvane {
+
+// The function tree TreeAdv: fourteen keyed nodes that select the panels.
+// NodeClick is raised for a node chosen by the mouse (also the node already
+// selected) and for a node reached with the keyboard.
+class FunctionTree : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit FunctionTree(QWidget* parent = nullptr);
+
+    // Adds the nodes in their order, with their icons.
+    void build();
+    QTreeWidgetItem* node(const QString& key) const;
+    static QString keyOf(const QTreeWidgetItem* item);
+    // Icon index of a node (1..8); the branch nodes switch 4 <-> 3 on expand and collapse.
+    static int iconOf(const QTreeWidgetItem* item);
+    void setNodeText(const QString& key, const QString& text);
+    // Selects a node without raising NodeClick.
+    void selectQuietly(const QString& key);
+
+signals:
+    void nodeClick(const QString& key);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void setIcon(QTreeWidgetItem* item, int index);
+};
+
+}  // namespace corvane

@@ -1,0 +1,557 @@
+#include <QtTest>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSlider>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include "mainwin/frm_main.h"
+#include "mainwin/function_tree.h"
+#include "model/catalogue.h"
+#include "storage/data_file.h"
+#include "support/fake_dialogs.h"
+
+using namespace corvane;
+
+namespace {
+
+// A main window on real widgets with a settings store, dialogs and a program
+// folder of the test's own. One per test.
+struct Window {
+    QTemporaryDir dir;
+    MemorySettingsBackend settings;
+    std::unique_ptr<QSettings> portSettings;
+    FakeDialogs dialogs;
+    std::function<void(QDialog&)> modal = [](QDialog&) {};
+    std::vector<QString> modalShown;
+    std::unique_ptr<frmMain> w;
+
+    explicit Window(bool withDefaultFile = true) {
+        if (withDefaultFile) QFile::copy(DEFAULT_DAT, dir.filePath("CSWJ.dat"));
+        portSettings = std::make_unique<QSettings>(dir.filePath("ports.conf"), QSettings::IniFormat);
+    }
+    frmMain& start() {
+        MainWindowOptions o;
+        o.programDir = dir.path();
+        o.settings = &settings;
+        o.portSettings = portSettings.get();
+        o.dialogs = &dialogs;
+        o.portList = [] { return std::vector<std::string>{"COM1", "COM3"}; };
+        o.runModal = [this](QDialog& d) {
+            modalShown.push_back(d.objectName());
+            modal(d);
+        };
+        w = std::make_unique<frmMain>(o);
+        w->load();
+        w->show();
+        return *w;
+    }
+    template <typename T = QWidget>
+    T* find(const QString& name) const {
+        T* found = w->findChild<T*>(name);
+        if (!found) qWarning("no child named %s", qPrintable(name));
+        return found;
+    }
+    QAction* action(const QString& name) const { return find<QAction>(name); }
+    FunctionTree* tree() const { return find<FunctionTree>("TreeAdv"); }
+    void click(const QString& key) {
+        QTreeWidgetItem* item = tree()->node(key);
+        tree()->scrollToItem(item);
+        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {},
+                          tree()->visualItemRect(item).center());
+    }
+    QStringList visiblePanels() const {
+        QStringList out;
+        for (QWidget* p : w->findChildren<QWidget*>(QRegularExpression("^Pic"))) {
+            if (p->isVisible()) out << p->objectName();
+        }
+        return out;
+    }
+    QString statusPort() const { return find<QLabel>("StatusBar1_Panel1")->text(); }
+};
+
+TuningImage defaultImage() { return LoadTuningFile(DEFAULT_DAT, LoadForm::Open).image; }
+
+// Every caption the window shows, keyed by where it is, for comparing languages.
+QStringList captions(frmMain& w) {
+    QStringList out;
+    for (QWidget* c : w.findChildren<QWidget*>()) {
+        const QString at = c->objectName();
+        if (auto* l = qobject_cast<QLabel*>(c)) out << at + "=" + l->text();
+        if (auto* b = qobject_cast<QAbstractButton*>(c)) out << at + "=" + b->text();
+        if (auto* cb = qobject_cast<QComboBox*>(c)) {
+            for (int i = 0; i < cb->count(); ++i) out << at + "[" + QString::number(i) + "]=" + cb->itemText(i);
+        }
+        if (auto* t = qobject_cast<QTableWidget*>(c)) {
+            for (int r = 0; r < t->rowCount(); ++r)
+                for (int k = 0; k < t->columnCount(); ++k)
+                    if (t->item(r, k)) out << at + QString("(%1,%2)=").arg(r).arg(k) + t->item(r, k)->text();
+        }
+        if (auto* m = qobject_cast<QMenu*>(c)) out << at + "=" + m->title();
+    }
+    for (QAction* a : w.findChildren<QAction*>()) out << a->objectName() + "=" + a->text() + "|" + a->toolTip();
+    for (QTreeWidgetItemIterator it(w.findChild<QTreeWidget*>("TreeAdv")); *it; ++it)
+        out << FunctionTree::keyOf(*it) + "=" + (*it)->text(0);
+    out.sort();
+    return out;
+}
+
+}  // namespace
+
+class TestFrmMain : public QObject {
+    Q_OBJECT
+private slots:
+    void firstStartWithoutSettings();
+    void storedChineseFromTheFirstPaint();
+    void missingDefaultFileStartsWithoutData();
+    void shutdownWritesTheSettingsForTheNextStart();
+    void menusToolbarAndColours_data();
+    void menusToolbarAndColours();
+    void menuOrderToolbarAndColours();
+    void chineseAndBackIsAFreshEnglishStart();
+    void languageCommandsAndPendingEdits();
+    void treeNodesIconsAndOrder();
+    void choosingPanels_data();
+    void choosingPanels();
+    void keyboardChoosesNodes();
+    void leavingTheBandPanelChecksTheBand();
+    void openAFile();
+    void openRefusesWrongFiles_data();
+    void openRefusesWrongFiles();
+    void saveWritesTheImage();
+    void saveOnTheBandPanelChecksFirst();
+    void failedSaveIsReported();
+    void portDialogFromTheMenu();
+    void aboutBoxOwnedFromTheMenuOnly();
+    void toolbarCommitsBeforeItsCommand();
+    void exitAsksNothing();
+};
+
+void TestFrmMain::firstStartWithoutSettings() {
+    Window f;
+    frmMain& w = f.start();
+    QCOMPARE(w.windowTitle(), QString("Corvane Tune"));
+    QVERIFY(f.action("mnuLan_Eng")->isChecked());
+    QVERIFY(!f.action("mnuLan_CHS")->isChecked());
+    QCOMPARE(f.statusPort(), QString("COM1"));
+    QCOMPARE(int(w.state().settings.gbBTL), 6);
+    QVERIFY(w.state().image == defaultImage());
+    QVERIFY(f.tree()->isEnabled());
+    QVERIFY(f.tree()->node("Root")->isExpanded());
+    QVERIFY(!f.find<QLabel>("LabBT")->isVisible());
+    QVERIFY(f.visiblePanels().isEmpty());
+    QCOMPARE(w.state().CurrentPanel, std::uint16_t{0});
+    QVERIFY(w.state().LiveTuneEnabled);
+    QVERIFY(w.state().PointMarkerEnabled);  // the first refresh has run
+    // The panels show the file: the high power of point 1.
+    QCOMPARE(f.find<QLineEdit>("TxtGGL_0")->text(), QString("2600"));
+    QCOMPARE(f.find<QTableWidget>("GridFreqSet")->item(1, 2)->text(), QString("470"));
+}
+
+void TestFrmMain::storedChineseFromTheFirstPaint() {
+    Window f;
+    f.settings.setValue(kSettingsKey, "Language", {StoredValue::Kind::Text, "1", 0});
+    f.settings.setValue(kSettingsKey, "gbPort", {StoredValue::Kind::Text, "3", 0});
+    frmMain& w = f.start();
+    QVERIFY(f.action("mnuLan_CHS")->isChecked());
+    QVERIFY(!f.action("mnuLan_Eng")->isChecked());
+    QCOMPARE(f.find<QMenu>("mnuFile")->title(), QString(" 文件(&F)"));
+    QCOMPARE(f.action("mnuFileExit")->text(), QString(" 退出(&X)"));
+    QCOMPARE(f.tree()->node("Root")->text(0), QString("Corvane 电调"));
+    QCOMPARE(f.statusPort(), QString("COM3"));
+    QCOMPARE(int(w.state().settings.languageId), 1);
+}
+
+void TestFrmMain::missingDefaultFileStartsWithoutData() {
+    Window f(false);
+    frmMain& w = f.start();
+    QVERIFY(w.state().image == TuningImage{});
+    QVERIFY(!f.tree()->isEnabled());
+    QVERIFY(f.action("mnuProgram_Read")->isEnabled());
+    QVERIFY(f.action("mnuProgram_Write")->isEnabled());
+    QVERIFY(f.dialogs.messages.empty());
+    // A default file of the wrong type starts the same way, silently.
+    Window g(false);
+    QFile bad(g.dir.filePath("CSWJ.dat"));
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("not a tuning file");
+    bad.close();
+    frmMain& w2 = g.start();
+    QVERIFY(w2.state().image == TuningImage{});
+    QVERIFY(!g.tree()->isEnabled());
+    QVERIFY(g.dialogs.messages.empty());
+}
+
+void TestFrmMain::shutdownWritesTheSettingsForTheNextStart() {
+    Window f;
+    f.settings.setValue(kSettingsKey, "Language", {StoredValue::Kind::Text, "0", 0});
+    frmMain& w = f.start();
+    f.action("mnuLan_CHS")->trigger();
+    w.state().settings.gbPort = 3;
+    w.state().settings.gbBTL = 2;
+    QVERIFY(w.close());
+    // "Language" is updated under its own name; no second value appears.
+    QCOMPARE(*f.settings.valueNames(kSettingsKey),
+             (std::vector<std::string>{"Language", "gbPort", "gbBTL"}));
+    QCOMPARE(f.settings.value(kSettingsKey, "Language")->text, std::string("1"));
+    QCOMPARE(f.settings.value(kSettingsKey, "gbPort")->text, std::string("3"));
+    QCOMPARE(f.settings.value(kSettingsKey, "gbBTL")->text, std::string("2"));
+    f.w.reset();
+    frmMain& again = f.start();
+    QCOMPARE(f.statusPort(), QString("COM3"));
+    QVERIFY(f.action("mnuLan_CHS")->isChecked());
+    QCOMPARE(int(again.state().settings.gbBTL), 2);
+}
+
+void TestFrmMain::menusToolbarAndColours_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shortcut");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("New") << "mnuFileNew" << "Ctrl+N" << false;
+    QTest::newRow("Open") << "mnuFileOpen" << "Ctrl+O" << true;
+    QTest::newRow("Save") << "mnuFileSave" << "Ctrl+S" << true;
+    QTest::newRow("Save As") << "mnuFileSaveAS" << "" << false;
+    QTest::newRow("Exit") << "mnuFileExit" << "Ctrl+Q" << true;
+    QTest::newRow("Port") << "mnuSetup_COM" << "" << true;
+    QTest::newRow("Read") << "mnuProgram_Read" << "Ctrl+R" << true;
+    QTest::newRow("Write") << "mnuProgram_Write" << "Ctrl+W" << true;
+    QTest::newRow("Result") << "mnuProgram_Result" << "" << false;
+    QTest::newRow("English") << "mnuLan_Eng" << "" << true;
+    QTest::newRow("Chinese") << "mnuLan_CHS" << "" << true;
+    QTest::newRow("About") << "mnuHelp_About" << "Ctrl+A" << true;
+}
+
+void TestFrmMain::menusToolbarAndColours() {
+    QFETCH(QString, name);
+    QFETCH(QString, shortcut);
+    QFETCH(bool, enabled);
+    Window f;
+    f.start();
+    QCOMPARE(f.action(name)->shortcut().toString(), shortcut);
+    QCOMPARE(f.action(name)->isEnabled(), enabled);
+}
+
+void TestFrmMain::menuOrderToolbarAndColours() {
+    Window f;
+    frmMain& w = f.start();
+    // The menus in order, the empty Setup menu disabled.
+    QStringList order;
+    for (QAction* a : w.menuBar()->actions()) order << a->objectName();
+    QCOMPARE(order, (QStringList{"mnuFile", "mnuProgram", "mnuSetup", "mnuLan", "mnuHelp"}));
+    QVERIFY(!f.find<QMenu>("mnuSetup")->menuAction()->isEnabled());
+    QVERIFY(w.menuBar()->styleSheet().contains("rgb(171, 200, 247)"));
+    auto* bar = f.find<QToolBar>("tlbActions");
+    QVERIFY(bar->styleSheet().contains("rgb(171, 200, 247)"));
+    QStringList buttons;
+    for (QAction* a : bar->actions()) buttons << (a->isSeparator() ? "|" : a->toolTip());
+    QCOMPARE(buttons, (QStringList{"New", "|", "Open", "Save", "|", "Read", "Write", "|", "Tunning", "PTT Toggle"}));
+    for (QAction* a : bar->actions()) QVERIFY(a->isSeparator() || !a->icon().isNull());
+}
+
+void TestFrmMain::chineseAndBackIsAFreshEnglishStart() {
+    Window fresh;
+    const QStringList english = captions(fresh.start());
+    Window f;
+    frmMain& w = f.start();
+    f.action("mnuLan_CHS")->trigger();
+    const QStringList chinese = captions(w);
+    QVERIFY(chinese != english);
+    QVERIFY(chinese.contains("mnuFile= 文件(&F)"));
+    QVERIFY(chinese.contains("Freq=频段选择和旋钮"));
+    f.action("mnuLan_Eng")->trigger();
+    const QStringList back = captions(w);
+    QCOMPARE(back, english);
+    QVERIFY(back.contains("mnuSetup=   &Setup"));
+    QVERIFY(back.contains("mnuLan=   &Language "));
+}
+
+void TestFrmMain::languageCommandsAndPendingEdits() {
+    Window f;
+    frmMain& w = f.start();
+    f.click("A2");  // high power
+    auto* txt = f.find<QLineEdit>("TxtGGL_3");
+    txt->setText("900");
+    // Chinese does not commit the half-typed value.
+    f.action("mnuLan_CHS")->trigger();
+    QCOMPARE(int(w.state().image.wordLE(83)), 2600);
+    // English commits it first (then switches).
+    f.action("mnuLan_Eng")->trigger();
+    QCOMPARE(int(w.state().image.wordLE(83)), 900);
+    QCOMPARE(int(w.state().image.byte(76)), 4);
+    // English while English changes nothing but the commit; the panel title
+    // keeps its text until the next node is chosen.
+    f.action("mnuLan_CHS")->trigger();
+    QCOMPARE(f.find<QLabel>("LabBT")->text(), QString("High Power"));
+    f.action("mnuLan_CHS")->trigger();
+    QVERIFY(f.action("mnuLan_CHS")->isChecked());
+    QCOMPARE(int(w.state().settings.languageId), 1);
+}
+
+void TestFrmMain::treeNodesIconsAndOrder() {
+    Window f;
+    f.start();
+    QStringList keys;
+    for (QTreeWidgetItemIterator it(f.tree()); *it; ++it) {
+        const QString parent = (*it)->parent() ? FunctionTree::keyOf((*it)->parent()) : "-";
+        keys << parent + ">" + FunctionTree::keyOf(*it) + ":" + QString::number(FunctionTree::iconOf(*it));
+    }
+    // Root expanded by the load: its branch icon stays 2; FS and JS closed (4).
+    QCOMPARE(keys, (QStringList{"->Root:2", "Root>Freq:4", "Root>FS:4", "FS>A1:5", "FS>A2:7", "FS>A3:6",
+                                "FS>A4:8", "FS>B5:1", "FS>B6:1", "FS>B7:1", "FS>B8:7", "Root>JS:4",
+                                "JS>B2:1", "JS>B3:1"}));
+    QTreeWidgetItem* fs = f.tree()->node("FS");
+    fs->setExpanded(true);
+    QCOMPARE(FunctionTree::iconOf(fs), 3);
+    fs->setExpanded(false);
+    QCOMPARE(FunctionTree::iconOf(fs), 4);
+}
+
+void TestFrmMain::choosingPanels_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("Freq") << "Freq" << "PicCPU" << 22 << "FreqSet";
+    QTest::newRow("A1") << "A1" << "PicSF" << 1 << "Freq Deviation Calibration";
+    QTest::newRow("A2") << "A2" << "PicGGL" << 2 << "High Power";
+    QTest::newRow("A3") << "A3" << "PicDGL" << 3 << "Low Power";
+    QTest::newRow("A4") << "A4" << "PicST" << 4 << "Digital Deviation";
+    QTest::newRow("B5") << "B5" << "PicSQ9K" << 15 << "VoiceSwing(Wide)";
+    QTest::newRow("B6") << "B6" << "PicSQ9G" << 16 << "VoiceSwing(Narrow)";
+    QTest::newRow("B7") << "B7" << "PicQTDQT" << 17 << "QT/DQT Deviation";
+    QTest::newRow("B8") << "B8" << "Pic1846" << 18 << "1846 Power & Digital Echo";
+    QTest::newRow("B2") << "B2" << "PicVO" << 12 << "Volume";
+    QTest::newRow("B3") << "B3" << "PicSQ0K" << 13 << "SQ Threshold";
+}
+
+void TestFrmMain::choosingPanels() {
+    QFETCH(QString, key);
+    QFETCH(QString, panel);
+    QFETCH(int, code);
+    QFETCH(QString, title);
+    Window f;
+    frmMain& w = f.start();
+    f.tree()->expandAll();
+    const TuningImage before = w.state().image;
+    f.click(key);
+    QCOMPARE(f.visiblePanels(), QStringList{panel});
+    QCOMPARE(int(w.state().CurrentPanel), code);
+    QCOMPARE(f.find<QLabel>("LabBT")->text(), title);
+    QVERIFY(f.find<QLabel>("LabBT")->isVisible());
+    QVERIFY(w.state().image == before);  // choosing a node writes nothing
+    QCOMPARE(w.link().phase(), LinkPhase::Idle);  // and sends nothing
+    f.click("FS");  // a branch node changes nothing
+    QCOMPARE(f.visiblePanels(), QStringList{panel});
+}
+
+void TestFrmMain::keyboardChoosesNodes() {
+    Window f;
+    frmMain& w = f.start();
+    f.tree()->setFocus();
+    f.tree()->setCurrentItem(f.tree()->node("Freq"));
+    QTest::keyClick(f.tree(), Qt::Key_Return);
+    QCOMPARE(int(w.state().CurrentPanel), 22);
+    QTest::keyClick(f.tree(), Qt::Key_Down);  // FS: a branch node
+    QTest::keyClick(f.tree(), Qt::Key_Right);  // expand
+    QTest::keyClick(f.tree(), Qt::Key_Down);  // A1
+    QCOMPARE(int(w.state().CurrentPanel), 1);
+    QCOMPARE(f.find<QLabel>("LabSF_3")->text(), QString("435.000000"));
+    QCOMPARE(f.find<QLabel>("LabSF_4")->text(), QString("435.000000"));
+}
+
+void TestFrmMain::leavingTheBandPanelChecksTheBand() {
+    Window f;
+    frmMain& w = f.start();
+    f.tree()->expandAll();
+    f.click("Freq");
+    auto* grid = f.find<QTableWidget>("GridFreqSet");
+    grid->item(1, 2)->setText("480");  // span 80
+    f.click("A2");
+    QCOMPARE(int(w.state().CurrentPanel), 22);
+    QCOMPARE(f.visiblePanels(), QStringList{"PicCPU"});
+    QCOMPARE(f.dialogs.messages.size(), std::size_t{1});
+    QCOMPARE(f.dialogs.messages.back().text, QString("Frequency is wrong，Please reset."));
+    QCOMPARE(grid->item(1, 2)->text(), QString("470"));
+    QCOMPARE(FunctionTree::keyOf(f.tree()->currentItem()), QString("Freq"));
+    // A band of 400..450 passes, is captured, and hides point 7 of high power.
+    grid->item(1, 2)->setText("450");
+    f.click("A2");
+    QCOMPARE(int(w.state().CurrentPanel), 2);
+    QCOMPARE(int(w.state().image.byte(151)), 45);
+    QVERIFY(!f.find<QLineEdit>("TxtGGL_6")->isVisible());
+    QVERIFY(!f.find<QLabel>("LabGGL_8")->isVisible());
+    QVERIFY(f.find<QLineEdit>("TxtGGL_5")->isVisible());
+    QCOMPARE(f.find<QLabel>("LabGGL_7")->text(), QString("450.225000"));
+    QCOMPARE(f.find<QLineEdit>("TxtGGL_6")->text(), QString("2600"));  // hidden, kept
+}
+
+void TestFrmMain::openAFile() {
+    Window f;
+    frmMain& w = f.start();
+    TuningImage img = defaultImage();
+    img.setWordLE(77, 1234);
+    img.setByte(0, 0x5A);
+    const QString path = f.dir.filePath("radio.dat");
+    QVERIFY(SaveTuningFile(path.toStdString(), img).ok);
+    f.dialogs.openAnswers.push_back(path);
+    f.action("mnuFileOpen")->trigger();
+    QVERIFY(w.state().image == img);
+    QCOMPARE(f.find<QLineEdit>("TxtGGL_0")->text(), QString("1234"));
+    QCOMPARE(f.dialogs.filters.back(), QString("FPU Data Files (*.dat)"));
+    // Cancel changes nothing and shows nothing.
+    w.state().image.setByte(1, 9);
+    f.action("mnuFileOpen")->trigger();
+    QCOMPARE(int(w.state().image.byte(1)), 9);
+    QVERIFY(f.dialogs.messages.empty());
+}
+
+void TestFrmMain::openRefusesWrongFiles_data() {
+    QTest::addColumn<QByteArray>("record");  // decoded record; empty: raw junk file
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("text");
+    const QByteArray good = QByteArray("SLQFEO") + QByteArray(10, '\xff') + QByteArray(209, '\x01');
+    QTest::newRow("wrong signature") << (QByteArray("SLQFEX") + good.mid(6)) << 0 << "Incorrect File Type.";
+    QTest::newRow("lower-case signature, Chinese") << (QByteArray("slqfeo") + good.mid(6)) << 1
+                                                    << "文件类型不正确。";
+    QTest::newRow("224 bytes") << good.left(224) << 0 << "Incorrect File Type.";
+    QTest::newRow("226 bytes") << (good + "x") << 0 << "Incorrect File Type.";
+    QTest::newRow("stream that does not decode") << QByteArray() << 0 << "Incorrect File Type.";
+}
+
+void TestFrmMain::openRefusesWrongFiles() {
+    QFETCH(QByteArray, record);
+    QFETCH(int, language);
+    QFETCH(QString, text);
+    Window f;
+    frmMain& w = f.start();
+    if (language == 1) f.action("mnuLan_CHS")->trigger();
+    QByteArray file = "\x00\x10\x00\x61\x01";
+    if (!record.isEmpty()) {
+        ByteArray bytes(record.begin(), record.end());
+        QVERIFY(EliminatorEncode(bytes));
+        file = QByteArray(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    const QString path = f.dir.filePath("bad.dat");
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(file);
+    out.close();
+    const TuningImage before = w.state().image;
+    f.dialogs.openAnswers.push_back(path);
+    f.action("mnuFileOpen")->trigger();
+    QCOMPARE(f.dialogs.messages.size(), std::size_t{1});
+    QCOMPARE(int(f.dialogs.messages[0].icon), int(Dialogs::Icon::Critical));
+    QCOMPARE(f.dialogs.messages[0].title, QString("Error"));
+    QCOMPARE(f.dialogs.messages[0].text, text);
+    QVERIFY(w.state().image == before);
+    QCOMPARE(f.find<QLineEdit>("TxtGGL_0")->text(), QString("2600"));
+}
+
+void TestFrmMain::saveWritesTheImage() {
+    Window f;
+    frmMain& w = f.start();
+    f.click("A2");
+    f.find<QLineEdit>("TxtGGL_1")->setText("777");  // still being typed
+    const QString path = f.dir.filePath("saved.dat");
+    f.dialogs.saveAnswers.push_back(path);
+    f.action("mnuFileSave")->trigger();
+    QCOMPARE(int(w.state().image.wordLE(79)), 777);  // committed before the save
+    const auto loaded = LoadTuningFile(path.toStdString(), LoadForm::Open);
+    QVERIFY(loaded.ok());
+    QVERIFY(loaded.image == w.state().image);
+    QVERIFY(f.dialogs.messages.empty());
+    // Cancel writes nothing.
+    const QString other = f.dir.filePath("other.dat");
+    f.action("mnuFileSave")->trigger();
+    QVERIFY(!QFile::exists(other));
+}
+
+void TestFrmMain::saveOnTheBandPanelChecksFirst() {
+    Window f;
+    frmMain& w = f.start();
+    f.tree()->expandAll();
+    f.click("Freq");
+    auto* grid = f.find<QTableWidget>("GridFreqSet");
+    grid->item(1, 2)->setText("470.5");
+    f.dialogs.saveAnswers.push_back(f.dir.filePath("x.dat"));
+    f.action("mnuFileSave")->trigger();
+    QCOMPARE(f.dialogs.messages.size(), std::size_t{1});
+    QVERIFY(!QFile::exists(f.dir.filePath("x.dat")));
+    QCOMPARE(f.dialogs.filters.size(), 0);  // the dialog never opened
+    // A valid band is captured into the file.
+    grid->item(1, 1)->setText("410");
+    f.action("mnuFileSave")->trigger();
+    const auto loaded = LoadTuningFile(f.dir.filePath("x.dat").toStdString(), LoadForm::Open);
+    QVERIFY(loaded.ok());
+    QCOMPARE(int(loaded.image.byte(149)), 41);
+    QCOMPARE(int(w.state().image.byte(149)), 41);
+}
+
+void TestFrmMain::failedSaveIsReported() {
+    Window f;
+    frmMain& w = f.start();
+    const QString path = f.dir.filePath("no-such-folder/x.dat");
+    f.dialogs.saveAnswers.push_back(path);
+    f.action("mnuFileSave")->trigger();
+    QCOMPARE(f.dialogs.messages.size(), std::size_t{1});
+    QCOMPARE(f.dialogs.messages[0].title, QString("Error"));
+    QVERIFY(f.dialogs.messages[0].text.contains("x.dat"));
+    QVERIFY(w.state().image == defaultImage());
+}
+
+void TestFrmMain::portDialogFromTheMenu() {
+    Window f;
+    frmMain& w = f.start();
+    f.modal = [](QDialog& d) {
+        auto* combo = d.findChild<QComboBox*>("Combo1");
+        combo->setCurrentIndex(combo->findText("COM3"));
+        QTest::mouseClick(d.findChild<QAbstractButton*>("cmdOK"), Qt::LeftButton);
+    };
+    QVERIFY(!w.state().PortConfirmed);
+    f.action("mnuSetup_COM")->trigger();
+    QCOMPARE(f.modalShown, std::vector<QString>{"frmComPort"});
+    QCOMPARE(int(w.state().settings.gbPort), 3);
+    QCOMPARE(f.statusPort(), QString("COM3"));
+    QVERIFY(w.state().PortConfirmed);
+}
+
+void TestFrmMain::aboutBoxOwnedFromTheMenuOnly() {
+    Window f;
+    frmMain& w = f.start();
+    std::vector<QWidget*> owners;
+    f.modal = [&](QDialog& d) { owners.push_back(d.parentWidget()); };
+    f.action("mnuHelp_About")->trigger();
+    f.find<QAction>("tlbActions_Help")->trigger();
+    QCOMPARE(f.modalShown, (std::vector<QString>{"frmAbout", "frmAbout"}));
+    QCOMPARE(owners, (std::vector<QWidget*>{&w, nullptr}));
+}
+
+void TestFrmMain::toolbarCommitsBeforeItsCommand() {
+    Window f;
+    frmMain& w = f.start();
+    f.click("A2");
+    f.find<QLineEdit>("TxtGGL_2")->setText("1500");
+    f.find<QAction>("tlbActions_New")->trigger();  // New: the commit only
+    QCOMPARE(int(w.state().image.wordLE(81)), 1500);
+    QVERIFY(f.dialogs.messages.empty() || f.dialogs.messages.back().title == "Corvane");
+}
+
+void TestFrmMain::exitAsksNothing() {
+    Window f;
+    frmMain& w = f.start();
+    w.state().image.setByte(100, 1);  // unsaved
+    f.action("mnuFileExit")->trigger();
+    QVERIFY(!w.isVisible());
+    QVERIFY(f.dialogs.messages.empty());
+    QVERIFY(f.dialogs.saveAnswers.empty());
+}
+
+QTEST_MAIN(TestFrmMain)
+#include "test_frm_main.moc"
