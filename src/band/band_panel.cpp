@@ -298,8 +298,20 @@ std::optional<BandPairs> EncodeCell(const QString& cell, std::string& error) {
 }  // namespace
 
 bool BandPanel::CaptureFreqSet(BandLowCopy& copy, std::string& error) {
-    const QString lowText = cellText(1, 1);
-    const QString highText = cellText(1, 2);
+    QString lowText = cellText(1, 1);
+    QString highText = cellText(1, 2);
+    // Empty cells: the panel has never shown an image (no default file at
+    // start-up). The image's own limits stand, so that a read from the radio
+    // can still start.
+    const TuningImage& current = m_state.image;
+    if (lowText.trimmed().isEmpty()) {
+        lowText = QString::fromStdString(
+            BandLimitText(current.byte(kBandLowHighPair), current.byte(kBandLowLowPair)));
+    }
+    if (highText.trimmed().isEmpty()) {
+        highText = QString::fromStdString(
+            BandLimitText(current.byte(kBandHighHighPair), current.byte(kBandHighLowPair)));
+    }
     // Both limits are checked before anything is written, so a refusal leaves
     // the image and the stored limits as they were.
     const std::optional<BandPairs> low = EncodeCell(lowText, error);

@@ -102,6 +102,7 @@ private slots:
     void modelBytes();
     void captureAcceptsWhatCanBeHeld_data();
     void captureAcceptsWhatCanBeHeld();
+    void emptyCellsKeepTheImageBand();
     void captureRefusesWhatCannotBeHeld_data();
     void captureRefusesWhatCannotBeHeld();
     void validateCommitsTheTypedLimit_data();
@@ -277,6 +278,22 @@ void TestBandPanel::captureAcceptsWhatCanBeHeld() {
     QCOMPARE(rig.cell(1, 1), limit);
 }
 
+// A panel that never showed an image (no default file) has empty cells: the
+// image's own band stands, so that the first read from the radio can start.
+void TestBandPanel::emptyCellsKeepTheImageBand() {
+    Rig rig;
+    rig.state.image.setByte(149, 40);
+    rig.state.image.setByte(151, 47);
+    BandLowCopy copy;
+    std::string error;
+    QVERIFY2(rig.panel->CaptureFreqSet(copy, error), error.c_str());
+    QCOMPARE(int(rig.state.image.byte(149)), 40);
+    QCOMPARE(int(rig.state.image.byte(151)), 47);
+    QCOMPARE(int(copy.high), 40);
+    QCOMPARE(rig.state.StoredBandLow, std::string("400"));
+    QCOMPARE(rig.state.StoredBandHigh, std::string("470"));
+}
+
 void TestBandPanel::captureRefusesWhatCannotBeHeld_data() {
     QTest::addColumn<QString>("low");
     QTest::addColumn<QString>("high");
@@ -287,7 +304,7 @@ void TestBandPanel::captureRefusesWhatCannotBeHeld_data() {
         "The band limit \"%1\" cannot be stored: a limit lies between 0 and 999.9 MHz with at "
         "most one decimal; set the band on the FreqSet panel.";
     QTest::newRow("text") << "abc" << "470" << notANumber.arg("abc");
-    QTest::newRow("empty upper") << "400" << "" << notANumber.arg("");
+    QTest::newRow("blank upper") << "400" << " x" << notANumber.arg(" x");
     QTest::newRow("1000 MHz") << "1000" << "470" << cannotStore.arg("1000");
     QTest::newRow("two decimals") << "400" << "470.25" << cannotStore.arg("470.25");
     QTest::newRow("negative") << "-5" << "470" << cannotStore.arg("-5");

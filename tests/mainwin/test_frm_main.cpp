@@ -17,6 +17,7 @@
 #include "model/catalogue.h"
 #include "storage/data_file.h"
 #include "support/fake_dialogs.h"
+#include "support/radio_on_pty.h"
 
 using namespace corvane;
 
@@ -32,6 +33,7 @@ struct Window {
     std::function<void(QDialog&)> modal = [](QDialog&) {};
     std::vector<QString> modalShown;
     std::unique_ptr<frmMain> w;
+    std::string device;  // what every COMn opens; empty: the port map
 
     explicit Window(bool withDefaultFile = true) {
         if (withDefaultFile) QFile::copy(DEFAULT_DAT, dir.filePath("CSWJ.dat"));
@@ -44,6 +46,9 @@ struct Window {
         o.portSettings = portSettings.get();
         o.dialogs = &dialogs;
         o.portList = [] { return std::vector<std::string>{"COM1", "COM3"}; };
+        if (!device.empty()) {
+            o.portResolver = [this](std::uint8_t, std::string&) -> std::optional<std::string> { return device; };
+        }
         o.runModal = [this](QDialog& d) {
             modalShown.push_back(d.objectName());
             modal(d);
@@ -132,6 +137,9 @@ private slots:
     void aboutBoxOwnedFromTheMenuOnly();
     void toolbarCommitsBeforeItsCommand();
     void exitAsksNothing();
+    void readFromTheRadioEnablesTheTree();
+    void toolbarWriteCommitsThenWrites();
+    void calibrationButtonStartsItsRun();
 };
 
 void TestFrmMain::firstStartWithoutSettings() {
@@ -551,6 +559,58 @@ void TestFrmMain::exitAsksNothing() {
     QVERIFY(!w.isVisible());
     QVERIFY(f.dialogs.messages.empty());
     QVERIFY(f.dialogs.saveAnswers.empty());
+}
+
+void TestFrmMain::readFromTheRadioEnablesTheTree() {
+    RadioOnPty radio;
+    TuningImage radioImage = defaultImage();
+    radioImage.setWordLE(77, 3210);
+    radioImage.setByte(151, 45);
+    radio.radio().loadImage(radioImage);
+    Window f(false);  // no default file: the tree starts disabled
+    f.device = radio.slavePath();
+    frmMain& w = f.start();
+    QVERIFY(!f.tree()->isEnabled());
+    f.action("mnuProgram_Read")->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(f.dialogs.messages.size(), std::size_t{1}, 5000);
+    QCOMPARE(f.dialogs.messages[0].title, QString("Corvane"));
+    QCOMPARE(f.dialogs.messages[0].text, QString("Reading completed!"));
+    QVERIFY(f.tree()->isEnabled());
+    QVERIFY(f.tree()->node("Root")->isExpanded());
+    QVERIFY(w.state().image.block() == radioImage.block());
+    QCOMPARE(f.find<QLineEdit>("TxtGGL_0")->text(), QString("3210"));
+    QCOMPARE(f.find<QTableWidget>("GridFreqSet")->item(1, 2)->text(), QString("450"));
+}
+
+void TestFrmMain::toolbarWriteCommitsThenWrites() {
+    RadioOnPty radio;
+    Window f;
+    f.device = radio.slavePath();
+    frmMain& w = f.start();
+    f.click("A2");
+    f.find<QLineEdit>("TxtGGL_4")->setText("901");
+    f.find<QAction>("tlbActions_Write")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.dialogs.messages.empty(), 5000);
+    QCOMPARE(f.dialogs.messages.back().text, QString("Writing completed!"));
+    // The commit started a live-tuning run; the write replaced it, and the
+    // radio holds the whole image with the new value.
+    QCOMPARE(int(w.state().image.wordLE(85)), 901);
+    QVERIFY(radio.radio().block() == w.state().image.block());
+    QCOMPARE(radio.framesOf(kind::WholeImage), std::size_t{1});
+}
+
+void TestFrmMain::calibrationButtonStartsItsRun() {
+    RadioOnPty radio;
+    Window f;
+    f.device = radio.slavePath();
+    frmMain& w = f.start();
+    f.click("Freq");
+    const TuningImage before = w.state().image;
+    QTest::mouseClick(f.find<QAbstractButton>("CmdCPU"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(radio.framesOf(kind::CalibrateCPU), std::size_t{1}, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.link().phase(), LinkPhase::Idle, 2000);
+    QVERIFY(f.dialogs.messages.empty());
+    QVERIFY(w.state().image == before);  // the capture writes what the file already held
 }
 
 QTEST_MAIN(TestFrmMain)
