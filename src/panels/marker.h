@@ -1,0 +1,13 @@
+#pragma once
+
+class QLabel;
+class QString;
+class QWidget;
+
+namespace corvane {
+
+// A point marker: a small image beside a point's row, hidden until a text
+// change of that point shows it.
+QLabel* MakeMarker(const QString& objectName, QWidget* parent);
+
+}  // namespace corvane

@@ -1,0 +1,180 @@
+#include "panels/point_editor.h"
+
+#include <QSlider>
+#include <QWidget>
+#include <algorithm>
+
+#include "panels/up_down.h"
+#include "panels/value_text_box.h"
+#include "panels/wheel_guard.h"
+#include "state/main_state.h"
+
+namespace corvane {
+
+namespace {
+
+QString controlName(const char* prefix, const EditorSpec& spec, int element) {
+    const QString code =
+        QString::fromLatin1(spec.code.data(), static_cast<qsizetype>(spec.code.size()));
+    if (spec.elements == 1) return QString::fromLatin1(prefix) + code;
+    return ElementName(prefix, code, element);
+}
+
+}  // namespace
+
+PointEditor::PointEditor(const EditorSpec& spec, int element, MainState& state,
+                         LiveTuneStarter startLiveTune, QWidget* panel)
+    : QObject(panel),
+      m_spec(spec),
+      m_element(element),
+      m_state(state),
+      m_startLiveTune(std::move(startLiveTune)),
+      m_slider(new QSlider(Qt::Horizontal, panel)),
+      m_upDown(new UpDown(panel)),
+      m_text(new ValueTextBox(spec.digits, panel)) {
+    const int minimum = EditorMinimum(spec, element);
+    const int maximum = EditorMaximum(spec, element);
+
+    m_slider->setObjectName(controlName("Sld", spec, element));
+    m_slider->setRange(minimum, maximum);
+    m_slider->setSingleStep(1);
+    m_slider->setPageStep(std::max(1, (maximum - minimum + 1) / 16));
+    m_slider->setFocusPolicy(Qt::ClickFocus);
+    m_slider->setMinimumWidth(220);
+    IgnoreWheelUnlessFocused(m_slider);
+
+    m_upDown->setObjectName(controlName("UD", spec, element));
+    m_upDown->setRange(minimum, maximum);
+
+    m_text->setObjectName(controlName("Txt", spec, element));
+    m_text->setStepsOnArrows(true);
+    m_text->setSelectAllOnFocus(true);
+    m_text->setFixedWidth(TextBoxWidth(*m_text));
+    m_text->setText(QString::number(m_slider->value()));
+
+    // Every connection has the editor as its context, so none outlives it.
+    connect(m_slider, &QSlider::valueChanged, this, [this] { sliderChange(); });
+    connect(m_upDown, &UpDown::upPressed, this, [this] { upButton(); });
+    connect(m_upDown, &UpDown::downPressed, this, [this] { downButton(); });
+    connect(m_text, &ValueTextBox::stepRequested, this, [this](int d) { arrowKey(d); });
+    connect(m_text, &ValueTextBox::focusLeft, this, [this] { commit(); });
+    connect(m_text, &QLineEdit::textChanged, this, [this] { textChange(); });
+}
+
+int PointEditor::point() const { return EditorPoint(m_spec, m_element); }
+
+void PointEditor::setFollower(PointEditor* follower, int offset) {
+    m_follower = follower;
+    m_followerOffset = offset;
+}
+
+QString PointEditor::maximumText() const {
+    return QString::number(EditorMaximum(m_spec, m_element));
+}
+
+QString PointEditor::minimumText() const {
+    return QString::number(EditorMinimum(m_spec, m_element));
+}
+
+void PointEditor::writeValueBytes(int value) {
+    const auto offset = static_cast<std::size_t>(EditorValueOffset(m_spec, m_element));
+    if (m_spec.width == ValueWidth::WordLE) {
+        m_state.image.setWordLE(offset, static_cast<std::uint16_t>(value));
+    } else {
+        m_state.image.setByte(offset, static_cast<std::uint8_t>(value));
+    }
+}
+
+void PointEditor::sliderChange() {
+    if (!m_state.LiveTuneEnabled) return;
+    m_state.LiveTuneEnabled = false;
+
+    const int v = m_slider->value();
+    m_text->setText(QString::number(v));
+    m_upDown->setValue(v);
+
+    if (m_spec.selectorOffset >= 0) {
+        m_state.image.setByte(static_cast<std::size_t>(m_spec.selectorOffset),
+                              EditorSelectorValue(m_spec, m_element));
+    }
+    writeValueBytes(v);
+
+    if (m_follower != nullptr) {
+        // The nested change of the follower's slider does nothing: the flag is off.
+        const QString followed = QString::number(v + m_followerOffset);
+        m_follower->m_text->setText(followed);
+        m_follower->m_upDown->setValue(v + m_followerOffset);
+        m_follower->m_slider->setValue(v + m_followerOffset);
+        m_follower->writeValueBytes(m_follower->m_slider->value());
+    }
+
+    m_state.LiveTuneEnabled = true;
+    if (m_spec.liveKind != kind::None && m_startLiveTune) m_startLiveTune(m_spec.liveKind);
+}
+
+void PointEditor::buttonStep(const QString& boundText) {
+    if (m_text->text() == boundText) {
+        m_text->setText(boundText);
+    } else {
+        const int v = m_upDown->value();
+        m_slider->setValue(v);
+        m_text->setText(QString::number(v));
+    }
+    m_text->setCursorPosition(0);
+    // Taking the focus selects the whole text; a box that has it already keeps
+    // the caret at the start.
+    if (!m_text->hasFocus()) m_text->setFocus(Qt::OtherFocusReason);
+}
+
+void PointEditor::upButton() { buttonStep(maximumText()); }
+
+void PointEditor::downButton() { buttonStep(minimumText()); }
+
+void PointEditor::arrowKey(int direction) {
+    const int minimum = EditorMinimum(m_spec, m_element);
+    const int maximum = EditorMaximum(m_spec, m_element);
+    int n = 0;
+    if (direction > 0) {
+        n = m_text->text() == maximumText() ? maximum : std::min(m_upDown->value() + 1, maximum);
+    } else {
+        n = m_text->text() == minimumText() ? minimum : std::max(m_upDown->value() - 1, minimum);
+    }
+    m_text->setText(QString::number(n));
+    m_upDown->setValue(n);
+    m_slider->setValue(n);
+    m_text->selectAll();
+}
+
+void PointEditor::commit() {
+    const int v = CommittedValue(m_text->text(), EditorMinimum(m_spec, m_element),
+                                 EditorMaximum(m_spec, m_element));
+    m_text->setText(QString::number(v));
+    m_slider->setValue(v);
+    m_upDown->setValue(v);
+}
+
+void PointEditor::textChange() {
+    if (m_state.PointMarkerEnabled && m_showMarker) m_showMarker(point());
+}
+
+void PointEditor::showValue(int value) {
+    m_text->setText(QString::number(value));
+    const int shown = CommittedValue(m_text->text(), 0, 65535);
+    if (shown >= m_slider->minimum() && shown <= m_slider->maximum()) m_slider->setValue(shown);
+    m_upDown->setValue(shown);
+}
+
+void PointEditor::showStoredValue() {
+    const auto offset = static_cast<std::size_t>(EditorValueOffset(m_spec, m_element));
+    const int stored = m_spec.width == ValueWidth::WordLE ? m_state.image.wordLE(offset)
+                                                          : m_state.image.byte(offset);
+    showValue(EditorDisplayValue(m_spec, m_element, stored));
+}
+
+void PointEditor::setShown(bool shown) {
+    m_slider->setVisible(shown);
+    m_text->setVisible(shown);
+    m_upDown->setVisible(shown);
+}
+
+}  // namespace corvane

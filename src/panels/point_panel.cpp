@@ -1,0 +1,150 @@
+#include "panels/point_panel.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include "panels/marker.h"
+#include "panels/point_editor.h"
+#include "panels/up_down.h"
+#include "panels/value_box.h"
+#include "panels/value_text_box.h"
+#include "state/main_state.h"
+
+namespace corvane {
+
+namespace {
+
+// Headers of the two value columns, the same in both languages.
+struct ColumnHeaders {
+    std::string_view code;
+    const char* first;
+    const char* second;
+};
+constexpr ColumnHeaders kColumnHeaders[] = {
+    {"ST", "Mod1", "Mod2"},
+    {"QTDQT", "QT", "DQT"},
+};
+
+bool twoPerPoint(const EditorSpec& spec) {
+    return spec.layout == EditorLayout::TwoPerPoint || spec.layout == EditorLayout::TwoColumns;
+}
+
+QLabel* makeLabel(const QString& name, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+}  // namespace
+
+PointPanel::PointPanel(const EditorSpec& spec, MainState& state,
+                       const LiveTuneStarter& startLiveTune, QWidget* parent)
+    : QWidget(parent),
+      m_spec(spec),
+      m_state(state),
+      m_grid(new QGridLayout),
+      m_outer(new QVBoxLayout(this)) {
+    const QString code =
+        QString::fromLatin1(spec.code.data(), static_cast<qsizetype>(spec.code.size()));
+    setObjectName(QStringLiteral("Pic") + code);
+    m_outer->addLayout(m_grid);
+    m_outer->addStretch(1);
+    m_grid->setHorizontalSpacing(8);
+
+    // Columns: point label, then slider, up-down and text box per value, then the marker.
+    const int values = twoPerPoint(spec) ? 2 : 1;
+    const int markerColumn = 1 + 3 * values;
+    const int firstPointLabel = 1 + values;
+
+    m_grid->addWidget(makeLabel(ElementName("Lab", code, 0), this), 0, 0);
+    for (int c = 0; c < values; ++c) {
+        QLabel* header = makeLabel(ElementName("Lab", code, 1 + c), this);
+        for (const auto& h : kColumnHeaders) {
+            if (h.code == spec.code)
+                header->setText(QString::fromLatin1(c == 0 ? h.first : h.second));
+        }
+        m_grid->addWidget(header, 0, 1 + 3 * c, 1, 3);
+    }
+
+    m_editors.resize(static_cast<std::size_t>(spec.elements), nullptr);
+    // Row by row, so that Tab runs through the text boxes point after point.
+    for (int p = 0; p < kPoints; ++p) {
+        QLabel* label = makeLabel(ElementName("Lab", code, firstPointLabel + p), this);
+        m_pointLabels.push_back(label);
+        m_grid->addWidget(label, p + 1, 0);
+        int column = 0;
+        for (int e = 0; e < spec.elements; ++e) {
+            if (EditorPoint(spec, e) != p) continue;
+            auto* editor = new PointEditor(spec, e, state, startLiveTune, this);
+            editor->setMarker([this](int point) { showMarker(point); });
+            m_editors[static_cast<std::size_t>(e)] = editor;
+            m_grid->addWidget(editor->slider(), p + 1, 1 + 3 * column);
+            m_grid->addWidget(editor->upDown(), p + 1, 2 + 3 * column);
+            m_grid->addWidget(editor->textBox(), p + 1, 3 + 3 * column);
+            ++column;
+        }
+        QLabel* marker = MakeMarker(ElementName("Img", code, p), this);
+        m_markers.push_back(marker);
+        m_grid->addWidget(marker, p + 1, markerColumn);
+    }
+    m_grid->setColumnStretch(1, 1);
+    if (values == 2) m_grid->setColumnStretch(4, 1);
+}
+
+void PointPanel::addValueBoxes(const std::vector<int>& offsets, int columns) {
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(8);
+    int index = 0;
+    for (int offset : offsets) {
+        const ValueBoxSpec* spec = FindValueBox(offset);
+        if (spec == nullptr) continue;
+        auto* box = new ValueBox(*spec, m_state, this);
+        m_valueBoxes.push_back(box);
+        const int row = index / columns;
+        const int column = 2 * (index % columns);
+        grid->addWidget(box->caption(), row, column);
+        grid->addWidget(box->textBox(), row, column + 1);
+        ++index;
+    }
+    grid->setColumnStretch(2 * columns, 1);
+    addSection(grid);
+}
+
+void PointPanel::addSection(QLayout* section) {
+    // Below the points and above the stretch that keeps the panel at the top.
+    m_outer->insertSpacing(m_outer->count() - 1, 12);
+    m_outer->insertLayout(m_outer->count() - 1, section);
+}
+
+void PointPanel::showMarker(int point) {
+    for (QLabel* marker : m_markers) marker->hide();
+    m_markers.at(static_cast<std::size_t>(point))->show();
+}
+
+void PointPanel::showPointLabels(double lowerMhz, double upperMhz) {
+    for (int p = 0; p < kPoints; ++p) {
+        const bool shown = PointShown(lowerMhz, upperMhz, p);
+        QLabel* label = pointLabel(p);
+        label->setVisible(shown);
+        // Hidden editors keep their values and their bytes.
+        for (PointEditor* editor : m_editors) {
+            if (editor->point() == p) editor->setShown(shown);
+        }
+        label->setText(QString::fromStdString(PointLabel(lowerMhz, p)));
+    }
+}
+
+void PointPanel::showStoredValues() {
+    for (PointEditor* editor : m_editors) editor->showStoredValue();
+    for (ValueBox* box : m_valueBoxes) box->showValue();
+}
+
+void PointPanel::commitAll() {
+    for (PointEditor* editor : m_editors) editor->commit();
+    for (ValueBox* box : m_valueBoxes) box->commit();
+}
+
+}  // namespace corvane

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+#include <array>
+
+#include "panels/live_tune.h"
+
+class QButtonGroup;
+class QRadioButton;
+
+namespace corvane {
+
+struct MainState;
+class PointPanel;
+
+// The send-signal choice of the digital deviation panel: LabST_10 and the four
+// options OptST_0..3 ("+3", "-3", "±3", random). Choosing one stores it in
+// byte 123, zeroes bytes 121 and 122 and sends the ST group (TuneST); it is
+// sent only once the port dialog has been confirmed.
+class SendSignalChoice : public QObject {
+public:
+    SendSignalChoice(MainState& state, LiveTuneStarter startLiveTune, PointPanel* panel);
+
+    QRadioButton* option(int index) const { return m_options.at(static_cast<std::size_t>(index)); }
+    // Selects an option without running the choice (the refresh).
+    void select(int index);
+    // The choice, run by a click on option `index`.
+    void choose(int index);
+
+private:
+    MainState& m_state;
+    LiveTuneStarter m_startLiveTune;
+    QButtonGroup* m_group;
+    std::array<QRadioButton*, 4> m_options{};
+};
+
+}  // namespace corvane
