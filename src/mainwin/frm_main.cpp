@@ -76,7 +76,7 @@ frmMain::frmMain(MainWindowOptions options, QWidget* parent)
     m_statusPort = new QLabel(this);
     m_statusPort->setObjectName("StatusBar1_Panel1");
     statusBar()->addWidget(m_statusPort);
-    resize(900, 620);
+    resize(1020, 660);
 }
 
 frmMain::~frmMain() {
@@ -139,7 +139,7 @@ void frmMain::buildToolbar() {
         {"Open", QStyle::SP_DialogOpenButton},  {"Save", QStyle::SP_DialogSaveButton},
         {nullptr, {}},                          {"Read", QStyle::SP_ArrowDown},
         {"Write", QStyle::SP_ArrowUp},          {nullptr, {}},
-        {"Tunning", QStyle::SP_MediaPlay},      {"Help", QStyle::SP_DialogHelpButton},
+        {"Tunning", QStyle::SP_MediaPlay},      {"Help", QStyle::SP_MessageBoxQuestion},
     };
     for (const auto& b : buttons) {
         if (!b.key) {
@@ -215,6 +215,8 @@ void frmMain::load() {
     Refreshface();
     m_tree->setEnabled(false);
     OpenCSWJFIle(QDir(m_options.programDir).filePath("CSWJ.dat"));
+    // Keyboard users start in the tree: the arrow keys choose the panels.
+    if (m_tree->isEnabled()) m_tree->setFocus();
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
@@ -314,7 +316,11 @@ bool frmMain::captureFreqSet(BandLowCopy& copy, std::string& error) {
     return m_band->CaptureFreqSet(copy, error);
 }
 
-void frmMain::readCompleted() { showLoadedImage(); }
+void frmMain::readCompleted() {
+    const bool first = !m_tree->isEnabled();
+    showLoadedImage();
+    if (first) m_tree->setFocus();
+}
 
 bool frmMain::bandPanelOnShow() const { return m_state.CurrentPanel == panel::FreqSet; }
 

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Makes the README's screenshots: the real tool under Xvfb, wired to the
+# virtual radio, driven with the keyboard as a technician would. Re-run it
+# whenever the window changes:  scripts/screenshots.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/deps.sh
+corvane_install_deps cmake g++ qt6-base-dev qt6-serialport-dev xvfb xauth fonts-wqy-zenhei imagemagick xdotool
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)" --target corvane-tune corvane-virtual-radio corvane-mkdefault default_data >/dev/null
+
+out="$PWD/docs/screenshots"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$out" "$work/config/Corvane"
+printf '[General]\ngbPort=9\n\n[SerialPorts]\nCOM9=%s\n' "$work/radio" > "$work/config/Corvane/Corvane Tune.conf"
+# The radio holds a tuned image of its own, so the read visibly changes the panels.
+{ cat data/default_image.txt
+  echo "word 77 2410 2475 2530 2600 2660 2735 2810"
+  echo "byte 155 0xC6 0xC5"; } > "$work/radio.txt"
+build/bin/corvane-mkdefault "$work/radio.txt" "$work/radio.dat"
+
+cat > "$work/drive.sh" <<'DRIVE'
+set -euo pipefail
+bin="$1"; work="$2"; out="$3"
+"$bin/corvane-virtual-radio" --link "$work/radio" --image "$work/radio.dat" --quiet > "$work/radio.log" 2>&1 &
+radio=$!
+for _ in $(seq 100); do [ -L "$work/radio" ] && break; sleep 0.05; done
+XDG_CONFIG_HOME="$work/config" "$bin/corvane-tune" &
+tool=$!
+trap 'kill $tool $radio 2>/dev/null || true' EXIT
+wid=""
+for _ in $(seq 100); do
+  wid="$(xdotool search --onlyvisible --name '^Corvane Tune$' 2>/dev/null | head -1 || true)"
+  [ -n "$wid" ] && break
+  sleep 0.1
+done
+[ -n "$wid" ] || { echo "the window did not appear" >&2; exit 1; }
+keys() { xdotool windowfocus --sync "$wid" 2>/dev/null || true; xdotool key --delay 120 "$@"; sleep 0.4; }
+shot() { sleep 0.5; import -window "$wid" "$out/$1.png"; }
+
+keys ctrl+r            # read from the radio
+sleep 1
+xdotool key Return     # "Reading completed!"
+sleep 0.5
+keys Down              # FreqSet & Knob: the band panel
+shot band
+keys Down Right Down Down   # TX, open it, Freq Deviation Calibration, High Power
+shot high-power
+keys Down Down Down Down Down Down Down Right Down   # ... RX, open it, Volume
+shot volume
+keys alt+l Down Return   # Language > Chinese (the menu opens on English)
+keys Up Down           # choose the volume panel again: its title follows the language
+shot chinese
+DRIVE
+xvfb-run -a -s "-screen 0 1280x900x24" bash "$work/drive.sh" "$PWD/build/bin" "$work" "$out"
+ls -1 "$out"
