@@ -1,0 +1,230 @@
+#!/usr/bin/env bash
+# Builds the Debian package in a build folder (argument, default build-pkg) with
+# the prefix /usr and checks it: its file list, its control fields, its desktop
+# entry, and that the programs, unpacked from it and started through their bin
+# links, run and find CSWJ.dat beside them.
+#
+# With CORVANE_PACKAGE_INSTALL=1, as root on a machine where that is safe (CI),
+# it also installs the package with apt-get, runs the installed programs from
+# PATH and removes the package again.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/deps.sh
+corvane_install_deps cmake g++ qt6-base-dev qt6-serialport-dev dpkg-dev desktop-file-utils file strace
+
+build="${1:-build-pkg}"
+[[ "$build" = /* ]] || build="$PWD/$build"
+jobs="$(nproc 2>/dev/null || echo 2)"
+programs=(corvane-tune corvane-virtual-radio corvane-dat)
+progdir=/usr/lib/corvane-tune
+
+fail() { echo "package test: FAIL: $*" >&2; exit 1; }
+ok() { echo "package test: ok: $*"; }
+
+work="$(mktemp -d)"
+mkdir -m 700 "$work/runtime"
+started=()        # processes this script started and still has to stop
+installed_by_us=0
+cleanup() {
+  local p
+  for p in "${started[@]}"; do kill "$p" 2>/dev/null || true; done
+  if [ "$installed_by_us" = 1 ]; then
+    echo "package test: removing corvane-tune again"
+    DEBIAN_FRONTEND=noninteractive apt-get purge -y corvane-tune >/dev/null 2>&1 || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# --- build the package ---------------------------------------------------------
+# A fresh folder builds only what the package needs; a folder that has a build
+# already (./test.sh hands over its own) keeps its settings, tests included.
+configure=(-DCMAKE_INSTALL_PREFIX=/usr -DCORVANE_WERROR=ON)
+[ -f "$build/CMakeCache.txt" ] || configure+=(-DBUILD_TESTING=OFF)
+cmake -S . -B "$build" "${configure[@]}" >"$work/configure.log" 2>&1 ||
+  { cat "$work/configure.log" >&2; fail "configure failed"; }
+cmake --build "$build" -j"$jobs" >"$work/build.log" 2>&1 ||
+  { tail -n 60 "$work/build.log" >&2; fail "build failed"; }
+rm -f "$build"/corvane-tune_*.deb
+(cd "$build" && cpack -G DEB) >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log" >&2; fail "cpack -G DEB failed"; }
+
+version="$(sed -n 's/^project([^)]*VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
+arch="$(dpkg --print-architecture)"
+debs=("$build"/corvane-tune_*.deb)
+deb="$build/corvane-tune_${version}_${arch}.deb"
+[ "${debs[*]}" = "$deb" ] || fail "expected exactly $deb, cpack made: ${debs[*]}"
+ok "built $(basename "$deb")"
+
+# --- file list --------------------------------------------------------------------
+# Every entry that is not a folder, with its mode: the three programs and CSWJ.dat
+# in one program folder, links in /usr/bin, the desktop entry and the icon, and
+# nothing else (no build tool, no test programs).
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { p = $6; sub(/^\./, "", p); print $1, p }' | sort >"$work/files"
+{
+  for p in "${programs[@]}"; do
+    echo "-rwxr-xr-x $progdir/$p"
+    echo "lrwxrwxrwx /usr/bin/$p"
+  done
+  echo "-rw-r--r-- $progdir/CSWJ.dat"
+  echo "-rw-r--r-- /usr/share/applications/corvane-tune.desktop"
+  echo "-rw-r--r-- /usr/share/icons/hicolor/scalable/apps/corvane-tune.svg"
+} | sort >"$work/files.expected"
+diff -u "$work/files.expected" "$work/files" >&2 || fail "file list differs (- expected, + in the package)"
+ok "file list"
+
+root="$work/root"
+dpkg-deb -x "$deb" "$root"
+for p in "${programs[@]}"; do
+  [ "$(readlink -f "$root/usr/bin/$p")" = "$root$progdir/$p" ] ||
+    fail "/usr/bin/$p does not lead to $progdir/$p (it points to $(readlink "$root/usr/bin/$p"))"
+  file -b "$root$progdir/$p" | grep -q '^ELF .* executable' || fail "$progdir/$p is not an executable: $(file -b "$root$progdir/$p")"
+done
+[ "$(file -b --mime-type "$root/usr/share/icons/hicolor/scalable/apps/corvane-tune.svg")" = image/svg+xml ] ||
+  fail "the icon is not an SVG image"
+ok "bin links lead into $progdir; programs are executables; the icon is SVG"
+
+# --- control fields ---------------------------------------------------------------
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = corvane-tune ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', the project says $version"
+[ "$(field Architecture)" = "$arch" ] || fail "Architecture is '$(field Architecture)'"
+[ "$(field Section)" = hamradio ] || fail "Section is '$(field Section)'"
+[[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer is '$(field Maintainer)'"
+field Description >"$work/description"
+if [ -z "$(head -n 1 "$work/description")" ] || [ "$(wc -l <"$work/description")" -lt 3 ]; then
+  fail "Description lacks a summary or a long description"
+fi
+awk 'length > 80 { exit 1 }' "$work/description" || fail "Description has lines over 80 characters"
+
+# Names of the packages in Depends, alternatives included, without versions.
+depends="$(field Depends | sed 's/[,|]/\n/g' | sed 's/^ *//; s/[ (].*//' | sort -u)"
+# The package that ships the xcb platform plugin here: without it the tool does
+# not start on a desktop.
+xcb_pkg="$(dpkg -S '*/qt6/plugins/platforms/libqxcb.so' 2>/dev/null | head -n 1 | cut -d: -f1)" || true
+[ -n "$xcb_pkg" ] || fail "cannot tell which package ships the xcb platform plugin (libqxcb.so)"
+for p in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 "$xcb_pkg"; do
+  grep -qx "$p" <<<"$depends" || fail "Depends lacks $p: $(field Depends)"
+done
+ok "control fields; Depends: $(field Depends) (xcb plugin: $xcb_pkg)"
+
+# --- desktop entry ----------------------------------------------------------------
+desktop="$root/usr/share/applications/corvane-tune.desktop"
+desktop-file-validate "$desktop" >"$work/validate" 2>&1 || { cat "$work/validate" >&2; fail "desktop-file-validate"; }
+! grep -E ': (error|warning):' "$work/validate" >&2 || fail "desktop-file-validate reports errors or warnings"
+exec_name="$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")"
+[ -L "$root/usr/bin/$exec_name" ] || fail "Exec=$exec_name is not a program in /usr/bin"
+icon_name="$(sed -n 's/^Icon=//p' "$desktop")"
+[ -f "$root/usr/share/icons/hicolor/scalable/apps/$icon_name.svg" ] || fail "Icon=$icon_name has no icon file"
+ok "desktop entry valid; Exec and Icon name what the package holds"
+
+# --- the programs run and find CSWJ.dat ---------------------------------------------
+tracing=0
+strace -qq -e trace=none true 2>/dev/null && tracing=1
+
+# Starts the tool (a path or a name on PATH) under the offscreen platform with a
+# settings folder of its own, waits until it has opened the data file $2 (seen by
+# strace: the tool prints nothing), checks that it still runs two seconds later,
+# and stops it.
+check_tool_starts() {
+  local exe="$1" dat="$2" log="$work/trace.$RANDOM" pidfile="$work/pid.$RANDOM"
+  local -a env=(XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen)
+  # shellcheck disable=SC2016 # the inner shell expands $$, $1 and $2
+  if [ "$tracing" = 1 ]; then
+    env "${env[@]}" strace -f -qq -e trace=openat -o "$log" \
+      sh -c 'echo $$ >"$1"; exec "$2"' sh "$pidfile" "$exe" >"$work/tool.out" 2>&1 &
+  else
+    env "${env[@]}" sh -c 'echo $$ >"$1"; exec "$2"' sh "$pidfile" "$exe" >"$work/tool.out" 2>&1 &
+  fi
+  local runner=$! deadline=$((SECONDS + 20)) pid
+  started+=("$runner")
+  until [ -s "$pidfile" ]; do
+    kill -0 "$runner" 2>/dev/null || { cat "$work/tool.out" >&2; fail "$exe did not start"; }
+    [ "$SECONDS" -lt "$deadline" ] || fail "$exe did not start"
+    sleep 0.05
+  done
+  pid="$(cat "$pidfile")"
+  started+=("$pid")
+  if [ "$tracing" = 1 ]; then
+    until grep -F "\"$dat\"" "$log" 2>/dev/null | grep -qv '= -1 '; do
+      kill -0 "$pid" 2>/dev/null || { cat "$work/tool.out" >&2; fail "$exe ended before it opened $dat"; }
+      [ "$SECONDS" -lt "$deadline" ] || { grep CSWJ "$log" >&2 || true; fail "$exe did not open $dat"; }
+      sleep 0.05
+    done
+  fi
+  sleep 2
+  kill -0 "$pid" 2>/dev/null || { cat "$work/tool.out" >&2; fail "$exe did not keep running"; }
+  kill "$pid"
+  wait "$runner" 2>/dev/null || true
+  started=()
+  if [ "$tracing" = 1 ]; then
+    ok "$exe started, opened $dat and kept running"
+  else
+    ok "$exe started and kept running (strace cannot trace here, so the open of $dat is unchecked)"
+  fi
+}
+
+# Starts the virtual radio and waits for its pseudo-terminal link.
+check_radio_starts() {
+  local exe="$1" link="$work/radio.$RANDOM" deadline=$((SECONDS + 10))
+  "$exe" --link "$link" >"$work/radio.out" 2>&1 &
+  local pid=$!
+  started+=("$pid")
+  until [ -L "$link" ]; do
+    kill -0 "$pid" 2>/dev/null || { cat "$work/radio.out" >&2; fail "$exe ended"; }
+    [ "$SECONDS" -lt "$deadline" ] || fail "$exe made no link at $link"
+    sleep 0.05
+  done
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+  started=()
+  ok "$exe serves a pseudo-terminal"
+}
+
+# corvane-dat reads the packaged CSWJ.dat, which is the file the build made.
+check_dat() {
+  local exe="$1" dat="$2"
+  "$exe" show "$dat" >"$work/show" 2>&1 || { cat "$work/show" >&2; fail "$exe show $dat"; }
+  [ -s "$work/show" ] || fail "$exe show $dat printed nothing"
+  "$exe" diff "$dat" "$build/bin/CSWJ.dat" >&2 || fail "$dat differs from the one the build made"
+  ok "$exe show $dat; it equals the built CSWJ.dat"
+}
+
+check_dat "$root/usr/bin/corvane-dat" "$root$progdir/CSWJ.dat"
+check_tool_starts "$root/usr/bin/corvane-tune" "$root$progdir/CSWJ.dat"
+check_radio_starts "$root/usr/bin/corvane-virtual-radio"
+
+# --- install, run from PATH, remove ---------------------------------------------------
+if [ "${CORVANE_PACKAGE_INSTALL:-0}" != 1 ]; then
+  echo "package test: install step skipped (CORVANE_PACKAGE_INSTALL=1, as root, installs, runs and removes the package)"
+  echo "package test: passed"
+  exit 0
+fi
+[ "$(id -u)" -eq 0 ] || fail "CORVANE_PACKAGE_INSTALL=1 needs root"
+if dpkg-query -W -f='${Status}' corvane-tune 2>/dev/null | grep -q "ok installed"; then
+  fail "corvane-tune is installed already; this step removes what it installs, so remove it first"
+fi
+apt-get update -qq >/dev/null 2>&1 || echo "package test: apt-get update failed; using the package lists at hand"
+installed_by_us=1
+# Only the package's own Depends: the tool must start with those alone.
+DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "$deb" >"$work/apt.log" 2>&1 ||
+  { cat "$work/apt.log" >&2; fail "apt-get install $deb"; }
+ok "installed $(dpkg-query -W -f='${Package} ${Version}' corvane-tune)"
+
+for p in "${programs[@]}"; do
+  [ "$(command -v "$p")" = "/usr/bin/$p" ] || fail "$p on PATH is '$(command -v "$p")', not /usr/bin/$p"
+  [ "$(readlink -f "/usr/bin/$p")" = "$progdir/$p" ] || fail "/usr/bin/$p does not lead to $progdir/$p"
+done
+check_dat corvane-dat "$progdir/CSWJ.dat"
+check_tool_starts corvane-tune "$progdir/CSWJ.dat"
+check_radio_starts corvane-virtual-radio
+
+DEBIAN_FRONTEND=noninteractive apt-get purge -y corvane-tune >"$work/apt.log" 2>&1 ||
+  { cat "$work/apt.log" >&2; fail "apt-get purge corvane-tune"; }
+installed_by_us=0
+for p in "${programs[@]}"; do
+  if [ -e "/usr/bin/$p" ] || [ -L "/usr/bin/$p" ]; then fail "/usr/bin/$p is left"; fi
+done
+[ ! -e "$progdir" ] || fail "$progdir is left"
+ok "removed again"
+echo "package test: passed"
