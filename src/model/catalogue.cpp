@@ -37,34 +37,34 @@ const EditorSpec* FindEditor(std::string_view code) {
     return nullptr;
 }
 
-static void checkElement(const EditorSpec& spec, int element) {
-    if (element < 0 || element >= spec.elements) {
+static void checkElement(const EditorSpec& row, int element) {
+    if (element < 0 || element >= row.elements) {
         throw std::out_of_range("editor element " + std::to_string(element) + " outside " +
-                                std::string(spec.code));
+                                std::string(row.code));
     }
 }
 
-int EditorValueOffset(const EditorSpec& spec, int element) {
-    checkElement(spec, element);
-    const int step = spec.width == ValueWidth::WordLE ? 2 : 1;
-    switch (spec.layout) {
+int EditorValueOffset(const EditorSpec& row, int element) {
+    checkElement(row, element);
+    const int step = row.width == ValueWidth::WordLE ? 2 : 1;
+    switch (row.layout) {
         case EditorLayout::PerPoint:
         case EditorLayout::TwoPerPoint:
-            return spec.firstValueOffset + step * element;
+            return row.firstValueOffset + step * element;
         case EditorLayout::TwoColumns:
-            return element < kPoints ? spec.firstValueOffset + element
-                                     : spec.secondValueOffset + (element - kPoints);
+            return element < kPoints ? row.firstValueOffset + element
+                                     : row.secondValueOffset + (element - kPoints);
         case EditorLayout::TwoRows:
-            return element == 0 ? spec.firstValueOffset : spec.secondValueOffset;
+            return element == 0 ? row.firstValueOffset : row.secondValueOffset;
         case EditorLayout::Single:
-            return spec.firstValueOffset;
+            return row.firstValueOffset;
     }
-    return spec.firstValueOffset;
+    return row.firstValueOffset;
 }
 
-int EditorPoint(const EditorSpec& spec, int element) {
-    checkElement(spec, element);
-    switch (spec.layout) {
+int EditorPoint(const EditorSpec& row, int element) {
+    checkElement(row, element);
+    switch (row.layout) {
         case EditorLayout::PerPoint:
         case EditorLayout::TwoRows:
             return element;
@@ -78,45 +78,45 @@ int EditorPoint(const EditorSpec& spec, int element) {
     return 0;
 }
 
-std::uint8_t EditorSelectorValue(const EditorSpec& spec, int element) {
-    return static_cast<std::uint8_t>(EditorPoint(spec, element) + 1);
+std::uint8_t EditorSelectorValue(const EditorSpec& row, int element) {
+    return static_cast<std::uint8_t>(EditorPoint(row, element) + 1);
 }
 
-int EditorMinimum(const EditorSpec& spec, int element) {
-    checkElement(spec, element);
-    return (spec.layout == EditorLayout::TwoRows && element == 1) ? spec.secondMinimum
-                                                                  : spec.minimum;
+int EditorMinimum(const EditorSpec& row, int element) {
+    checkElement(row, element);
+    return (row.layout == EditorLayout::TwoRows && element == 1) ? row.secondMinimum
+                                                                  : row.minimum;
 }
 
-int EditorMaximum(const EditorSpec& spec, int element) {
-    checkElement(spec, element);
-    return (spec.layout == EditorLayout::TwoRows && element == 1) ? spec.secondMaximum
-                                                                  : spec.maximum;
+int EditorMaximum(const EditorSpec& row, int element) {
+    checkElement(row, element);
+    return (row.layout == EditorLayout::TwoRows && element == 1) ? row.secondMaximum
+                                                                  : row.maximum;
 }
 
-int EditorDisplayValue(const EditorSpec& spec, int element, int stored) {
+int EditorDisplayValue(const EditorSpec& row, int element, int stored) {
     // A stored receive value above 4095 shows as 4095, like every other word;
     // the editor's own bounds (10..4105) apply to what the technician enters.
-    int shownMax = EditorMaximum(spec, element);
-    if (spec.width == ValueWidth::WordLE && shownMax > 4095) shownMax = 4095;
+    int shownMax = EditorMaximum(row, element);
+    if (row.width == ValueWidth::WordLE && shownMax > 4095) shownMax = 4095;
     return DisplayClamp(stored, shownMax);
 }
 
-std::uint8_t VolumeListByte(const VolumeListSpec& spec, int index) {
-    if (spec.listKind == VolumeListKind::Code) return VolumeCodeForEntry(index);
+std::uint8_t VolumeListByte(const VolumeListSpec& row, int index) {
+    if (row.listKind == VolumeListKind::Code) return VolumeCodeForEntry(index);
     if (index < 0 || index > 14) throw std::out_of_range("volume list item outside 0..14");
     return static_cast<std::uint8_t>(index + 1);
 }
 
-int VolumeListDisplayIndex(const VolumeListSpec& spec, std::uint8_t value) {
-    if (spec.listKind == VolumeListKind::Code) {
-        return VolumeDisplayEntry(static_cast<std::size_t>(spec.offset), value);
+int VolumeListDisplayIndex(const VolumeListSpec& row, std::uint8_t value) {
+    if (row.listKind == VolumeListKind::Code) {
+        return VolumeDisplayEntry(static_cast<std::size_t>(row.offset), value);
     }
     return PositionListDisplayIndex(value);
 }
 
-int VolumeListCount(const VolumeListSpec& spec) {
-    return spec.listKind == VolumeListKind::Code ? 23 : 15;
+int VolumeListCount(const VolumeListSpec& row) {
+    return row.listKind == VolumeListKind::Code ? 23 : 15;
 }
 
 double RoundHalfEven(double value) {

@@ -136,16 +136,16 @@ inline constexpr std::array<EditorSpec, 9> kEditors{{
 const EditorSpec* FindEditor(std::string_view code);
 
 // Image offset of element `element`'s value (its low byte for words).
-int EditorValueOffset(const EditorSpec& spec, int element);
+int EditorValueOffset(const EditorSpec& row, int element);
 // Point (0..6) of an element: the marker it shows and the row it sits in.
 // TwoRows: the row (0 transmit, 1 receive). Single: 0.
-int EditorPoint(const EditorSpec& spec, int element);
+int EditorPoint(const EditorSpec& row, int element);
 // Value written into the selector byte for a change of `element`.
-std::uint8_t EditorSelectorValue(const EditorSpec& spec, int element);
-int EditorMinimum(const EditorSpec& spec, int element);
-int EditorMaximum(const EditorSpec& spec, int element);
+std::uint8_t EditorSelectorValue(const EditorSpec& row, int element);
+int EditorMinimum(const EditorSpec& row, int element);
+int EditorMaximum(const EditorSpec& row, int element);
 // The value the panel shows for a stored value: above the maximum shows as the maximum.
-int EditorDisplayValue(const EditorSpec& spec, int element, int stored);
+int EditorDisplayValue(const EditorSpec& row, int element, int stored);
 
 // The SF offset box: big-endian word at 74..75, 0..9999, never shown.
 inline constexpr int kSfOffsetMaximum = 9999;
@@ -188,10 +188,10 @@ inline constexpr std::array<VolumeListSpec, 5> kVolumeLists{{
     {"Combo5", "模拟1846(窄带)", "Analog 1846(Narrow)", 153, VolumeListKind::Position},
 }};
 // Byte stored for list item `index` of a list.
-std::uint8_t VolumeListByte(const VolumeListSpec& spec, int index);
+std::uint8_t VolumeListByte(const VolumeListSpec& row, int index);
 // Item a list shows for a stored byte (with the fallbacks of the image rules).
-int VolumeListDisplayIndex(const VolumeListSpec& spec, std::uint8_t value);
-int VolumeListCount(const VolumeListSpec& spec);
+int VolumeListDisplayIndex(const VolumeListSpec& row, std::uint8_t value);
+int VolumeListCount(const VolumeListSpec& row);
 
 // Send-signal choice of the digital deviation panel (byte 123 = choice + 1).
 inline constexpr std::array<std::string_view, 4> kSendSignalEn{"+3", "-3", "±3", "Random"};

@@ -13,29 +13,29 @@ namespace corvane {
 
 namespace {
 
-QString controlName(const char* prefix, const EditorSpec& spec, int element) {
+QString controlName(const char* prefix, const EditorSpec& row, int element) {
     const QString code =
-        QString::fromLatin1(spec.code.data(), static_cast<qsizetype>(spec.code.size()));
-    if (spec.elements == 1) return QString::fromLatin1(prefix) + code;
+        QString::fromLatin1(row.code.data(), static_cast<qsizetype>(row.code.size()));
+    if (row.elements == 1) return QString::fromLatin1(prefix) + code;
     return ElementName(prefix, code, element);
 }
 
 }  // namespace
 
-PointEditor::PointEditor(const EditorSpec& spec, int element, MainState& state,
+PointEditor::PointEditor(const EditorSpec& row, int element, MainState& state,
                          LiveTuneStarter startLiveTune, QWidget* panel)
     : QObject(panel),
-      m_spec(spec),
+      m_spec(row),
       m_element(element),
       m_state(state),
       m_startLiveTune(std::move(startLiveTune)),
       m_slider(new QSlider(Qt::Horizontal, panel)),
       m_upDown(new UpDown(panel)),
-      m_text(new ValueTextBox(spec.digits, panel)) {
-    const int minimum = EditorMinimum(spec, element);
-    const int maximum = EditorMaximum(spec, element);
+      m_text(new ValueTextBox(row.digits, panel)) {
+    const int minimum = EditorMinimum(row, element);
+    const int maximum = EditorMaximum(row, element);
 
-    m_slider->setObjectName(controlName("Sld", spec, element));
+    m_slider->setObjectName(controlName("Sld", row, element));
     m_slider->setRange(minimum, maximum);
     m_slider->setSingleStep(1);
     m_slider->setPageStep(std::max(1, (maximum - minimum + 1) / 16));
@@ -43,10 +43,10 @@ PointEditor::PointEditor(const EditorSpec& spec, int element, MainState& state,
     m_slider->setMinimumWidth(220);
     IgnoreWheelUnlessFocused(m_slider);
 
-    m_upDown->setObjectName(controlName("UD", spec, element));
+    m_upDown->setObjectName(controlName("UD", row, element));
     m_upDown->setRange(minimum, maximum);
 
-    m_text->setObjectName(controlName("Txt", spec, element));
+    m_text->setObjectName(controlName("Txt", row, element));
     m_text->setStepsOnArrows(true);
     m_text->setSelectAllOnFocus(true);
     m_text->setFixedWidth(TextBoxWidth(*m_text));

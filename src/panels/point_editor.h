@@ -29,10 +29,10 @@ public:
     // The controls are created as children of `panel`, named after the group
     // code and the element ("SldGGL_2", "UDGGL_2", "TxtGGL_2"); a one-element
     // group's controls carry no index ("Sld1846").
-    PointEditor(const EditorSpec& spec, int element, MainState& state,
+    PointEditor(const EditorSpec& row, int element, MainState& state,
                 LiveTuneStarter startLiveTune, QWidget* panel);
 
-    const EditorSpec& spec() const { return m_spec; }
+    const EditorSpec& row() const { return m_spec; }
     int element() const { return m_element; }
     int point() const;
     QSlider* slider() const { return m_slider; }

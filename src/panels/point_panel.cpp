@@ -27,8 +27,8 @@ constexpr ColumnHeaders kColumnHeaders[] = {
     {"QTDQT", "QT", "DQT"},
 };
 
-bool twoPerPoint(const EditorSpec& spec) {
-    return spec.layout == EditorLayout::TwoPerPoint || spec.layout == EditorLayout::TwoColumns;
+bool twoPerPoint(const EditorSpec& group) {
+    return group.layout == EditorLayout::TwoPerPoint || group.layout == EditorLayout::TwoColumns;
 }
 
 QLabel* makeLabel(const QString& name, QWidget* parent) {
@@ -40,22 +40,22 @@ QLabel* makeLabel(const QString& name, QWidget* parent) {
 
 }  // namespace
 
-PointPanel::PointPanel(const EditorSpec& spec, MainState& state,
+PointPanel::PointPanel(const EditorSpec& group, MainState& state,
                        const LiveTuneStarter& startLiveTune, QWidget* parent)
     : QWidget(parent),
-      m_spec(spec),
+      m_spec(group),
       m_state(state),
       m_grid(new QGridLayout),
       m_outer(new QVBoxLayout(this)) {
     const QString code =
-        QString::fromLatin1(spec.code.data(), static_cast<qsizetype>(spec.code.size()));
+        QString::fromLatin1(group.code.data(), static_cast<qsizetype>(group.code.size()));
     setObjectName(QStringLiteral("Pic") + code);
     m_outer->addLayout(m_grid);
     m_outer->addStretch(1);
     m_grid->setHorizontalSpacing(8);
 
     // Columns: point label, then slider, up-down and text box per value, then the marker.
-    const int values = twoPerPoint(spec) ? 2 : 1;
+    const int values = twoPerPoint(group) ? 2 : 1;
     const int markerColumn = 1 + 3 * values;
     const int firstPointLabel = 1 + values;
 
@@ -63,22 +63,22 @@ PointPanel::PointPanel(const EditorSpec& spec, MainState& state,
     for (int c = 0; c < values; ++c) {
         QLabel* header = makeLabel(ElementName("Lab", code, 1 + c), this);
         for (const auto& h : kColumnHeaders) {
-            if (h.code == spec.code)
+            if (h.code == group.code)
                 header->setText(QString::fromLatin1(c == 0 ? h.first : h.second));
         }
         m_grid->addWidget(header, 0, 1 + 3 * c, 1, 3);
     }
 
-    m_editors.resize(static_cast<std::size_t>(spec.elements), nullptr);
+    m_editors.resize(static_cast<std::size_t>(group.elements), nullptr);
     // Row by row, so that Tab runs through the text boxes point after point.
     for (int p = 0; p < kPoints; ++p) {
         QLabel* label = makeLabel(ElementName("Lab", code, firstPointLabel + p), this);
         m_pointLabels.push_back(label);
         m_grid->addWidget(label, p + 1, 0);
         int column = 0;
-        for (int e = 0; e < spec.elements; ++e) {
-            if (EditorPoint(spec, e) != p) continue;
-            auto* editor = new PointEditor(spec, e, state, startLiveTune, this);
+        for (int e = 0; e < group.elements; ++e) {
+            if (EditorPoint(group, e) != p) continue;
+            auto* editor = new PointEditor(group, e, state, startLiveTune, this);
             editor->setMarker([this](int point) { showMarker(point); });
             m_editors[static_cast<std::size_t>(e)] = editor;
             m_grid->addWidget(editor->slider(), p + 1, 1 + 3 * column);
@@ -99,9 +99,9 @@ void PointPanel::addValueBoxes(const std::vector<int>& offsets, int columns) {
     grid->setHorizontalSpacing(8);
     int index = 0;
     for (int offset : offsets) {
-        const ValueBoxSpec* spec = FindValueBox(offset);
-        if (spec == nullptr) continue;
-        auto* box = new ValueBox(*spec, m_state, this);
+        const ValueBoxSpec* boxRow = FindValueBox(offset);
+        if (boxRow == nullptr) continue;
+        auto* box = new ValueBox(*boxRow, m_state, this);
         m_valueBoxes.push_back(box);
         const int row = index / columns;
         const int column = 2 * (index % columns);

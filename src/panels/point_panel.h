@@ -23,10 +23,10 @@ class ValueBox;
 // values per point); the point labels follow them.
 class PointPanel : public QWidget {
 public:
-    PointPanel(const EditorSpec& spec, MainState& state, const LiveTuneStarter& startLiveTune,
+    PointPanel(const EditorSpec& row, MainState& state, const LiveTuneStarter& startLiveTune,
                QWidget* parent);
 
-    const EditorSpec& spec() const { return m_spec; }
+    const EditorSpec& row() const { return m_spec; }
     const std::vector<PointEditor*>& editors() const { return m_editors; }  // by element
     QLabel* pointLabel(int point) const {
         return m_pointLabels.at(static_cast<std::size_t>(point));

@@ -25,7 +25,7 @@ constexpr int kReceiveAboveTransmit = 10;
 SfPanel::SfPanel(MainState& state, const LiveTuneStarter& startLiveTune, QWidget* parent)
     : QWidget(parent), m_state(state), m_offset(new ValueTextBox(kSfOffsetDigits, this)) {
     setObjectName(QStringLiteral("PicSF"));
-    const EditorSpec& spec = *FindEditor("SF");
+    const EditorSpec& sfRow = *FindEditor("SF");
 
     for (int i = 0; i < 6; ++i) {
         auto* label = new QLabel(this);
@@ -43,7 +43,7 @@ SfPanel::SfPanel(MainState& state, const LiveTuneStarter& startLiveTune, QWidget
         m_options[static_cast<std::size_t>(row)] = option;
     }
     for (int row = 0; row < 2; ++row) {
-        auto* editor = new PointEditor(spec, row, state, startLiveTune, this);
+        auto* editor = new PointEditor(sfRow, row, state, startLiveTune, this);
         editor->setMarker([this](int r) { selectRow(r); });
         m_editors[static_cast<std::size_t>(row)] = editor;
     }

@@ -12,12 +12,12 @@ namespace corvane {
 namespace {
 
 // Text3 and Text4 are control arrays, Text5 stands alone.
-QString boxName(const ValueBoxSpec& spec) {
+QString boxName(const ValueBoxSpec& row) {
     const QString name =
-        QString::fromLatin1(spec.name.data(), static_cast<qsizetype>(spec.name.size()));
+        QString::fromLatin1(row.name.data(), static_cast<qsizetype>(row.name.size()));
     const auto rows = std::count_if(kValueBoxes.begin(), kValueBoxes.end(),
-                                    [&](const ValueBoxSpec& b) { return b.name == spec.name; });
-    return rows > 1 ? name + u'_' + QString::number(spec.element) : name;
+                                    [&](const ValueBoxSpec& b) { return b.name == row.name; });
+    return rows > 1 ? name + u'_' + QString::number(row.element) : name;
 }
 
 // The caption label beside each box.
@@ -29,9 +29,9 @@ constexpr BoxCaption kBoxCaptions[] = {
     {179, "Label5_0"}, {180, "Label6_0"}, {181, "Label5_1"}, {182, "Label6_1"}, {183, "Label5_2"},
 };
 
-QString captionName(const ValueBoxSpec& spec) {
+QString captionName(const ValueBoxSpec& row) {
     for (const auto& c : kBoxCaptions) {
-        if (c.offset == spec.offset) return QString::fromLatin1(c.label);
+        if (c.offset == row.offset) return QString::fromLatin1(c.label);
     }
     return {};
 }
@@ -45,18 +45,18 @@ const ValueBoxSpec* FindValueBox(int offset) {
     return nullptr;
 }
 
-ValueBox::ValueBox(const ValueBoxSpec& spec, MainState& state, QWidget* panel)
+ValueBox::ValueBox(const ValueBoxSpec& row, MainState& state, QWidget* panel)
     : QObject(panel),
-      m_spec(spec),
+      m_spec(row),
       m_state(state),
       m_caption(new QLabel(
-          QString::fromUtf8(spec.captionEn.data(), static_cast<qsizetype>(spec.captionEn.size())),
+          QString::fromUtf8(row.captionEn.data(), static_cast<qsizetype>(row.captionEn.size())),
           panel)),
       m_text(new ValueTextBox(kValueBoxDigits, panel)) {
-    m_caption->setObjectName(captionName(spec));
+    m_caption->setObjectName(captionName(row));
     m_caption->setTextFormat(Qt::PlainText);
     m_caption->setBuddy(m_text);
-    m_text->setObjectName(boxName(spec));
+    m_text->setObjectName(boxName(row));
     m_text->setMaxLength(kValueBoxDigits);
     m_text->setFixedWidth(TextBoxWidth(*m_text));
     connect(m_text, &ValueTextBox::focusLeft, this, [this] { commit(); });

@@ -17,9 +17,9 @@ class ValueTextBox;
 // it or from the pending-edit commit). Nothing is sent.
 class ValueBox : public QObject {
 public:
-    ValueBox(const ValueBoxSpec& spec, MainState& state, QWidget* panel);
+    ValueBox(const ValueBoxSpec& row, MainState& state, QWidget* panel);
 
-    const ValueBoxSpec& spec() const { return m_spec; }
+    const ValueBoxSpec& row() const { return m_spec; }
     ValueTextBox* textBox() const { return m_text; }
     QLabel* caption() const { return m_caption; }  // Label5 or Label6 element
 
@@ -34,7 +34,7 @@ private:
     ValueTextBox* m_text;
 };
 
-// The value box spec of an image byte; nullptr when no box stores it.
+// The value box row of an image byte; nullptr when no box stores it.
 const ValueBoxSpec* FindValueBox(int offset);
 
 }  // namespace corvane

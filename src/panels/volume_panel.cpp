@@ -39,9 +39,9 @@ VolumePanel::VolumePanel(MainState& state, QWidget* parent) : QWidget(parent), m
     grid->addWidget(labels[1], 0, 1);
     grid->addWidget(labels[2], 0, 2);
     for (std::size_t k = 0; k < kVolumeLists.size(); ++k) {
-        const VolumeListSpec& spec = kVolumeLists[k];
+        const VolumeListSpec& list = kVolumeLists[k];
         auto* combo = new QComboBox(this);
-        combo->setObjectName(toQString(spec.name));
+        combo->setObjectName(toQString(list.name));
         combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         combo->setFocusPolicy(Qt::StrongFocus);
         IgnoreWheelUnlessFocused(combo);
@@ -68,15 +68,15 @@ void VolumePanel::listSelection(int index) {
     const auto k = static_cast<std::size_t>(index);
     const int item = m_lists.at(k)->currentIndex();
     if (item < 0) return;
-    const VolumeListSpec& spec = kVolumeLists.at(k);
-    m_state.image.setByte(static_cast<std::size_t>(spec.offset), VolumeListByte(spec, item));
+    const VolumeListSpec& list = kVolumeLists.at(k);
+    m_state.image.setByte(static_cast<std::size_t>(list.offset), VolumeListByte(list, item));
 }
 
 void VolumePanel::showStoredValues() {
     for (std::size_t k = 0; k < m_lists.size(); ++k) {
-        const VolumeListSpec& spec = kVolumeLists[k];
+        const VolumeListSpec& list = kVolumeLists[k];
         const int item =
-            VolumeListDisplayIndex(spec, m_state.image.byte(static_cast<std::size_t>(spec.offset)));
+            VolumeListDisplayIndex(list, m_state.image.byte(static_cast<std::size_t>(list.offset)));
         // A list that stands at the item already raises no change: store anyway.
         m_lists[k]->setCurrentIndex(item);
         listSelection(static_cast<int>(k));

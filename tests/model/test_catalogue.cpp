@@ -78,30 +78,30 @@ void TestCatalogue::editorElements() {
     QFETCH(int, minimum);
     QFETCH(int, maximum);
     const std::string c = code.toStdString();
-    const EditorSpec* spec = FindEditor(c);
-    QVERIFY(spec);
-    QCOMPARE(EditorValueOffset(*spec, element), offset);
-    QCOMPARE(EditorPoint(*spec, element), point);
-    QCOMPARE(int(EditorSelectorValue(*spec, element)), point + 1);
-    QCOMPARE(EditorMinimum(*spec, element), minimum);
-    QCOMPARE(EditorMaximum(*spec, element), maximum);
-    QVERIFY_THROWS_EXCEPTION(std::out_of_range, EditorValueOffset(*spec, spec->elements));
+    const EditorSpec* row = FindEditor(c);
+    QVERIFY(row);
+    QCOMPARE(EditorValueOffset(*row, element), offset);
+    QCOMPARE(EditorPoint(*row, element), point);
+    QCOMPARE(int(EditorSelectorValue(*row, element)), point + 1);
+    QCOMPARE(EditorMinimum(*row, element), minimum);
+    QCOMPARE(EditorMaximum(*row, element), maximum);
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, EditorValueOffset(*row, row->elements));
 }
 
 void TestCatalogue::editorBytesStayInTheirBlock() {
     // Every value (and selector) of a live-tuned editor lies inside the block
     // its frame carries, so a change always reaches the radio.
-    for (const auto& spec : kEditors) {
-        const ParameterGroup* g = FindGroup(spec.code);
+    for (const auto& row : kEditors) {
+        const ParameterGroup* g = FindGroup(row.code);
         QVERIFY(g);
-        QCOMPARE(g->liveKind, spec.liveKind);
+        QCOMPARE(g->liveKind, row.liveKind);
         if (g->block.first < 0) continue;
-        if (spec.selectorOffset >= 0) QCOMPARE(spec.selectorOffset, g->block.first);
-        for (int e = 0; e < spec.elements; ++e) {
-            const int off = EditorValueOffset(spec, e);
-            const int last = off + (spec.width == ValueWidth::WordLE ? 1 : 0);
-            const int firstValue = g->block.first + (spec.selectorOffset >= 0 ? 1 : 0);
-            QVERIFY2(off >= firstValue && last <= g->block.last, spec.code.data());
+        if (row.selectorOffset >= 0) QCOMPARE(row.selectorOffset, g->block.first);
+        for (int e = 0; e < row.elements; ++e) {
+            const int off = EditorValueOffset(row, e);
+            const int last = off + (row.width == ValueWidth::WordLE ? 1 : 0);
+            const int firstValue = g->block.first + (row.selectorOffset >= 0 ? 1 : 0);
+            QVERIFY2(off >= firstValue && last <= g->block.last, row.code.data());
         }
     }
     QCOMPARE(EditorDisplayValue(*FindEditor("SF"), 1, 4105), 4095);
@@ -126,13 +126,13 @@ void TestCatalogue::volumeListBytes() {
     QFETCH(QString, list);
     QFETCH(int, item);
     QFETCH(int, byte);
-    const VolumeListSpec* spec = nullptr;
+    const VolumeListSpec* row = nullptr;
     for (const auto& l : kVolumeLists) {
-        if (QString::fromUtf8(l.name.data(), l.name.size()) == list) spec = &l;
+        if (QString::fromUtf8(l.name.data(), l.name.size()) == list) row = &l;
     }
-    QVERIFY(spec);
-    QCOMPARE(int(VolumeListByte(*spec, item)), byte);
-    QCOMPARE(VolumeListDisplayIndex(*spec, static_cast<std::uint8_t>(byte)), item);
+    QVERIFY(row);
+    QCOMPARE(int(VolumeListByte(*row, item)), byte);
+    QCOMPARE(VolumeListDisplayIndex(*row, static_cast<std::uint8_t>(byte)), item);
 }
 
 void TestCatalogue::pointLabels_data() {

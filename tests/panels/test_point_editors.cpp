@@ -27,9 +27,9 @@ QByteArray changed(const TuningImage& before, const QList<int>& changes) {
 
 // The value an editor element holds in the image.
 int storedValue(const TuningImage& image, const QString& code, int element) {
-    const EditorSpec& spec = *FindEditor(code.toStdString());
-    const auto offset = static_cast<std::size_t>(EditorValueOffset(spec, element));
-    return spec.width == ValueWidth::WordLE ? image.wordLE(offset) : image.byte(offset);
+    const EditorSpec& row = *FindEditor(code.toStdString());
+    const auto offset = static_cast<std::size_t>(EditorValueOffset(row, element));
+    return row.width == ValueWidth::WordLE ? image.wordLE(offset) : image.byte(offset);
 }
 
 }  // namespace

@@ -16,8 +16,8 @@ public:
     std::vector<Shown> messages;
     std::vector<QString> questions;
     std::deque<bool> retryAnswers;               // empty: Cancel
-    std::deque<std::optional<QString>> openAnswers;  // empty: cancelled
-    std::deque<std::optional<QString>> saveAnswers;
+    std::deque<QString> openAnswers;  // none left, or an empty path: cancelled
+    std::deque<QString> saveAnswers;
     QStringList filters;
 
     void message(Icon icon, const QString& title, const QString& text) override {
@@ -31,17 +31,19 @@ public:
         return a;
     }
     std::optional<QString> openFileName(const QString& filter) override {
-        filters << filter;
-        if (openAnswers.empty()) return std::nullopt;
-        auto a = openAnswers.front();
-        openAnswers.pop_front();
-        return a;
+        return answer(openAnswers, filter);
     }
     std::optional<QString> saveFileName(const QString& filter) override {
+        return answer(saveAnswers, filter);
+    }
+
+private:
+    std::optional<QString> answer(std::deque<QString>& answers, const QString& filter) {
         filters << filter;
-        if (saveAnswers.empty()) return std::nullopt;
-        auto a = saveAnswers.front();
-        saveAnswers.pop_front();
-        return a;
+        if (answers.empty()) return std::nullopt;
+        const QString path = answers.front();
+        answers.pop_front();
+        if (path.isEmpty()) return std::nullopt;
+        return path;
     }
 };

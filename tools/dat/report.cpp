@@ -39,17 +39,17 @@ std::string groupTitle(std::string_view code) {
     return std::string(g ? g->titleEn : code) + " (" + std::string(code) + ")";
 }
 
-void addEditorValues(const TuningImage& img, const EditorSpec& spec, double lower,
+void addEditorValues(const TuningImage& img, const EditorSpec& row, double lower,
                      ReportGroup& group) {
-    const ParameterGroup* g = FindGroup(spec.code);
-    for (int e = 0; e < spec.elements; ++e) {
-        const int off = EditorValueOffset(spec, e);
-        const int stored = spec.width == ValueWidth::WordLE
+    const ParameterGroup* g = FindGroup(row.code);
+    for (int e = 0; e < row.elements; ++e) {
+        const int off = EditorValueOffset(row, e);
+        const int stored = row.width == ValueWidth::WordLE
                                ? img.wordLE(static_cast<std::size_t>(off))
                                : img.byte(static_cast<std::size_t>(off));
         ReportValue v;
-        const int point = EditorPoint(spec, e);
-        switch (spec.layout) {
+        const int point = EditorPoint(row, e);
+        switch (row.layout) {
             case EditorLayout::TwoPerPoint:
                 v.item = std::string(e % 2 == 0 ? "Mod1" : "Mod2") + " point " +
                          std::to_string(point + 1);
@@ -69,17 +69,17 @@ void addEditorValues(const TuningImage& img, const EditorSpec& spec, double lowe
                 break;
         }
         if (g && g->pointLabels) v.label = PointLabel(lower, point);
-        v.value = shown(stored, EditorDisplayValue(spec, e, stored));
+        v.value = shown(stored, EditorDisplayValue(row, e, stored));
         v.offsets = {off};
-        if (spec.width == ValueWidth::WordLE) v.offsets.push_back(off + 1);
+        if (row.width == ValueWidth::WordLE) v.offsets.push_back(off + 1);
         group.values.push_back(std::move(v));
     }
-    if (spec.selectorOffset >= 0) {
+    if (row.selectorOffset >= 0) {
         ReportValue sel;
-        sel.item = spec.layout == EditorLayout::TwoRows ? "changed last (1 TX, 2 RX)"
+        sel.item = row.layout == EditorLayout::TwoRows ? "changed last (1 TX, 2 RX)"
                                                         : "point selector";
-        sel.value = std::to_string(img.byte(static_cast<std::size_t>(spec.selectorOffset)));
-        sel.offsets = {spec.selectorOffset};
+        sel.value = std::to_string(img.byte(static_cast<std::size_t>(row.selectorOffset)));
+        sel.offsets = {row.selectorOffset};
         group.values.push_back(std::move(sel));
     }
 }
