@@ -62,15 +62,18 @@ bool EncodeTuningFile(const TuningImage& image, ByteArray& fileBytes) {
 }
 
 bool ReadWholeFile(const std::string& path, ByteArray& bytes, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without blocking: a named pipe with no writer must not stall the
+    // open. Only a regular file is read; a pipe or a device could block the
+    // reads or never end.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         error = std::strerror(errno);
         return false;
     }
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
         ::close(fd);
-        error = std::strerror(EISDIR);
+        error = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
         return false;
     }
     ByteArray out;
