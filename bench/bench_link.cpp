@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSerialPort>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
@@ -27,6 +29,7 @@
 #include "model/catalogue.h"
 #include "platform/qt_link_timer.h"
 #include "platform/qt_serial_line.h"
+#include "portdlg/mod_comm.h"
 #include "virtual-radio/radio_core.h"
 
 using namespace corvane;
@@ -163,7 +166,14 @@ int main(int argc, char** argv) {
     AppSettings settings;
     QuietUser user;
     Host host;
-    QtSerialLine line([&](std::uint8_t, std::string&) -> std::optional<std::string> { return radio.path(); });
+    // The port is found as the window finds it: COM9 through the settings
+    // file's port map, looked up at the start of every run.
+    QTemporaryDir dir;
+    QSettings portMap(dir.filePath("ports.conf"), QSettings::IniFormat);
+    portMap.setValue("SerialPorts/COM9", QString::fromStdString(radio.path()));
+    portMap.sync();
+    settings.gbPort = 9;
+    QtSerialLine line([&](std::uint8_t n, std::string& why) { return ResolvePort(n, portMap, why); });
     LinkEngine* enginePtr = nullptr;
     QtLinkTimer tmrSend([&] { enginePtr->onSendTick(); });
     QtLinkTimer tmrOvertime([&] { enginePtr->onOvertime(); });

@@ -1,5 +1,7 @@
 #include "portdlg/mod_comm.h"
 
+#include <sys/stat.h>
+
 #include <QSerialPortInfo>
 #include <QSettings>
 #include <algorithm>
@@ -50,6 +52,15 @@ std::optional<int> PortNumberOfName(const std::string& name) {
     }
     if (value < 1) return std::nullopt;
     return value;
+}
+
+std::vector<std::string> RuleDevicesOfNumber(int n) {
+    std::vector<std::string> out;
+    if (n < 1) return out;
+    if (n >= 65) out.push_back("/dev/ttyACM" + std::to_string(n - 65));
+    out.push_back("/dev/ttyS" + std::to_string(n - 1));
+    if (n >= 33) out.push_back("/dev/ttyUSB" + std::to_string(n - 33));
+    return out;
 }
 
 std::vector<PortDevice> BuildPortMap(const std::vector<PortMapEntry>& explicitEntries,
@@ -168,7 +179,25 @@ std::vector<std::string> EnumSerialPorts(QSettings& settings) {
 }
 
 std::optional<std::string> ResolvePort(std::uint8_t n, QSettings& settings, std::string& why) {
-    const auto map = BuildPortMap(ReadPortMapEntries(settings), SystemSerialPorts());
+    // Every run resolves its port, and asking the system for its serial ports
+    // takes milliseconds: an explicit entry, or the device the fixed rule
+    // names, is answered without that scan whenever the full map would give
+    // the same device.
+    const auto entries = ReadPortMapEntries(settings);
+    const auto byEntries = BuildPortMap(entries, {});
+    for (const auto& d : byEntries) {
+        if (d.number == n) return d.path;
+    }
+    // The devices the rule could give n, in the path order in which the map
+    // hands out numbers: the first one present takes it.
+    for (const auto& candidate : RuleDevicesOfNumber(n)) {
+        bool claimed = false;
+        for (const auto& d : byEntries) claimed = claimed || d.path == candidate;
+        struct stat st {};
+        if (claimed || ::stat(candidate.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) continue;
+        return candidate;
+    }
+    const auto map = BuildPortMap(entries, SystemSerialPorts());
     for (const auto& d : map) {
         if (d.number == n) return d.path;
     }

@@ -27,6 +27,9 @@ struct PortMapEntry {
 // /dev/ttyUSB<k> -> k + 33, /dev/ttyACM<k> -> k + 65; nullopt for others.
 std::optional<int> RuleNumberOfDevice(const std::string& path);
 
+// The devices the fixed rule would name COMn, in sorted path order.
+std::vector<std::string> RuleDevicesOfNumber(int n);
+
 // The number of a port name "COMn" (any case, 1..255), or nullopt.
 std::optional<int> PortNumberOfName(const std::string& name);
 

@@ -81,8 +81,8 @@ std::vector<Target> targets(Window& f) {
         {"B5", "SQ9K"}, {"B6", "SQ9G"}, {"A1", "SF"}};
     for (const auto& [node, code] : groups) {
         Target t{node, code, QString("Tune") + code, {}, {}};
-        const EditorSpec* spec = FindEditor(code);
-        for (int e = 0; e < spec->elements; ++e) {
+        const EditorSpec* row = FindEditor(code);
+        for (int e = 0; e < row->elements; ++e) {
             t.sliders.push_back(f.find<QSlider>(QString("Sld%1_%2").arg(code).arg(e)));
         }
         out.push_back(t);

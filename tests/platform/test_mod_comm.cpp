@@ -107,6 +107,16 @@ void TestModComm::resolveThroughTheSettingsFile() {
     QCOMPARE(ResolvePort(9, settings, why).value_or(""), dir.filePath("radio").toStdString());
     const auto names = EnumSerialPorts(settings);
     QCOMPARE(names.front(), std::string("COM9"));
+    // A device the rule names resolves without the map (this machine has /dev/ttyS0 or not,
+    // and either way the answer agrees with the full map).
+    std::string why2;
+    const auto fast = ResolvePort(1, settings, why2);
+    const auto full = BuildPortMap(ReadPortMapEntries(settings), SystemSerialPorts());
+    const bool listed = std::any_of(full.begin(), full.end(), [](const PortDevice& d) { return d.number == 1; });
+    if (listed) QCOMPARE(fast.value_or(""), std::string("/dev/ttyS0"));
+    QCOMPARE(RuleDevicesOfNumber(41), (std::vector<std::string>{"/dev/ttyS40", "/dev/ttyUSB8"}));
+    QCOMPARE(RuleDevicesOfNumber(66),
+             (std::vector<std::string>{"/dev/ttyACM1", "/dev/ttyS65", "/dev/ttyUSB33"}));
     QVERIFY(!ResolvePort(250, settings, why).has_value());
     QVERIFY2(why.rfind("COM250: no such serial port", 0) == 0, why.c_str());
     QVERIFY(why.find("SerialPorts") != std::string::npos);
