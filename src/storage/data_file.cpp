@@ -61,7 +61,8 @@ bool EncodeTuningFile(const TuningImage& image, ByteArray& fileBytes) {
     return true;
 }
 
-bool ReadWholeFile(const std::string& path, ByteArray& bytes, std::string& error) {
+bool ReadWholeFile(const std::string& path, ByteArray& bytes, std::string& error,
+                   bool* tooLarge) {
     // Opened without blocking: a named pipe with no writer must not stall the
     // open. Only a regular file is read; a pipe or a device could block the
     // reads or never end.
@@ -90,6 +91,7 @@ bool ReadWholeFile(const std::string& path, ByteArray& bytes, std::string& error
         out.insert(out.end(), buf, buf + n);
         if (out.size() > kMaxDecodedFile) {  // no tuning file is this large
             error = "file too large";
+            if (tooLarge) *tooLarge = true;
             ::close(fd);
             return false;
         }
@@ -102,9 +104,11 @@ bool ReadWholeFile(const std::string& path, ByteArray& bytes, std::string& error
 LoadResult LoadTuningFile(const std::string& path, LoadForm form) {
     ByteArray bytes;
     std::string error;
-    if (!ReadWholeFile(path, bytes, error)) {
+    bool tooLarge = false;
+    if (!ReadWholeFile(path, bytes, error, &tooLarge)) {
         LoadResult result;
-        result.status = LoadStatus::CannotRead;
+        // Too large to be a tuning file: the wrong type of file, not an unreadable one.
+        result.status = tooLarge ? LoadStatus::NotDecodable : LoadStatus::CannotRead;
         result.detail = error;
         return result;
     }

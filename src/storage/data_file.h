@@ -67,7 +67,9 @@ SaveResult SaveTuningFile(const std::string& path, const TuningImage& image);
 // Writes `bytes` to `path` the same safe way.
 SaveResult WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
 
-// Reads a whole file; false with the reason in `error` when it cannot.
-bool ReadWholeFile(const std::string& path, ByteArray& bytes, std::string& error);
+// Reads a whole file; false with the reason in `error` when it cannot. A file
+// larger than any tuning file is not read to its end: false, and `tooLarge` set.
+bool ReadWholeFile(const std::string& path, ByteArray& bytes, std::string& error,
+                   bool* tooLarge = nullptr);
 
 }  // namespace corvane

@@ -436,7 +436,7 @@ void badFileRows() {
         << "type" << false;
     QTest::newRow("pass count 255") << "file" << pass255 << "type" << false;
     QTest::newRow("larger than any tuning file")
-        << "file" << QByteArray(2 << 20, 'x') << "file too large" << false;
+        << "file" << QByteArray(2 << 20, 'x') << "type" << false;
     QTest::newRow("missing") << "missing" << QByteArray() << "No such file or directory" << false;
     QTest::newRow("a folder") << "folder" << QByteArray() << "Is a directory" << false;
     // Nobody writes to it: reading it must not wait for ever.

@@ -37,6 +37,7 @@ std::string loadProblem(const corvane::LoadResult& r) {
         case corvane::LoadStatus::CannotRead:
             return "cannot be read: " + r.detail;
         case corvane::LoadStatus::NotDecodable:
+            if (!r.detail.empty()) return "not a tuning data file: " + r.detail;
             return "not a tuning data file: the stream does not decode";
         case corvane::LoadStatus::WrongLength:
             return "not a tuning data file: the record is not 225 bytes";
