@@ -154,6 +154,11 @@ void LinkEngine::sendStep() {
 
     m_tmrSend.setEnabled(false);
     m_line.discardUnsent();
+    // Bytes received so far are dropped before the request goes out, not
+    // after: a radio that answers at once (a virtual radio on a
+    // pseudo-terminal does, within microseconds) would otherwise lose its
+    // answer and be asked again.
+    m_line.discardReceived();
     m_state.RequestFrame = BuildRequestFrame(m_state.CommandKind, m_state.TransferDirection,
                                              m_image, m_state.BandLowCopy);
     // A failed write is not reported: the run ends by its time-out.
@@ -161,7 +166,6 @@ void LinkEngine::sendStep() {
 
     m_state.ExpectedReplyLength = expectedReplyLength(m_state);
     m_line.setReceiveThreshold(m_state.ExpectedReplyLength);
-    m_line.discardReceived();
     m_state.LastSentKind = m_state.CommandKind;
 
     m_tmrOvertime.setInterval(isWholeImageWrite(m_state) ? kWriteTimeoutMs : kTimeoutMs);

@@ -88,6 +88,9 @@ bool QtSerialLine::configure(std::string& error) {
 void QtSerialLine::setReceiveThreshold(std::size_t n) {
     m_threshold = n;
     m_notified = false;
+    // Enough may be waiting already: notify from the event loop, never from
+    // inside the caller.
+    if (n > 0) QMetaObject::invokeMethod(this, [this] { checkThreshold(); }, Qt::QueuedConnection);
 }
 
 bool QtSerialLine::write(std::span<const std::uint8_t> bytes) {

@@ -54,6 +54,17 @@ public:
             if (onNotify) onNotify(CommEvent::Receive);
         }
     }
+    // A threshold set while enough bytes already wait notifies from the event
+    // loop, after the caller returned, as the real line does: deliver it here.
+    bool deliverQueuedNotification() {
+        if (!m_queued) return false;
+        m_queued = false;
+        if (!m_open || !wouldNotify() || m_notified) return false;
+        m_notified = true;
+        ++notifications;
+        if (onNotify) onNotify(CommEvent::Receive);
+        return true;
+    }
     // A notification of another kind (a modem line change, a line error).
     void lineEvent() {
         if (m_open && onNotify) onNotify(CommEvent::Other);
@@ -61,6 +72,8 @@ public:
 
     // Receives the notifications; the engine's onComm when connected.
     std::function<void(CommEvent)> onNotify;
+    // Runs after every successful write: a radio that answers at once.
+    std::function<void()> onWrite;
     Journal* journal = nullptr;
 
     // ---- inspection ----
@@ -132,11 +145,13 @@ public:
         record("setReceiveThreshold(" + std::to_string(n) + ")");
         m_threshold = n;
         rearm();
+        m_queued = wouldNotify();
     }
     bool write(std::span<const std::uint8_t> bytes) override {
         record("write(" + std::to_string(bytes.size()) + ")");
         if (!m_open || m_writeFails) return false;
         written.emplace_back(bytes.begin(), bytes.end());
+        if (onWrite) onWrite();
         return true;
     }
     ByteArray readAll() override {
@@ -156,6 +171,7 @@ private:
 
     bool m_open = false;
     bool m_notified = false;
+    bool m_queued = false;
     bool m_writeFails = false;
     std::size_t m_threshold = 0;
     ByteArray m_waiting;

@@ -101,6 +101,8 @@ private slots:
     void completionMessages_data();
     void completionMessages();
     void shortReadReplyGivesNoNotification();
+    void instantAnswerIsNotLost_data();
+    void instantAnswerIsNotLost();
     void lateNotificationChangesNothing_data();
     void lateNotificationChangesNothing();
     void replacedRunReportsNothing_data();
@@ -216,12 +218,13 @@ void TestLinkEngine::sendStepPerKind() {
         QCOMPARE(rig.fake.line.count("write(0)"), 0);
         QVERIFY(rig.fake.line.written.empty());
     }
-    // Unsent bytes go before the write, received ones after the new threshold.
+    // Unsent and received bytes are dropped before the write, the threshold set after it.
     const int write = find(j, "line.write(" + std::to_string(frameLength) + ")");
     QVERIFY(find(j, "line.discardUnsent") < write || frameLength == 0);
+    QVERIFY(find(j, "line.discardReceived") < write || frameLength == 0);
     const int threshold = find(j, "line.setReceiveThreshold(" + std::to_string(replyLength) + ")");
     QVERIFY(threshold > write);
-    QVERIFY(find(j, "line.discardReceived", threshold) > threshold);
+    QCOMPARE(find(j, "line.discardReceived", threshold), -1);
 
     QCOMPARE(int{rig.state.ExpectedReplyLength}, replyLength);
     QCOMPARE(static_cast<int>(rig.fake.line.threshold()), replyLength);
@@ -560,6 +563,32 @@ void TestLinkEngine::shortReadReplyGivesNoNotification() {
     QCOMPARE(rig.framesWritten(), std::size_t{2});
     QCOMPARE(rig.image, patternedImage());
     QVERIFY(rig.boxes().empty());
+}
+
+void TestLinkEngine::instantAnswerIsNotLost_data() {
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<int>("replyLength");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("read") << int(corvane::kFromRadio) << 207 << "Reading completed!";
+    QTest::newRow("write") << int(corvane::kToRadio) << 9 << "Writing completed!";
+}
+
+// A radio that answers while the request is still being written (a virtual
+// radio on a pseudo-terminal does): the answer is kept and completes the run
+// at the first attempt.
+void TestLinkEngine::instantAnswerIsNotLost() {
+    QFETCH(int, direction);
+    QFETCH(int, replyLength);
+    QFETCH(QString, message);
+    Rig rig;
+    rig.fake.line.onWrite = [&] { rig.fake.line.arrive(markedReply(static_cast<std::size_t>(replyLength))); };
+    rig.engine.startRun(kind::WholeImage, static_cast<std::uint8_t>(direction));
+    QVERIFY(rig.tick());
+    QVERIFY(rig.fake.line.deliverQueuedNotification());
+    QCOMPARE(rig.framesWritten(), std::size_t{1});
+    QCOMPARE(rig.boxes().size(), std::size_t{1});
+    QCOMPARE(QString::fromStdString(rig.boxes().front().text), message);
+    QCOMPARE(rig.engine.phase(), LinkPhase::Idle);
 }
 
 void TestLinkEngine::lateNotificationChangesNothing_data() {
