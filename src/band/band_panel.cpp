@@ -277,55 +277,34 @@ void BandPanel::RefreshFreqSet() {
 
 namespace {
 
-// The pairs of one limit cell, or nothing with the reason in `error`.
-std::optional<BandPairs> EncodeCell(const QString& cell, std::string& error) {
-    const std::string text = cell.toStdString();
-    const std::optional<double> mhz = ParseBandLimit(text);
-    if (!mhz) {
-        error = "The band limit \"" + text +
-                "\" is not a number of MHz; set the band on the FreqSet panel.";
-        return std::nullopt;
-    }
-    const std::optional<BandPairs> pairs = EncodeBandLimit(*mhz);
-    if (!pairs) {
-        error = "The band limit \"" + text +
-                "\" cannot be stored: a limit lies between 0 and 999.9 MHz with at most one "
-                "decimal; set the band on the FreqSet panel.";
-    }
-    return pairs;
+// The pairs of a limit cell that holds a number of 100 to 999.9 MHz with at
+// most one decimal; nothing for anything else.
+std::optional<BandPairs> EncodeCell(const QString& cell) {
+    const std::optional<double> mhz = ParseBandLimit(cell.toStdString());
+    if (!mhz || *mhz < kBandMinimumMhz) return std::nullopt;
+    return EncodeBandLimit(*mhz);
 }
 
 }  // namespace
 
-bool BandPanel::CaptureFreqSet(BandLowCopy& copy, std::string& error) {
-    QString lowText = cellText(1, 1);
-    QString highText = cellText(1, 2);
-    // Empty cells: the panel has never shown an image (no default file at
-    // start-up). The image's own limits stand, so that a read from the radio
-    // can still start.
-    const TuningImage& current = m_state.image;
-    if (lowText.trimmed().isEmpty()) {
-        lowText = QString::fromStdString(
-            BandLimitText(current.byte(kBandLowHighPair), current.byte(kBandLowLowPair)));
-    }
-    if (highText.trimmed().isEmpty()) {
-        highText = QString::fromStdString(
-            BandLimitText(current.byte(kBandHighHighPair), current.byte(kBandHighLowPair)));
-    }
-    // Both limits are checked before anything is written, so a refusal leaves
-    // the image and the stored limits as they were.
-    const std::optional<BandPairs> low = EncodeCell(lowText, error);
-    if (!low) return false;
-    const std::optional<BandPairs> high = EncodeCell(highText, error);
-    if (!high) return false;
-
-    m_state.StoredBandLow = lowText.toStdString();
-    m_state.StoredBandHigh = highText.toStdString();
+bool BandPanel::CaptureFreqSet(BandLowCopy& copy, std::string& /*error*/) {
+    // A cell that does not hold a band limit the radio can take (empty before
+    // the panel first showed an image, or a value below 100 or from 1000 MHz
+    // that only a file can bring) leaves that limit's bytes as they were
+    // rather than writing garbage into the image and the radio.
     TuningImage& image = m_state.image;
-    image.setByte(kBandLowHighPair, low->high);
-    image.setByte(kBandLowLowPair, low->low);
-    image.setByte(kBandHighHighPair, high->high);
-    image.setByte(kBandHighLowPair, high->low);
+    auto captureLimit = [&](int column, std::size_t highOffset, std::string& stored) {
+        const QString text = cellText(1, column);
+        if (const std::optional<BandPairs> pairs = EncodeCell(text)) {
+            image.setByte(highOffset, pairs->high);
+            image.setByte(highOffset + 1, pairs->low);
+            stored = text.toStdString();
+        } else {
+            stored = BandLimitText(image.byte(highOffset), image.byte(highOffset + 1));
+        }
+    };
+    captureLimit(1, kBandLowHighPair, m_state.StoredBandLow);
+    captureLimit(2, kBandHighHighPair, m_state.StoredBandHigh);
     copy = BandLowCopy{image.byte(kBandLowHighPair), image.byte(kBandLowLowPair)};
 
     const int knob = m_knob->currentIndex();

@@ -103,8 +103,8 @@ private slots:
     void captureAcceptsWhatCanBeHeld_data();
     void captureAcceptsWhatCanBeHeld();
     void emptyCellsKeepTheImageBand();
-    void captureRefusesWhatCannotBeHeld_data();
-    void captureRefusesWhatCannotBeHeld();
+    void captureKeepsWhatCannotBeHeld_data();
+    void captureKeepsWhatCannotBeHeld();
     void validateCommitsTheTypedLimit_data();
     void validateCommitsTheTypedLimit();
     void editorPassesOnlyNumberKeys();
@@ -156,7 +156,6 @@ void TestBandPanel::refreshThenCaptureRoundTrip_data() {
     QTest::addColumn<QString>("high");
     QTest::newRow("whole limits") << QList<int>{40, 0, 47, 0} << "400" << "470";
     QTest::newRow("a decimal") << QList<int>{40, 35, 47, 0} << "403.5" << "470";
-    QTest::newRow("tenths below 1000") << QList<int>{5, 0, 9, 9} << "50" << "90.9";
 }
 
 void TestBandPanel::refreshThenCaptureRoundTrip() {
@@ -252,8 +251,7 @@ void TestBandPanel::captureAcceptsWhatCanBeHeld_data() {
     QTest::addColumn<int>("highPair");
     QTest::addColumn<int>("lowPair");
     QTest::newRow("four digits of tenths") << "403.5" << 40 << 35;
-    QTest::newRow("three digits of tenths") << "50" << 5 << 0;
-    QTest::newRow("zero") << "0" << 0 << 0;
+    QTest::newRow("lowest") << "100" << 10 << 0;
     QTest::newRow("largest") << "999.9" << 99 << 99;
     QTest::newRow("a decimal that binary cannot hold") << "400.3" << 40 << 3;
 }
@@ -294,44 +292,54 @@ void TestBandPanel::emptyCellsKeepTheImageBand() {
     QCOMPARE(rig.state.StoredBandHigh, std::string("470"));
 }
 
-void TestBandPanel::captureRefusesWhatCannotBeHeld_data() {
+void TestBandPanel::captureKeepsWhatCannotBeHeld_data() {
     QTest::addColumn<QString>("low");
     QTest::addColumn<QString>("high");
-    QTest::addColumn<QString>("error");
-    const QString notANumber =
-        "The band limit \"%1\" is not a number of MHz; set the band on the FreqSet panel.";
-    const QString cannotStore =
-        "The band limit \"%1\" cannot be stored: a limit lies between 0 and 999.9 MHz with at "
-        "most one decimal; set the band on the FreqSet panel.";
-    QTest::newRow("text") << "abc" << "470" << notANumber.arg("abc");
-    QTest::newRow("blank upper") << "400" << " x" << notANumber.arg(" x");
-    QTest::newRow("1000 MHz") << "1000" << "470" << cannotStore.arg("1000");
-    QTest::newRow("two decimals") << "400" << "470.25" << cannotStore.arg("470.25");
-    QTest::newRow("negative") << "-5" << "470" << cannotStore.arg("-5");
+    QTest::addColumn<bool>("lowKept");
+    QTest::addColumn<bool>("highKept");
+    QTest::newRow("text") << "abc" << "460" << true << false;
+    QTest::newRow("blank upper") << "400" << " x" << false << true;
+    QTest::newRow("1000 MHz") << "1000" << "460" << true << false;
+    QTest::newRow("two decimals") << "400" << "470.25" << false << true;
+    QTest::newRow("negative") << "-5" << "460" << true << false;
+    QTest::newRow("below 100 (from a file)") << "50" << "99.9" << true << true;
+    QTest::newRow("zero") << "0" << "0" << true << true;
 }
 
-void TestBandPanel::captureRefusesWhatCannotBeHeld() {
+// A cell that does not hold a limit of 100 to 999.9 MHz leaves its limit's
+// bytes as they were; the other limit, the knob and the model are captured.
+void TestBandPanel::captureKeepsWhatCannotBeHeld() {
     QFETCH(QString, low);
     QFETCH(QString, high);
-    QFETCH(QString, error);
+    QFETCH(bool, lowKept);
+    QFETCH(bool, highKept);
     Rig rig;
-    rig.state.image.setByte(173, 3);
     rig.showBand(41, 5, 45, 0);
-    rig.model()->setText("AB");
     rig.grid()->item(1, 1)->setText(low);
     rig.grid()->item(1, 2)->setText(high);
-    const corvane::TuningImage before = rig.state.image;
+    rig.model()->setText("AB");
 
     BandLowCopy copy{7, 8};
     std::string reason;
-    QVERIFY(!rig.panel->CaptureFreqSet(copy, reason));
-    QCOMPARE(QString::fromStdString(reason), error);
-    QVERIFY(rig.state.image == before);
-    QCOMPARE(rig.state.StoredBandLow, std::string("410.5"));
-    QCOMPARE(rig.state.StoredBandHigh, std::string("450"));
-    QCOMPARE(int(copy.high), 7);
-    QCOMPARE(int(copy.low), 8);
-    QCOMPARE(rig.model()->text(), QString("AB"));
+    QVERIFY(rig.panel->CaptureFreqSet(copy, reason));
+    const auto& img = rig.state.image;
+    if (lowKept) {
+        QCOMPARE(int(img.byte(149)), 41);
+        QCOMPARE(int(img.byte(150)), 5);
+        QCOMPARE(rig.state.StoredBandLow, std::string("410.5"));
+    } else {
+        QCOMPARE(QString::fromStdString(rig.state.StoredBandLow), low);
+    }
+    if (highKept) {
+        QCOMPARE(int(img.byte(151)), 45);
+        QCOMPARE(int(img.byte(152)), 0);
+        QCOMPARE(rig.state.StoredBandHigh, std::string("450"));
+    } else {
+        QCOMPARE(QString::fromStdString(rig.state.StoredBandHigh), high);
+    }
+    QCOMPARE(int(copy.high), int(img.byte(149)));
+    QCOMPARE(int(copy.low), int(img.byte(150)));
+    QCOMPARE(rig.model()->text(), QString("SLDZ"));
 }
 
 void TestBandPanel::validateCommitsTheTypedLimit_data() {

@@ -175,6 +175,11 @@ void TestFrmMain::storedChineseFromTheFirstPaint() {
     QCOMPARE(f.tree()->node("Root")->text(0), QString("Corvane 电调"));
     QCOMPARE(f.statusPort(), QString("COM3"));
     QCOMPARE(int(w.state().settings.languageId), 1);
+    // A value stored as a single blank reads as 0, not as the default.
+    Window g;
+    g.settings.setValue(kSettingsKey, "gbPort", {StoredValue::Kind::Text, " ", 0});
+    g.start();
+    QCOMPARE(g.statusPort(), QString("COM0"));
 }
 
 void TestFrmMain::missingDefaultFileStartsWithoutData() {
@@ -510,6 +515,7 @@ void TestFrmMain::failedSaveIsReported() {
     f.action("mnuFileSave")->trigger();
     QCOMPARE(f.dialogs.messages.size(), std::size_t{1});
     QCOMPARE(f.dialogs.messages[0].title, QString("Error"));
+    QCOMPARE(int(f.dialogs.messages[0].icon), int(Dialogs::Icon::Critical));
     QVERIFY(f.dialogs.messages[0].text.contains("x.dat"));
     QVERIFY(w.state().image == defaultImage());
 }
