@@ -160,8 +160,11 @@ void TestLinkOverPty::calibrationAnswerEndsTheRun() {
     PtyRig rig;
     rig.engine.startRun(kind::CalibrateCPU, kToRadio);
     QTRY_COMPARE_WITH_TIMEOUT(rig.radio.framesOf(kind::CalibrateCPU), std::size_t{1}, 3000);
-    // The 9-byte answer ends the run at once, well before its 300 ms time-out.
-    QTRY_VERIFY_WITH_TIMEOUT(!rig.line.isOpen(), 250);
+    // The 9-byte answer ends the run (the receive step ran: its 30 ms wait is
+    // recorded), not the 300 ms time-out.
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.line.isOpen(), 3000);
+    QCOMPARE(rig.user.sleeps, std::vector<int>{30});
+    QVERIFY(!rig.tmrOvertime.isEnabled());
     QVERIFY(rig.user.boxes.empty());
 }
 
