@@ -30,11 +30,12 @@
 #include "platform/qt_link_timer.h"
 #include "platform/qt_serial_line.h"
 #include "portdlg/mod_comm.h"
-#include "radio_thread.h"
+#include "bench_support.h"
 
 using namespace corvane;
 using corvane::bench::Clock;
 using corvane::bench::RadioThread;
+using namespace corvane::bench;
 
 namespace {
 
@@ -62,28 +63,12 @@ public:
     bool checkFreqSetBand() override { return true; }
 };
 
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
 struct Stats {
     double median;
     double p99;
 };
 
-Stats stats(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return {v[v.size() / 2], v[std::min(v.size() - 1, v.size() * 99 / 100)]};
-}
-
-template <typename Pred>
-bool spinUntil(Pred pred, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        if (t.elapsed() > timeoutMs) return false;
-    }
-    return true;
-}
+Stats stats(const std::vector<double>& v) { return {median(v), p99(v)}; }
 
 }  // namespace
 
@@ -128,23 +113,9 @@ int main(int argc, char** argv) {
 
     // The baseline: open the same line, set it up, write the same frame.
     const ByteArray frame = BuildRequestFrame(kind::TuneGGL, kToRadio, image, {40, 0});
-    std::vector<double> bare;
-    for (int i = 0; i < runs; ++i) {
-        const auto before = radio.frames();
-        const auto start = Clock::now();
-        QSerialPort port;
-        port.setPortName(QString::fromStdString(radio.path()));
-        if (!port.open(QIODevice::ReadWrite)) return 1;
-        port.setBaudRate(57600);
-        port.setDataBits(QSerialPort::Data8);
-        port.setParity(QSerialPort::NoParity);
-        port.setStopBits(QSerialPort::TwoStop);
-        port.write(reinterpret_cast<const char*>(frame.data()), static_cast<qint64>(frame.size()));
-        port.flush();
-        if (!spinUntil([&] { return radio.frames() > before; }, 2000)) return 1;
-        bare.push_back(ms(radio.lastFrameAt() - start));
-        port.close();
-    }
+    const auto bareRuns = bench::bareWrites(radio, frame, runs);
+    if (!bareRuns) return 1;
+    const std::vector<double>& bare = *bareRuns;
 
     auto whole = [&](std::uint8_t direction) {
         std::vector<double> v;

@@ -24,37 +24,15 @@
 #include "model/catalogue.h"
 #include "panels/tuning_panels.h"
 #include "platform/dialogs.h"
-#include "radio_thread.h"
+#include "bench_support.h"
 #include "storage/data_file.h"
 
 using namespace corvane;
 using corvane::bench::Clock;
 using corvane::bench::RadioThread;
+using namespace corvane::bench;
 
 namespace {
-
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double p99(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, v.size() * 99 / 100)];
-}
-
-template <typename Pred>
-bool spinUntil(Pred pred, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        if (t.elapsed() > timeoutMs) return false;
-    }
-    return true;
-}
 
 // Boxes are answered at once; the time of the last one is kept.
 class TimedDialogs : public Dialogs {
@@ -138,23 +116,9 @@ int main(int argc, char** argv) {
     // The baseline on the same line: open it, set it up, write the same frame.
     const ByteArray frame = BuildRequestFrame(kind::TuneGGL, kToRadio, w.state().image,
                                               {w.state().image.byte(149), w.state().image.byte(150)});
-    std::vector<double> bare;
-    for (int i = 0; i < runs; ++i) {
-        const auto before = radio.frames();
-        const auto start = Clock::now();
-        QSerialPort port;
-        port.setPortName(QString::fromStdString(radio.path()));
-        if (!port.open(QIODevice::ReadWrite)) return 1;
-        port.setBaudRate(57600);
-        port.setDataBits(QSerialPort::Data8);
-        port.setParity(QSerialPort::NoParity);
-        port.setStopBits(QSerialPort::TwoStop);
-        port.write(reinterpret_cast<const char*>(frame.data()), static_cast<qint64>(frame.size()));
-        port.flush();
-        if (!spinUntil([&] { return radio.frames() > before; }, 2000)) return 1;
-        bare.push_back(ms(radio.lastFrameAt() - start));
-        port.close();
-    }
+    const auto bareRuns = bench::bareWrites(radio, frame, runs);
+    if (!bareRuns) return 1;
+    const std::vector<double>& bare = *bareRuns;
 
     auto wholeImage = [&](const char* action) {
         std::vector<double> v;
