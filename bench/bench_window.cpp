@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
         w->show();
         if (!spinUntil([&] { return w->windowHandle() && w->windowHandle()->isExposed(); }, 5000)) return 1;
         startup.push_back(ms(Clock::now() - t0));
-        if (w->state().image == TuningImage{}) {
+        if (w->state().image() == TuningImage{}) {
             std::fprintf(stderr, "the default file did not load\n");
             return 1;
         }
@@ -114,8 +114,8 @@ int main(int argc, char** argv) {
     spinUntil([&] { return w.link().phase() == LinkPhase::Idle; }, 1000);
 
     // The baseline on the same line: open it, set it up, write the same frame.
-    const ByteArray frame = BuildRequestFrame(kind::TuneGGL, kToRadio, w.state().image,
-                                              {w.state().image.byte(149), w.state().image.byte(150)});
+    const ByteArray frame = BuildRequestFrame(kind::TuneGGL, kToRadio, w.state().image(),
+                                              {w.state().image().byte(149), w.state().image().byte(150)});
     const auto bareRuns = bench::bareWrites(radio, frame, runs);
     if (!bareRuns) return 1;
     const std::vector<double>& bare = *bareRuns;
@@ -137,17 +137,17 @@ int main(int argc, char** argv) {
 
     // A refresh of every panel, on panels of their own.
     MainState state;
-    state.image = LoadTuningFile((QCoreApplication::applicationDirPath() + "/CSWJ.dat").toStdString(),
+    state.image() = LoadTuningFile((QCoreApplication::applicationDirPath() + "/CSWJ.dat").toStdString(),
                                  LoadForm::Open).image;
     QWidget area;
     TuningPanels panels(state, [](std::int16_t) {}, &area);
     // Two images that differ in every value, taken in turn, so every control changes.
-    const TuningImage first = state.image;
+    const TuningImage first = state.image();
     TuningImage second = first;
     for (std::size_t off = 68; off <= 205; ++off) second.setByte(off, static_cast<std::uint8_t>(first.byte(off) ^ 1));
     std::vector<double> refresh;
     for (int i = 0; i < 200; ++i) {
-        state.image = i % 2 ? second : first;
+        state.image() = i % 2 ? second : first;
         const auto t0 = Clock::now();
         panels.Refreshdata();
         refresh.push_back(ms(Clock::now() - t0));

@@ -15,6 +15,7 @@
 
 #include "band/band_limits.h"
 #include "platform/dialogs.h"
+#include "model/tuning_document.h"
 #include "state/main_state.h"
 #include "text/texts.h"
 
@@ -97,19 +98,37 @@ protected:
         if (onGotFocus) onGotFocus();
     }
     void mousePressEvent(QMouseEvent* event) override {
-        QTableWidget::mousePressEvent(event);
-        // The caption cells never become current: a click on a column caption
-        // picks that column's limit, one on the row caption the lower limit.
+        // A click on a caption cell does nothing: the current cell stays, and
+        // no cell editor opens when the button comes up.
         const QModelIndex index = indexAt(event->position().toPoint());
-        if (event->button() == Qt::LeftButton && index.isValid() &&
-            (index.row() == 0 || index.column() == 0)) {
-            setCurrentCell(1, index.column() >= 1 ? index.column() : 1);
+        m_pressOnCaption = index.isValid() && (index.row() == 0 || index.column() == 0);
+        if (m_pressOnCaption) {
+            event->accept();
+            if (!hasFocus()) setFocus(Qt::MouseFocusReason);
+            return;
         }
+        QTableWidget::mousePressEvent(event);
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
+        if (m_pressOnCaption) {
+            m_pressOnCaption = false;
+            event->accept();
+            return;
+        }
         QTableWidget::mouseReleaseEvent(event);
         if (event->button() == Qt::LeftButton && onLeftMouseUp) onLeftMouseUp();
     }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        // A drag that started on a caption selects nothing either.
+        if (m_pressOnCaption) {
+            event->accept();
+            return;
+        }
+        QTableWidget::mouseMoveEvent(event);
+    }
+
+private:
+    bool m_pressOnCaption = false;
 };
 
 // TxtFreqSet: reports key presses and the loss of the focus to the panel.
@@ -169,8 +188,9 @@ using band_detail::FreqEditor;
 using band_detail::FreqGrid;
 using band_detail::ModelBox;
 
-BandPanel::BandPanel(MainState& state, Dialogs& dialogs, QWidget* parent)
-    : QWidget(parent), m_state(state), m_dialogs(dialogs) {
+BandPanel::BandPanel(TuningDocument& document, StoredBand& band, const AppSettings& settings,
+                     Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent), m_document(document), m_band(band), m_settings(settings), m_dialogs(dialogs) {
     setObjectName(QStringLiteral("PicCPU"));
 
     m_grid = new FreqGrid(kGridRows, kGridColumns, this);
@@ -238,7 +258,7 @@ BandPanel::BandPanel(MainState& state, Dialogs& dialogs, QWidget* parent)
     setTabOrder(m_knob, m_model);
     setTabOrder(m_model, m_calibrate);
 
-    applyTexts(m_state.languageId());
+    applyTexts(m_settings.languageId);
 }
 
 BandPanel::~BandPanel() {
@@ -252,13 +272,13 @@ BandPanel::~BandPanel() {
 }
 
 void BandPanel::RefreshFreqSet() {
-    const TuningImage& image = m_state.image;
-    m_state.StoredBandLow =
+    const TuningImage& image = m_document.image();
+    m_band.StoredBandLow =
         BandLimitText(image.byte(kBandLowHighPair), image.byte(kBandLowLowPair));
-    m_state.StoredBandHigh =
+    m_band.StoredBandHigh =
         BandLimitText(image.byte(kBandHighHighPair), image.byte(kBandHighLowPair));
-    setCellText(1, 1, QString::fromStdString(m_state.StoredBandLow));
-    setCellText(1, 2, QString::fromStdString(m_state.StoredBandHigh));
+    setCellText(1, 1, QString::fromStdString(m_band.StoredBandLow));
+    setCellText(1, 2, QString::fromStdString(m_band.StoredBandHigh));
 
     const int knob = image.byte(kKnobTypeOffset);
     m_knob->setCurrentIndex(knob >= 1 && knob <= m_knob->count() ? knob - 1 : 0);
@@ -287,37 +307,44 @@ std::optional<BandPairs> EncodeCell(const QString& cell) {
 
 }  // namespace
 
-bool BandPanel::CaptureFreqSet(BandLowCopy& copy, std::string& /*error*/) {
+BandLowCopy BandPanel::CaptureFreqSet() {
     // A cell that does not hold a band limit the radio can take (empty before
     // the panel first showed an image, or a value below 100 or from 1000 MHz
     // that only a file can bring) leaves that limit's bytes as they were
     // rather than writing garbage into the image and the radio.
-    TuningImage& image = m_state.image;
-    auto captureLimit = [&](int column, std::size_t highOffset, std::string& stored) {
-        const QString text = cellText(1, column);
-        if (const std::optional<BandPairs> pairs = EncodeCell(text)) {
-            image.setByte(highOffset, pairs->high);
-            image.setByte(highOffset + 1, pairs->low);
-            stored = text.toStdString();
-        } else {
-            stored = BandLimitText(image.byte(highOffset), image.byte(highOffset + 1));
-        }
-    };
-    captureLimit(1, kBandLowHighPair, m_state.StoredBandLow);
-    captureLimit(2, kBandHighHighPair, m_state.StoredBandHigh);
-    copy = BandLowCopy{image.byte(kBandLowHighPair), image.byte(kBandLowLowPair)};
-
+    const QString lowText = cellText(1, 1);
+    const QString highText = cellText(1, 2);
+    const std::optional<BandPairs> low = EncodeCell(lowText);
+    const std::optional<BandPairs> high = EncodeCell(highText);
     const int knob = m_knob->currentIndex();
-    image.setByte(kKnobTypeOffset, static_cast<std::uint8_t>(knob < 0 ? 1 : knob + 1));
-
     m_model->setText(FromUtf8(kModelText));
     const QByteArray model = m_model->text().toLatin1();
-    for (std::size_t i = 0; i < kModelLength; ++i) image.setByte(kModelOffset + i, 0x20);
-    for (qsizetype i = 0; i < model.size() && i < static_cast<qsizetype>(kModelLength); ++i) {
-        image.setByte(kModelOffset + static_cast<std::size_t>(i),
-                      static_cast<std::uint8_t>(model[i]));
-    }
-    return true;
+
+    m_document.edit({"FreqSet", {}, -1}, [&](TuningImage& image) {
+        if (low) {
+            image.setByte(kBandLowHighPair, low->high);
+            image.setByte(kBandLowHighPair + 1, low->low);
+        }
+        if (high) {
+            image.setByte(kBandHighHighPair, high->high);
+            image.setByte(kBandHighHighPair + 1, high->low);
+        }
+        image.setByte(kKnobTypeOffset, static_cast<std::uint8_t>(knob < 0 ? 1 : knob + 1));
+        for (std::size_t i = 0; i < kModelLength; ++i) image.setByte(kModelOffset + i, 0x20);
+        for (qsizetype i = 0; i < model.size() && i < static_cast<qsizetype>(kModelLength); ++i) {
+            image.setByte(kModelOffset + static_cast<std::size_t>(i),
+                          static_cast<std::uint8_t>(model[i]));
+        }
+    });
+
+    const TuningImage& image = m_document.image();
+    m_band.StoredBandLow = low ? lowText.toStdString()
+                               : BandLimitText(image.byte(kBandLowHighPair),
+                                               image.byte(kBandLowLowPair));
+    m_band.StoredBandHigh = high ? highText.toStdString()
+                                 : BandLimitText(image.byte(kBandHighHighPair),
+                                                 image.byte(kBandHighLowPair));
+    return BandLowCopy{image.byte(kBandLowHighPair), image.byte(kBandLowLowPair)};
 }
 
 bool BandPanel::CheckFreqSetBand() {
@@ -330,10 +357,10 @@ bool BandPanel::CheckFreqSetBand() {
         const double span = *high - *low;
         if (span >= -kSlack && span <= kBandMaximumSpanMhz + kSlack) return true;
     }
-    setCellText(1, 1, QString::fromStdString(m_state.StoredBandLow));
-    setCellText(1, 2, QString::fromStdString(m_state.StoredBandHigh));
+    setCellText(1, 1, QString::fromStdString(m_band.StoredBandLow));
+    setCellText(1, 2, QString::fromStdString(m_band.StoredBandHigh));
     m_dialogs.message(Dialogs::Icon::Information, QStringLiteral("Corvane"),
-                      FromUtf8(Pick(kBandCheckMessage, m_state.languageId())));
+                      FromUtf8(Pick(kBandCheckMessage, m_settings.languageId)));
     return false;
 }
 

@@ -17,7 +17,9 @@ class QTableWidget;
 namespace corvane {
 
 class Dialogs;
-struct MainState;
+class TuningDocument;
+struct AppSettings;
+struct StoredBand;
 
 namespace band_detail {
 class FreqGrid;
@@ -28,24 +30,25 @@ class ModelBox;
 // The band and model panel PicCPU: the band limits grid GridFreqSet with its
 // floating cell editor TxtFreqSet, the knob type list Combo3, the model box
 // Text2 and the 67 Hz tone calibration button CmdCPU. Edits stay in the panel
-// until CaptureFreqSet copies them into the image; RefreshFreqSet shows the
-// image. Children carry the system's control names as their objectName.
+// until CaptureFreqSet copies them into the image (an edit of the document);
+// RefreshFreqSet shows the image. Children carry the system's control names as
+// their objectName.
 class BandPanel : public QWidget {
     Q_OBJECT
 public:
-    BandPanel(MainState& state, Dialogs& dialogs, QWidget* parent = nullptr);
+    BandPanel(TuningDocument& document, StoredBand& band, const AppSettings& settings,
+              Dialogs& dialogs, QWidget* parent = nullptr);
     ~BandPanel() override;
 
     // Image bytes 149..152 and 173..177 into the panel; sets StoredBandLow/High.
     void RefreshFreqSet();
 
-    // The panel into image bytes 149..152 and 173..177, and the copies of bytes
-    // 149 and 150 into `copy`. Text2 shows "SLDZ" afterwards, which is also the
-    // model written. A limit cell that holds no number, or a limit that cannot
-    // be held (negative, 1000 MHz or more, more than one decimal), is refused:
-    // false with the reason in `error`, and neither the image, the stored
-    // limits nor `copy` changes. Combo3 without a selection captures knob 1.
-    bool CaptureFreqSet(BandLowCopy& copy, std::string& error);
+    // The panel into image bytes 149..152 and 173..177; returns the copies of
+    // bytes 149 and 150. Text2 shows "SLDZ" afterwards, which is also the model
+    // written. A limit cell that does not hold a band limit the radio can take
+    // leaves that limit's bytes as they were. Combo3 without a selection
+    // captures knob 1.
+    BandLowCopy CaptureFreqSet();
 
     // The band check: upper - lower must lie in 0..70 MHz. On failure (a cell
     // without a number fails too) both cells get StoredBandLow/High back and
@@ -87,7 +90,9 @@ private:
     QString cellText(int row, int column) const;
     void setCellText(int row, int column, const QString& text);
 
-    MainState& m_state;
+    TuningDocument& m_document;
+    StoredBand& m_band;
+    const AppSettings& m_settings;
     Dialogs& m_dialogs;
     band_detail::FreqGrid* m_grid = nullptr;
     band_detail::FreqEditor* m_editor = nullptr;

@@ -9,22 +9,25 @@ namespace corvane {
 
 namespace {
 
-using T = FrameLayout::Trailer;
-
-constexpr std::array<FrameLayout, 10> kLayouts{{
-    {kind::TuneSF, kToRadio, 0x10, 69, 75, T::A, 0x0A, 19},
-    {kind::TuneGGL, kToRadio, 0x11, 76, 90, T::A, 0x12, 27},
-    {kind::TuneDGL, kToRadio, 0x12, 91, 105, T::A, 0x12, 27},
-    {kind::TuneST, kToRadio, 0x13, 106, 123, T::A, 0x15, 30},
-    {kind::TuneSQ0K, kToRadio, 0x24, 141, 148, T::A, 0x0B, 20},
-    {kind::TuneSQ9K, kToRadio, 0x26, 157, 164, T::B, 0x09, 18},
-    {kind::TuneSQ9G, kToRadio, 0x27, 165, 172, T::B, 0x09, 18},
-    // The calibration request carries the single body byte 0x01 and, as the
-    // radio expects, the length byte 3.
-    {kind::CalibrateCPU, kToRadio, 0x28, -1, -1, T::CalibrationBody, 0x03, 10},
-    {kind::WholeImage, kToRadio, 0x01, 9, 206, T::None, 0xC6, 207},
-    {kind::WholeImage, kFromRadio, 0x02, -1, -1, T::None, 0x00, 9},
+// The whole-image requests; every other frame belongs to a group's row.
+constexpr std::array<FrameLayout, 2> kWholeImageLayouts{{
+    {kind::WholeImage, kToRadio, 0x01, 9, 206, FrameTrailer::None, 0xC6, 207},
+    {kind::WholeImage, kFromRadio, 0x02, -1, -1, FrameTrailer::None, 0x00, 9},
 }};
+
+constexpr std::size_t kHeaderLength = 8;
+
+std::size_t trailerLength(FrameTrailer trailer) {
+    switch (trailer) {
+        case FrameTrailer::None:
+            return 0;
+        case FrameTrailer::Flag:
+            return 1;
+        case FrameTrailer::FlagAndBandLow:
+            return 3;
+    }
+    return 0;
+}
 
 std::uint32_t wordSum(std::span<const std::uint8_t> frame) {
     std::uint32_t sum = 0;
@@ -43,11 +46,34 @@ std::uint32_t fold(std::uint32_t sum) {
 
 }  // namespace
 
+std::optional<FrameLayout> LiveFrameLayout(const ParameterGroup& group) {
+    const LiveFrame& live = group.live;
+    if (live.kind == kind::None) return std::nullopt;
+    const std::size_t body =
+        static_cast<std::size_t>(live.block.size()) + trailerLength(live.trailer);
+    const auto lengthByte =
+        static_cast<std::uint8_t>(live.lengthByte >= 0 ? live.lengthByte : static_cast<int>(body));
+    return FrameLayout{live.kind,        kToRadio,     live.commandByte,
+                       live.block.first, live.block.last, live.trailer,
+                       lengthByte,       kHeaderLength + body + 1};
+}
+
 std::optional<FrameLayout> FindFrameLayout(std::int16_t commandKind, std::uint8_t direction) {
-    for (const auto& l : kLayouts) {
+    for (const auto& l : kWholeImageLayouts) {
         if (l.commandKind == commandKind && l.direction == direction) return l;
     }
-    return std::nullopt;
+    if (direction != kToRadio) return std::nullopt;
+    const ParameterGroup* group = FindGroupByLiveKind(commandKind);
+    return group != nullptr ? LiveFrameLayout(*group) : std::nullopt;
+}
+
+std::vector<FrameLayout> AllFrameLayouts() {
+    std::vector<FrameLayout> layouts;
+    for (const auto& g : kGroups) {
+        if (auto l = LiveFrameLayout(g)) layouts.push_back(*l);
+    }
+    layouts.insert(layouts.end(), kWholeImageLayouts.begin(), kWholeImageLayouts.end());
+    return layouts;
 }
 
 std::uint16_t ComputeFrameChecksum(std::span<const std::uint8_t> frame) {
@@ -64,30 +90,33 @@ ByteArray BuildRequestFrame(std::int16_t commandKind, std::uint8_t direction,
                             const TuningImage& image, BandLowCopy band) {
     const auto layout = FindFrameLayout(commandKind, direction);
     if (!layout) return {};
-    ByteArray frame(layout->frameLength, 0);
+    return BuildFrame(*layout, image, band);
+}
+
+ByteArray BuildFrame(const FrameLayout& layout, const TuningImage& image, BandLowCopy band) {
+    ByteArray frame(layout.frameLength, 0);
     frame[0] = kFrameStart;
     frame[1] = 0x21;
-    frame[2] = layout->commandByte;
+    frame[2] = layout.commandByte;
     frame[3] = 0x00;
-    frame[6] = layout->lengthByte;
+    frame[6] = layout.lengthByte;
     frame[7] = 0x00;
-    std::size_t pos = 8;
-    if (layout->imageFirst >= 0) {
-        for (int off = layout->imageFirst; off <= layout->imageLast; ++off) {
+    std::size_t pos = kHeaderLength;
+    if (layout.imageFirst >= 0) {
+        for (int off = layout.imageFirst; off <= layout.imageLast; ++off) {
             frame[pos++] = image.byte(static_cast<std::size_t>(off));
         }
     }
-    switch (layout->trailer) {
-        case T::A:
+    switch (layout.trailer) {
+        case FrameTrailer::FlagAndBandLow:
             frame[pos++] = 0x01;
             frame[pos++] = band.high;
             frame[pos++] = band.low;
             break;
-        case T::B:
-        case T::CalibrationBody:
+        case FrameTrailer::Flag:
             frame[pos++] = 0x01;
             break;
-        case T::None:
+        case FrameTrailer::None:
             break;
     }
     frame[pos] = kFrameEnd;

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "model/catalogue.h"
 #include "model/tuning_image.h"
 
 namespace corvane {
@@ -34,14 +35,22 @@ struct FrameLayout {
     std::uint8_t commandByte;
     int imageFirst;            // -1: no image bytes
     int imageLast;
-    enum class Trailer { None, A, B, CalibrationBody } trailer;
+    FrameTrailer trailer;
     std::uint8_t lengthByte;
     std::size_t frameLength;
 };
 
-// Layout of the frame of a kind and direction; nullopt when the kind has no
-// frame (live-tuning kinds exist only towards the radio).
+// The live-tuning (or calibration) request of a group; nullopt when a change
+// of the group sends nothing at once.
+std::optional<FrameLayout> LiveFrameLayout(const ParameterGroup& group);
+
+// Layout of the frame of a kind and direction: the groups' live frames and the
+// whole-image read and write; nullopt when the kind has no frame (live-tuning
+// kinds exist only towards the radio).
 std::optional<FrameLayout> FindFrameLayout(std::int16_t commandKind, std::uint8_t direction);
+
+// Every request the tool can send, the whole-image read and write last.
+std::vector<FrameLayout> AllFrameLayouts();
 
 // Sum of the frame read as big-endian 16-bit words (a lone last byte is the
 // high byte of a word with a zero low byte), with every carry out of bit 15
@@ -56,6 +65,8 @@ bool FrameChecksumValid(std::span<const std::uint8_t> frame);
 // bytes captured at the start of the run; empty when the kind has no frame.
 ByteArray BuildRequestFrame(std::int16_t commandKind, std::uint8_t direction,
                             const TuningImage& image, BandLowCopy band);
+// The frame of a layout, built the same way.
+ByteArray BuildFrame(const FrameLayout& layout, const TuningImage& image, BandLowCopy band);
 
 // A reply is accepted when it has at least one byte, starts with 0x68 and ends with 0x10.
 bool ReplyHasMarkers(std::span<const std::uint8_t> reply);

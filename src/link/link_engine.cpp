@@ -50,7 +50,7 @@ private:
 
 }  // namespace
 
-LinkEngine::LinkEngine(LinkState& state, TuningImage& image, const AppSettings& settings,
+LinkEngine::LinkEngine(LinkState& state, const TuningImage& image, const AppSettings& settings,
                        SerialLine& line, LinkTimer& tmrSend, LinkTimer& tmrOvertime, LinkUser& user,
                        LinkHost& host)
     : m_state(state),
@@ -105,14 +105,10 @@ void LinkEngine::onComm(CommEvent event) {
     guarded([this, event] { receiveStep(event); });
 }
 
-void LinkEngine::showLinkWarning(const std::string& text) { m_user.warning(kBoxTitle, text); }
-
 void LinkEngine::transferStep() {
-    std::string error;
-    corvane::BandLowCopy copy;
-    if (!m_host.captureFreqSet(copy, error)) return failTransfer(error);
-    m_state.BandLowCopy = copy;
+    m_state.BandLowCopy = m_host.captureFreqSet();
 
+    std::string error;
     m_line.setPortNumber(m_settings.gbPort);
     if (m_line.isOpen()) m_line.close();
 
@@ -209,9 +205,10 @@ void LinkEngine::receiveStep(CommEvent event) {
 
             int message = res::WritingCompleted;
             if (m_state.TransferDirection == kFromRadio) {
-                CopyReadReply(reply, m_image);
-                m_host.readCompleted();
+                m_host.readCompleted(reply);
                 message = res::ReadingCompleted;
+            } else {
+                m_host.writeCompleted();
             }
             m_user.information(kBoxTitle, resourceText(message));
             if (m_transferRequested) return;  // replaced while the message was open

@@ -51,7 +51,8 @@ enum class LinkPhase {
 // which re-arms the port's notification.
 class LinkEngine {
 public:
-    LinkEngine(LinkState& state, TuningImage& image, const AppSettings& settings, SerialLine& line,
+    LinkEngine(LinkState& state, const TuningImage& image, const AppSettings& settings,
+               SerialLine& line,
                LinkTimer& tmrSend, LinkTimer& tmrOvertime, LinkUser& user, LinkHost& host);
 
     LinkEngine(const LinkEngine&) = delete;
@@ -62,7 +63,8 @@ public:
     void startRun(std::int16_t commandKind, std::uint8_t direction);
 
     // Captures the band panel, (re)opens the port and enables the send timer. A
-    // failure is shown in a warning box and leaves no run: nothing will be sent.
+    // port that cannot be opened is shown in a warning box and leaves no run:
+    // nothing will be sent.
     void TransferDatas();
 
     // Handler of tmrSend: sends the pending request, if there is one.
@@ -74,10 +76,6 @@ public:
     // must not re-send or ask again once a run has ended.
     // Handler of the serial notification; only CommEvent::Receive reads the port.
     void onComm(CommEvent event);
-
-    // A warning box titled "Corvane", as TransferDatas reports its failures; for
-    // the commands that run the capture themselves before starting a run.
-    void showLinkWarning(const std::string& text);
 
     LinkPhase phase() const { return m_phase; }
 
@@ -97,7 +95,7 @@ private:
     void guarded(Step step);
 
     LinkState& m_state;
-    TuningImage& m_image;
+    const TuningImage& m_image;  // read by the send step; a read reply goes to the host
     const AppSettings& m_settings;
     SerialLine& m_line;
     LinkTimer& m_tmrSend;

@@ -60,17 +60,19 @@ public:
 };
 
 // The window's side of a run: the band capture at its start and the actions
-// after a completed whole-image read.
+// after a completed whole-image run.
 class LinkHost {
 public:
     virtual ~LinkHost() = default;
     // Copies the band panel into the image (band limits, knob type, model) and
-    // returns the copies of bytes 149 and 150. False with a reason when the
-    // panel holds something that cannot be captured.
-    virtual bool captureFreqSet(BandLowCopy& copy, std::string& error) = 0;
-    // After a read reply was copied into the image: refresh every panel and
-    // the band panel, enable and expand the tree, enable Read and Write.
-    virtual void readCompleted() = 0;
+    // returns the copies of bytes 149 and 150.
+    virtual BandLowCopy captureFreqSet() = 0;
+    // An accepted read reply: its offsets 8..205 become image bytes 9..206
+    // (CopyReadReply); then every panel and the band panel are refreshed, the
+    // tree is enabled and expanded, Read and Write are enabled.
+    virtual void readCompleted(std::span<const std::uint8_t> reply) = 0;
+    // The radio acknowledged a whole-image write of the image.
+    virtual void writeCompleted() = 0;
     // For the write command: whether the band panel is on show, and its band
     // check (which restores the grid and shows its own message on failure).
     virtual bool bandPanelOnShow() const = 0;

@@ -11,12 +11,7 @@ void ReadFromRadio(LinkEngine& engine) { engine.startRun(kind::WholeImage, kFrom
 void WriteToRadio(LinkEngine& engine, LinkHost& host) {
     if (host.bandPanelOnShow() && !host.checkFreqSetBand()) return;
 
-    BandLowCopy copy;
-    std::string error;
-    if (!host.captureFreqSet(copy, error)) {
-        engine.showLinkWarning(error);
-        return;
-    }
+    host.captureFreqSet();
     engine.startRun(kind::WholeImage, kToRadio);
 }
 

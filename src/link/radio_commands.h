@@ -11,8 +11,7 @@ void ReadFromRadio(LinkEngine& engine);
 
 // The Write command: checks the band when the band panel is on show (a failed
 // check shows its own message and nothing is sent), captures the band panel
-// into the image (a failure is shown as a link warning and nothing is sent),
-// then starts a whole-image run to the radio.
+// into the image, then starts a whole-image run to the radio.
 void WriteToRadio(LinkEngine& engine, LinkHost& host);
 
 }  // namespace corvane

@@ -4,6 +4,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTime>
+#include <algorithm>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,7 +36,6 @@ namespace corvane {
 
 namespace {
 
-constexpr const char* kLinkTitle = "Corvane";
 constexpr const char* kFileFilter = "FPU Data Files (*.dat)";
 // The menu bar and the toolbar share one background colour.
 constexpr const char* kBarStyle =
@@ -62,7 +67,7 @@ frmMain::frmMain(MainWindowOptions options, QWidget* parent)
     m_line = std::make_unique<QtSerialLine>(m_options.portResolver);
     m_tmrSend = std::make_unique<QtLinkTimer>(nullptr);
     m_tmrOvertime = std::make_unique<QtLinkTimer>(nullptr);
-    m_engine = std::make_unique<LinkEngine>(m_state.link, m_state.image, m_state.settings, *m_line,
+    m_engine = std::make_unique<LinkEngine>(m_state.link, m_state.document.image(), m_state.settings, *m_line,
                                             *m_tmrSend, *m_tmrOvertime, static_cast<LinkUser&>(*this),
                                             static_cast<LinkHost&>(*this));
     m_tmrSend->setHandler([this] { m_engine->onSendTick(); });
@@ -76,10 +81,24 @@ frmMain::frmMain(MainWindowOptions options, QWidget* parent)
     m_statusPort = new QLabel(this);
     m_statusPort->setObjectName("StatusBar1_Panel1");
     statusBar()->addWidget(m_statusPort);
+    m_statusSource = new QLabel(this);
+    m_statusSource->setObjectName("StatusDataSource");
+    m_statusSource->setTextFormat(Qt::PlainText);
+    // Seen at a glance: the values on show are not this radio's.
+    m_statusSource->setStyleSheet(
+        "QLabel { color: rgb(128, 0, 0); background-color: rgb(255, 236, 150); padding: 0 6px; "
+        "font-weight: bold; }");
+    m_statusSource->setVisible(false);
+    statusBar()->addWidget(m_statusSource, 1);
     resize(1020, 660);
+
+    m_state.document.addObserver([this](const ChangeNotice& n) { documentChanged(n); });
+    // The About, Undo and Redo shortcuts must work while a text box has the focus.
+    qApp->installEventFilter(this);
 }
 
 frmMain::~frmMain() {
+    qApp->removeEventFilter(this);
     m_tmrSend->setEnabled(false);
     m_tmrOvertime->setEnabled(false);
     m_line->close();
@@ -109,6 +128,12 @@ void frmMain::buildMenus() {
     item(file, "mnuFileSaveAS", QKeySequence(), [] {})->setEnabled(false);
     file->addSeparator();
     item(file, "mnuFileExit", QKeySequence("Ctrl+Q"), [this] { close(); });
+
+    QMenu* edit = menu("mnuEdit");
+    item(edit, "mnuEditUndo", QKeySequence("Ctrl+Z"), [this] { editUndo(); })->setEnabled(false);
+    QAction* redo = item(edit, "mnuEditRedo", QKeySequence(), [this] { editRedo(); });
+    redo->setShortcuts({QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")});
+    redo->setEnabled(false);
 
     QMenu* program = menu("mnuProgram");
     item(program, "mnuSetup_COM", QKeySequence(), [this] { setupCom(); });
@@ -157,7 +182,6 @@ void frmMain::buildToolbar() {
 void frmMain::buildPanels() {
     auto* splitter = new QSplitter(this);
     m_tree = new FunctionTree(splitter);
-    m_tree->setMinimumWidth(200);
     connect(m_tree, &FunctionTree::nodeClick, this, [this](const QString& key) { nodeClick(key); });
 
     m_frame = new QWidget(splitter);
@@ -176,21 +200,23 @@ void frmMain::buildPanels() {
     stack->setContentsMargins(0, 0, 0, 0);
     frameLayout->addWidget(area, 1);
 
-    m_panels = std::make_unique<TuningPanels>(
-        m_state, [this](std::int16_t kind) { m_engine->startRun(kind, kToRadio); }, area);
-    m_band = new BandPanel(m_state, *m_dialogs, area);
+    const PanelContext context{m_state.document, m_state.flags,
+                               [this](std::int16_t kind) { m_engine->startRun(kind, kToRadio); }};
+    m_panels = std::make_unique<TuningPanels>(context, m_state.languageId(), area);
+    m_band = new BandPanel(m_state.document, m_state.band, m_state.settings, *m_dialogs, area);
     m_band->setCalibrateHandler([this] { m_engine->startRun(kind::CalibrateCPU, kToRadio); });
 
-    // Every switch sets the visibility of all panels in this order.
-    for (QWidget* p : m_panels->panels()) {
-        if (p->objectName() == "PicQTDQT") m_panelOrder.push_back(m_band);
-        m_panelOrder.push_back(p);
+    // Every switch sets the visibility of all panels in the catalogue's order.
+    for (const ParameterGroup& g : kGroups) {
+        QWidget* p = g.panelKind == PanelKind::Band ? m_band : m_panels->panel(g.panelCode);
+        if (p != nullptr) m_panelOrder.push_back(p);
     }
     for (QWidget* p : m_panelOrder) {
         stack->addWidget(p, 0, 0, Qt::AlignTop | Qt::AlignLeft);
         p->setVisible(false);
     }
     splitter->setStretchFactor(1, 1);
+    splitter->setCollapsible(0, false);
     setCentralWidget(splitter);
 }
 
@@ -210,8 +236,8 @@ void frmMain::load() {
     m_tree->build();
     m_title->setVisible(false);
     m_statusPort->setText("COM" + QString::number(m_state.settings.gbPort));
-    m_state.LiveTuneEnabled = true;
-    ClearImage(m_state.image);
+    m_state.flags.LiveTuneEnabled = true;
+    m_state.document.replace(TuningImage{}, DataSource{});
     Refreshface();
     m_tree->setEnabled(false);
     OpenCSWJFIle(QDir(m_options.programDir).filePath("CSWJ.dat"));
@@ -249,12 +275,43 @@ void frmMain::Refreshface() {
         button->setText(button->toolTip().isEmpty() ? key : button->toolTip());
     }
     m_panels->applyTexts(lang);
+    fitTreeWidth();
+    updateTitle();
+}
+
+void frmMain::fitTreeWidth() {
+    // Wide enough for the longest node caption in either language, so that a
+    // panel with two columns cannot squeeze the names.
+    const QFontMetrics metrics(m_tree->font());
+    int widest = 0;
+    for (const TreeNode& n : TreeNodes()) {
+        const TreeText* text = nullptr;
+        for (const auto& t : kTreeTexts) {
+            if (t.key == n.key) text = &t;
+        }
+        if (text == nullptr) continue;
+        int depth = 0;
+        for (std::string_view parent = n.parentKey; !parent.empty(); ++depth) {
+            std::string_view next;
+            for (const TreeNode& p : TreeNodes()) {
+                if (p.key == parent) next = p.parentKey;
+            }
+            parent = next;
+        }
+        for (std::string_view caption : {text->text.zh, text->text.en}) {
+            const int w = metrics.horizontalAdvance(q(caption)) + m_tree->indentation() * (depth + 1) +
+                          m_tree->iconSize().width() + 16;
+            widest = std::max(widest, w);
+        }
+    }
+    m_tree->setMinimumWidth(widest + 2 * m_tree->frameWidth() +
+                            m_tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 }
 
 bool frmMain::OpenCSWJFIle(const QString& path) {
     const LoadResult r = LoadTuningFile(path.toStdString(), LoadForm::StartUp);
     if (!r.ok()) return false;  // start without data: zero image, tree disabled
-    m_state.image = r.image;
+    m_state.document.replace(r.image, DataSource{DataOrigin::DefaultFile, path.toStdString(), {}});
     showLoadedImage();
     return true;
 }
@@ -266,6 +323,100 @@ void frmMain::showLoadedImage() {
     if (QTreeWidgetItem* root = m_tree->node("Root")) root->setExpanded(true);
     m_actions["mnuProgram_Read"]->setEnabled(true);
     m_actions["mnuProgram_Write"]->setEnabled(true);
+}
+
+void frmMain::documentChanged(const ChangeNotice& notice) {
+    if (notice.cause == ChangeCause::Undo || notice.cause == ChangeCause::Redo) {
+        // The panels show the image again, and a live-tuned group is sent so
+        // that the radio follows the screen; the selector names the point.
+        m_panels->Refreshdata();
+        m_band->RefreshFreqSet();
+        if (const ParameterGroup* g = FindGroup(notice.edit.group);
+            g != nullptr && !g->live.block.empty()) {
+            m_engine->startRun(g->live.kind, kToRadio);
+        }
+    }
+    updateTitle();
+    updateEditActions();
+}
+
+void frmMain::updateEditActions() {
+    m_actions["mnuEditUndo"]->setEnabled(m_state.document.canUndo());
+    m_actions["mnuEditRedo"]->setEnabled(m_state.document.canRedo());
+}
+
+void frmMain::updateTitle() {
+    const std::uint8_t lang = m_state.languageId();
+    const DataSource& source = m_state.document.source();
+    QString title = q(kWindowCaption);
+    QString what;
+    switch (source.origin) {
+        case DataOrigin::None:
+            break;
+        case DataOrigin::DefaultFile:
+            what = q(Pick(kTitleDefaultData, lang));
+            break;
+        case DataOrigin::File:
+            what = QFileInfo(QString::fromStdString(source.path)).fileName();
+            break;
+        case DataOrigin::Radio: {
+            // The serial number as the radio keeps it; a blank one names just "radio".
+            const std::string raw = m_state.image().textField(9, 5);
+            QString serial;
+            for (char c : raw) {
+                const auto b = static_cast<unsigned char>(c);
+                if (b >= 0x21 && b <= 0x7E) serial += QChar(b);
+                else if (b == 0x20) serial += u' ';
+            }
+            serial = serial.trimmed();
+            what = q(Pick(kTitleRadio, lang));
+            if (!serial.isEmpty()) what += u' ' + serial;
+            what += q(Pick(kTitleReadAt, lang)).arg(QString::fromStdString(source.readTime));
+            break;
+        }
+    }
+    if (!what.isEmpty()) title += q(kTitleSeparator) + what;
+    if (source.origin != DataOrigin::None && m_state.document.modified()) {
+        title += q(kTitleModifiedMark);
+    }
+    setWindowTitle(title);
+    m_statusSource->setText(q(Pick(kDefaultDataNotice, lang)));
+    m_statusSource->setVisible(source.origin == DataOrigin::DefaultFile);
+}
+
+void frmMain::editUndo() {
+    CommitPendingEdits();
+    m_state.document.undo();
+}
+
+void frmMain::editRedo() {
+    CommitPendingEdits();
+    m_state.document.redo();
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::ShortcutOverride) return QMainWindow::eventFilter(watched, event);
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (edit == nullptr || edit->window() != this) return QMainWindow::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const QKeySequence pressed(key->keyCombination());
+    const auto matches = [&](const char* name) {
+        for (const QKeySequence& s : m_actions[name]->shortcuts()) {
+            if (s.matches(pressed) == QKeySequence::ExactMatch) return true;
+        }
+        return false;
+    };
+    // A text box would take these keys as its own select-all, undo and redo.
+    // About always wins; Undo and Redo go to the box only while it has typing
+    // of its own to take back.
+    const bool toWindow = matches("mnuHelp_About") ||
+                          (matches("mnuEditUndo") && !edit->isUndoAvailable()) ||
+                          (matches("mnuEditRedo") && !edit->isRedoAvailable());
+    if (toWindow) {
+        event->ignore();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void frmMain::CommitPendingEdits() {
@@ -281,13 +432,7 @@ void frmMain::nodeClick(const QString& key) {
             m_tree->selectQuietly("Freq");
             return;
         }
-        BandLowCopy copy;
-        std::string error;
-        if (!m_band->CaptureFreqSet(copy, error)) {
-            m_dialogs->message(Dialogs::Icon::Warning, kLinkTitle, q(error));
-            m_tree->selectQuietly("Freq");
-            return;
-        }
+        m_band->CaptureFreqSet();
     }
     const ParameterGroup* g = FindGroupByTreeKey(key.toStdString());
     if (!g) return;  // Root, FS, JS
@@ -295,8 +440,8 @@ void frmMain::nodeClick(const QString& key) {
                                ? static_cast<QWidget*>(m_band)
                                : m_panels->panel(g->panelCode);
     showPanel(g->panelCode, panelWidget, g->titleZh, g->titleEn);
-    const double lower = LeadingNumber(m_state.StoredBandLow);
-    const double upper = LeadingNumber(m_state.StoredBandHigh);
+    const double lower = LeadingNumber(m_state.band.StoredBandLow);
+    const double upper = LeadingNumber(m_state.band.StoredBandHigh);
     if (g->panelCode == panel::SF) {
         m_panels->showSfCentre(q(SfCentreFrequency(lower, upper)));
     } else if (g->pointLabels) {
@@ -312,15 +457,19 @@ void frmMain::showPanel(std::uint16_t code, QWidget* panelWidget, std::string_vi
     for (QWidget* p : m_panelOrder) p->setVisible(p == panelWidget);
 }
 
-bool frmMain::captureFreqSet(BandLowCopy& copy, std::string& error) {
-    return m_band->CaptureFreqSet(copy, error);
-}
+BandLowCopy frmMain::captureFreqSet() { return m_band->CaptureFreqSet(); }
 
-void frmMain::readCompleted() {
+void frmMain::readCompleted(std::span<const std::uint8_t> reply) {
     const bool first = !m_tree->isEnabled();
+    TuningImage read = m_state.image();
+    CopyReadReply(reply, read);
+    const QString at = QTime::currentTime().toString(QStringLiteral("HH:mm"));
+    m_state.document.replace(read, DataSource{DataOrigin::Radio, {}, at.toStdString()});
     showLoadedImage();
     if (first) m_tree->setFocus();
 }
+
+void frmMain::writeCompleted() { m_state.document.markClean(); }
 
 bool frmMain::bandPanelOnShow() const { return m_state.CurrentPanel == panel::FreqSet; }
 
@@ -356,7 +505,7 @@ void frmMain::fileOpen() {
                            q(ResString(res::IncorrectFileType, m_state.languageId())));
         return;
     }
-    m_state.image = r.image;
+    m_state.document.replace(r.image, DataSource{DataOrigin::File, path->toStdString(), {}});
     showLoadedImage();
 }
 
@@ -364,24 +513,31 @@ void frmMain::fileSave() {
     CommitPendingEdits();
     if (m_state.CurrentPanel == panel::FreqSet) {
         if (!m_band->CheckFreqSetBand()) return;
-        BandLowCopy copy;
-        std::string error;
-        if (!m_band->CaptureFreqSet(copy, error)) {
-            m_dialogs->message(Dialogs::Icon::Warning, kLinkTitle, q(error));
-            return;
-        }
+        m_band->CaptureFreqSet();
     }
     const auto path = m_dialogs->saveFileName(kFileFilter);
     if (!path) return;
-    const SaveResult r = SaveTuningFile(path->toStdString(), m_state.image);
+    const SaveResult r = SaveTuningFile(path->toStdString(), m_state.image());
     // A save that fails must not look like one that worked: the technician
     // would leave believing the tuning is kept.
-    if (!r.ok) m_dialogs->message(Dialogs::Icon::Critical, "Error", q(r.error));
+    if (!r.ok) {
+        m_dialogs->message(Dialogs::Icon::Critical, "Error", q(r.error));
+        return;
+    }
+    m_state.document.markSaved(path->toStdString());
 }
 
-void frmMain::programRead() { ReadFromRadio(*m_engine); }
+// Both commands first commit a half-typed value, so that what goes to the
+// radio is what the screen shows.
+void frmMain::programRead() {
+    CommitPendingEdits();
+    ReadFromRadio(*m_engine);
+}
 
-void frmMain::programWrite() { WriteToRadio(*m_engine, static_cast<LinkHost&>(*this)); }
+void frmMain::programWrite() {
+    CommitPendingEdits();
+    WriteToRadio(*m_engine, static_cast<LinkHost&>(*this));
+}
 
 void frmMain::setupCom() {
     CommitPendingEdits();

@@ -69,8 +69,9 @@ protected:
 
 private:
     // LinkHost
-    bool captureFreqSet(BandLowCopy& copy, std::string& error) override;
-    void readCompleted() override;
+    BandLowCopy captureFreqSet() override;
+    void readCompleted(std::span<const std::uint8_t> reply) override;
+    void writeCompleted() override;
     bool bandPanelOnShow() const override;
     bool checkFreqSetBand() override;
     // LinkUser
@@ -79,12 +80,22 @@ private:
     bool askRetry(const std::string& text) override;
     void sleep(int ms) override;
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     void buildMenus();
     void buildToolbar();
     void buildPanels();
     void applyColours();
     void setLanguageChecks();
     void showLoadedImage();
+    // The document changed: the title, the data-source notice, Undo and Redo;
+    // after an undo or a redo also the panels and the radio.
+    void documentChanged(const ChangeNotice& notice);
+    void updateTitle();
+    void updateEditActions();
+    void editUndo();
+    void editRedo();
+    void fitTreeWidth();
 
     void nodeClick(const QString& key);
     void showPanel(std::uint16_t code, QWidget* panel, std::string_view titleZh,
@@ -115,6 +126,7 @@ private:
     QWidget* m_frame = nullptr;
     QLabel* m_title = nullptr;  // LabBT
     QLabel* m_statusPort = nullptr;
+    QLabel* m_statusSource = nullptr;  // the default-data notice
     BandPanel* m_band = nullptr;
     std::unique_ptr<TuningPanels> m_panels;
     std::vector<QWidget*> m_panelOrder;  // PicSF ... Pic1846, the order of every switch

@@ -10,19 +10,6 @@ namespace {
 constexpr int kKeyRole = Qt::UserRole;
 constexpr int kIconRole = Qt::UserRole + 1;
 
-struct NodeRow {
-    const char* key;
-    const char* parent;
-    int icon;
-};
-
-constexpr NodeRow kNodes[] = {
-    {"Root", nullptr, 2}, {"Freq", "Root", 4}, {"FS", "Root", 4}, {"A1", "FS", 5},
-    {"A2", "FS", 7},      {"A3", "FS", 6},     {"A4", "FS", 8},   {"JS", "Root", 4},
-    {"B2", "JS", 1},      {"B3", "JS", 1},     {"B5", "FS", 1},   {"B6", "FS", 1},
-    {"B7", "FS", 1},      {"B8", "FS", 7},
-};
-
 QIcon iconForIndex(const QStyle* style, int index) {
     switch (index) {
         case 2: return style->standardIcon(QStyle::SP_ComputerIcon);
@@ -54,12 +41,16 @@ FunctionTree::FunctionTree(QWidget* parent) : QTreeWidget(parent) {
     });
 }
 
-void FunctionTree::build() {
+void FunctionTree::build(std::span<const ParameterGroup> groups) {
     clear();
-    for (const auto& row : kNodes) {
-        QTreeWidgetItem* item = row.parent ? new QTreeWidgetItem(node(row.parent))
-                                           : new QTreeWidgetItem(this);
-        item->setData(0, kKeyRole, QString::fromLatin1(row.key));
+    const auto text = [](std::string_view s) {
+        return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+    };
+    for (const TreeNode& row : TreeNodes(groups)) {
+        QTreeWidgetItem* item = row.parentKey.empty()
+                                    ? new QTreeWidgetItem(this)
+                                    : new QTreeWidgetItem(node(text(row.parentKey)));
+        item->setData(0, kKeyRole, text(row.key));
         setIcon(item, row.icon);
     }
 }

@@ -2,10 +2,14 @@
 
 #include <QTreeWidget>
 #include <cstdint>
+#include <span>
+
+#include "model/catalogue.h"
 
 namespace corvane {
 
-// The function tree TreeAdv: fourteen keyed nodes that select the panels.
+// The function tree TreeAdv: the catalogue's folders and one keyed node per
+// group, which select the panels.
 // NodeClick is raised for a node chosen by the mouse (also the node already
 // selected) and for a node reached with the keyboard.
 class FunctionTree : public QTreeWidget {
@@ -13,8 +17,8 @@ class FunctionTree : public QTreeWidget {
 public:
     explicit FunctionTree(QWidget* parent = nullptr);
 
-    // Adds the nodes in their order, with their icons.
-    void build();
+    // Adds the nodes of the groups and their folders in their order, with their icons.
+    void build(std::span<const ParameterGroup> groups = kGroups);
     QTreeWidgetItem* node(const QString& key) const;
     static QString keyOf(const QTreeWidgetItem* item);
     // Icon index of a node (1..8); the branch nodes switch 4 <-> 3 on expand and collapse.

@@ -30,9 +30,63 @@ const ParameterGroup* FindGroupByTreeKey(std::string_view treeKey) {
     return nullptr;
 }
 
+const ParameterGroup* FindGroupByLiveKind(std::int16_t commandKind) {
+    if (commandKind == kind::None) return nullptr;
+    for (const auto& g : kGroups) {
+        if (g.live.kind == commandKind) return &g;
+    }
+    return nullptr;
+}
+
+std::string PanelName(const ParameterGroup& group) {
+    if (group.panelKind == PanelKind::Band) return "PicCPU";
+    return "Pic" + std::string(group.code);
+}
+
+std::vector<TreeNode> TreeNodes(std::span<const ParameterGroup> groups) {
+    std::vector<TreeNode> nodes;
+    // Depth first from the root: a folder's groups, then its sub-folders.
+    auto addChildren = [&](auto& self, std::string_view parent) -> void {
+        for (const auto& g : groups) {
+            if (g.parentKey == parent) nodes.push_back({g.treeKey, g.parentKey, g.treeIcon, &g});
+        }
+        for (const auto& f : kTreeFolders) {
+            if (f.parentKey != parent || f.parentKey.empty()) continue;
+            nodes.push_back({f.key, f.parentKey, f.icon, nullptr});
+            self(self, f.key);
+        }
+    };
+    for (const auto& f : kTreeFolders) {
+        if (!f.parentKey.empty()) continue;
+        nodes.push_back({f.key, f.parentKey, f.icon, nullptr});
+        addChildren(addChildren, f.key);
+    }
+    return nodes;
+}
+
 const EditorSpec* FindEditor(std::string_view code) {
-    for (const auto& e : kEditors) {
-        if (e.code == code) return &e;
+    const ParameterGroup* g = FindGroup(code);
+    return g != nullptr && g->editor.elements > 0 ? &g->editor : nullptr;
+}
+
+std::vector<const ValueBoxSpec*> ValueBoxesOf(std::string_view group) {
+    std::vector<const ValueBoxSpec*> boxes;
+    for (const auto& box : kValueBoxes) {
+        if (box.group == group) boxes.push_back(&box);
+    }
+    return boxes;
+}
+
+const ValueBoxSpec* FindValueBox(int offset) {
+    for (const auto& box : kValueBoxes) {
+        if (box.offset == offset) return &box;
+    }
+    return nullptr;
+}
+
+const ListSpec* FindList(std::string_view name) {
+    for (const auto& list : kLists) {
+        if (list.name == name) return &list;
     }
     return nullptr;
 }
@@ -104,7 +158,9 @@ int EditorDisplayValue(const EditorSpec& row, int element, int stored) {
 
 std::uint8_t VolumeListByte(const VolumeListSpec& row, int index) {
     if (row.listKind == VolumeListKind::Code) return VolumeCodeForEntry(index);
-    if (index < 0 || index > 14) throw std::out_of_range("volume list item outside 0..14");
+    if (index < 0 || index >= VolumeListCount(row)) {
+        throw std::out_of_range("volume list item outside its list");
+    }
     return static_cast<std::uint8_t>(index + 1);
 }
 
@@ -116,7 +172,8 @@ int VolumeListDisplayIndex(const VolumeListSpec& row, std::uint8_t value) {
 }
 
 int VolumeListCount(const VolumeListSpec& row) {
-    return row.listKind == VolumeListKind::Code ? 23 : 15;
+    const ListSpec* list = FindList(row.name);
+    return list != nullptr ? list->count : 0;
 }
 
 double RoundHalfEven(double value) {

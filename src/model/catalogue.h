@@ -3,7 +3,9 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <span>
 #include <string_view>
+#include <vector>
 
 namespace corvane {
 
@@ -39,51 +41,11 @@ inline constexpr std::uint16_t FreqSet = 22;
 }  // namespace panel
 
 struct ByteRange {
-    int first;
-    int last;
+    int first = -1;
+    int last = -1;
+    bool empty() const { return first < 0; }
+    int size() const { return empty() ? 0 : last - first + 1; }
 };
-
-// One family of tuning values: its panel, tree node, title, bytes and live tuning.
-struct ParameterGroup {
-    std::string_view code;       // stem of the control names: "GGL" -> PicGGL, TxtGGL ...
-    std::string_view treeKey;    // node key in the function tree
-    std::string_view parentKey;  // parent node key
-    std::string_view panelName;  // "PicGGL"
-    std::uint16_t panelCode;     // CurrentPanel while the panel is on show
-    std::string_view titleZh;
-    std::string_view titleEn;
-    ByteRange block;             // run of the image its live-tuning frame carries; -1..-1: none
-    bool pointLabels;            // rows labelled with the point frequencies
-    std::int16_t liveKind;       // kind::None when a change is not sent at once
-};
-
-inline constexpr std::array<ParameterGroup, 11> kGroups{{
-    {"FreqSet", "Freq", "Root", "PicCPU", panel::FreqSet, "频段选择", "FreqSet", {-1, -1}, false,
-     kind::CalibrateCPU},
-    {"SF", "A1", "FS", "PicSF", panel::SF, "收发频偏校准", "Freq Deviation Calibration", {69, 75},
-     false, kind::TuneSF},
-    {"GGL", "A2", "FS", "PicGGL", panel::GGL, "高功率", "High Power", {76, 90}, true,
-     kind::TuneGGL},
-    {"DGL", "A3", "FS", "PicDGL", panel::DGL, "低功率", "Low Power", {91, 105}, true,
-     kind::TuneDGL},
-    {"ST", "A4", "FS", "PicST", panel::ST, "数字调制频偏", "Digital Deviation", {106, 123}, true,
-     kind::TuneST},
-    {"SQ9K", "B5", "FS", "PicSQ9K", panel::SQ9K, "话音频偏(宽带)", "VoiceSwing(Wide)", {157, 164},
-     true, kind::TuneSQ9K},
-    {"SQ9G", "B6", "FS", "PicSQ9G", panel::SQ9G, "话音频偏(窄带)", "VoiceSwing(Narrow)",
-     {165, 172}, true, kind::TuneSQ9G},
-    {"QTDQT", "B7", "FS", "PicQTDQT", panel::QTDQT, "QT/DQT频偏", "QT/DQT Deviation", {-1, -1},
-     true, kind::None},
-    {"1846", "B8", "FS", "Pic1846", panel::P1846, "1846发射功率和数字回音",
-     "1846 Power & Digital Echo", {-1, -1}, false, kind::None},
-    {"VO", "B2", "JS", "PicVO", panel::VO, "音量", "Volume", {-1, -1}, false, kind::None},
-    {"SQ0K", "B3", "JS", "PicSQ0K", panel::SQ0K, "SQ开启门限", "SQ Threshold", {141, 148}, true,
-     kind::TuneSQ0K},
-}};
-
-const ParameterGroup* FindGroup(std::string_view code);
-const ParameterGroup* FindGroupByPanel(std::uint16_t panelCode);
-const ParameterGroup* FindGroupByTreeKey(std::string_view treeKey);
 
 // How the elements of an editor array map to points and image bytes.
 enum class EditorLayout {
@@ -96,43 +58,183 @@ enum class EditorLayout {
 
 enum class ValueWidth { Byte, WordLE };
 
-// The numbers that configure one PointEditor array: one row per group.
+// The numbers that configure one PointEditor array. `code` is the group's
+// code (filled in from the group row); `elements` 0 means the group has no
+// editor array.
 struct EditorSpec {
     std::string_view code;
-    EditorLayout layout;
-    int elements;
-    int selectorOffset;      // -1: no selector byte
-    int firstValueOffset;    // value byte (or low byte) of element 0
-    int secondValueOffset;   // TwoColumns / TwoRows: value byte of the second column or row
-    ValueWidth width;
-    int minimum;
-    int maximum;
-    int secondMinimum;       // TwoRows: bounds of element 1
-    int secondMaximum;
-    int digits;              // most digits the text box takes
-    std::int16_t liveKind;   // kind::None: a change only writes the image
+    EditorLayout layout = EditorLayout::PerPoint;
+    int elements = 0;
+    int selectorOffset = -1;     // -1: no selector byte
+    int firstValueOffset = -1;   // value byte (or low byte) of element 0
+    int secondValueOffset = -1;  // TwoColumns / TwoRows: value byte of the second column or row
+    ValueWidth width = ValueWidth::Byte;
+    int minimum = 0;
+    int maximum = 0;
+    int secondMinimum = 0;  // TwoRows: bounds of element 1
+    int secondMaximum = 0;
+    int digits = 0;  // most digits the text box takes
 };
 
-inline constexpr std::array<EditorSpec, 9> kEditors{{
-    {"GGL", EditorLayout::PerPoint, 7, 76, 77, -1, ValueWidth::WordLE, 0, 4095, 0, 0, 4,
-     kind::TuneGGL},
-    {"DGL", EditorLayout::PerPoint, 7, 91, 92, -1, ValueWidth::WordLE, 0, 4095, 0, 0, 4,
-     kind::TuneDGL},
-    {"ST", EditorLayout::TwoPerPoint, 14, 106, 107, -1, ValueWidth::Byte, 0, 255, 0, 0, 3,
-     kind::TuneST},
-    {"SQ0K", EditorLayout::PerPoint, 7, 141, 142, -1, ValueWidth::Byte, 0, 127, 0, 0, 3,
-     kind::TuneSQ0K},
-    {"SQ9K", EditorLayout::PerPoint, 7, -1, 157, -1, ValueWidth::Byte, 0, 255, 0, 0, 3,
-     kind::TuneSQ9K},
-    {"SQ9G", EditorLayout::PerPoint, 7, -1, 165, -1, ValueWidth::Byte, 0, 255, 0, 0, 3,
-     kind::TuneSQ9G},
-    {"QTDQT", EditorLayout::TwoColumns, 14, -1, 190, 199, ValueWidth::Byte, 0, 255, 0, 0, 3,
-     kind::None},
-    {"SF", EditorLayout::TwoRows, 2, 69, 70, 72, ValueWidth::WordLE, 0, 4095, 10, 4105, 4,
-     kind::TuneSF},
-    {"1846", EditorLayout::Single, 1, -1, 178, -1, ValueWidth::Byte, 0, 15, 0, 0, 2, kind::None},
+// What follows the image bytes in a request frame's body.
+enum class FrameTrailer {
+    None,
+    Flag,            // the single byte 0x01
+    FlagAndBandLow,  // 0x01, then the band's lower limit pair as captured for the run
+};
+
+// The request a change of the group sends at once. kind::None: a change only
+// writes the image and travels with the next whole-image write.
+struct LiveFrame {
+    std::int16_t kind = kind::None;
+    std::string_view kindName;  // "TuneGGL"
+    std::uint8_t commandByte = 0;
+    ByteRange block;            // the run of the image the frame carries; empty: none
+    FrameTrailer trailer = FrameTrailer::None;
+    int lengthByte = -1;        // -1: the body length; otherwise what the radio expects there
+};
+
+// Which panel class shows a group.
+enum class PanelKind {
+    Band,         // the band and model panel of the window
+    Calibration,  // the SF pair with its option buttons
+    Points,       // one row per point
+    Volume,       // the five volume lists
+    Single,       // one editor and its value boxes
+};
+
+// One family of tuning values: its tree node, panel, title, editors and live
+// tuning. Everything the tree, the panels, the frames and the virtual radio
+// know of a group comes from its row.
+struct ParameterGroup {
+    std::string_view code;       // stem of the control names: "GGL" -> PicGGL, TxtGGL ...
+    std::string_view treeKey;    // node key in the function tree
+    std::string_view parentKey;  // the folder node it sits in
+    int treeIcon = 1;            // icon index of its node
+    std::uint16_t panelCode = panel::None;  // CurrentPanel while the panel is on show
+    PanelKind panelKind = PanelKind::Points;
+    std::string_view titleZh;
+    std::string_view titleEn;
+    bool pointLabels = false;      // rows labelled with the point frequencies
+    bool sendSignalChoice = false;  // the panel also holds the send-signal choice
+    LiveFrame live;
+    EditorSpec editor;
+};
+
+// The group row with its editor's code filled in.
+constexpr ParameterGroup Group(ParameterGroup row) {
+    if (row.editor.elements > 0) row.editor.code = row.code;
+    return row;
+}
+
+// In the order the window switches its panels; within each tree folder the
+// groups appear in this order too. A row names only what differs from the
+// defaults of its members; g++ 12 warns of every member a designated
+// initializer leaves to its default, which is the point here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+inline constexpr std::array<ParameterGroup, 11> kGroups{{
+    Group({.code = "SF", .treeKey = "A1", .parentKey = "FS", .treeIcon = 5,
+           .panelCode = panel::SF, .panelKind = PanelKind::Calibration,
+           .titleZh = "收发频偏校准", .titleEn = "Freq Deviation Calibration",
+           .live = {.kind = kind::TuneSF, .kindName = "TuneSF", .commandByte = 0x10,
+                    .block = {69, 75}, .trailer = FrameTrailer::FlagAndBandLow},
+           .editor = {.layout = EditorLayout::TwoRows, .elements = 2, .selectorOffset = 69,
+                      .firstValueOffset = 70, .secondValueOffset = 72,
+                      .width = ValueWidth::WordLE, .minimum = 0, .maximum = 4095,
+                      .secondMinimum = 10, .secondMaximum = 4105, .digits = 4}}),
+    Group({.code = "GGL", .treeKey = "A2", .parentKey = "FS", .treeIcon = 7,
+           .panelCode = panel::GGL, .titleZh = "高功率", .titleEn = "High Power",
+           .pointLabels = true,
+           .live = {.kind = kind::TuneGGL, .kindName = "TuneGGL", .commandByte = 0x11,
+                    .block = {76, 90}, .trailer = FrameTrailer::FlagAndBandLow},
+           .editor = {.elements = 7, .selectorOffset = 76, .firstValueOffset = 77,
+                      .width = ValueWidth::WordLE, .maximum = 4095, .digits = 4}}),
+    Group({.code = "DGL", .treeKey = "A3", .parentKey = "FS", .treeIcon = 6,
+           .panelCode = panel::DGL, .titleZh = "低功率", .titleEn = "Low Power",
+           .pointLabels = true,
+           .live = {.kind = kind::TuneDGL, .kindName = "TuneDGL", .commandByte = 0x12,
+                    .block = {91, 105}, .trailer = FrameTrailer::FlagAndBandLow},
+           .editor = {.elements = 7, .selectorOffset = 91, .firstValueOffset = 92,
+                      .width = ValueWidth::WordLE, .maximum = 4095, .digits = 4}}),
+    Group({.code = "ST", .treeKey = "A4", .parentKey = "FS", .treeIcon = 8,
+           .panelCode = panel::ST, .titleZh = "数字调制频偏", .titleEn = "Digital Deviation",
+           .pointLabels = true, .sendSignalChoice = true,
+           .live = {.kind = kind::TuneST, .kindName = "TuneST", .commandByte = 0x13,
+                    .block = {106, 123}, .trailer = FrameTrailer::FlagAndBandLow},
+           .editor = {.layout = EditorLayout::TwoPerPoint, .elements = 14,
+                      .selectorOffset = 106, .firstValueOffset = 107, .maximum = 255,
+                      .digits = 3}}),
+    Group({.code = "VO", .treeKey = "B2", .parentKey = "JS", .panelCode = panel::VO,
+           .panelKind = PanelKind::Volume, .titleZh = "音量", .titleEn = "Volume"}),
+    Group({.code = "SQ0K", .treeKey = "B3", .parentKey = "JS", .panelCode = panel::SQ0K,
+           .titleZh = "SQ开启门限", .titleEn = "SQ Threshold", .pointLabels = true,
+           .live = {.kind = kind::TuneSQ0K, .kindName = "TuneSQ0K", .commandByte = 0x24,
+                    .block = {141, 148}, .trailer = FrameTrailer::FlagAndBandLow},
+           .editor = {.elements = 7, .selectorOffset = 141, .firstValueOffset = 142,
+                      .maximum = 127, .digits = 3}}),
+    Group({.code = "SQ9K", .treeKey = "B5", .parentKey = "FS", .panelCode = panel::SQ9K,
+           .titleZh = "话音频偏(宽带)", .titleEn = "VoiceSwing(Wide)", .pointLabels = true,
+           .live = {.kind = kind::TuneSQ9K, .kindName = "TuneSQ9K", .commandByte = 0x26,
+                    .block = {157, 164}, .trailer = FrameTrailer::Flag},
+           .editor = {.elements = 7, .firstValueOffset = 157, .maximum = 255, .digits = 3}}),
+    Group({.code = "SQ9G", .treeKey = "B6", .parentKey = "FS", .panelCode = panel::SQ9G,
+           .titleZh = "话音频偏(窄带)", .titleEn = "VoiceSwing(Narrow)", .pointLabels = true,
+           .live = {.kind = kind::TuneSQ9G, .kindName = "TuneSQ9G", .commandByte = 0x27,
+                    .block = {165, 172}, .trailer = FrameTrailer::Flag},
+           .editor = {.elements = 7, .firstValueOffset = 165, .maximum = 255, .digits = 3}}),
+    // The calibration request's body is the single flag byte, and the radio
+    // expects the length byte 3 there.
+    Group({.code = "FreqSet", .treeKey = "Freq", .parentKey = "Root", .treeIcon = 4,
+           .panelCode = panel::FreqSet, .panelKind = PanelKind::Band, .titleZh = "频段选择",
+           .titleEn = "FreqSet",
+           .live = {.kind = kind::CalibrateCPU, .kindName = "CalibrateCPU", .commandByte = 0x28,
+                    .trailer = FrameTrailer::Flag, .lengthByte = 0x03}}),
+    Group({.code = "QTDQT", .treeKey = "B7", .parentKey = "FS", .panelCode = panel::QTDQT,
+           .titleZh = "QT/DQT频偏", .titleEn = "QT/DQT Deviation", .pointLabels = true,
+           .editor = {.layout = EditorLayout::TwoColumns, .elements = 14,
+                      .firstValueOffset = 190, .secondValueOffset = 199, .maximum = 255,
+                      .digits = 3}}),
+    Group({.code = "1846", .treeKey = "B8", .parentKey = "FS", .treeIcon = 7,
+           .panelCode = panel::P1846, .panelKind = PanelKind::Single,
+           .titleZh = "1846发射功率和数字回音", .titleEn = "1846 Power & Digital Echo",
+           .editor = {.layout = EditorLayout::Single, .elements = 1, .firstValueOffset = 178,
+                      .maximum = 15, .digits = 2}}),
+}};
+#pragma GCC diagnostic pop
+
+const ParameterGroup* FindGroup(std::string_view code);
+const ParameterGroup* FindGroupByPanel(std::uint16_t panelCode);
+const ParameterGroup* FindGroupByTreeKey(std::string_view treeKey);
+// The group whose changes start live-tuning runs of `commandKind`.
+const ParameterGroup* FindGroupByLiveKind(std::int16_t commandKind);
+// Panel object name of a group: "PicGGL"; the band panel is "PicCPU".
+std::string PanelName(const ParameterGroup& group);
+
+// The tree's folder nodes; the groups hang in them by their parentKey.
+struct TreeFolder {
+    std::string_view key;
+    std::string_view parentKey;  // empty: the root
+    int icon;
+};
+inline constexpr std::array<TreeFolder, 3> kTreeFolders{{
+    {"Root", "", 2},
+    {"FS", "Root", 4},
+    {"JS", "Root", 4},
 }};
 
+// One node of the function tree, in the order the nodes are created: every
+// parent before its children; under each node its groups (in table order)
+// come before its folders.
+struct TreeNode {
+    std::string_view key;
+    std::string_view parentKey;
+    int icon;
+    const ParameterGroup* group;  // nullptr for a folder
+};
+std::vector<TreeNode> TreeNodes(std::span<const ParameterGroup> groups = kGroups);
+
+// The editor array of a group code; nullptr when the group has none.
 const EditorSpec* FindEditor(std::string_view code);
 
 // Image offset of element `element`'s value (its low byte for words).
@@ -151,22 +253,45 @@ int EditorDisplayValue(const EditorSpec& row, int element, int stored);
 inline constexpr int kSfOffsetMaximum = 9999;
 inline constexpr int kSfOffsetDigits = 4;
 
-// A single value box (Text3, Text4, Text5): 0..255, three characters.
+// A single value box (Text3, Text4, Text5) with its caption label: 0..255,
+// three characters. The panel of `group` holds it, in table order.
 struct ValueBoxSpec {
-    std::string_view name;   // control array name
+    std::string_view group;
+    std::string_view name;  // control array name
     int element;
     int offset;
+    std::string_view captionLabel;  // object name of the label beside it
     std::string_view captionEn;
 };
 inline constexpr std::array<ValueBoxSpec, 5> kValueBoxes{{
-    {"Text3", 0, 179, "Nosize(Wide)"},
-    {"Text4", 0, 180, "PK(Wide)"},
-    {"Text3", 1, 181, "Nosize(Narrow)"},
-    {"Text4", 1, 182, "PK(Narrow)"},
-    {"Text5", 0, 183, "Digital Echo"},
+    {"SQ0K", "Text3", 0, 179, "Label5_0", "Nosize(Wide)"},
+    {"SQ0K", "Text4", 0, 180, "Label6_0", "PK(Wide)"},
+    {"SQ0K", "Text3", 1, 181, "Label5_1", "Nosize(Narrow)"},
+    {"SQ0K", "Text4", 1, 182, "Label6_1", "PK(Narrow)"},
+    {"1846", "Text5", 0, 183, "Label5_2", "Digital Echo"},
 }};
 inline constexpr int kValueBoxMaximum = 255;
 inline constexpr int kValueBoxDigits = 3;
+// The value boxes of a group, in table order.
+std::vector<const ValueBoxSpec*> ValueBoxesOf(std::string_view group);
+// The value box row of an image byte; nullptr when no box stores it.
+const ValueBoxSpec* FindValueBox(int offset);
+
+// The lists of the main window: entry i reads first + i, the same in both languages.
+struct ListSpec {
+    std::string_view name;
+    int first;
+    int count;
+};
+inline constexpr std::array<ListSpec, 6> kLists{{
+    {"Combo1", 0, 23},
+    {"Combo2", 0, 23},
+    {"Combo4", 0, 23},
+    {"Combo5", 1, 15},
+    {"Combo6", 1, 15},
+    {"Combo3", 1, 10},
+}};
+const ListSpec* FindList(std::string_view name);
 
 // The five volume lists of the volume panel, top to bottom.
 enum class VolumeListKind {
@@ -193,7 +318,10 @@ std::uint8_t VolumeListByte(const VolumeListSpec& row, int index);
 int VolumeListDisplayIndex(const VolumeListSpec& row, std::uint8_t value);
 int VolumeListCount(const VolumeListSpec& row);
 
-// Send-signal choice of the digital deviation panel (byte 123 = choice + 1).
+// Send-signal choice of the digital deviation panel (byte 123 = choice + 1);
+// a change of it also zeroes the two bytes before it.
+inline constexpr int kSendSignalOffset = 123;
+inline constexpr std::array<int, 2> kSendSignalClearedBytes{121, 122};
 inline constexpr std::array<std::string_view, 4> kSendSignalEn{"+3", "-3", "±3", "Random"};
 inline constexpr std::array<std::string_view, 4> kSendSignalZh{"+3", "-3", "±3", "随机数"};
 

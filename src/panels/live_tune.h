@@ -6,9 +6,20 @@
 
 namespace corvane {
 
+class TuningDocument;
+struct EditorFlags;
+
 // Starts a live-tuning LinkRun of a kind towards the radio; the window wires it
 // to its link engine (startRun(kind, toRadio)).
 using LiveTuneStarter = std::function<void(std::int16_t commandKind)>;
+
+// What every panel works with: the document it edits, the editors' flags, and
+// the start of a live-tuning run.
+struct PanelContext {
+    TuningDocument& document;
+    EditorFlags& flags;
+    LiveTuneStarter startLiveTune;
+};
 
 // The value a committed text stands for: its leading number read as a whole
 // number (an empty or non-numeric text reads as 0), clamped to minimum..maximum.

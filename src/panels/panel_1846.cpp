@@ -13,17 +13,11 @@
 
 namespace corvane {
 
-namespace {
-
-constexpr int kEchoByte = 183;
-
-}  // namespace
-
-Panel1846::Panel1846(MainState& state, const LiveTuneStarter& startLiveTune, QWidget* parent)
+Panel1846::Panel1846(const ParameterGroup& group, const PanelContext& context, QWidget* parent)
     : QWidget(parent),
-      m_editor(new PointEditor(*FindEditor("1846"), 0, state, startLiveTune, this)),
-      m_echo(new ValueBox(*FindValueBox(kEchoByte), state, this)) {
-    setObjectName(QStringLiteral("Pic1846"));
+      m_editor(new PointEditor(group, 0, context, this)),
+      m_echo(new ValueBox(*ValueBoxesOf(group.code).at(0), context, this)) {
+    setObjectName(QString::fromStdString(PanelName(group)));
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
     for (int i = 0; i < 2; ++i) {

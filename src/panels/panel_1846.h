@@ -6,15 +6,16 @@
 
 namespace corvane {
 
-struct MainState;
+struct ParameterGroup;
 class PointEditor;
 class ValueBox;
 
 // The 1846 panel Pic1846: the transmit power editor (Txt1846, Sld1846, UD1846,
-// 0..15, no marker, no selector, nothing sent) and the Digital Echo box Text5.
+// 0..15, no marker, no selector, nothing sent) and the group's value box, the
+// Digital Echo box Text5.
 class Panel1846 : public QWidget {
 public:
-    Panel1846(MainState& state, const LiveTuneStarter& startLiveTune, QWidget* parent);
+    Panel1846(const ParameterGroup& group, const PanelContext& context, QWidget* parent);
 
     PointEditor* editor() const { return m_editor; }
     ValueBox* echoBox() const { return m_echo; }

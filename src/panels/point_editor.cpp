@@ -7,6 +7,7 @@
 #include "panels/up_down.h"
 #include "panels/value_text_box.h"
 #include "panels/wheel_guard.h"
+#include "model/tuning_document.h"
 #include "state/main_state.h"
 
 namespace corvane {
@@ -22,16 +23,17 @@ QString controlName(const char* prefix, const EditorSpec& row, int element) {
 
 }  // namespace
 
-PointEditor::PointEditor(const EditorSpec& row, int element, MainState& state,
-                         LiveTuneStarter startLiveTune, QWidget* panel)
+PointEditor::PointEditor(const ParameterGroup& group, int element, const PanelContext& context,
+                         QWidget* panel)
     : QObject(panel),
-      m_spec(row),
+      m_group(group),
+      m_spec(group.editor),
       m_element(element),
-      m_state(state),
-      m_startLiveTune(std::move(startLiveTune)),
+      m_context(context),
       m_slider(new QSlider(Qt::Horizontal, panel)),
       m_upDown(new UpDown(panel)),
-      m_text(new ValueTextBox(row.digits, panel)) {
+      m_text(new ValueTextBox(group.editor.digits, panel)) {
+    const EditorSpec& row = m_spec;
     const int minimum = EditorMinimum(row, element);
     const int maximum = EditorMaximum(row, element);
 
@@ -54,6 +56,8 @@ PointEditor::PointEditor(const EditorSpec& row, int element, MainState& state,
 
     // Every connection has the editor as its context, so none outlives it.
     connect(m_slider, &QSlider::valueChanged, this, [this] { sliderChange(); });
+    // A drag ends its undo step when the slider is let go; a text box, when it is left.
+    connect(m_slider, &QSlider::sliderReleased, this, [this] { m_context.document.closeStep(); });
     connect(m_upDown, &UpDown::upPressed, this, [this] { upButton(); });
     connect(m_upDown, &UpDown::downPressed, this, [this] { downButton(); });
     connect(m_text, &ValueTextBox::stepRequested, this, [this](int d) { arrowKey(d); });
@@ -76,40 +80,52 @@ QString PointEditor::minimumText() const {
     return QString::number(EditorMinimum(m_spec, m_element));
 }
 
-void PointEditor::writeValueBytes(int value) {
+void PointEditor::writeValueBytes(TuningImage& image, int value) const {
     const auto offset = static_cast<std::size_t>(EditorValueOffset(m_spec, m_element));
     if (m_spec.width == ValueWidth::WordLE) {
-        m_state.image.setWordLE(offset, static_cast<std::uint16_t>(value));
+        image.setWordLE(offset, static_cast<std::uint16_t>(value));
     } else {
-        m_state.image.setByte(offset, static_cast<std::uint8_t>(value));
+        image.setByte(offset, static_cast<std::uint8_t>(value));
     }
 }
 
+std::string PointEditor::mergeKey() const {
+    return std::string(m_group.code) + '_' + std::to_string(m_element);
+}
+
 void PointEditor::sliderChange() {
-    if (!m_state.LiveTuneEnabled) return;
-    m_state.LiveTuneEnabled = false;
+    EditorFlags& flags = m_context.flags;
+    if (!flags.LiveTuneEnabled) return;
+    flags.LiveTuneEnabled = false;
 
     const int v = m_slider->value();
     m_text->setText(QString::number(v));
     m_upDown->setValue(v);
 
-    if (m_spec.selectorOffset >= 0) {
-        m_state.image.setByte(static_cast<std::size_t>(m_spec.selectorOffset),
-                              EditorSelectorValue(m_spec, m_element));
-    }
-    writeValueBytes(v);
-
+    int followed = 0;
     if (m_follower != nullptr) {
         // The nested change of the follower's slider does nothing: the flag is off.
-        const QString followed = QString::number(v + m_followerOffset);
-        m_follower->m_text->setText(followed);
-        m_follower->m_upDown->setValue(v + m_followerOffset);
-        m_follower->m_slider->setValue(v + m_followerOffset);
-        m_follower->writeValueBytes(m_follower->m_slider->value());
+        followed = v + m_followerOffset;
+        m_follower->m_text->setText(QString::number(followed));
+        m_follower->m_upDown->setValue(followed);
+        m_follower->m_slider->setValue(followed);
+        followed = m_follower->m_slider->value();
     }
 
-    m_state.LiveTuneEnabled = true;
-    if (m_spec.liveKind != kind::None && m_startLiveTune) m_startLiveTune(m_spec.liveKind);
+    const std::string key = mergeKey();
+    m_context.document.edit({m_group.code, key, m_spec.selectorOffset}, [&](TuningImage& image) {
+        if (m_spec.selectorOffset >= 0) {
+            image.setByte(static_cast<std::size_t>(m_spec.selectorOffset),
+                          EditorSelectorValue(m_spec, m_element));
+        }
+        writeValueBytes(image, v);
+        if (m_follower != nullptr) m_follower->writeValueBytes(image, followed);
+    });
+
+    flags.LiveTuneEnabled = true;
+    if (m_group.live.kind != kind::None && m_context.startLiveTune) {
+        m_context.startLiveTune(m_group.live.kind);
+    }
 }
 
 void PointEditor::buttonStep(const QString& boundText) {
@@ -151,10 +167,11 @@ void PointEditor::commit() {
     m_text->setText(QString::number(v));
     m_slider->setValue(v);
     m_upDown->setValue(v);
+    m_context.document.closeStep();
 }
 
 void PointEditor::textChange() {
-    if (m_state.PointMarkerEnabled && m_showMarker) m_showMarker(point());
+    if (m_context.flags.PointMarkerEnabled && m_showMarker) m_showMarker(point());
 }
 
 void PointEditor::showValue(int value) {
@@ -166,8 +183,8 @@ void PointEditor::showValue(int value) {
 
 void PointEditor::showStoredValue() {
     const auto offset = static_cast<std::size_t>(EditorValueOffset(m_spec, m_element));
-    const int stored = m_spec.width == ValueWidth::WordLE ? m_state.image.wordLE(offset)
-                                                          : m_state.image.byte(offset);
+    const TuningImage& image = m_context.document.image();
+    const int stored = m_spec.width == ValueWidth::WordLE ? image.wordLE(offset) : image.byte(offset);
     showValue(EditorDisplayValue(m_spec, m_element, stored));
 }
 

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <functional>
+#include <string>
 
 #include "model/catalogue.h"
 #include "panels/live_tune.h"
@@ -11,12 +12,12 @@ class QWidget;
 
 namespace corvane {
 
-struct MainState;
+class TuningImage;
 class UpDown;
 class ValueTextBox;
 
 // One value of a group, edited by a slider, an up-down and a text box that
-// always show the same number. A catalogue row (EditorSpec) and the element
+// always show the same number. The group's catalogue row and the element
 // index say everything that differs between the groups: bounds, digit limit,
 // width, value and selector bytes, and the live-tuning kind.
 //
@@ -24,15 +25,18 @@ class ValueTextBox;
 // buttons, the arrow keys and the commit all end by writing the slider, whose
 // change is raised only when its value really changes. LiveTuneEnabled guards
 // it against the nested changes it raises itself and against the refresh.
+// Each change is one edit of the document; the changes of one value merge
+// into one undo step until the slider is released or the text box is left.
 class PointEditor : public QObject {
 public:
     // The controls are created as children of `panel`, named after the group
     // code and the element ("SldGGL_2", "UDGGL_2", "TxtGGL_2"); a one-element
     // group's controls carry no index ("Sld1846").
-    PointEditor(const EditorSpec& row, int element, MainState& state,
-                LiveTuneStarter startLiveTune, QWidget* panel);
+    PointEditor(const ParameterGroup& group, int element, const PanelContext& context,
+                QWidget* panel);
 
     const EditorSpec& row() const { return m_spec; }
+    const ParameterGroup& group() const { return m_group; }
     int element() const { return m_element; }
     int point() const;
     QSlider* slider() const { return m_slider; }
@@ -67,15 +71,16 @@ public:
     void setShown(bool shown);
 
 private:
-    void writeValueBytes(int value);
+    void writeValueBytes(TuningImage& image, int value) const;
+    std::string mergeKey() const;
     void buttonStep(const QString& boundText);
     QString maximumText() const;
     QString minimumText() const;
 
+    const ParameterGroup& m_group;
     const EditorSpec& m_spec;
     const int m_element;
-    MainState& m_state;
-    LiveTuneStarter m_startLiveTune;
+    PanelContext m_context;
     QSlider* m_slider;
     UpDown* m_upDown;
     ValueTextBox* m_text;

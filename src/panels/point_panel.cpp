@@ -10,7 +10,6 @@
 #include "panels/up_down.h"
 #include "panels/value_box.h"
 #include "panels/value_text_box.h"
-#include "state/main_state.h"
 
 namespace corvane {
 
@@ -40,13 +39,13 @@ QLabel* makeLabel(const QString& name, QWidget* parent) {
 
 }  // namespace
 
-PointPanel::PointPanel(const EditorSpec& group, MainState& state,
-                       const LiveTuneStarter& startLiveTune, QWidget* parent)
+PointPanel::PointPanel(const ParameterGroup& row, const PanelContext& context, QWidget* parent)
     : QWidget(parent),
-      m_spec(group),
-      m_state(state),
+      m_group(row),
+      m_spec(row.editor),
       m_grid(new QGridLayout),
       m_outer(new QVBoxLayout(this)) {
+    const EditorSpec& group = m_spec;
     const QString code =
         QString::fromLatin1(group.code.data(), static_cast<qsizetype>(group.code.size()));
     setObjectName(QStringLiteral("Pic") + code);
@@ -78,7 +77,7 @@ PointPanel::PointPanel(const EditorSpec& group, MainState& state,
         int column = 0;
         for (int e = 0; e < group.elements; ++e) {
             if (EditorPoint(group, e) != p) continue;
-            auto* editor = new PointEditor(group, e, state, startLiveTune, this);
+            auto* editor = new PointEditor(m_group, e, context, this);
             editor->setMarker([this](int point) { showMarker(point); });
             m_editors[static_cast<std::size_t>(e)] = editor;
             m_grid->addWidget(editor->slider(), p + 1, 1 + 3 * column);
@@ -92,16 +91,18 @@ PointPanel::PointPanel(const EditorSpec& group, MainState& state,
     }
     m_grid->setColumnStretch(1, 1);
     if (values == 2) m_grid->setColumnStretch(4, 1);
+    addValueBoxes(context);
 }
 
-void PointPanel::addValueBoxes(const std::vector<int>& offsets, int columns) {
+void PointPanel::addValueBoxes(const PanelContext& context) {
+    const std::vector<const ValueBoxSpec*> rows = ValueBoxesOf(m_group.code);
+    if (rows.empty()) return;
+    constexpr int columns = 2;
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
     int index = 0;
-    for (int offset : offsets) {
-        const ValueBoxSpec* boxRow = FindValueBox(offset);
-        if (boxRow == nullptr) continue;
-        auto* box = new ValueBox(*boxRow, m_state, this);
+    for (const ValueBoxSpec* boxRow : rows) {
+        auto* box = new ValueBox(*boxRow, context, this);
         m_valueBoxes.push_back(box);
         const int row = index / columns;
         const int column = 2 * (index % columns);

@@ -12,29 +12,26 @@ class QVBoxLayout;
 
 namespace corvane {
 
-struct MainState;
 class PointEditor;
 class ValueBox;
 
 // The panel of a group with values per point (GGL, DGL, ST, SQ0K, SQ9K, SQ9G,
 // QTDQT), built from its catalogue row: one row per point with the point's
-// label, its editors (one, or two side by side) and its marker. Column headers
-// are LabX_0 ("Tunning frequency") and LabX_1 (LabX_1 and LabX_2 for two
-// values per point); the point labels follow them.
+// label, its editors (one, or two side by side) and its marker, then the
+// group's value boxes. Column headers are LabX_0 ("Tunning frequency") and
+// LabX_1 (LabX_1 and LabX_2 for two values per point); the point labels
+// follow them.
 class PointPanel : public QWidget {
 public:
-    PointPanel(const EditorSpec& row, MainState& state, const LiveTuneStarter& startLiveTune,
-               QWidget* parent);
+    PointPanel(const ParameterGroup& group, const PanelContext& context, QWidget* parent);
 
+    const ParameterGroup& group() const { return m_group; }
     const EditorSpec& row() const { return m_spec; }
     const std::vector<PointEditor*>& editors() const { return m_editors; }  // by element
     QLabel* pointLabel(int point) const {
         return m_pointLabels.at(static_cast<std::size_t>(point));
     }
 
-    // Adds value boxes below the points (the bytes at `offsets`), `columns`
-    // labelled boxes to a row; they are committed after the editors, in order.
-    void addValueBoxes(const std::vector<int>& offsets, int columns);
     // Room below the points for a panel's other controls.
     void addSection(QLayout* section);
 
@@ -47,9 +44,12 @@ public:
 
 private:
     void showMarker(int point);
+    // The group's value boxes below the points, two labelled boxes to a row;
+    // they are committed after the editors, in order.
+    void addValueBoxes(const PanelContext& context);
 
+    const ParameterGroup& m_group;
     const EditorSpec& m_spec;
-    MainState& m_state;
     QGridLayout* m_grid;
     QVBoxLayout* m_outer;
     std::vector<PointEditor*> m_editors;

@@ -7,23 +7,15 @@
 
 #include "model/catalogue.h"
 #include "panels/point_panel.h"
+#include "model/tuning_document.h"
 #include "state/main_state.h"
 
 namespace corvane {
 
-namespace {
-
-// The choice at the end of the ST block; a change zeroes the two bytes before it.
-constexpr std::size_t kChoiceByte = 123;
-constexpr std::size_t kClearedBytes[] = {121, 122};
-
-}  // namespace
-
-SendSignalChoice::SendSignalChoice(MainState& state, LiveTuneStarter startLiveTune,
-                                   PointPanel* panel)
+SendSignalChoice::SendSignalChoice(const PanelContext& context, PointPanel* panel)
     : QObject(panel),
-      m_state(state),
-      m_startLiveTune(std::move(startLiveTune)),
+      m_stGroup(panel->group()),
+      m_context(context),
       m_group(new QButtonGroup(this)) {
     auto* row = new QHBoxLayout;
     auto* caption = new QLabel(panel);
@@ -48,20 +40,26 @@ SendSignalChoice::SendSignalChoice(MainState& state, LiveTuneStarter startLiveTu
 void SendSignalChoice::select(int index) { option(index)->setChecked(true); }
 
 void SendSignalChoice::choose(int index) {
-    if (!m_state.PortConfirmed) {
+    const TuningImage& image = m_context.document.image();
+    if (!m_context.flags.PortConfirmed) {
         // Nothing is stored or sent before the port was confirmed, so the
         // options go back to showing the choice the image holds.
-        select(SendSignalDisplayIndex(m_state.image.byte(kChoiceByte)));
+        select(SendSignalDisplayIndex(image.byte(kSendSignalOffset)));
         return;
     }
-    if (!m_state.LiveTuneEnabled) return;
-    m_state.LiveTuneEnabled = false;
+    EditorFlags& flags = m_context.flags;
+    if (!flags.LiveTuneEnabled) return;
+    flags.LiveTuneEnabled = false;
     if (option(index)->isChecked()) {
-        for (std::size_t b : kClearedBytes) m_state.image.setByte(b, 0);
-        m_state.image.setByte(kChoiceByte, static_cast<std::uint8_t>(index + 1));
-        if (m_startLiveTune) m_startLiveTune(kind::TuneST);
+        m_context.document.edit({m_stGroup.code, {}, -1}, [index](TuningImage& next) {
+            for (int b : kSendSignalClearedBytes) next.setByte(static_cast<std::size_t>(b), 0);
+            next.setByte(kSendSignalOffset, static_cast<std::uint8_t>(index + 1));
+        });
+        if (m_context.startLiveTune && m_stGroup.live.kind != kind::None) {
+            m_context.startLiveTune(m_stGroup.live.kind);
+        }
     }
-    m_state.LiveTuneEnabled = true;
+    flags.LiveTuneEnabled = true;
 }
 
 }  // namespace corvane

@@ -10,7 +10,7 @@ class QRadioButton;
 
 namespace corvane {
 
-struct MainState;
+struct ParameterGroup;
 class PointPanel;
 
 // The send-signal choice of the digital deviation panel: LabST_10 and the four
@@ -19,7 +19,7 @@ class PointPanel;
 // sent only once the port dialog has been confirmed.
 class SendSignalChoice : public QObject {
 public:
-    SendSignalChoice(MainState& state, LiveTuneStarter startLiveTune, PointPanel* panel);
+    SendSignalChoice(const PanelContext& context, PointPanel* panel);
 
     QRadioButton* option(int index) const { return m_options.at(static_cast<std::size_t>(index)); }
     // Selects an option without running the choice (the refresh).
@@ -28,8 +28,8 @@ public:
     void choose(int index);
 
 private:
-    MainState& m_state;
-    LiveTuneStarter m_startLiveTune;
+    const ParameterGroup& m_stGroup;
+    PanelContext m_context;
     QButtonGroup* m_group;
     std::array<QRadioButton*, 4> m_options{};
 };

@@ -11,7 +11,7 @@
 #include "panels/point_editor.h"
 #include "panels/up_down.h"
 #include "panels/value_text_box.h"
-#include "state/main_state.h"
+#include "model/tuning_document.h"
 
 namespace corvane {
 
@@ -22,10 +22,12 @@ constexpr int kReceiveAboveTransmit = 10;
 
 }  // namespace
 
-SfPanel::SfPanel(MainState& state, const LiveTuneStarter& startLiveTune, QWidget* parent)
-    : QWidget(parent), m_state(state), m_offset(new ValueTextBox(kSfOffsetDigits, this)) {
-    setObjectName(QStringLiteral("PicSF"));
-    const EditorSpec& sfRow = *FindEditor("SF");
+SfPanel::SfPanel(const ParameterGroup& group, const PanelContext& context, QWidget* parent)
+    : QWidget(parent),
+      m_group(group),
+      m_context(context),
+      m_offset(new ValueTextBox(kSfOffsetDigits, this)) {
+    setObjectName(QString::fromStdString(PanelName(group)));
 
     for (int i = 0; i < 6; ++i) {
         auto* label = new QLabel(this);
@@ -43,7 +45,7 @@ SfPanel::SfPanel(MainState& state, const LiveTuneStarter& startLiveTune, QWidget
         m_options[static_cast<std::size_t>(row)] = option;
     }
     for (int row = 0; row < 2; ++row) {
-        auto* editor = new PointEditor(sfRow, row, state, startLiveTune, this);
+        auto* editor = new PointEditor(group, row, context, this);
         editor->setMarker([this](int r) { selectRow(r); });
         m_editors[static_cast<std::size_t>(row)] = editor;
     }
@@ -84,7 +86,7 @@ void SfPanel::showCalibration() {
 }
 
 void SfPanel::showOffset() {
-    const int v = m_state.image.sfOffset();
+    const int v = m_context.document.image().sfOffset();
     m_offset->setText(v <= kSfOffsetMaximum ? QString::number(v)
                                             : QString::number(kSfOffsetMaximum));
 }
@@ -97,7 +99,9 @@ void SfPanel::commitAll() {
 void SfPanel::commitOffset() {
     const int v = CommittedValue(m_offset->text(), 0, kSfOffsetMaximum);
     m_offset->setText(QString::number(v));
-    m_state.image.setSfOffset(static_cast<std::uint16_t>(v));
+    m_context.document.edit({m_group.code, {}, -1}, [&](TuningImage& image) {
+        image.setSfOffset(static_cast<std::uint16_t>(v));
+    });
 }
 
 }  // namespace corvane

@@ -10,7 +10,7 @@ class QRadioButton;
 
 namespace corvane {
 
-struct MainState;
+struct ParameterGroup;
 class PointEditor;
 class ValueTextBox;
 
@@ -21,7 +21,7 @@ class ValueTextBox;
 // A transmit change sets the receive value to transmit + 10 and sends once.
 class SfPanel : public QWidget {
 public:
-    SfPanel(MainState& state, const LiveTuneStarter& startLiveTune, QWidget* parent);
+    SfPanel(const ParameterGroup& group, const PanelContext& context, QWidget* parent);
 
     PointEditor* editor(int row) const { return m_editors.at(static_cast<std::size_t>(row)); }
     ValueTextBox* offsetBox() const { return m_offset; }
@@ -36,7 +36,8 @@ public:
     void commitOffset();
 
 private:
-    MainState& m_state;
+    const ParameterGroup& m_group;
+    PanelContext m_context;
     std::array<PointEditor*, 2> m_editors{};
     std::array<QRadioButton*, 2> m_options{};
     std::array<QLabel*, 6> m_labels{};

@@ -3,13 +3,13 @@
 #include <QObject>
 
 #include "model/catalogue.h"
+#include "panels/live_tune.h"
 
 class QLabel;
 class QWidget;
 
 namespace corvane {
 
-struct MainState;
 class ValueTextBox;
 
 // A single value box (Text3, Text4, Text5) with its caption label: three
@@ -17,7 +17,7 @@ class ValueTextBox;
 // it or from the pending-edit commit). Nothing is sent.
 class ValueBox : public QObject {
 public:
-    ValueBox(const ValueBoxSpec& row, MainState& state, QWidget* panel);
+    ValueBox(const ValueBoxSpec& row, const PanelContext& context, QWidget* panel);
 
     const ValueBoxSpec& row() const { return m_spec; }
     ValueTextBox* textBox() const { return m_text; }
@@ -29,12 +29,9 @@ public:
 
 private:
     const ValueBoxSpec& m_spec;
-    MainState& m_state;
+    PanelContext m_context;
     QLabel* m_caption;
     ValueTextBox* m_text;
 };
-
-// The value box row of an image byte; nullptr when no box stores it.
-const ValueBoxSpec* FindValueBox(int offset);
 
 }  // namespace corvane

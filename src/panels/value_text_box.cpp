@@ -48,7 +48,10 @@ void ValueTextBox::keyPressEvent(QKeyEvent* event) {
 
 void ValueTextBox::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
-    if (m_selectAllOnFocus && movesFocusWithin(event->reason())) {
+    // The focus coming back when a message box or another window closes
+    // selects the text too, so that the digits typed next replace it. Only
+    // a closing context menu leaves the selection as it was.
+    if (m_selectAllOnFocus && event->reason() != Qt::PopupFocusReason) {
         selectAll();
         // The press that brought the focus goes on to place the caret; select
         // again when it is released.

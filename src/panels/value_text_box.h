@@ -22,7 +22,8 @@ public:
     int digitLimit() const { return m_digitLimit; }
     // Up and down arrows are swallowed and reported as stepRequested.
     void setStepsOnArrows(bool on) { m_stepsOnArrows = on; }
-    // The whole text is selected when the box gets the focus, also by a click.
+    // The whole text is selected when the box gets the focus, by a click, by
+    // the keyboard or when its window is active again (not after a context menu).
     void setSelectAllOnFocus(bool on) { m_selectAllOnFocus = on; }
 
 signals:

@@ -3,12 +3,13 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "model/catalogue.h"
 #include "panels/wheel_guard.h"
-#include "state/main_state.h"
+#include "model/tuning_document.h"
 #include "text/texts.h"
 
 namespace corvane {
@@ -24,7 +25,8 @@ QString toQString(std::string_view text) {
 
 }  // namespace
 
-VolumePanel::VolumePanel(MainState& state, QWidget* parent) : QWidget(parent), m_state(state) {
+VolumePanel::VolumePanel(const PanelContext& context, QWidget* parent)
+    : QWidget(parent), m_context(context) {
     setObjectName(QStringLiteral("PicVO"));
     std::array<QLabel*, 8> labels{};
     for (int i = 0; i < 8; ++i) {
@@ -69,14 +71,23 @@ void VolumePanel::listSelection(int index) {
     const int item = m_lists.at(k)->currentIndex();
     if (item < 0) return;
     const VolumeListSpec& list = kVolumeLists.at(k);
-    m_state.image.setByte(static_cast<std::size_t>(list.offset), VolumeListByte(list, item));
+    const auto write = [&](TuningImage& image) {
+        image.setByte(static_cast<std::size_t>(list.offset), VolumeListByte(list, item));
+    };
+    if (m_refreshing) {
+        m_context.document.amend(write);
+    } else {
+        m_context.document.edit({"VO", {}, -1}, write);
+    }
 }
 
 void VolumePanel::showStoredValues() {
+    const QScopedValueRollback<bool> refreshing(m_refreshing, true);
     for (std::size_t k = 0; k < m_lists.size(); ++k) {
         const VolumeListSpec& list = kVolumeLists[k];
-        const int item =
-            VolumeListDisplayIndex(list, m_state.image.byte(static_cast<std::size_t>(list.offset)));
+        const std::uint8_t stored =
+            m_context.document.image().byte(static_cast<std::size_t>(list.offset));
+        const int item = VolumeListDisplayIndex(list, stored);
         // A list that stands at the item already raises no change: store anyway.
         m_lists[k]->setCurrentIndex(item);
         listSelection(static_cast<int>(k));

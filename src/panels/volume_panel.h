@@ -5,16 +5,17 @@
 
 class QComboBox;
 
+#include "panels/live_tune.h"
+
 namespace corvane {
 
-struct MainState;
 
 // The volume panel PicVO: the five volume lists (Combo1, Combo2, Combo4,
 // Combo6, Combo5, top to bottom), each beside its caption. Selecting an item,
 // by the technician or by the program, stores its byte; nothing is sent.
 class VolumePanel : public QWidget {
 public:
-    VolumePanel(MainState& state, QWidget* parent);
+    explicit VolumePanel(const PanelContext& context, QWidget* parent);
 
     QComboBox* list(int index) const { return m_lists.at(static_cast<std::size_t>(index)); }
 
@@ -28,8 +29,9 @@ public:
     void fillLists();
 
 private:
-    MainState& m_state;
+    PanelContext m_context;
     std::array<QComboBox*, 5> m_lists{};
+    bool m_refreshing = false;  // the refresh stores the bytes again: no undo step
 };
 
 }  // namespace corvane

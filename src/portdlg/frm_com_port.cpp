@@ -141,7 +141,7 @@ void frmComPort::confirm() {
     if (baudPosition >= 0 && baudPosition <= 255) {
         m_state.settings.gbBTL = static_cast<std::uint8_t>(baudPosition);
     }
-    m_state.PortConfirmed = true;
+    m_state.flags.PortConfirmed = true;
     accept();
 }
 

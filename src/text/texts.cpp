@@ -69,6 +69,9 @@ std::optional<int> FindMenuCaption(std::string_view name) {
 
 std::optional<std::string_view> MenuCaptionText(std::string_view name, std::uint8_t languageId) {
     if (name == kProgramMenuName) return Pick(kProgramMenuCaption, languageId);
+    for (const auto& own : kOwnMenuCaptions) {
+        if (own.name == name) return Pick(own.text, languageId);
+    }
     if (auto base = FindMenuCaption(name)) return ResString(*base, languageId);
     return std::nullopt;
 }
@@ -83,13 +86,6 @@ const TextPair* FindPanelCaption(std::string_view control, int element) {
 
 const TextPair* FindOptionCaption(std::string_view control, int element) {
     return findControl(kOptionCaptions, control, element);
-}
-
-const ListSpec* FindList(std::string_view name) {
-    for (const auto& list : kLists) {
-        if (list.name == name) return &list;
-    }
-    return nullptr;
 }
 
 std::vector<std::string> ListEntries(std::string_view name) {

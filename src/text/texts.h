@@ -167,6 +167,17 @@ inline constexpr std::array<MenuCaption, 15> kMenuCaptions{{
 inline constexpr std::string_view kProgramMenuName = "mnuProgram";
 inline constexpr TextPair kProgramMenuCaption{"设备(&D)", "Device(&D)"};
 
+// Menus and items of this tool's own, beyond the string table.
+struct OwnMenuCaption {
+    std::string_view name;
+    TextPair text;
+};
+inline constexpr std::array<OwnMenuCaption, 3> kOwnMenuCaptions{{
+    {"mnuEdit", {"编辑(&E)", "&Edit"}},
+    {"mnuEditUndo", {"撤销(&U)", "&Undo"}},
+    {"mnuEditRedo", {"重做(&R)", "&Redo"}},
+}};
+
 // Base number of a string-table menu caption; nothing for other names
 // (mnuProgram included, whose caption is kProgramMenuCaption).
 std::optional<int> FindMenuCaption(std::string_view name);
@@ -262,25 +273,23 @@ const TextPair* FindOptionCaption(std::string_view control, int element);
 
 // ---- Lists of the main window ----
 
-// Entry i of a list reads first + i, the same in both languages.
-struct ListSpec {
-    std::string_view name;
-    int first;
-    int count;
-};
-
-inline constexpr std::array<ListSpec, 6> kLists{{
-    {"Combo1", 0, 23},
-    {"Combo2", 0, 23},
-    {"Combo4", 0, 23},
-    {"Combo5", 1, 15},
-    {"Combo6", 1, 15},
-    {"Combo3", 1, 10},
-}};
-
-const ListSpec* FindList(std::string_view name);
 // The entries of a main-window list in order; empty for an unknown name.
 std::vector<std::string> ListEntries(std::string_view name);
+
+// ---- Where the data came from ----
+
+// The window title: the program's name, the source of the data and, when it
+// differs from what was last read, opened, saved or written, the mark.
+inline constexpr TextPair kTitleDefaultData{"默认数据，未从电台读取", "default data, not read from a radio"};
+inline constexpr TextPair kTitleRadio{"电台", "radio"};  // before the serial number
+inline constexpr TextPair kTitleReadAt{"（%1 读取）", " (read %1)"};  // %1: the time of the read
+inline constexpr std::string_view kTitleSeparator = " \xE2\x80\x94 ";  // an em dash between blanks
+inline constexpr std::string_view kTitleModifiedMark = " *";
+// The status bar while the data is the default file's.
+inline constexpr TextPair kDefaultDataNotice{
+    "默认数据：未从电台读取。实时调整会把其他频点的默认值一起发送，请先从电台读取。",
+    "Default data, not read from a radio: live tuning sends the default values of the other "
+    "points too. Read from the radio first."};
 
 // ---- Messages chosen where they are shown ----
 

@@ -12,6 +12,7 @@
 #include "band/band_panel.h"
 #include "state/main_state.h"
 #include "support/fake_dialogs.h"
+#include "support/image_poke.h"
 
 using corvane::BandLowCopy;
 using corvane::BandPanel;
@@ -32,7 +33,7 @@ struct Rig {
 
     explicit Rig(std::uint8_t languageId = 0) {
         state.settings.languageId = languageId;
-        panel = std::make_unique<BandPanel>(state, dialogs);
+        panel = std::make_unique<BandPanel>(state.document, state.band, state.settings, dialogs);
         panel->resize(500, 300);
         panel->show();
         panel->activateWindow();
@@ -46,10 +47,10 @@ struct Rig {
 
     // Image bytes 149..152 and a refresh, as after a file load or a read.
     void showBand(std::uint8_t b149, std::uint8_t b150, std::uint8_t b151, std::uint8_t b152) {
-        state.image.setByte(149, b149);
-        state.image.setByte(150, b150);
-        state.image.setByte(151, b151);
-        state.image.setByte(152, b152);
+        Poke(state.document).setByte(149, b149);
+        Poke(state.document).setByte(150, b150);
+        Poke(state.document).setByte(151, b151);
+        Poke(state.document).setByte(152, b152);
         panel->RefreshFreqSet();
     }
 
@@ -113,8 +114,8 @@ private slots:
     void escapeRestoresTheOldText();
     void arrowsStayOnTheLimitCells();
     void leavingTheEditorCommitsIt();
-    void clickOnCaptionEditsItsLimit_data();
-    void clickOnCaptionEditsItsLimit();
+    void clickOnCaptionDoesNothing_data();
+    void clickOnCaptionDoesNothing();
     void bandCheck_data();
     void bandCheck();
     void modelBoxKeys();
@@ -166,18 +167,16 @@ void TestBandPanel::refreshThenCaptureRoundTrip() {
     rig.showBand(bytes[0], bytes[1], bytes[2], bytes[3]);
     QCOMPARE(rig.cell(1, 1), low);
     QCOMPARE(rig.cell(1, 2), high);
-    QCOMPARE(QString::fromStdString(rig.state.StoredBandLow), low);
-    QCOMPARE(QString::fromStdString(rig.state.StoredBandHigh), high);
+    QCOMPARE(QString::fromStdString(rig.state.band.StoredBandLow), low);
+    QCOMPARE(QString::fromStdString(rig.state.band.StoredBandHigh), high);
 
     // Capture writes the same bytes back, into a cleared band.
-    for (int offset = 149; offset <= 152; ++offset) rig.state.image.setByte(offset, 0xEE);
-    BandLowCopy copy;
-    std::string error;
-    QVERIFY(rig.panel->CaptureFreqSet(copy, error));
-    for (int i = 0; i < 4; ++i) QCOMPARE(int(rig.state.image.byte(149 + i)), bytes[i]);
+    for (int offset = 149; offset <= 152; ++offset) Poke(rig.state.document).setByte(offset, 0xEE);
+    const BandLowCopy copy = rig.panel->CaptureFreqSet();
+    for (int i = 0; i < 4; ++i) QCOMPARE(int(rig.state.image().byte(149 + i)), bytes[i]);
     QCOMPARE(int(copy.high), bytes[0]);
     QCOMPARE(int(copy.low), bytes[1]);
-    QCOMPARE(QString::fromStdString(rig.state.StoredBandLow), low);
+    QCOMPARE(QString::fromStdString(rig.state.band.StoredBandLow), low);
 }
 
 void TestBandPanel::knobType_data() {
@@ -196,14 +195,12 @@ void TestBandPanel::knobType() {
     QFETCH(int, shownIndex);
     QFETCH(int, captured);
     Rig rig;
-    rig.state.image.setByte(173, static_cast<std::uint8_t>(stored));
+    Poke(rig.state.document).setByte(173, static_cast<std::uint8_t>(stored));
     rig.showBand(40, 0, 47, 0);
     QCOMPARE(rig.knob()->currentIndex(), shownIndex);
     QCOMPARE(rig.knob()->currentText(), QString::number(shownIndex + 1));
-    BandLowCopy copy;
-    std::string error;
-    QVERIFY(rig.panel->CaptureFreqSet(copy, error));
-    QCOMPARE(int(rig.state.image.byte(173)), captured);
+    rig.panel->CaptureFreqSet();
+    QCOMPARE(int(rig.state.image().byte(173)), captured);
 }
 
 void TestBandPanel::knobWithoutSelectionCapturesOne() {
@@ -211,13 +208,11 @@ void TestBandPanel::knobWithoutSelectionCapturesOne() {
     // Before any refresh the list has its entries but no selection.
     QCOMPARE(rig.knob()->count(), 10);
     QCOMPARE(rig.knob()->currentIndex(), -1);
-    rig.state.image.setByte(173, 6);
+    Poke(rig.state.document).setByte(173, 6);
     rig.showBand(40, 0, 47, 0);
     rig.knob()->setCurrentIndex(-1);
-    BandLowCopy copy;
-    std::string error;
-    QVERIFY(rig.panel->CaptureFreqSet(copy, error));
-    QCOMPARE(int(rig.state.image.byte(173)), 1);
+    rig.panel->CaptureFreqSet();
+    QCOMPARE(int(rig.state.image().byte(173)), 1);
 }
 
 void TestBandPanel::modelBytes_data() {
@@ -232,17 +227,15 @@ void TestBandPanel::modelBytes() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, shown);
     Rig rig;
-    for (int i = 0; i < 4; ++i) rig.state.image.setByte(174 + i, std::uint8_t(bytes[i]));
+    for (int i = 0; i < 4; ++i) Poke(rig.state.document).setByte(174 + i, std::uint8_t(bytes[i]));
     rig.showBand(40, 0, 47, 0);
     QCOMPARE(rig.model()->text(), shown);
 
     // Whatever the box shows or the user typed, the capture writes "SLDZ".
     rig.model()->setText("QQ");
-    BandLowCopy copy;
-    std::string error;
-    QVERIFY(rig.panel->CaptureFreqSet(copy, error));
+    rig.panel->CaptureFreqSet();
     const QByteArray expected("SLDZ");
-    for (int i = 0; i < 4; ++i) QCOMPARE(char(rig.state.image.byte(174 + i)), expected[i]);
+    for (int i = 0; i < 4; ++i) QCOMPARE(char(rig.state.image().byte(174 + i)), expected[i]);
     QCOMPARE(rig.model()->text(), QString("SLDZ"));
 }
 
@@ -265,11 +258,9 @@ void TestBandPanel::captureAcceptsWhatCanBeHeld() {
     Rig rig;
     rig.showBand(40, 0, 47, 0);
     rig.grid()->item(1, 1)->setText(limit);
-    BandLowCopy copy;
-    std::string error;
-    QVERIFY(rig.panel->CaptureFreqSet(copy, error));
-    QCOMPARE(int(rig.state.image.byte(149)), highPair);
-    QCOMPARE(int(rig.state.image.byte(150)), lowPair);
+    const BandLowCopy copy = rig.panel->CaptureFreqSet();
+    QCOMPARE(int(rig.state.image().byte(149)), highPair);
+    QCOMPARE(int(rig.state.image().byte(150)), lowPair);
     QCOMPARE(int(copy.high), highPair);
     QCOMPARE(int(copy.low), lowPair);
     rig.panel->RefreshFreqSet();
@@ -280,16 +271,14 @@ void TestBandPanel::captureAcceptsWhatCanBeHeld() {
 // image's own band stands, so that the first read from the radio can start.
 void TestBandPanel::emptyCellsKeepTheImageBand() {
     Rig rig;
-    rig.state.image.setByte(149, 40);
-    rig.state.image.setByte(151, 47);
-    BandLowCopy copy;
-    std::string error;
-    QVERIFY2(rig.panel->CaptureFreqSet(copy, error), error.c_str());
-    QCOMPARE(int(rig.state.image.byte(149)), 40);
-    QCOMPARE(int(rig.state.image.byte(151)), 47);
+    Poke(rig.state.document).setByte(149, 40);
+    Poke(rig.state.document).setByte(151, 47);
+    const BandLowCopy copy = rig.panel->CaptureFreqSet();
+    QCOMPARE(int(rig.state.image().byte(149)), 40);
+    QCOMPARE(int(rig.state.image().byte(151)), 47);
     QCOMPARE(int(copy.high), 40);
-    QCOMPARE(rig.state.StoredBandLow, std::string("400"));
-    QCOMPARE(rig.state.StoredBandHigh, std::string("470"));
+    QCOMPARE(rig.state.band.StoredBandLow, std::string("400"));
+    QCOMPARE(rig.state.band.StoredBandHigh, std::string("470"));
 }
 
 void TestBandPanel::captureKeepsWhatCannotBeHeld_data() {
@@ -319,23 +308,21 @@ void TestBandPanel::captureKeepsWhatCannotBeHeld() {
     rig.grid()->item(1, 2)->setText(high);
     rig.model()->setText("AB");
 
-    BandLowCopy copy{7, 8};
-    std::string reason;
-    QVERIFY(rig.panel->CaptureFreqSet(copy, reason));
-    const auto& img = rig.state.image;
+    const BandLowCopy copy = rig.panel->CaptureFreqSet();
+    const auto& img = rig.state.image();
     if (lowKept) {
         QCOMPARE(int(img.byte(149)), 41);
         QCOMPARE(int(img.byte(150)), 5);
-        QCOMPARE(rig.state.StoredBandLow, std::string("410.5"));
+        QCOMPARE(rig.state.band.StoredBandLow, std::string("410.5"));
     } else {
-        QCOMPARE(QString::fromStdString(rig.state.StoredBandLow), low);
+        QCOMPARE(QString::fromStdString(rig.state.band.StoredBandLow), low);
     }
     if (highKept) {
         QCOMPARE(int(img.byte(151)), 45);
         QCOMPARE(int(img.byte(152)), 0);
-        QCOMPARE(rig.state.StoredBandHigh, std::string("450"));
+        QCOMPARE(rig.state.band.StoredBandHigh, std::string("450"));
     } else {
-        QCOMPARE(QString::fromStdString(rig.state.StoredBandHigh), high);
+        QCOMPARE(QString::fromStdString(rig.state.band.StoredBandHigh), high);
     }
     QCOMPARE(int(copy.high), int(img.byte(149)));
     QCOMPARE(int(copy.low), int(img.byte(150)));
@@ -374,7 +361,7 @@ void TestBandPanel::validateCommitsTheTypedLimit() {
     QCOMPARE(rig.cell(1, 2), QString("470"));
     // Enter moved the current cell on, and a commit alone leaves the image alone.
     QCOMPARE(rig.grid()->currentColumn(), 2);
-    QCOMPARE(int(rig.state.image.byte(149)), bytes[0]);
+    QCOMPARE(int(rig.state.image().byte(149)), bytes[0]);
 }
 
 void TestBandPanel::editorPassesOnlyNumberKeys() {
@@ -507,31 +494,31 @@ void TestBandPanel::leavingTheEditorCommitsIt() {
     QCOMPARE(QApplication::focusWidget(), rig.model());
 }
 
-void TestBandPanel::clickOnCaptionEditsItsLimit_data() {
+void TestBandPanel::clickOnCaptionDoesNothing_data() {
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("column");
-    QTest::addColumn<int>("editedColumn");
-    QTest::newRow("Min") << 0 << 1 << 1;
-    QTest::newRow("Max") << 0 << 2 << 2;
-    QTest::newRow("Freq Band") << 1 << 0 << 1;
+    QTest::newRow("Min") << 0 << 1;
+    QTest::newRow("Max") << 0 << 2;
+    QTest::newRow("Freq Band") << 1 << 0;
+    QTest::newRow("corner") << 0 << 0;
 }
 
-void TestBandPanel::clickOnCaptionEditsItsLimit() {
+// A caption cell is no cell to edit: a click on it neither moves the current
+// cell nor opens the cell editor.
+void TestBandPanel::clickOnCaptionDoesNothing() {
     QFETCH(int, row);
     QFETCH(int, column);
-    QFETCH(int, editedColumn);
     Rig rig;
     ACTIVATE(rig);
     rig.showBand(40, 0, 47, 0);
-    rig.grid()->setCurrentCell(1, 3 - editedColumn);
+    rig.grid()->setCurrentCell(1, 2);
     rig.clickCell(row, column);
     QCOMPARE(rig.grid()->currentRow(), 1);
-    QCOMPARE(rig.grid()->currentColumn(), editedColumn);
-    QVERIFY(rig.panel->freqSetEditorVisible());
-    QCOMPARE(rig.editor()->text(), rig.cell(1, editedColumn));
-    // The captions stay.
+    QCOMPARE(rig.grid()->currentColumn(), 2);
+    QVERIFY(!rig.panel->freqSetEditorVisible());
     QCOMPARE(rig.cell(0, 1), QString("Min"));
     QCOMPARE(rig.cell(1, 0), QString("Freq Band"));
+    QCOMPARE(rig.cell(1, 1), QString("400"));
 }
 
 void TestBandPanel::bandCheck_data() {
@@ -561,10 +548,10 @@ void TestBandPanel::bandCheck() {
     // The cells as a refresh or the editor left them.
     rig.grid()->item(1, 1)->setText(low);
     rig.grid()->item(1, 2)->setText(high);
-    const corvane::TuningImage before = rig.state.image;
+    const corvane::TuningImage before = rig.state.image();
 
     QCOMPARE(rig.panel->CheckFreqSetBand(), passes);
-    QVERIFY(rig.state.image == before);
+    QVERIFY(rig.state.image() == before);
     if (passes) {
         QVERIFY(rig.dialogs.messages.empty());
         QCOMPARE(rig.cell(1, 1), low);
@@ -583,7 +570,7 @@ void TestBandPanel::bandCheck() {
 void TestBandPanel::modelBoxKeys() {
     Rig rig;
     ACTIVATE(rig);
-    for (int i = 0; i < 4; ++i) rig.state.image.setByte(174 + i, std::uint8_t("ABCD"[i]));
+    for (int i = 0; i < 4; ++i) Poke(rig.state.document).setByte(174 + i, std::uint8_t("ABCD"[i]));
     rig.showBand(40, 0, 47, 0);
     QLineEdit* box = rig.model();
 
@@ -622,9 +609,7 @@ void TestBandPanel::calibrationButtonRunsHandler() {
     std::uint8_t capturedLow = 0;
     rig.panel->setCalibrateHandler([&] {
         ++runs;
-        BandLowCopy copy;
-        std::string error;
-        QVERIFY(rig.panel->CaptureFreqSet(copy, error));
+        const BandLowCopy copy = rig.panel->CaptureFreqSet();
         capturedLow = copy.low;
     });
     rig.openEditor(1, 1);
@@ -633,7 +618,7 @@ void TestBandPanel::calibrationButtonRunsHandler() {
     QCOMPARE(runs, 1);
     QCOMPARE(rig.cell(1, 1), QString("404"));
     QCOMPARE(int(capturedLow), 40);
-    QCOMPARE(int(rig.state.image.byte(149)), 40);
+    QCOMPARE(int(rig.state.image().byte(149)), 40);
 }
 
 void TestBandPanel::applyTexts_data() {
@@ -652,7 +637,7 @@ void TestBandPanel::applyTexts() {
     QFETCH(QStringList, gridCaptions);
     QFETCH(QStringList, captions);
     Rig rig(static_cast<std::uint8_t>(1 - languageId));
-    rig.state.image.setByte(173, 5);
+    Poke(rig.state.document).setByte(173, 5);
     rig.showBand(40, 0, 47, 0);
     rig.grid()->setCurrentCell(1, 2);
 

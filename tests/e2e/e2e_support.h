@@ -239,7 +239,7 @@ struct Window {
         w->show();
         return *w;
     }
-    TuningImage& image() { return w->state().image; }
+    const TuningImage& image() { return w->state().image(); }
 
     template <typename T = QWidget>
     T* find(const QString& name) const {

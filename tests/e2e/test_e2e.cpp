@@ -85,7 +85,7 @@ void TestE2e::startsWithTheDefaultFile() {
     Rig rig;
     Window f;
     frmMain& w = f.start(rig);
-    QCOMPARE(w.windowTitle(), QString("Corvane Tune"));
+    QCOMPARE(w.windowTitle(), QString::fromUtf8("Corvane Tune — default data, not read from a radio"));
     QVERIFY(f.image() == defaultImage());
     QVERIFY(f.tree()->isEnabled());
     QVERIFY(f.tree()->node("Root")->isExpanded());
@@ -204,7 +204,7 @@ void TestE2e::liveTuningReachesTheRadio() {
     Window f;
     f.start(rig);
     f.confirmPort();  // the send-signal choice is sent only after this
-    QVERIFY(f.w->state().PortConfirmed);
+    QVERIFY(f.w->state().flags.PortConfirmed);
     QVERIFY(activate(f));
     f.click(node);
 

@@ -45,6 +45,8 @@ Looks looksOf(Window& f) {
     l.image = f.image();
     l.treeEnabled = f.tree()->isEnabled();
     for (QAction* a : f.w->findChildren<QAction*>()) {
+        // Undo may take back the band capture that starts every run.
+        if (a->objectName().startsWith("mnuEdit")) continue;
         if (a->isEnabled() && !a->objectName().isEmpty()) l.enabledActions << a->objectName();
     }
     l.enabledActions.sort();

@@ -259,35 +259,37 @@ private:
     }
 };
 
-// The window's side: a capture that returns the given band bytes or fails with
-// the given text, a counted read completion and a scripted band check.
+// The window's side: a capture that returns the given band bytes, a counted
+// read completion that copies the reply into `image`, a counted write
+// completion and a scripted band check.
 class FakeHost : public LinkHost {
 public:
     BandLowCopy band{};
-    std::optional<std::string> captureError;
     bool panelOnShow = false;
     bool bandCheckPasses = true;
+    TuningImage* image = nullptr;  // where a read reply goes
 
     int captures = 0;
     int readCompletions = 0;
+    int writeCompletions = 0;
     int bandChecks = 0;
     std::function<void()> onReadCompleted;
     Journal* journal = nullptr;
 
-    bool captureFreqSet(BandLowCopy& copy, std::string& error) override {
+    BandLowCopy captureFreqSet() override {
         note(journal, "host.captureFreqSet");
         ++captures;
-        if (captureError) {
-            error = *captureError;
-            return false;
-        }
-        copy = band;
-        return true;
+        return band;
     }
-    void readCompleted() override {
+    void readCompleted(std::span<const std::uint8_t> reply) override {
         note(journal, "host.readCompleted");
         ++readCompletions;
+        if (image != nullptr) CopyReadReply(reply, *image);
         if (onReadCompleted) onReadCompleted();
+    }
+    void writeCompleted() override {
+        note(journal, "host.writeCompleted");
+        ++writeCompletions;
     }
     bool bandPanelOnShow() const override { return panelOnShow; }
     bool checkFreqSetBand() override {
@@ -334,7 +336,10 @@ struct EngineRig {
     LinkEngine engine{state,     image,    settings, fake.line, fake.tmrSend, fake.tmrOvertime,
                       fake.user, fake.host};
 
-    EngineRig() { fake.connect(engine); }
+    EngineRig() {
+        fake.connect(engine);
+        fake.host.image = &image;
+    }
     EngineRig(const EngineRig&) = delete;
     EngineRig& operator=(const EngineRig&) = delete;
 

@@ -708,7 +708,7 @@ void TestLinkEngine::nonReceiveNotificationOnlyEnablesTheSendTimer() {
 void TestLinkEngine::transferFailureSendsNothing_data() {
     QTest::addColumn<QString>("failure");
     QTest::addColumn<bool>("earlierSent");  // the earlier run's time-out is armed
-    for (const char* failure : {"capture", "open", "configure"}) {
+    for (const char* failure : {"open", "configure"}) {
         QTest::addRow("%s fails, earlier run pending", failure) << failure << false;
         QTest::addRow("%s fails, earlier run awaiting", failure) << failure << true;
     }
@@ -723,7 +723,6 @@ void TestLinkEngine::transferFailureSendsNothing() {
     const std::size_t framesBefore = rig.framesWritten();
 
     const std::string error = "COM4 (/dev/ttyS3): " + failure.toStdString() + " failed";
-    if (failure == "capture") rig.fake.host.captureError = error;
     if (failure == "open") rig.fake.line.refuseOpen(error);
     if (failure == "configure") rig.fake.line.refuseConfigure(error);
     rig.engine.startRun(kind::TuneGGL, corvane::kToRadio);
@@ -748,7 +747,6 @@ void TestLinkEngine::transferFailureSendsNothing() {
     QCOMPARE(rig.boxes().size(), std::size_t{1});
 
     // Once the fault is gone the next run goes out as usual.
-    rig.fake.host.captureError.reset();
     rig.fake.line.allowAll();
     rig.engine.startRun(kind::TuneGGL, corvane::kToRadio);
     QVERIFY(rig.tick());

@@ -41,6 +41,7 @@ struct PtyRig {
           tmrOvertime([this] { engine.onOvertime(); }),
           engine(state, image, settings, line, tmrSend, tmrOvertime, user, host) {
         line.setNotificationHandler([this](CommEvent e) { engine.onComm(e); });
+        host.image = &image;
         settings.gbPort = 9;
     }
     ~PtyRig() {

@@ -40,7 +40,6 @@ private slots:
     void readSendsTheReadRequest();
     void writeChecksTheBandOnlyOnItsPanel_data();
     void writeChecksTheBandOnlyOnItsPanel();
-    void writeCaptureFailureSendsNothing();
 };
 
 void TestRadioCommands::readSendsTheReadRequest() {
@@ -102,31 +101,6 @@ void TestRadioCommands::writeChecksTheBandOnlyOnItsPanel() {
     QCOMPARE(QString::fromStdString(rig.fake.user.boxes[0].text),
              QStringLiteral("Writing completed!"));
     QVERIFY(!rig.fake.line.isOpen());
-}
-
-void TestRadioCommands::writeCaptureFailureSendsNothing() {
-    Rig rig;
-    // A live-tuning run is under way and must not be disturbed.
-    rig.engine.startRun(kind::TuneSQ0K, corvane::kToRadio);
-    rig.fake.host.captureError = "Band limit is not a number";
-    rig.fake.journal.clear();
-
-    corvane::WriteToRadio(rig.engine, rig.fake.host);
-
-    QCOMPARE(rig.fake.user.boxes.size(), std::size_t{1});
-    QCOMPARE(rig.fake.user.boxes[0].kind, Box::Kind::Warning);
-    QCOMPARE(QString::fromStdString(rig.fake.user.boxes[0].title), QStringLiteral("Corvane"));
-    QCOMPARE(QString::fromStdString(rig.fake.user.boxes[0].text),
-             QStringLiteral("Band limit is not a number"));
-    QCOMPARE(rig.fake.host.captures, 2);  // the live run's and the command's
-    const corvane::fakes::Journal expected{"host.captureFreqSet",
-                                           "user.warning(Corvane,Band limit is not a number)"};
-    QCOMPARE(rig.fake.journal, expected);
-
-    QCOMPARE(rig.state.CommandKind, kind::TuneSQ0K);
-    QVERIFY(rig.tick());
-    QCOMPARE(rig.fake.line.written.size(), std::size_t{1});
-    QCOMPARE(rig.fake.line.written[0].size(), std::size_t{20});
 }
 
 QTEST_APPLESS_MAIN(TestRadioCommands)

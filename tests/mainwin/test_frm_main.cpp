@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 
 #include "mainwin/frm_main.h"
+#include "support/image_poke.h"
 #include "mainwin/function_tree.h"
 #include "model/catalogue.h"
 #include "storage/data_file.h"
@@ -145,19 +146,19 @@ private slots:
 void TestFrmMain::firstStartWithoutSettings() {
     Window f;
     frmMain& w = f.start();
-    QCOMPARE(w.windowTitle(), QString("Corvane Tune"));
+    QCOMPARE(w.windowTitle(), QString::fromUtf8("Corvane Tune — default data, not read from a radio"));
     QVERIFY(f.action("mnuLan_Eng")->isChecked());
     QVERIFY(!f.action("mnuLan_CHS")->isChecked());
     QCOMPARE(f.statusPort(), QString("COM1"));
     QCOMPARE(int(w.state().settings.gbBTL), 6);
-    QVERIFY(w.state().image == defaultImage());
+    QVERIFY(w.state().image() == defaultImage());
     QVERIFY(f.tree()->isEnabled());
     QVERIFY(f.tree()->node("Root")->isExpanded());
     QVERIFY(!f.find<QLabel>("LabBT")->isVisible());
     QVERIFY(f.visiblePanels().isEmpty());
     QCOMPARE(w.state().CurrentPanel, std::uint16_t{0});
-    QVERIFY(w.state().LiveTuneEnabled);
-    QVERIFY(w.state().PointMarkerEnabled);  // the first refresh has run
+    QVERIFY(w.state().flags.LiveTuneEnabled);
+    QVERIFY(w.state().flags.PointMarkerEnabled);  // the first refresh has run
     // The panels show the file: the high power of point 1.
     QCOMPARE(f.find<QLineEdit>("TxtGGL_0")->text(), QString("2600"));
     QCOMPARE(f.find<QTableWidget>("GridFreqSet")->item(1, 2)->text(), QString("470"));
@@ -185,7 +186,7 @@ void TestFrmMain::storedChineseFromTheFirstPaint() {
 void TestFrmMain::missingDefaultFileStartsWithoutData() {
     Window f(false);
     frmMain& w = f.start();
-    QVERIFY(w.state().image == TuningImage{});
+    QVERIFY(w.state().image() == TuningImage{});
     QVERIFY(!f.tree()->isEnabled());
     QVERIFY(f.action("mnuProgram_Read")->isEnabled());
     QVERIFY(f.action("mnuProgram_Write")->isEnabled());
@@ -197,7 +198,7 @@ void TestFrmMain::missingDefaultFileStartsWithoutData() {
     bad.write("not a tuning file");
     bad.close();
     frmMain& w2 = g.start();
-    QVERIFY(w2.state().image == TuningImage{});
+    QVERIFY(w2.state().image() == TuningImage{});
     QVERIFY(!g.tree()->isEnabled());
     QVERIFY(g.dialogs.messages.empty());
 }
@@ -229,6 +230,8 @@ void TestFrmMain::menusToolbarAndColours_data() {
     QTest::addColumn<bool>("enabled");
     QTest::newRow("New") << "mnuFileNew" << "Ctrl+N" << false;
     QTest::newRow("Open") << "mnuFileOpen" << "Ctrl+O" << true;
+    QTest::newRow("Undo") << "mnuEditUndo" << "Ctrl+Z" << false;
+    QTest::newRow("Redo") << "mnuEditRedo" << "Ctrl+Shift+Z" << false;
     QTest::newRow("Save") << "mnuFileSave" << "Ctrl+S" << true;
     QTest::newRow("Save As") << "mnuFileSaveAS" << "" << false;
     QTest::newRow("Exit") << "mnuFileExit" << "Ctrl+Q" << true;
@@ -257,7 +260,8 @@ void TestFrmMain::menuOrderToolbarAndColours() {
     // The menus in order, the empty Setup menu disabled.
     QStringList order;
     for (QAction* a : w.menuBar()->actions()) order << a->objectName();
-    QCOMPARE(order, (QStringList{"mnuFile", "mnuProgram", "mnuSetup", "mnuLan", "mnuHelp"}));
+    QCOMPARE(order,
+             (QStringList{"mnuFile", "mnuEdit", "mnuProgram", "mnuSetup", "mnuLan", "mnuHelp"}));
     QVERIFY(!f.find<QMenu>("mnuSetup")->menuAction()->isEnabled());
     QVERIFY(w.menuBar()->styleSheet().contains("rgb(171, 200, 247)"));
     auto* bar = f.find<QToolBar>("tlbActions");
@@ -293,11 +297,11 @@ void TestFrmMain::languageCommandsAndPendingEdits() {
     txt->setText("900");
     // Chinese does not commit the half-typed value.
     f.action("mnuLan_CHS")->trigger();
-    QCOMPARE(int(w.state().image.wordLE(83)), 2600);
+    QCOMPARE(int(w.state().image().wordLE(83)), 2600);
     // English commits it first (then switches).
     f.action("mnuLan_Eng")->trigger();
-    QCOMPARE(int(w.state().image.wordLE(83)), 900);
-    QCOMPARE(int(w.state().image.byte(76)), 4);
+    QCOMPARE(int(w.state().image().wordLE(83)), 900);
+    QCOMPARE(int(w.state().image().byte(76)), 4);
     // English while English changes nothing but the commit; the panel title
     // keeps its text until the next node is chosen.
     f.action("mnuLan_CHS")->trigger();
@@ -352,13 +356,13 @@ void TestFrmMain::choosingPanels() {
     Window f;
     frmMain& w = f.start();
     f.tree()->expandAll();
-    const TuningImage before = w.state().image;
+    const TuningImage before = w.state().image();
     f.click(key);
     QCOMPARE(f.visiblePanels(), QStringList{panel});
     QCOMPARE(int(w.state().CurrentPanel), code);
     QCOMPARE(f.find<QLabel>("LabBT")->text(), title);
     QVERIFY(f.find<QLabel>("LabBT")->isVisible());
-    QVERIFY(w.state().image == before);  // choosing a node writes nothing
+    QVERIFY(w.state().image() == before);  // choosing a node writes nothing
     QCOMPARE(w.link().phase(), LinkPhase::Idle);  // and sends nothing
     f.click("FS");  // a branch node changes nothing
     QCOMPARE(f.visiblePanels(), QStringList{panel});
@@ -397,7 +401,7 @@ void TestFrmMain::leavingTheBandPanelChecksTheBand() {
     grid->item(1, 2)->setText("450");
     f.click("A2");
     QCOMPARE(int(w.state().CurrentPanel), 2);
-    QCOMPARE(int(w.state().image.byte(151)), 45);
+    QCOMPARE(int(w.state().image().byte(151)), 45);
     QVERIFY(!f.find<QLineEdit>("TxtGGL_6")->isVisible());
     QVERIFY(!f.find<QLabel>("LabGGL_8")->isVisible());
     QVERIFY(f.find<QLineEdit>("TxtGGL_5")->isVisible());
@@ -415,13 +419,13 @@ void TestFrmMain::openAFile() {
     QVERIFY(SaveTuningFile(path.toStdString(), img).ok);
     f.dialogs.openAnswers.push_back(path);
     f.action("mnuFileOpen")->trigger();
-    QVERIFY(w.state().image == img);
+    QVERIFY(w.state().image() == img);
     QCOMPARE(f.find<QLineEdit>("TxtGGL_0")->text(), QString("1234"));
     QCOMPARE(f.dialogs.filters.back(), QString("FPU Data Files (*.dat)"));
     // Cancel changes nothing and shows nothing.
-    w.state().image.setByte(1, 9);
+    Poke(w.state().document).setByte(1, 9);
     f.action("mnuFileOpen")->trigger();
-    QCOMPARE(int(w.state().image.byte(1)), 9);
+    QCOMPARE(int(w.state().image().byte(1)), 9);
     QVERIFY(f.dialogs.messages.empty());
 }
 
@@ -456,14 +460,14 @@ void TestFrmMain::openRefusesWrongFiles() {
     QVERIFY(out.open(QIODevice::WriteOnly));
     out.write(file);
     out.close();
-    const TuningImage before = w.state().image;
+    const TuningImage before = w.state().image();
     f.dialogs.openAnswers.push_back(path);
     f.action("mnuFileOpen")->trigger();
     QCOMPARE(f.dialogs.messages.size(), std::size_t{1});
     QCOMPARE(int(f.dialogs.messages[0].icon), int(Dialogs::Icon::Critical));
     QCOMPARE(f.dialogs.messages[0].title, QString("Error"));
     QCOMPARE(f.dialogs.messages[0].text, text);
-    QVERIFY(w.state().image == before);
+    QVERIFY(w.state().image() == before);
     QCOMPARE(f.find<QLineEdit>("TxtGGL_0")->text(), QString("2600"));
 }
 
@@ -475,10 +479,10 @@ void TestFrmMain::saveWritesTheImage() {
     const QString path = f.dir.filePath("saved.dat");
     f.dialogs.saveAnswers.push_back(path);
     f.action("mnuFileSave")->trigger();
-    QCOMPARE(int(w.state().image.wordLE(79)), 777);  // committed before the save
+    QCOMPARE(int(w.state().image().wordLE(79)), 777);  // committed before the save
     const auto loaded = LoadTuningFile(path.toStdString(), LoadForm::Open);
     QVERIFY(loaded.ok());
-    QVERIFY(loaded.image == w.state().image);
+    QVERIFY(loaded.image == w.state().image());
     QVERIFY(f.dialogs.messages.empty());
     // Cancel writes nothing.
     const QString other = f.dir.filePath("other.dat");
@@ -504,7 +508,7 @@ void TestFrmMain::saveOnTheBandPanelChecksFirst() {
     const auto loaded = LoadTuningFile(f.dir.filePath("x.dat").toStdString(), LoadForm::Open);
     QVERIFY(loaded.ok());
     QCOMPARE(int(loaded.image.byte(149)), 41);
-    QCOMPARE(int(w.state().image.byte(149)), 41);
+    QCOMPARE(int(w.state().image().byte(149)), 41);
 }
 
 void TestFrmMain::failedSaveIsReported() {
@@ -517,7 +521,7 @@ void TestFrmMain::failedSaveIsReported() {
     QCOMPARE(f.dialogs.messages[0].title, QString("Error"));
     QCOMPARE(int(f.dialogs.messages[0].icon), int(Dialogs::Icon::Critical));
     QVERIFY(f.dialogs.messages[0].text.contains("x.dat"));
-    QVERIFY(w.state().image == defaultImage());
+    QVERIFY(w.state().image() == defaultImage());
 }
 
 void TestFrmMain::portDialogFromTheMenu() {
@@ -528,12 +532,12 @@ void TestFrmMain::portDialogFromTheMenu() {
         combo->setCurrentIndex(combo->findText("COM3"));
         QTest::mouseClick(d.findChild<QAbstractButton*>("cmdOK"), Qt::LeftButton);
     };
-    QVERIFY(!w.state().PortConfirmed);
+    QVERIFY(!w.state().flags.PortConfirmed);
     f.action("mnuSetup_COM")->trigger();
     QCOMPARE(f.modalShown, std::vector<QString>{"frmComPort"});
     QCOMPARE(int(w.state().settings.gbPort), 3);
     QCOMPARE(f.statusPort(), QString("COM3"));
-    QVERIFY(w.state().PortConfirmed);
+    QVERIFY(w.state().flags.PortConfirmed);
 }
 
 void TestFrmMain::aboutBoxOwnedFromTheMenuOnly() {
@@ -553,14 +557,14 @@ void TestFrmMain::toolbarCommitsBeforeItsCommand() {
     f.click("A2");
     f.find<QLineEdit>("TxtGGL_2")->setText("1500");
     f.find<QAction>("tlbActions_New")->trigger();  // New: the commit only
-    QCOMPARE(int(w.state().image.wordLE(81)), 1500);
+    QCOMPARE(int(w.state().image().wordLE(81)), 1500);
     QVERIFY(f.dialogs.messages.empty() || f.dialogs.messages.back().title == "Corvane");
 }
 
 void TestFrmMain::exitAsksNothing() {
     Window f;
     frmMain& w = f.start();
-    w.state().image.setByte(100, 1);  // unsaved
+    Poke(w.state().document).setByte(100, 1);  // unsaved
     f.action("mnuFileExit")->trigger();
     QVERIFY(!w.isVisible());
     QVERIFY(f.dialogs.messages.empty());
@@ -583,7 +587,7 @@ void TestFrmMain::readFromTheRadioEnablesTheTree() {
     QCOMPARE(f.dialogs.messages[0].text, QString("Reading completed!"));
     QVERIFY(f.tree()->isEnabled());
     QVERIFY(f.tree()->node("Root")->isExpanded());
-    QVERIFY(w.state().image.block() == radioImage.block());
+    QVERIFY(w.state().image().block() == radioImage.block());
     QCOMPARE(f.find<QLineEdit>("TxtGGL_0")->text(), QString("3210"));
     QCOMPARE(f.find<QTableWidget>("GridFreqSet")->item(1, 2)->text(), QString("450"));
 }
@@ -600,8 +604,8 @@ void TestFrmMain::toolbarWriteCommitsThenWrites() {
     QCOMPARE(f.dialogs.messages.back().text, QString("Writing completed!"));
     // The commit started a live-tuning run; the write replaced it, and the
     // radio holds the whole image with the new value.
-    QCOMPARE(int(w.state().image.wordLE(85)), 901);
-    QVERIFY(radio.radio().block() == w.state().image.block());
+    QCOMPARE(int(w.state().image().wordLE(85)), 901);
+    QVERIFY(radio.radio().block() == w.state().image().block());
     QCOMPARE(radio.framesOf(kind::WholeImage), std::size_t{1});
 }
 
@@ -611,12 +615,12 @@ void TestFrmMain::calibrationButtonStartsItsRun() {
     f.device = radio.slavePath();
     frmMain& w = f.start();
     f.click("Freq");
-    const TuningImage before = w.state().image;
+    const TuningImage before = w.state().image();
     QTest::mouseClick(f.find<QAbstractButton>("CmdCPU"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(radio.framesOf(kind::CalibrateCPU), std::size_t{1}, 3000);
     QTRY_COMPARE_WITH_TIMEOUT(w.link().phase(), LinkPhase::Idle, 2000);
     QVERIFY(f.dialogs.messages.empty());
-    QVERIFY(w.state().image == before);  // the capture writes what the file already held
+    QVERIFY(w.state().image() == before);  // the capture writes what the file already held
 }
 
 QTEST_MAIN(TestFrmMain)

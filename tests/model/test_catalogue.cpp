@@ -11,6 +11,7 @@ class TestCatalogue : public QObject {
     Q_OBJECT
 private slots:
     void groupsAreConsistent();
+    void treeNodes();
     void editorElements_data();
     void editorElements();
     void editorBytesStayInTheirBlock();
@@ -28,24 +29,43 @@ private slots:
 
 void TestCatalogue::groupsAreConsistent() {
     std::set<std::string_view> codes, keys;
-    std::set<int> panels;
+    std::set<int> panels, kinds;
     for (const auto& g : kGroups) {
         QVERIFY2(codes.insert(g.code).second, g.code.data());
         QVERIFY(keys.insert(g.treeKey).second);
         QVERIFY(panels.insert(g.panelCode).second);
-        QCOMPARE(QString::fromUtf8(g.panelName.data(), g.panelName.size()).startsWith("Pic"), true);
         QVERIFY(!g.titleZh.empty() && !g.titleEn.empty());
-        // A live-tuned group's block is exactly what its frame carries.
-        const auto layout = FindFrameLayout(g.liveKind, kToRadio);
-        if (g.block.first >= 0) {
-            QVERIFY(layout.has_value());
-            QCOMPARE(layout->imageFirst, g.block.first);
-            QCOMPARE(layout->imageLast, g.block.last);
+        if (g.editor.elements > 0) QCOMPARE(g.editor.code, g.code);
+        if (g.live.kind == kind::None) continue;
+        QVERIFY(kinds.insert(g.live.kind).second);
+        // The length byte is the body's length, but for the calibration request.
+        const auto layout = LiveFrameLayout(g);
+        QVERIFY(layout.has_value());
+        if (g.live.kind != kind::CalibrateCPU) {
+            QCOMPARE(std::size_t{layout->lengthByte}, layout->frameLength - 9);
         }
     }
     QCOMPARE(FindGroupByPanel(panel::SQ0K)->treeKey, std::string_view("B3"));
     QCOMPARE(FindGroupByTreeKey("A4")->code, std::string_view("ST"));
+    QCOMPARE(FindGroupByLiveKind(kind::TuneSQ9G)->code, std::string_view("SQ9G"));
     QVERIFY(FindGroup("nope") == nullptr);
+    QCOMPARE(PanelName(*FindGroup("GGL")), std::string("PicGGL"));
+    QCOMPARE(PanelName(*FindGroup("FreqSet")), std::string("PicCPU"));
+}
+
+// The tree as the technician sees it: every parent before its children, the
+// children of a node in their order, each with its icon.
+void TestCatalogue::treeNodes() {
+    QStringList got;
+    for (const TreeNode& n : TreeNodes()) {
+        got << QString::fromLatin1(n.key.data(), qsizetype(n.key.size())) + "<" +
+                   QString::fromLatin1(n.parentKey.data(), qsizetype(n.parentKey.size())) + ":" +
+                   QString::number(n.icon);
+    }
+    const QStringList expected{"Root<:2", "Freq<Root:4", "FS<Root:4", "A1<FS:5",  "A2<FS:7",
+                               "A3<FS:6", "A4<FS:8",     "B5<FS:1",   "B6<FS:1",  "B7<FS:1",
+                               "B8<FS:7", "JS<Root:4",   "B2<JS:1",   "B3<JS:1"};
+    QCOMPARE(got, expected);
 }
 
 void TestCatalogue::editorElements_data() {
@@ -91,17 +111,15 @@ void TestCatalogue::editorElements() {
 void TestCatalogue::editorBytesStayInTheirBlock() {
     // Every value (and selector) of a live-tuned editor lies inside the block
     // its frame carries, so a change always reaches the radio.
-    for (const auto& row : kEditors) {
-        const ParameterGroup* g = FindGroup(row.code);
-        QVERIFY(g);
-        QCOMPARE(g->liveKind, row.liveKind);
-        if (g->block.first < 0) continue;
-        if (row.selectorOffset >= 0) QCOMPARE(row.selectorOffset, g->block.first);
+    for (const auto& g : kGroups) {
+        const EditorSpec& row = g.editor;
+        if (row.elements == 0 || g.live.block.empty()) continue;
+        if (row.selectorOffset >= 0) QCOMPARE(row.selectorOffset, g.live.block.first);
         for (int e = 0; e < row.elements; ++e) {
             const int off = EditorValueOffset(row, e);
             const int last = off + (row.width == ValueWidth::WordLE ? 1 : 0);
-            const int firstValue = g->block.first + (row.selectorOffset >= 0 ? 1 : 0);
-            QVERIFY2(off >= firstValue && last <= g->block.last, row.code.data());
+            const int firstValue = g.live.block.first + (row.selectorOffset >= 0 ? 1 : 0);
+            QVERIFY2(off >= firstValue && last <= g.live.block.last, row.code.data());
         }
     }
     QCOMPARE(EditorDisplayValue(*FindEditor("SF"), 1, 4105), 4095);

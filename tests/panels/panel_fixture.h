@@ -25,8 +25,9 @@ struct PanelFixture {
     QLineEdit* elsewhere = nullptr;
 
     PanelFixture() {
-        panels = std::make_unique<corvane::TuningPanels>(
-            state, [this](std::int16_t kind) { kinds.push_back(kind); }, area.get());
+        const corvane::PanelContext context{
+            state.document, state.flags, [this](std::int16_t kind) { kinds.push_back(kind); }};
+        panels = std::make_unique<corvane::TuningPanels>(context, state.languageId(), area.get());
         auto* layout = new QVBoxLayout(area.get());
         for (QWidget* p : panels->panels()) layout->addWidget(p);
         elsewhere = new QLineEdit(area.get());

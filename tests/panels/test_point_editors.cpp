@@ -128,24 +128,24 @@ void TestPointEditors::sliderChangeWritesAndStartsItsGroup() {
     QFETCH(QList<int>, changes);
     QFETCH(QList<int>, runs);
     PanelFixture f;
-    const TuningImage before = f.state.image;
+    const TuningImage before = f.state.image();
 
     f.find<QSlider>(editorName("Sld", code, element))->setValue(value);
 
-    QCOMPARE(bytesOf(f.state.image), changed(before, changes));
+    QCOMPARE(bytesOf(f.state.image()), changed(before, changes));
     QCOMPARE(started(f.kinds), runs);
     QCOMPARE(f.find<QLineEdit>(editorName("Txt", code, element))->text(), QString::number(value));
     QCOMPARE(f.find<UpDown>(editorName("UD", code, element))->value(), value);
-    QVERIFY(f.state.LiveTuneEnabled);
+    QVERIFY(f.state.flags.LiveTuneEnabled);
 }
 
 void TestPointEditors::sliderChangeDoesNothingWhileLiveTuningIsOff() {
     PanelFixture f;
-    f.state.LiveTuneEnabled = false;
-    const TuningImage before = f.state.image;
+    f.state.flags.LiveTuneEnabled = false;
+    const TuningImage before = f.state.image();
     f.find<QSlider>("SldGGL_1")->setValue(500);
     f.find<QSlider>("SldSF_0")->setValue(500);
-    QCOMPARE(bytesOf(f.state.image), bytesOf(before));
+    QCOMPARE(bytesOf(f.state.image()), bytesOf(before));
     QVERIFY(f.kinds.empty());
     QCOMPARE(f.find<QLineEdit>("TxtGGL_1")->text(), QStringLiteral("0"));
     QCOMPARE(f.find<QLineEdit>("TxtSF_1")->text(), QStringLiteral("10"));
@@ -153,12 +153,12 @@ void TestPointEditors::sliderChangeDoesNothingWhileLiveTuningIsOff() {
 
 void TestPointEditors::transmitChangeSetsReceiveAndSendsOnce() {
     PanelFixture f;
-    f.state.PointMarkerEnabled = true;
+    f.state.flags.PointMarkerEnabled = true;
     f.find<QSlider>("SldSF_0")->setValue(1000);
     QCOMPARE(f.find<QLineEdit>("TxtSF_1")->text(), QStringLiteral("1010"));
     QCOMPARE(f.find<UpDown>("UDSF_1")->value(), 1010);
     QCOMPARE(f.find<QSlider>("SldSF_1")->value(), 1010);
-    QCOMPARE(f.state.image.byte(69), 1);  // the receive slider's own change did not run
+    QCOMPARE(f.state.image().byte(69), 1);  // the receive slider's own change did not run
     QCOMPARE(started(f.kinds), QList<int>{kind::TuneSF});
     // The receive text was written last, so its option shows.
     QVERIFY(f.find<QRadioButton>("OptSF_1")->isChecked());
@@ -220,12 +220,12 @@ void TestPointEditors::commitClampsWritesBackAndMovesTheSlider() {
     const int value = shown.toInt();
     QCOMPARE(f.find<QSlider>(editorName("Sld", code, element))->value(), value);
     QCOMPARE(f.find<UpDown>(editorName("UD", code, element))->value(), value);
-    QCOMPARE(storedValue(f.state.image, code, element), value);
+    QCOMPARE(storedValue(f.state.image(), code, element), value);
     QCOMPARE(started(f.kinds), runs);
     if (code == "GGL" && element == 2) {
-        QCOMPARE(f.state.image.byte(76), 3);
-        QCOMPARE(f.state.image.byte(81), 0);
-        QCOMPARE(f.state.image.byte(82), 0);
+        QCOMPARE(f.state.image().byte(76), 3);
+        QCOMPARE(f.state.image().byte(81), 0);
+        QCOMPARE(f.state.image().byte(82), 0);
     }
 }
 
@@ -372,7 +372,7 @@ void TestPointEditors::arrowKeys() {
     QFETCH(int, runs);
     PanelFixture f;
     f.setSlider(editorName("Sld", code, element), sliderAt);
-    const TuningImage before = f.state.image;
+    const TuningImage before = f.state.image();
     auto* box = f.find<QLineEdit>(editorName("Txt", code, element));
     box->setText(text);
 
@@ -384,9 +384,9 @@ void TestPointEditors::arrowKeys() {
     QCOMPARE(f.find<QSlider>(editorName("Sld", code, element))->value(), result);
     QCOMPARE(static_cast<int>(f.kinds.size()), runs);
     if (result == sliderAt) {
-        QCOMPARE(bytesOf(f.state.image), bytesOf(before));
+        QCOMPARE(bytesOf(f.state.image()), bytesOf(before));
     } else {
-        QCOMPARE(storedValue(f.state.image, code, element), result);
+        QCOMPARE(storedValue(f.state.image(), code, element), result);
     }
 }
 
@@ -423,7 +423,7 @@ void TestPointEditors::upDownButtons() {
     PanelFixture f;
     QVERIFY(f.show(panelOf(code)));
     f.setSlider(editorName("Sld", code, element), sliderAt);
-    const TuningImage before = f.state.image;
+    const TuningImage before = f.state.image();
     auto* box = f.find<QLineEdit>(editorName("Txt", code, element));
     auto* upDown = f.find<UpDown>(editorName("UD", code, element));
     box->setFocus();
@@ -435,7 +435,7 @@ void TestPointEditors::upDownButtons() {
     QCOMPARE(f.find<QSlider>(editorName("Sld", code, element))->value(), result.toInt());
     QCOMPARE(upDown->value(), result.toInt());
     QCOMPARE(static_cast<int>(f.kinds.size()), runs);
-    if (runs == 0) QCOMPARE(bytesOf(f.state.image), bytesOf(before));
+    if (runs == 0) QCOMPARE(bytesOf(f.state.image()), bytesOf(before));
     // The focus is back in the box, with the whole text selected.
     QVERIFY(box->hasFocus());
     QCOMPARE(box->selectedText(), result);
@@ -490,12 +490,12 @@ void TestPointEditors::markerFollowsTheTextOnlyWhenEnabled() {
     box->setText("1");  // PointMarkerEnabled is false at start
     QCOMPARE(shownMarkers(), QList<int>{});
 
-    f.state.PointMarkerEnabled = true;
+    f.state.flags.PointMarkerEnabled = true;
     f.find<QLineEdit>(editorName("Txt", code, element == 0 ? 1 : 0))->setText("2");
     box->setText("3");
     QCOMPARE(shownMarkers(), QList<int>{marker});
 
-    f.state.PointMarkerEnabled = false;
+    f.state.flags.PointMarkerEnabled = false;
     f.find<QLineEdit>(editorName("Txt", code, element == 0 ? 1 : 0))->setText("4");
     QCOMPARE(shownMarkers(), QList<int>{marker});
 }

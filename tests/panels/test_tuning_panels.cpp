@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "panel_fixture.h"
+#include "support/image_poke.h"
 
 using namespace corvane;
 
@@ -166,23 +167,23 @@ void TestTuningPanels::refreshShowsTheImageAndWritesOnlyVolumeBytes() {
     PanelFixture f;
     const auto at = static_cast<std::size_t>(offset);
     if (offset == 74) {
-        f.state.image.setSfOffset(static_cast<std::uint16_t>(stored));
+        Poke(f.state.document).setSfOffset(static_cast<std::uint16_t>(stored));
     } else if (word) {
-        f.state.image.setWordLE(at, static_cast<std::uint16_t>(stored));
+        Poke(f.state.document).setWordLE(at, static_cast<std::uint16_t>(stored));
     } else {
-        f.state.image.setByte(at, static_cast<std::uint8_t>(stored));
+        Poke(f.state.document).setByte(at, static_cast<std::uint8_t>(stored));
     }
-    TuningImage expected = f.state.image;
+    TuningImage expected = f.state.image();
     expectVolumeFallbacksForZero(expected);
 
     f.panels->Refreshdata();
 
     QCOMPARE(f.find<QLineEdit>(box)->text(), shown);
     if (!slider.isEmpty()) QCOMPARE(f.find<QSlider>(slider)->value(), sliderValue);
-    QCOMPARE(bytesOf(f.state.image), bytesOf(expected));
+    QCOMPARE(bytesOf(f.state.image()), bytesOf(expected));
     QVERIFY(f.kinds.empty());
-    QVERIFY(f.state.LiveTuneEnabled);
-    QVERIFY(f.state.PointMarkerEnabled);
+    QVERIFY(f.state.flags.LiveTuneEnabled);
+    QVERIFY(f.state.flags.PointMarkerEnabled);
 }
 
 // An image whose every byte is set and whose volume bytes have list items:
@@ -190,17 +191,17 @@ void TestTuningPanels::refreshShowsTheImageAndWritesOnlyVolumeBytes() {
 void TestTuningPanels::refreshOfAFullImageChangesNothing() {
     PanelFixture f;
     for (std::size_t i = 0; i < TuningImage::kSize; ++i) {
-        f.state.image.setByte(i, static_cast<std::uint8_t>((i * 37 + 11) % 256));
+        Poke(f.state.document).setByte(i, static_cast<std::uint8_t>((i * 37 + 11) % 256));
     }
-    f.state.image.setByte(155, 0xC0);
-    f.state.image.setByte(156, 0x9E);
-    f.state.image.setByte(154, 0xCF);
-    f.state.image.setByte(68, 15);
-    f.state.image.setByte(153, 7);
-    const TuningImage before = f.state.image;
+    Poke(f.state.document).setByte(155, 0xC0);
+    Poke(f.state.document).setByte(156, 0x9E);
+    Poke(f.state.document).setByte(154, 0xCF);
+    Poke(f.state.document).setByte(68, 15);
+    Poke(f.state.document).setByte(153, 7);
+    const TuningImage before = f.state.image();
 
     f.panels->Refreshdata();
-    QCOMPARE(bytesOf(f.state.image), bytesOf(before));
+    QCOMPARE(bytesOf(f.state.image()), bytesOf(before));
     QVERIFY(f.kinds.empty());
     // No marker moved while the boxes were filled.
     for (QLabel* marker : f.area->findChildren<QLabel*>(QRegularExpression("^Img"))) {
@@ -227,11 +228,11 @@ void TestTuningPanels::refreshSelectsTheOptions() {
     PanelFixture f;
     f.find<QRadioButton>("OptST_1")->setChecked(true);
     f.find<QRadioButton>("OptSF_1")->setChecked(true);
-    f.state.image.setByte(123, static_cast<std::uint8_t>(choice));
+    Poke(f.state.document).setByte(123, static_cast<std::uint8_t>(choice));
     f.panels->Refreshdata();
     QVERIFY(f.find<QRadioButton>(QStringLiteral("OptST_%1").arg(selected))->isChecked());
     QVERIFY(f.find<QRadioButton>("OptSF_0")->isChecked());
-    QCOMPARE(f.state.image.byte(123), choice);
+    QCOMPARE(f.state.image().byte(123), choice);
     QVERIFY(f.kinds.empty());
 }
 
@@ -258,7 +259,7 @@ void TestTuningPanels::listSelectionStoresItsByte() {
     QFETCH(int, stored);
     PanelFixture f;
     f.find<QComboBox>(list)->setCurrentIndex(item);
-    QCOMPARE(f.state.image.byte(static_cast<std::size_t>(offset)), stored);
+    QCOMPARE(f.state.image().byte(static_cast<std::size_t>(offset)), stored);
     QVERIFY(f.kinds.empty());
 }
 
@@ -291,10 +292,10 @@ void TestTuningPanels::refreshStoresTheVolumeFallbacks() {
         // When the list stands at the item already, selecting it raises no
         // change; the refresh must store the byte all the same.
         combo->setCurrentIndex(alreadyThere ? item : (item + 1) % combo->count());
-        f.state.image.setByte(at, static_cast<std::uint8_t>(stored));
+        Poke(f.state.document).setByte(at, static_cast<std::uint8_t>(stored));
         f.panels->Refreshdata();
         QCOMPARE(combo->currentIndex(), item);
-        QCOMPARE(f.state.image.byte(at), after);
+        QCOMPARE(f.state.image().byte(at), after);
     }
     QVERIFY(f.kinds.empty());
 }
@@ -325,28 +326,28 @@ void TestTuningPanels::valueBoxCommit() {
     QFETCH(QString, shown);
     QFETCH(int, stored);
     PanelFixture f;
-    f.state.image.setByte(static_cast<std::size_t>(offset), 99);
+    Poke(f.state.document).setByte(static_cast<std::size_t>(offset), 99);
     QVERIFY(f.show(box == "Text5" ? panel::P1846 : panel::SQ0K));
     auto* edit = f.find<QLineEdit>(box);
     edit->setFocus();
     edit->setText(text);
     f.elsewhere->setFocus();
     QCOMPARE(edit->text(), shown);
-    QCOMPARE(f.state.image.byte(static_cast<std::size_t>(offset)), stored);
+    QCOMPARE(f.state.image().byte(static_cast<std::size_t>(offset)), stored);
     QVERIFY(f.kinds.empty());
 }
 
 void TestTuningPanels::offsetShownAs9999IsStoredByTheCommit() {
     PanelFixture f;
-    f.state.image.setSfOffset(12345);
+    Poke(f.state.document).setSfOffset(12345);
     f.panels->Refreshdata();
     QCOMPARE(f.find<QLineEdit>("TxtSF1")->text(), QStringLiteral("9999"));
     QVERIFY(f.find<QLineEdit>("TxtSF1")->isHidden());
-    QCOMPARE(f.state.image.sfOffset(), 12345);
+    QCOMPARE(f.state.image().sfOffset(), 12345);
 
     f.panels->commitPanel(panel::SF);
-    QCOMPARE(f.state.image.byte(74), 39);
-    QCOMPARE(f.state.image.byte(75), 15);
+    QCOMPARE(f.state.image().byte(74), 39);
+    QCOMPARE(f.state.image().byte(75), 15);
     QVERIFY(f.kinds.empty());
 }
 
@@ -378,27 +379,27 @@ void TestTuningPanels::sendSignalChoice() {
     QFETCH(QList<int>, runs);
     QFETCH(int, selected);
     PanelFixture f;
-    f.state.image.setByte(106, 4);
-    f.state.image.setByte(121, 9);
-    f.state.image.setByte(122, 9);
-    f.state.image.setByte(123, static_cast<std::uint8_t>(choice));
+    Poke(f.state.document).setByte(106, 4);
+    Poke(f.state.document).setByte(121, 9);
+    Poke(f.state.document).setByte(122, 9);
+    Poke(f.state.document).setByte(123, static_cast<std::uint8_t>(choice));
     f.panels->Refreshdata();
-    f.state.PortConfirmed = portConfirmed;
+    f.state.flags.PortConfirmed = portConfirmed;
     QVERIFY(f.show(panel::ST));
 
     QTest::mouseClick(f.find<QRadioButton>(QStringLiteral("OptST_%1").arg(clicked)),
                       Qt::LeftButton);
 
     QCOMPARE(
-        (QList<int>{f.state.image.byte(121), f.state.image.byte(122), f.state.image.byte(123)}),
+        (QList<int>{f.state.image().byte(121), f.state.image().byte(122), f.state.image().byte(123)}),
         bytes);
     QCOMPARE(started(f.kinds), runs);
     for (int i = 0; i < 4; ++i) {
         QCOMPARE(f.find<QRadioButton>(QStringLiteral("OptST_%1").arg(i))->isChecked(),
                  i == selected);
     }
-    QCOMPARE(f.state.image.byte(106), 4);  // the point selector travels as it is
-    QVERIFY(f.state.LiveTuneEnabled);
+    QCOMPARE(f.state.image().byte(106), 4);  // the point selector travels as it is
+    QVERIFY(f.state.flags.LiveTuneEnabled);
 }
 
 void TestTuningPanels::commitPanelRunsTheBoxesInOrder_data() {
@@ -451,8 +452,8 @@ void TestTuningPanels::commitPanelStoresAHalfTypedValue() {
     box->setFocus();
     QTest::keyClicks(box, "900");
     f.panels->commitPanel(panel::GGL);
-    QCOMPARE(f.state.image.wordLE(83), 900);
-    QCOMPARE(f.state.image.byte(76), 4);
+    QCOMPARE(f.state.image().wordLE(83), 900);
+    QCOMPARE(f.state.image().byte(76), 4);
     QCOMPARE(started(f.kinds), QList<int>{kind::TuneGGL});
     QVERIFY(box->hasFocus());
 }
@@ -468,9 +469,9 @@ void TestTuningPanels::commitPanelWithoutTextBoxesDoesNothing() {
     QFETCH(int, panelCode);
     PanelFixture f;
     for (QLineEdit* box : allBoxes(f)) box->setText("77");
-    const TuningImage before = f.state.image;
+    const TuningImage before = f.state.image();
     f.panels->commitPanel(static_cast<std::uint16_t>(panelCode));
-    QCOMPARE(bytesOf(f.state.image), bytesOf(before));
+    QCOMPARE(bytesOf(f.state.image()), bytesOf(before));
     QVERIFY(f.kinds.empty());
     for (QLineEdit* box : allBoxes(f)) QCOMPARE(box->text(), QStringLiteral("77"));
 }
@@ -496,7 +497,7 @@ void TestTuningPanels::pointLabelsHideThePointsAboveTheBand() {
     const std::uint16_t panelCode = panelOf(code);
     QVERIFY(f.show(panelCode));
     for (int e : lastPointElements) f.setSlider(editorName("Sld", code, e), 100 + e);
-    const TuningImage before = f.state.image;
+    const TuningImage before = f.state.image();
     const auto label = [&](int p) {
         return f.find<QLabel>(QStringLiteral("Lab%1_%2").arg(code).arg(firstLabel + p));
     };
@@ -516,7 +517,7 @@ void TestTuningPanels::pointLabelsHideThePointsAboveTheBand() {
         QCOMPARE(f.find<QLineEdit>(editorName("Txt", code, e))->text(), QString::number(100 + e));
     }
     QVERIFY(f.find(editorName("Txt", code, lastPointElements[0] - 1))->isVisible());
-    QCOMPARE(bytesOf(f.state.image), bytesOf(before));
+    QCOMPARE(bytesOf(f.state.image()), bytesOf(before));
     QVERIFY(f.kinds.empty());
 
     f.panels->showPointLabels(panelCode, 400.0, 470.0);
@@ -607,11 +608,11 @@ void TestTuningPanels::captionsOfBothLanguages() {
 
 void TestTuningPanels::refillingTheListsKeepsTheSelection() {
     PanelFixture f;
-    f.state.image.setByte(155, 0xC5);  // item 12
-    f.state.image.setByte(68, 3);      // item 2
+    Poke(f.state.document).setByte(155, 0xC5);  // item 12
+    Poke(f.state.document).setByte(68, 3);      // item 2
     f.panels->Refreshdata();
-    f.state.image.setByte(155, 0x11);  // the refill must not store anything
-    const TuningImage before = f.state.image;
+    Poke(f.state.document).setByte(155, 0x11);  // the refill must not store anything
+    const TuningImage before = f.state.image();
 
     f.panels->applyTexts(1);
     f.panels->applyTexts(0);
@@ -624,7 +625,7 @@ void TestTuningPanels::refillingTheListsKeepsTheSelection() {
     QCOMPARE(digital->itemText(22), QStringLiteral("22"));
     QCOMPARE(analog1846->count(), 15);
     QCOMPARE(analog1846->itemText(0), QStringLiteral("1"));
-    QCOMPARE(bytesOf(f.state.image), bytesOf(before));
+    QCOMPARE(bytesOf(f.state.image()), bytesOf(before));
 }
 
 QTEST_MAIN(TestTuningPanels)

@@ -176,7 +176,7 @@ void TestFrmComPort::openAndClose() {
     QCOMPARE(int(o.state.settings.gbPort), gbPort);
     QCOMPARE(int(o.state.settings.gbBTL), gbBTL);
     QCOMPARE(o.status, status);
-    QCOMPARE(o.state.PortConfirmed, confirmed);
+    QCOMPARE(o.state.flags.PortConfirmed, confirmed);
 
     if (!closed) {
         // Corrected, the same opening goes through.
@@ -187,7 +187,7 @@ void TestFrmComPort::openAndClose() {
         QVERIFY(!o.dialog->isVisible());
         QCOMPARE(int(o.state.settings.gbPort), 2);
         QCOMPARE(o.status, QStringList{"COM2"});
-        QVERIFY(o.state.PortConfirmed);
+        QVERIFY(o.state.flags.PortConfirmed);
     }
 }
 
@@ -292,7 +292,7 @@ void TestFrmComPort::modalButtons() {
     QTEST(dialog->exec(), "result");
     QVERIFY(wasModal);
     QTEST(o.status, "status");
-    QCOMPARE(o.state.PortConfirmed, button == "cmdOK");
+    QCOMPARE(o.state.flags.PortConfirmed, button == "cmdOK");
 }
 
 QTEST_MAIN(TestFrmComPort)

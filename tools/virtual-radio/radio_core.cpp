@@ -14,36 +14,25 @@ namespace {
 constexpr std::uint8_t kFrameSecond = 0x21;
 constexpr std::uint8_t kGarbageStart = 0x67;
 
-struct KindName {
-    std::int16_t kind;
-    std::uint8_t direction;
-    const char* name;
-};
-
-constexpr std::array<KindName, 10> kKindNames{{
-    {kind::TuneSF, kToRadio, "TuneSF"},
-    {kind::TuneGGL, kToRadio, "TuneGGL"},
-    {kind::TuneDGL, kToRadio, "TuneDGL"},
-    {kind::TuneST, kToRadio, "TuneST"},
-    {kind::TuneSQ0K, kToRadio, "TuneSQ0K"},
-    {kind::TuneSQ9K, kToRadio, "TuneSQ9K"},
-    {kind::TuneSQ9G, kToRadio, "TuneSQ9G"},
-    {kind::CalibrateCPU, kToRadio, "calibrate"},
-    {kind::WholeImage, kToRadio, "write"},
-    {kind::WholeImage, kFromRadio, "read"},
-}};
-
-// The shapes come from the frame layouts the tool builds its requests from,
-// so both sides of the line share one table.
+// The shapes come from the frame layouts the tool builds its requests from
+// (the catalogue's groups and the whole-image read and write), so both sides
+// of the line share one table.
 const std::vector<RequestShape>& requestShapes() {
     static const std::vector<RequestShape> shapes = [] {
         std::vector<RequestShape> out;
-        for (const auto& k : kKindNames) {
-            const auto layout = FindFrameLayout(k.kind, k.direction);
-            if (!layout) continue;
-            out.push_back({layout->commandByte, layout->commandKind, layout->direction,
-                           layout->lengthByte, layout->frameLength, layout->imageFirst,
-                           layout->imageLast, k.name});
+        for (const FrameLayout& layout : AllFrameLayouts()) {
+            const ParameterGroup* group = layout.commandKind == kind::WholeImage
+                                              ? nullptr
+                                              : FindGroupByLiveKind(layout.commandKind);
+            const char* name = layout.direction == kFromRadio ? "read" : "write";
+            if (layout.commandKind == kind::CalibrateCPU) {
+                name = "calibrate";
+            } else if (group != nullptr) {
+                name = group->live.kindName.data();
+            }
+            out.push_back({layout.commandByte, layout.commandKind, layout.direction,
+                           layout.lengthByte, layout.frameLength, layout.imageFirst,
+                           layout.imageLast, name, group});
         }
         return out;
     }();
@@ -56,20 +45,6 @@ std::string hexByte(std::uint8_t b) {
     return buf;
 }
 
-// Groups whose block starts with a point (or SF: value) selector.
-bool hasSelector(std::uint8_t commandByte) {
-    switch (commandByte) {
-        case 0x10:
-        case 0x11:
-        case 0x12:
-        case 0x13:
-        case 0x24:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // "TuneGGL point 3: 0 0 1000 0 0 0 0": the command and the values it carries.
 std::string describeRequest(const RequestShape& shape, std::span<const std::uint8_t> frame) {
     std::string text = shape.name;
@@ -79,25 +54,24 @@ std::string describeRequest(const RequestShape& shape, std::span<const std::uint
     if (shape.commandKind == kind::WholeImage)
         return text + ": " + std::to_string(count) + " bytes";
 
+    if (shape.group == nullptr) return text;
+    const EditorSpec& editor = shape.group->editor;
+    const bool twoRows = editor.layout == EditorLayout::TwoRows;
     std::size_t at = 0;
-    if (hasSelector(shape.commandByte)) {
-        text += shape.commandKind == kind::TuneSF ? " selector " : " point ";
+    if (editor.elements > 0 && editor.selectorOffset == shape.imageFirst) {
+        text += twoRows ? " selector " : " point ";
         text += std::to_string(body[at++]);
     }
     text += ":";
     auto le = [&](std::size_t i) { return body[i] | (body[i + 1] << 8); };
-    switch (shape.commandKind) {
-        case kind::TuneSF:  // transmit and receive words little-endian, the offset big-endian
-            text += " tx " + std::to_string(le(1)) + " rx " + std::to_string(le(3)) + " offset " +
-                    std::to_string((body[5] << 8) | body[6]);
-            break;
-        case kind::TuneGGL:
-        case kind::TuneDGL:
-            for (; at + 1 < count; at += 2) text += " " + std::to_string(le(at));
-            break;
-        default:
-            for (; at < count; ++at) text += " " + std::to_string(body[at]);
-            break;
+    if (twoRows) {
+        // Transmit and receive words little-endian, the offset big-endian.
+        text += " tx " + std::to_string(le(1)) + " rx " + std::to_string(le(3)) + " offset " +
+                std::to_string((body[5] << 8) | body[6]);
+    } else if (editor.width == ValueWidth::WordLE) {
+        for (; at + 1 < count; at += 2) text += " " + std::to_string(le(at));
+    } else {
+        for (; at < count; ++at) text += " " + std::to_string(body[at]);
     }
     return text;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "link/frames.h"
+#include "model/catalogue.h"
 #include "model/tuning_image.h"
 #include "storage/data_file.h"
 
@@ -52,6 +53,7 @@ struct RequestShape {
     int imageFirst;  // image bytes the body carries; -1: none
     int imageLast;
     const char* name;  // "TuneGGL", "read", "write", "calibrate"
+    const ParameterGroup* group;  // the group of a live-tuning or calibration request
 };
 
 // The shape of the request with this command byte; nullopt for an unknown one.
