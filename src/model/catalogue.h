@@ -117,6 +117,9 @@ struct ParameterGroup {
     std::string_view titleEn;
     bool pointLabels = false;      // rows labelled with the point frequencies
     bool sendSignalChoice = false;  // the panel also holds the send-signal choice
+    // Headers of the two value columns of a point with two values, the same
+    // in both languages.
+    std::array<std::string_view, 2> columnHeaders{};
     LiveFrame live;
     EditorSpec editor;
 };
@@ -159,7 +162,7 @@ inline constexpr std::array<ParameterGroup, 11> kGroups{{
                       .width = ValueWidth::WordLE, .maximum = 4095, .digits = 4}}),
     Group({.code = "ST", .treeKey = "A4", .parentKey = "FS", .treeIcon = 8,
            .panelCode = panel::ST, .titleZh = "数字调制频偏", .titleEn = "Digital Deviation",
-           .pointLabels = true, .sendSignalChoice = true,
+           .pointLabels = true, .sendSignalChoice = true, .columnHeaders = {"Mod1", "Mod2"},
            .live = {.kind = kind::TuneST, .kindName = "TuneST", .commandByte = 0x13,
                     .block = {106, 123}, .trailer = FrameTrailer::FlagAndBandLow},
            .editor = {.layout = EditorLayout::TwoPerPoint, .elements = 14,
@@ -192,6 +195,7 @@ inline constexpr std::array<ParameterGroup, 11> kGroups{{
                     .trailer = FrameTrailer::Flag, .lengthByte = 0x03}}),
     Group({.code = "QTDQT", .treeKey = "B7", .parentKey = "FS", .panelCode = panel::QTDQT,
            .titleZh = "QT/DQT频偏", .titleEn = "QT/DQT Deviation", .pointLabels = true,
+           .columnHeaders = {"QT", "DQT"},
            .editor = {.layout = EditorLayout::TwoColumns, .elements = 14,
                       .firstValueOffset = 190, .secondValueOffset = 199, .maximum = 255,
                       .digits = 3}}),
@@ -304,13 +308,14 @@ struct VolumeListSpec {
     std::string_view captionEn;
     int offset;
     VolumeListKind listKind;
+    int captionLabel;  // the LabVO element beside the list
 };
 inline constexpr std::array<VolumeListSpec, 5> kVolumeLists{{
-    {"Combo1", "数字", "Digital", 155, VolumeListKind::Code},
-    {"Combo2", "模拟(宽带)", "Analog(Wide)", 156, VolumeListKind::Code},
-    {"Combo4", "模拟(窄带)", "Analog(Narrow)", 154, VolumeListKind::Code},
-    {"Combo6", "模拟1846(宽带)", "Analog 1846(Wide)", 68, VolumeListKind::Position},
-    {"Combo5", "模拟1846(窄带)", "Analog 1846(Narrow)", 153, VolumeListKind::Position},
+    {"Combo1", "数字", "Digital", 155, VolumeListKind::Code, 3},
+    {"Combo2", "模拟(宽带)", "Analog(Wide)", 156, VolumeListKind::Code, 4},
+    {"Combo4", "模拟(窄带)", "Analog(Narrow)", 154, VolumeListKind::Code, 5},
+    {"Combo6", "模拟1846(宽带)", "Analog 1846(Wide)", 68, VolumeListKind::Position, 7},
+    {"Combo5", "模拟1846(窄带)", "Analog 1846(Narrow)", 153, VolumeListKind::Position, 6},
 }};
 // Byte stored for list item `index` of a list.
 std::uint8_t VolumeListByte(const VolumeListSpec& row, int index);

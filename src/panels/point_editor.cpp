@@ -99,14 +99,14 @@ void PointEditor::sliderChange() {
     flags.LiveTuneEnabled = false;
 
     const int v = m_slider->value();
-    m_text->setText(QString::number(v));
+    m_text->showText(QString::number(v));
     m_upDown->setValue(v);
 
     int followed = 0;
     if (m_follower != nullptr) {
         // The nested change of the follower's slider does nothing: the flag is off.
         followed = v + m_followerOffset;
-        m_follower->m_text->setText(QString::number(followed));
+        m_follower->m_text->showText(QString::number(followed));
         m_follower->m_upDown->setValue(followed);
         m_follower->m_slider->setValue(followed);
         followed = m_follower->m_slider->value();
@@ -164,7 +164,7 @@ void PointEditor::arrowKey(int direction) {
 void PointEditor::commit() {
     const int v = CommittedValue(m_text->text(), EditorMinimum(m_spec, m_element),
                                  EditorMaximum(m_spec, m_element));
-    m_text->setText(QString::number(v));
+    m_text->showText(QString::number(v));
     m_slider->setValue(v);
     m_upDown->setValue(v);
     m_context.document.closeStep();
@@ -175,7 +175,7 @@ void PointEditor::textChange() {
 }
 
 void PointEditor::showValue(int value) {
-    m_text->setText(QString::number(value));
+    m_text->showText(QString::number(value));
     const int shown = CommittedValue(m_text->text(), 0, 65535);
     if (shown >= m_slider->minimum() && shown <= m_slider->maximum()) m_slider->setValue(shown);
     m_upDown->setValue(shown);

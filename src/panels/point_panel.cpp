@@ -15,17 +15,6 @@ namespace corvane {
 
 namespace {
 
-// Headers of the two value columns, the same in both languages.
-struct ColumnHeaders {
-    std::string_view code;
-    const char* first;
-    const char* second;
-};
-constexpr ColumnHeaders kColumnHeaders[] = {
-    {"ST", "Mod1", "Mod2"},
-    {"QTDQT", "QT", "DQT"},
-};
-
 bool twoPerPoint(const EditorSpec& group) {
     return group.layout == EditorLayout::TwoPerPoint || group.layout == EditorLayout::TwoColumns;
 }
@@ -61,9 +50,9 @@ PointPanel::PointPanel(const ParameterGroup& row, const PanelContext& context, Q
     m_grid->addWidget(makeLabel(ElementName("Lab", code, 0), this), 0, 0);
     for (int c = 0; c < values; ++c) {
         QLabel* header = makeLabel(ElementName("Lab", code, 1 + c), this);
-        for (const auto& h : kColumnHeaders) {
-            if (h.code == group.code)
-                header->setText(QString::fromLatin1(c == 0 ? h.first : h.second));
+        const std::string_view text = m_group.columnHeaders[static_cast<std::size_t>(c)];
+        if (!text.empty()) {
+            header->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
         }
         m_grid->addWidget(header, 0, 1 + 3 * c, 1, 3);
     }

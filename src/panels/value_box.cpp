@@ -43,7 +43,7 @@ ValueBox::ValueBox(const ValueBoxSpec& row, const PanelContext& context, QWidget
 
 void ValueBox::commit() {
     const int v = CommittedValue(m_text->text(), 0, kValueBoxMaximum);
-    m_text->setText(QString::number(v));
+    m_text->showText(QString::number(v));
     m_context.document.edit({m_spec.group, {}, -1}, [&](TuningImage& image) {
         image.setByte(static_cast<std::size_t>(m_spec.offset), static_cast<std::uint8_t>(v));
     });
@@ -51,7 +51,7 @@ void ValueBox::commit() {
 
 void ValueBox::showValue() {
     const TuningImage& image = m_context.document.image();
-    m_text->setText(QString::number(image.byte(static_cast<std::size_t>(m_spec.offset))));
+    m_text->showText(QString::number(image.byte(static_cast<std::size_t>(m_spec.offset))));
 }
 
 }  // namespace corvane

@@ -46,6 +46,11 @@ void ValueTextBox::keyPressEvent(QKeyEvent* event) {
     event->accept();  // refused
 }
 
+void ValueTextBox::showText(const QString& text) {
+    setText(text);
+    if (m_selectAllOnFocus && hasFocus()) selectAll();
+}
+
 void ValueTextBox::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
     // The focus coming back when a message box or another window closes

@@ -22,6 +22,11 @@ public:
     int digitLimit() const { return m_digitLimit; }
     // Up and down arrows are swallowed and reported as stepRequested.
     void setStepsOnArrows(bool on) { m_stepsOnArrows = on; }
+    // Sets the text as the program shows a value (a refresh, a commit, a slider
+    // change). A box with the focus that selects on focus keeps all of it
+    // selected, so that the digits typed next replace it rather than being
+    // refused by a full box.
+    void showText(const QString& text);
     // The whole text is selected when the box gets the focus, by a click, by
     // the keyboard or when its window is active again (not after a context menu).
     void setSelectAllOnFocus(bool on) { m_selectAllOnFocus = on; }

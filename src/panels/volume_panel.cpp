@@ -16,9 +16,6 @@ namespace corvane {
 
 namespace {
 
-// LabVO element of each list's caption, in the catalogue's list order.
-constexpr std::array<int, 5> kCaptionLabel{3, 4, 5, 7, 6};
-
 QString toQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -48,7 +45,7 @@ VolumePanel::VolumePanel(const PanelContext& context, QWidget* parent)
         combo->setFocusPolicy(Qt::StrongFocus);
         IgnoreWheelUnlessFocused(combo);
         m_lists[k] = combo;
-        QLabel* caption = labels[static_cast<std::size_t>(kCaptionLabel[k])];
+        QLabel* caption = labels[static_cast<std::size_t>(list.captionLabel)];
         caption->setBuddy(combo);
         const int row = static_cast<int>(k) + 1;
         grid->addWidget(caption, row, 0);

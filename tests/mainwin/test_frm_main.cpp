@@ -141,6 +141,10 @@ private slots:
     void readFromTheRadioEnablesTheTree();
     void toolbarWriteCommitsThenWrites();
     void calibrationButtonStartsItsRun();
+    void shortcutsInATextBox_data();
+    void shortcutsInATextBox();
+    void treeKeepsItsNamesWhole_data();
+    void treeKeepsItsNamesWhole();
 };
 
 void TestFrmMain::firstStartWithoutSettings() {
@@ -621,6 +625,90 @@ void TestFrmMain::calibrationButtonStartsItsRun() {
     QTRY_COMPARE_WITH_TIMEOUT(w.link().phase(), LinkPhase::Idle, 2000);
     QVERIFY(f.dialogs.messages.empty());
     QVERIFY(w.state().image() == before);  // the capture writes what the file already held
+}
+
+void TestFrmMain::shortcutsInATextBox_data() {
+    QTest::addColumn<QString>("box");
+    QTest::newRow("point value") << "TxtGGL_2";
+    QTest::newRow("value box") << "Text3_0";
+    QTest::newRow("band cell editor") << "TxtFreqSet";
+    QTest::newRow("model") << "Text2";
+}
+
+// A text box would take Ctrl+A as its select-all and Ctrl+Z as its own undo.
+// About works from every box; Ctrl+Z first takes back what was typed in the
+// box, then the window's steps.
+void TestFrmMain::shortcutsInATextBox() {
+    QFETCH(QString, box);
+    Window f;
+    frmMain& w = f.start();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    const bool band = box == "TxtFreqSet" || box == "Text2";
+    f.click(band ? "Freq" : box == "Text3_0" ? "B3" : "A2");
+    if (box == "TxtFreqSet") {
+        auto* grid = f.find<QTableWidget>("GridFreqSet");
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Return);  // opens the cell editor
+    }
+    auto* edit = f.find<QLineEdit>(box);
+    edit->setFocus();
+    QVERIFY(edit->hasFocus());
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(f.modalShown, std::vector<QString>{"frmAbout"});
+    if (band) return;
+
+    // One step of the window's to take back: a change of TxtGGL_2 / Text3_0.
+    const int offset = box == "TxtGGL_2" ? 81 : 179;
+    const int before = w.state().image().byte(static_cast<std::size_t>(offset));
+    edit->selectAll();
+    QTest::keyClicks(edit, "7");
+    edit->clearFocus();  // commits
+    QVERIFY(w.state().image().byte(static_cast<std::size_t>(offset)) != before);
+    edit->setFocus();
+    QTest::keyClicks(edit, "9");  // typed, not committed: the box's own to undo
+    const QString typed = edit->text();
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(edit->text() != typed);
+    QVERIFY(w.state().image().byte(static_cast<std::size_t>(offset)) != before);
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(int(w.state().image().byte(static_cast<std::size_t>(offset))), before);
+    QCOMPARE(edit->text(), QString::number(box == "TxtGGL_2" ? w.state().image().wordLE(81) : before));
+    QVERIFY(edit->hasSelectedText());  // the next digits replace the value
+}
+
+void TestFrmMain::treeKeepsItsNamesWhole_data() {
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<bool>("chinese");
+    for (const char* node : {"A4", "B7"}) {
+        QTest::addRow("%s English", node) << node << false;
+        QTest::addRow("%s Chinese", node) << node << true;
+    }
+}
+
+// The two-column panels (Digital Deviation, QT/DQT) must not squeeze the tree
+// so that its node names are cut off.
+void TestFrmMain::treeKeepsItsNamesWhole() {
+    QFETCH(QString, node);
+    QFETCH(bool, chinese);
+    Window f;
+    frmMain& w = f.start();
+    if (chinese) f.action("mnuLan_CHS")->trigger();
+    f.click(node);
+    w.resize(400, w.height());  // as narrow as the window goes: the tree at its least
+    QTest::qWait(1);            // the layout settles
+    FunctionTree* tree = f.tree();
+    tree->expandAll();
+    const QFontMetrics metrics(tree->font());
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const QRect rect = tree->visualItemRect(*it);
+        const int textStart = rect.left() + tree->iconSize().width() + 4;
+        const int needed = textStart + metrics.horizontalAdvance((*it)->text(0));
+        QVERIFY2(needed <= tree->viewport()->width(),
+                 qPrintable((*it)->text(0) + " needs " + QString::number(needed) + " of " +
+                            QString::number(tree->viewport()->width())));
+    }
+    QVERIFY(w.isVisible());
 }
 
 QTEST_MAIN(TestFrmMain)

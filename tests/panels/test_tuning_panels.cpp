@@ -1,10 +1,12 @@
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QRadioButton>
 #include <QtTest>
 
 #include "panel_fixture.h"
 #include "support/image_poke.h"
+#include "link/frames.h"
 
 using namespace corvane;
 
@@ -70,6 +72,10 @@ private slots:
     void captionsOfBothLanguages_data();
     void captionsOfBothLanguages();
     void refillingTheListsKeepsTheSelection();
+
+    void aNewGroupRowYieldsItsNodePanelAndFrame();
+    void focusComingBackSelectsTheText_data();
+    void focusComingBackSelectsTheText();
 };
 
 void TestTuningPanels::panelsInSwitchOrder() {
@@ -626,6 +632,104 @@ void TestTuningPanels::refillingTheListsKeepsTheSelection() {
     QCOMPARE(analog1846->count(), 15);
     QCOMPARE(analog1846->itemText(0), QStringLiteral("1"));
     QCOMPARE(bytesOf(f.state.image()), bytesOf(before));
+}
+
+// A parameter group is one catalogue row (and its texts): from it come its
+// tree node, its panel with its editors, and the frame a change sends.
+// The row leaves members to their defaults, as the catalogue's rows do.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+void TestTuningPanels::aNewGroupRowYieldsItsNodePanelAndFrame() {
+    static constexpr std::array<ParameterGroup, 1> rows{Group({
+        .code = "XT", .treeKey = "C9", .parentKey = "JS", .treeIcon = 6, .panelCode = 40,
+        .titleZh = "试验", .titleEn = "Trial", .pointLabels = true,
+        .live = {.kind = 99, .kindName = "TuneXT", .commandByte = 0x55, .block = {124, 131},
+                 .trailer = FrameTrailer::Flag, .lengthByte = -1},
+        .editor = {.layout = EditorLayout::PerPoint, .elements = 7, .selectorOffset = 124,
+                   .firstValueOffset = 125, .secondValueOffset = -1, .width = ValueWidth::Byte,
+                   .minimum = 0, .maximum = 200, .secondMinimum = 0, .secondMaximum = 0,
+                   .digits = 3},
+    })};
+    const ParameterGroup& row = rows[0];
+
+    const std::vector<TreeNode> nodes = TreeNodes(rows);
+    const auto node = std::find_if(nodes.begin(), nodes.end(),
+                                   [](const TreeNode& n) { return n.key == "C9"; });
+    QVERIFY(node != nodes.end());
+    QCOMPARE(node->parentKey, std::string_view("JS"));
+    QCOMPARE(node->group, &row);
+
+    MainState state;
+    std::vector<std::int16_t> kinds;
+    QWidget area;
+    const PanelContext context{state.document, state.flags,
+                               [&](std::int16_t k) { kinds.push_back(k); }};
+    TuningPanels panels(context, 0, &area, rows);
+    QCOMPARE(panels.panels().size(), std::size_t{1});
+    QWidget* panel = panels.panel(40);
+    QVERIFY(panel);
+    QCOMPARE(panel->objectName(), QString("PicXT"));
+    for (int p = 0; p < kPoints; ++p) {
+        QVERIFY(panel->findChild<QSlider*>("SldXT_" + QString::number(p)));
+        QVERIFY(panel->findChild<QLineEdit*>("TxtXT_" + QString::number(p)));
+    }
+    auto* slider = panel->findChild<QSlider*>("SldXT_2");
+    QCOMPARE(slider->maximum(), 200);
+    slider->setValue(150);
+    QCOMPARE(int(state.image().byte(124)), 3);  // the selector names point 3
+    QCOMPARE(int(state.image().byte(127)), 150);
+    QCOMPARE(kinds, std::vector<std::int16_t>{99});
+    QCOMPARE(state.document.undoGroup(), std::string_view("XT"));
+
+    const auto layout = LiveFrameLayout(row);
+    QVERIFY(layout);
+    const ByteArray frame = BuildFrame(*layout, state.image(), BandLowCopy{});
+    QCOMPARE(frame.size(), std::size_t{8 + 8 + 1 + 1});
+    QCOMPARE(int(frame[2]), 0x55);
+    QCOMPARE(int(frame[6]), 9);  // the body: eight image bytes and the flag
+    QCOMPARE(int(frame[8]), 3);
+    QCOMPARE(int(frame[11]), 150);
+    QCOMPARE(int(frame[16]), 0x01);
+    QCOMPARE(int(frame[17]), 0x10);
+    QVERIFY(FrameChecksumValid(frame));
+}
+#pragma GCC diagnostic pop
+
+void TestTuningPanels::focusComingBackSelectsTheText_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("point value") << "GGL" << "TxtGGL_2";
+    QTest::newRow("value box") << "SQ0K" << "Text4_1";
+}
+
+// When a message box (or any other window) closes, the focus comes back to the
+// box it left; its text is selected again, so the digits typed next replace
+// the value instead of being refused by a full box.
+void TestTuningPanels::focusComingBackSelectsTheText() {
+    QFETCH(QString, code);
+    QFETCH(QString, box);
+    PanelFixture f;
+    Poke(f.state.document).setWordLE(81, 2600);
+    Poke(f.state.document).setByte(182, 250);
+    f.panels->Refreshdata();  // full boxes: "2600" and "250"
+    QVERIFY(f.show(panelOf(code)));
+    auto* edit = f.find<QLineEdit>(box);
+    edit->setFocus();
+    edit->setCursorPosition(edit->text().size());  // nothing selected
+    QVERIFY(!edit->hasSelectedText());
+
+    {
+        QDialog box;  // a window of its own, as a message box is
+        box.show();
+        box.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+    }
+    f.area->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.area.get()));
+    QTRY_VERIFY(edit->hasFocus());
+    QTRY_COMPARE(edit->selectedText(), edit->text());
+    QTest::keyClicks(edit, "12");
+    QCOMPARE(edit->text(), QString("12"));
 }
 
 QTEST_MAIN(TestTuningPanels)
