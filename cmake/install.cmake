@@ -19,14 +19,16 @@ install(TARGETS ${_corvane_programs} RUNTIME DESTINATION ${CORVANE_INSTALL_PROGR
 # A stripped install (cpack with CPACK_STRIP_FILES, or `cmake --install --strip`)
 # also drops the compilers' .comment and .note sections, as Debian's own
 # packaging does: they only name the tool chain.
-foreach(_program IN LISTS _corvane_programs)
-  install(CODE "
-    if(CMAKE_INSTALL_DO_STRIP)
-      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
-        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CORVANE_INSTALL_PROGRAMDIR}/${_program}\"
-        COMMAND_ERROR_IS_FATAL ANY)
-    endif()")
-endforeach()
+if(CMAKE_OBJCOPY)
+  foreach(_program IN LISTS _corvane_programs)
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CORVANE_INSTALL_PROGRAMDIR}/${_program}\"
+          COMMAND_ERROR_IS_FATAL ANY)
+      endif()")
+  endforeach()
+endif()
 install(FILES ${CORVANE_DEFAULT_DAT} DESTINATION ${CORVANE_INSTALL_PROGRAMDIR})
 
 # Relative links keep working wherever the tree is unpacked (a staging folder,
