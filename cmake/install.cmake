@@ -16,6 +16,19 @@ set(CORVANE_INSTALL_PROGRAMDIR "lib/corvane-tune" CACHE STRING
 set(_corvane_programs corvane-tune corvane-virtual-radio corvane-dat)
 
 install(TARGETS ${_corvane_programs} RUNTIME DESTINATION ${CORVANE_INSTALL_PROGRAMDIR})
+# A stripped install (cpack with CPACK_STRIP_FILES, or `cmake --install --strip`)
+# also drops the compilers' .comment and .note sections, as Debian's own
+# packaging does: they only name the tool chain.
+if(CMAKE_OBJCOPY)
+  foreach(_program IN LISTS _corvane_programs)
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CORVANE_INSTALL_PROGRAMDIR}/${_program}\"
+          COMMAND_ERROR_IS_FATAL ANY)
+      endif()")
+  endforeach()
+endif()
 install(FILES ${CORVANE_DEFAULT_DAT} DESTINATION ${CORVANE_INSTALL_PROGRAMDIR})
 
 # Relative links keep working wherever the tree is unpacked (a staging folder,
@@ -36,12 +49,76 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/corvane-tune.desktop
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/corvane-tune.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
+# --- who maintains the package, where it lives ------------------------------------
+# One variable names the maintainer everywhere: the Maintainer field of the
+# package, Upstream-Contact of the copyright file, the changelog's sign-off and
+# the AppStream update contact. It starts from DEBFULLNAME and DEBEMAIL, as
+# Debian's own packaging tools do, when both are set at the first configure.
+if(DEFINED ENV{DEBFULLNAME} AND DEFINED ENV{DEBEMAIL})
+  set(_corvane_maintainer_default "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+else()
+  set(_corvane_maintainer_default "Corvane Tune maintainers <maintainers@corvane-tune.example>")
+endif()
+set(CORVANE_MAINTAINER "${_corvane_maintainer_default}" CACHE STRING
+    "Maintainer of the Debian package, as 'Full Name <address>'")
+if(NOT CORVANE_MAINTAINER MATCHES "^[^<>@]*[^<>@ ] <([^<>@ ]+@[^<>@ ]+\\.[^<>@ ]+)>$")
+  message(FATAL_ERROR "CORVANE_MAINTAINER is '${CORVANE_MAINTAINER}'; it must read "
+                      "'Full Name <address@host.domain>'")
+endif()
+set(CORVANE_MAINTAINER_EMAIL "${CMAKE_MATCH_1}")
+set(CORVANE_HOMEPAGE "https://corvane-tune.example" CACHE STRING
+    "Home page of the project, for the AppStream metadata and the copyright file")
+# The AppStream metadata names the README's screenshots, docs/screenshots/*.png,
+# as <this address>/<name>.png: publish that folder there.
+set(CORVANE_SCREENSHOT_URL "${CORVANE_HOMEPAGE}/screenshots" CACHE STRING
+    "Address under which the files of docs/screenshots are published")
+# The date of the release PROJECT_VERSION names, for the manual pages and the
+# AppStream release; the first entry of packaging/changelog.in has the same.
+set(CORVANE_RELEASE_DATE 2026-12-31)
+set(CORVANE_APPSTREAM_ID example.corvane_tune.CorvaneTune)
+
+# --- documents: copyright, changelog, manual pages, AppStream metadata ---------------
+# Filled in at configure time; the changelog and the manual pages are compressed
+# at build time with gzip -9n (no name or time stamp in the header, so the
+# package is the same whenever it is built).
+find_program(CORVANE_GZIP gzip REQUIRED)
+set(_corvane_doc_build ${CMAKE_BINARY_DIR}/packaging/doc)
+set(_corvane_docdir ${CMAKE_INSTALL_DATADIR}/doc/corvane-tune)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${_corvane_doc_build}/copyright @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${_corvane_doc_build}/changelog @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/corvane-tune.metainfo.xml.in
+               ${_corvane_doc_build}/${CORVANE_APPSTREAM_ID}.metainfo.xml @ONLY)
+set(_corvane_gzipped ${_corvane_doc_build}/changelog)
+foreach(_page corvane-tune corvane-dat corvane-virtual-radio)
+  configure_file(${PROJECT_SOURCE_DIR}/docs/man/${_page}.1.in ${_corvane_doc_build}/${_page}.1 @ONLY)
+  list(APPEND _corvane_gzipped ${_corvane_doc_build}/${_page}.1)
+endforeach()
+set(_corvane_gz_files)
+foreach(_file IN LISTS _corvane_gzipped)
+  add_custom_command(OUTPUT ${_file}.gz
+                     COMMAND ${CORVANE_GZIP} -9nkf ${_file}
+                     DEPENDS ${_file}
+                     COMMENT "Compressing ${_file}"
+                     VERBATIM)
+  list(APPEND _corvane_gz_files ${_file}.gz)
+endforeach()
+add_custom_target(corvane_docs ALL DEPENDS ${_corvane_gz_files})
+
+install(FILES ${_corvane_doc_build}/copyright ${_corvane_doc_build}/changelog.gz
+        DESTINATION ${_corvane_docdir})
+install(FILES ${_corvane_doc_build}/corvane-tune.1.gz ${_corvane_doc_build}/corvane-dat.1.gz
+              ${_corvane_doc_build}/corvane-virtual-radio.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${_corvane_doc_build}/${CORVANE_APPSTREAM_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
 # `cpack -G DEB` in the build folder: corvane-tune_<version>_<arch>.deb.
 set(CPACK_PACKAGE_NAME corvane-tune)
 set(CPACK_PACKAGE_VENDOR "Corvane")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Corvane Tune maintainers <maintainers@corvane-tune.example>"
-    CACHE STRING "Maintainer field of the Debian package")
+set(CPACK_PACKAGE_CONTACT "${CORVANE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CORVANE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${CORVANE_HOMEPAGE}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tuning tool for UHF hand-held two-way radios")
 # The long description, wrapped for `apt show`; an empty line parts paragraphs.
 set(CPACK_PACKAGE_DESCRIPTION [=[

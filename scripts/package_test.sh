@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package in a build folder (argument, default build-pkg) with
-# the prefix /usr and checks it: its file list, its control fields, its desktop
-# entry, and that the programs, unpacked from it and started through their bin
-# links, run and find CSWJ.dat beside them.
+# the prefix /usr and checks it: its file list, its control fields, the
+# copyright file and the changelog, the manual pages, the AppStream metadata,
+# the desktop entry, what lintian says of it, and that the programs, unpacked
+# from it and started through their bin links, run and find CSWJ.dat beside them.
 #
 # With CORVANE_PACKAGE_INSTALL=1, as root on a machine where that is safe (CI),
 # it also installs the package with apt-get, runs the installed programs from
@@ -10,7 +11,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-corvane_install_deps cmake g++ qt6-base-dev qt6-serialport-dev dpkg-dev desktop-file-utils file strace
+corvane_install_deps cmake g++ qt6-base-dev qt6-serialport-dev dpkg-dev desktop-file-utils file strace \
+  lintian appstream man-db groff-base gzip
 
 build="${1:-build-pkg}"
 [[ "$build" = /* ]] || build="$PWD/$build"
@@ -50,6 +52,10 @@ rm -f "$build"/corvane-tune_*.deb
   { cat "$work/cpack.log" >&2; fail "cpack -G DEB failed"; }
 
 version="$(sed -n 's/^project([^)]*VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
+release_date="$(sed -n 's/^set(CORVANE_RELEASE_DATE \([0-9-]*\))$/\1/p' cmake/install.cmake)"
+appstream_id="$(sed -n 's/^set(CORVANE_APPSTREAM_ID \([^)]*\))$/\1/p' cmake/install.cmake)"
+[ -n "$release_date" ] && [ -n "$appstream_id" ] ||
+  fail "cannot read CORVANE_RELEASE_DATE and CORVANE_APPSTREAM_ID from cmake/install.cmake"
 arch="$(dpkg --print-architecture)"
 debs=("$build"/corvane-tune_*.deb)
 deb="$build/corvane-tune_${version}_${arch}.deb"
@@ -58,14 +64,19 @@ ok "built $(basename "$deb")"
 
 # --- file list --------------------------------------------------------------------
 # Every entry that is not a folder, with its mode: the three programs and CSWJ.dat
-# in one program folder, links in /usr/bin, the desktop entry and the icon, and
+# in one program folder, links in /usr/bin, the desktop entry, the icon, the
+# AppStream metadata, the copyright file, the changelog and the manual pages, and
 # nothing else (no build tool, no test programs).
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { p = $6; sub(/^\./, "", p); print $1, p }' | sort >"$work/files"
 {
   for p in "${programs[@]}"; do
     echo "-rwxr-xr-x $progdir/$p"
     echo "lrwxrwxrwx /usr/bin/$p"
+    echo "-rw-r--r-- /usr/share/man/man1/$p.1.gz"
   done
+  echo "-rw-r--r-- /usr/share/doc/corvane-tune/copyright"
+  echo "-rw-r--r-- /usr/share/doc/corvane-tune/changelog.gz"
+  echo "-rw-r--r-- /usr/share/metainfo/$appstream_id.metainfo.xml"
   echo "-rw-r--r-- $progdir/CSWJ.dat"
   echo "-rw-r--r-- /usr/share/applications/corvane-tune.desktop"
   echo "-rw-r--r-- /usr/share/icons/hicolor/scalable/apps/corvane-tune.svg"
@@ -108,15 +119,131 @@ for p in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 "$xcb_pkg"; do
 done
 ok "control fields; Depends: $(field Depends) (xcb plugin: $xcb_pkg)"
 
+# --- copyright file and changelog ---------------------------------------------------
+doc="$root/usr/share/doc/corvane-tune"
+maintainer="$(field Maintainer)"
+# The machine-readable format: its header, one licence for every file, and the
+# pointer to Debian's copy of the licence text instead of a copy of its own.
+copyright="$doc/copyright"
+[ "$(head -n 1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+  fail "copyright does not start with the Format line of the machine-readable format"
+grep -qx "Upstream-Contact: $maintainer" "$copyright" || fail "copyright's Upstream-Contact is not the Maintainer ($maintainer)"
+awk '/^Files: \*$/ { files = 1 } files && /^License: GPL-3\+$/ { ok = 1 } END { exit !ok }' "$copyright" ||
+  fail "copyright lacks 'Files: *' under GPL-3+"
+grep -qF '/usr/share/common-licenses/GPL-3' "$copyright" || fail "copyright does not name /usr/share/common-licenses/GPL-3"
+[ -f /usr/share/common-licenses/GPL-3 ] || fail "/usr/share/common-licenses/GPL-3, which copyright names, is missing here"
+grep -qF '/usr/share/common-licenses/GPL-3' LICENSE && grep -q 'GPL-3.0-or-later' LICENSE ||
+  fail "LICENSE does not name GPL-3.0-or-later and where its full text is"
+
+# Compressed with gzip -9n: the header carries neither a file name (flag byte 3)
+# nor a time stamp (bytes 4 to 7), so two builds give the same bytes.
+check_gzip_n() {
+  local header
+  gzip -t "$1" 2>/dev/null || fail "${1#"$root"} is not a whole gzip file"
+  header="$(od -A n -t u1 -N 8 "$1" | tr -s ' ')"
+  [ "$header" = " 31 139 8 0 0 0 0 0" ] || fail "${1#"$root"} has a name or a time stamp in its gzip header:$header"
+}
+check_gzip_n "$doc/changelog.gz"
+zcat "$doc/changelog.gz" >"$work/changelog"
+changelog() { dpkg-parsechangelog -l "$work/changelog" -S "$1"; }
+[ "$(changelog Source)" = corvane-tune ] || fail "the changelog is of '$(changelog Source)'"
+[ "$(changelog Version)" = "$version" ] || fail "the changelog's first entry is $(changelog Version), the project says $version"
+[ "$(changelog Maintainer)" = "$maintainer" ] || fail "the changelog is signed by '$(changelog Maintainer)', not the Maintainer"
+[ "$(date -u -d "$(changelog Date)" +%F)" = "$release_date" ] ||
+  fail "the changelog's first entry is of $(changelog Date), CORVANE_RELEASE_DATE says $release_date"
+ok "copyright file (machine-readable, GPL-3+), changelog.gz of $version"
+
+# --- manual pages --------------------------------------------------------------------
+# Each page is compressed like the changelog, has a NAME line that whatis and
+# apropos can index, and renders without a warning from man (as lintian runs it)
+# or from groff with every warning on.
+for p in "${programs[@]}"; do
+  page="$root/usr/share/man/man1/$p.1.gz"
+  check_gzip_n "$page"
+  lexgrog "$page" >"$work/whatis" 2>&1 || { cat "$work/whatis" >&2; fail "lexgrog finds no NAME line in $p.1"; }
+  grep -qF "\"$p - " "$work/whatis" || fail "the NAME line of $p.1 does not name $p: $(cat "$work/whatis")"
+  LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>"$work/man.err" >/dev/null ||
+    { cat "$work/man.err" >&2; fail "man cannot render $p.1"; }
+  zcat "$page" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>>"$work/man.err"
+  [ ! -s "$work/man.err" ] || { cat "$work/man.err" >&2; fail "$p.1 renders with warnings"; }
+  zcat "$page" | grep -q "^\.TH .* \"Corvane Tune $version\"" || fail "$p.1 does not name version $version"
+done
+ok "manual pages of ${programs[*]}: compressed, indexed, render without warnings"
+
+# --- AppStream metadata -------------------------------------------------------------
+metainfo="$root/usr/share/metainfo/$appstream_id.metainfo.xml"
+# Without the network: the screenshot addresses are not fetched. The only remark
+# allowed is the info cid-maybe-not-rdns: the ID is the reverse of the
+# project's domain under the reserved top-level domain .example, which the
+# validator does not know.
+appstreamcli validate --no-net --explain "$metainfo" >"$work/appstream" 2>&1 ||
+  { cat "$work/appstream" >&2; fail "appstreamcli validate --no-net"; }
+if grep -E '^[EWIP]: ' "$work/appstream" | grep -v "^I: $appstream_id:[0-9]*: cid-maybe-not-rdns " >&2; then
+  fail "appstreamcli validate reports the remarks above"
+fi
+grep -qF "<id>$appstream_id</id>" "$metainfo" || fail "the metadata's id is not $appstream_id"
+grep -qF '<launchable type="desktop-id">corvane-tune.desktop</launchable>' "$metainfo" ||
+  fail "the metadata does not launch corvane-tune.desktop"
+grep -qF "<release version=\"$version\" date=\"$release_date\"/>" "$metainfo" ||
+  fail "the metadata's release is not $version of $release_date"
+grep -qF '<project_license>GPL-3.0-or-later</project_license>' "$metainfo" || fail "the metadata's licence is not GPL-3.0-or-later"
+# The screenshots it names are the README's, by file name.
+grep -o 'docs/screenshots/[a-z0-9-]*\.png' README.md | sed 's|.*/||' | sort -u >"$work/shots.readme"
+sed -n 's|.*<image>.*/\([^/<]*\)</image>.*|\1|p' "$metainfo" | sort -u >"$work/shots.metainfo"
+[ -s "$work/shots.readme" ] || fail "the README shows no screenshot"
+diff -u "$work/shots.readme" "$work/shots.metainfo" >&2 || fail "the metadata's screenshots are not the README's (- README, + metadata)"
+while read -r shot; do
+  [ "$(file -b --mime-type "docs/screenshots/$shot")" = image/png ] || fail "docs/screenshots/$shot is not a PNG image"
+done <"$work/shots.readme"
+ok "AppStream metadata valid; screenshots $(tr '\n' ' ' <"$work/shots.metainfo")"
+
 # --- desktop entry ----------------------------------------------------------------
 desktop="$root/usr/share/applications/corvane-tune.desktop"
+# Not even a hint: desktop-file-validate prints nothing for a clean entry.
 desktop-file-validate "$desktop" >"$work/validate" 2>&1 || { cat "$work/validate" >&2; fail "desktop-file-validate"; }
-! grep -E ': (error|warning):' "$work/validate" >&2 || fail "desktop-file-validate reports errors or warnings"
+[ ! -s "$work/validate" ] || { cat "$work/validate" >&2; fail "desktop-file-validate has remarks"; }
 exec_name="$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")"
 [ -L "$root/usr/bin/$exec_name" ] || fail "Exec=$exec_name is not a program in /usr/bin"
 icon_name="$(sed -n 's/^Icon=//p' "$desktop")"
 [ -f "$root/usr/share/icons/hicolor/scalable/apps/$icon_name.svg" ] || fail "Icon=$icon_name has no icon file"
 ok "desktop entry valid; Exec and Icon name what the package holds"
+
+# --- lintian ------------------------------------------------------------------------
+# No error, and no warning outside the explained list below. Tags of the lower
+# levels (info, pedantic, experimental) are shown and do not fail the test;
+# those lintian 2.116 (Debian 12) gives are explained here.
+#
+# Explained and left:
+#   executable-in-usr-lib (experimental): lintian would like the programs in
+#     /usr/libexec. They live in /usr/lib/corvane-tune, which Debian Policy 9.1.1
+#     allows for a package's own programs, because the tool and the virtual
+#     radio find CSWJ.dat beside their executable, and data belongs in /usr/lib,
+#     not /usr/libexec; /usr/bin holds links to them.
+#   spelling-error-in-binary "unknow" (info, only in some builds) in
+#     corvane-virtual-radio: no such word is in the source; the compiler stores
+#     the message " REFUSED: unknown command" in 16-byte pieces, and lintian
+#     reads the first piece as a word of its own.
+# Mended, and watched for below: hardening-no-fortify-functions,
+# hardening-no-relro and hardening-no-bindnow (built with _FORTIFY_SOURCE=2,
+# -z relro and -z now, see CMakeLists.txt), binary-has-unneeded-section
+# (.comment and .note are removed at the stripped install), no-manual-page,
+# no-copyright-file, no-changelog.
+allowed_warnings=()  # tags of level W that may stay; none at present
+lintian_rc=0
+lintian --fail-on error --display-info --display-experimental --pedantic --tag-display-limit 0 "$deb" \
+  >"$work/lintian" 2>"$work/lintian.err" || lintian_rc=$?
+grep -v '^running with root privileges' "$work/lintian.err" >&2 || true
+grep -E '^[EWIPX]: ' "$work/lintian" || true
+grep -q '^E: ' "$work/lintian" && fail "lintian reports errors"
+[ "$lintian_rc" = 0 ] || fail "lintian failed (exit status $lintian_rc)"
+while read -r tag; do
+  printf '%s\n' "${allowed_warnings[@]}" | grep -qx "$tag" || fail "lintian warns $tag, which is neither mended nor explained"
+done < <(sed -n 's/^W: [^:]*: \([^ ]*\).*/\1/p' "$work/lintian" | sort -u)
+for tag in hardening-no-fortify-functions hardening-no-bindnow hardening-no-relro binary-has-unneeded-section \
+  no-manual-page no-copyright-file no-changelog; do
+  ! grep -q "^[EWIPX]: [^:]*: $tag\( \|$\)" "$work/lintian" || fail "lintian says $tag again, which was mended"
+done
+ok "lintian: no error, no unexplained warning"
 
 # --- the programs run and find CSWJ.dat ---------------------------------------------
 tracing=0
@@ -187,7 +314,8 @@ check_dat() {
   "$exe" show "$dat" >"$work/show" 2>&1 || { cat "$work/show" >&2; fail "$exe show $dat"; }
   [ -s "$work/show" ] || fail "$exe show $dat printed nothing"
   "$exe" diff "$dat" "$build/bin/CSWJ.dat" >&2 || fail "$dat differs from the one the build made"
-  ok "$exe show $dat; it equals the built CSWJ.dat"
+  [ "$("$exe" --version)" = "corvane-dat $version" ] || fail "$exe --version says '$("$exe" --version)'"
+  ok "$exe show $dat; it equals the built CSWJ.dat; --version says $version"
 }
 
 check_dat "$root/usr/bin/corvane-dat" "$root$progdir/CSWJ.dat"

@@ -28,6 +28,22 @@ struct LinkState {
 
 // Where a run stands, named after its lifecycle. Read-only view for the window
 // and the tests; the engine's behaviour is driven by LinkState alone.
+//
+// How a run moves between them:
+//   Idle -> Pending       TransferDatas opened the port and enabled the send
+//                         timer (a failure shows a warning and stays Idle).
+//   Pending -> Awaiting   the next 1 ms send tick wrote the request and armed
+//                         the time-out: 300 ms, 1000 ms for a whole-image write.
+//   Awaiting -> Idle      a short run (live tuning, calibration) ends at its
+//                         first answer or its time-out, without a message.
+//   Awaiting -> Completing  a whole-image run got a reply with its markers;
+//                         -> Idle once the completion message is closed.
+//   Awaiting -> TimedOut  a whole-image reply was refused; 1 ms later it is
+//                         handled as a time-out.
+//   Awaiting, TimedOut -> Pending  a whole-image time-out re-sends the request,
+//                         up to seven times in a row.
+//   -> Asking             the eighth attempt timed out too; Retry grants eight
+//                         more (-> Pending), Cancel ends the run (-> Idle).
 enum class LinkPhase {
     Idle,        // no run, or the run has ended; the port is closed
     Pending,     // port open, the next send tick sends the request

@@ -23,7 +23,8 @@ const char* kUsage =
     "       corvane-dat unpack FILE.dat > image.bin\n"
     "       corvane-dat pack < image.bin > FILE.dat\n"
     "       corvane-dat encode < in > out\n"
-    "       corvane-dat decode < in > out\n";
+    "       corvane-dat decode < in > out\n"
+    "       corvane-dat --help | --version\n";
 
 int bad(const std::string& what) {
     std::cerr << "corvane-dat: " << what << "\n";
@@ -86,9 +87,15 @@ int writeStdout(const std::string& text) { return writeStdout(text.data(), text.
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty() || args[0] == "-h" || args[0] == "--help") {
+    if (args.empty()) {
         std::cerr << kUsage;
-        return args.empty() ? kExitBad : kExitOk;
+        return kExitBad;
+    }
+    if (args[0] == "-h" || args[0] == "--help") {
+        return writeStdout(kUsage);
+    }
+    if (args[0] == "--version") {
+        return writeStdout(std::string("corvane-dat ") + CORVANE_VERSION + "\n");
     }
     const std::string& cmd = args[0];
     std::string problem;

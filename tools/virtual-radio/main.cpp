@@ -64,7 +64,9 @@ void printUsage(std::FILE* to) {
                  "                  this program)\n"
                  "  --fault MODE    none, silent, garbage, short or late:MS\n"
                  "  --line-speed    send replies at the pace of a 57600-baud line\n"
-                 "  --quiet         print only the listening line and errors\n",
+                 "  --quiet         print only the listening line and errors\n"
+                 "  --help          show this help and exit\n"
+                 "  --version       show the version and exit\n",
                  kProgram);
 }
 
@@ -99,6 +101,9 @@ int parseOptions(int argc, char** argv, Options& options) {
         };
         if (arg == "--help" || arg == "-h") {
             printUsage(stdout);
+            return 0;
+        } else if (arg == "--version" && !hasValue) {
+            std::printf("%s %s\n", kProgram, CORVANE_VERSION);
             return 0;
         } else if (arg == "--link") {
             if (!takeValue()) return kExitSetup;

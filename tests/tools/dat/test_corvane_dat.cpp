@@ -45,6 +45,8 @@ private slots:
     void bareCodecRoundTrip();
     void badInput_data();
     void badInput();
+    void helpAndVersion_data();
+    void helpAndVersion();
     void imageTextErrorsNameTheLine_data();
     void imageTextErrorsNameTheLine();
 
@@ -189,6 +191,7 @@ void TestCorvaneDat::badInput_data() {
                                                       << "does not decode";
     QTest::newRow("unknown command") << QStringList{"frobnicate"} << QByteArray() << QByteArray()
                                      << "usage:";
+    QTest::newRow("no arguments") << QStringList{} << QByteArray() << QByteArray() << "usage:";
 }
 
 void TestCorvaneDat::badInput() {
@@ -214,6 +217,35 @@ void TestCorvaneDat::badInput() {
     if (args.contains(bad)) {
         QVERIFY2(err.contains(bad), qPrintable(err));  // names the file
         QCOMPARE(err.count('\n'), 1);                  // one line
+    }
+}
+
+// Asked for, help and version go to standard output with exit status 0, so
+// that `corvane-dat --help | less` and scripts work.
+void TestCorvaneDat::helpAndVersion_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("expected");  // the whole output, or its first line for help
+    const QString usage = "usage: corvane-dat show FILE.dat";
+    QTest::newRow("--help") << QStringList{"--help"} << usage;
+    QTest::newRow("-h") << QStringList{"-h"} << usage;
+    QTest::newRow("--version") << QStringList{"--version"}
+                               << QStringLiteral("corvane-dat " CORVANE_VERSION "\n");
+}
+
+void TestCorvaneDat::helpAndVersion() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, expected);
+    const Run r = dat(args);
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.err.isEmpty(), r.err.constData());
+    const QString out = QString::fromUtf8(r.out);
+    if (args[0] == "--version") {
+        QCOMPARE(out, expected);
+    } else {
+        QCOMPARE(out.section('\n', 0, 0), expected);
+        for (const char* command : {"diff", "unpack", "pack", "encode", "decode", "--version"}) {
+            QVERIFY2(out.contains(command), qPrintable(out));
+        }
     }
 }
 

@@ -165,6 +165,8 @@ class TestVradioProgram : public QObject {
     void timesReplies();
     void refusesToStart_data();
     void refusesToStart();
+    void helpAndVersion_data();
+    void helpAndVersion();
 };
 
 void TestVradioProgram::servesAcrossReopens() {
@@ -403,6 +405,46 @@ void TestVradioProgram::refusesToStart() {
     } else {
         QVERIFY(!info.exists());
     }
+}
+
+// Help and version go to standard output with exit status 0 and the radio does
+// not start: no link is made, even when other options come first.
+void TestVradioProgram::helpAndVersion_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("expected");  // the whole output, or its first line for help
+    const QString usage = "usage: corvane-virtual-radio [--link PATH]";
+    QTest::newRow("--help") << QStringList{"--help"} << usage;
+    QTest::newRow("-h after other options") << QStringList{"--line-speed", "-h"} << usage;
+    QTest::newRow("--version") << QStringList{"--version"}
+                               << QStringLiteral("corvane-virtual-radio " CORVANE_VERSION "\n");
+    QTest::newRow("--version after other options")
+        << QStringList{"--fault", "silent", "--version"}
+        << QStringLiteral("corvane-virtual-radio " CORVANE_VERSION "\n");
+}
+
+void TestVradioProgram::helpAndVersion() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString link = dir.filePath("radio");
+    Radio radio;
+    QVERIFY(radio.start(QStringList{"--link", link} + args));
+    QVERIFY(radio.process().waitForFinished(kDeadlineMs));
+    QCOMPARE(radio.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(radio.process().exitCode(), 0);
+    const QByteArray err = radio.process().readAllStandardError();
+    QVERIFY2(err.isEmpty(), err.constData());
+    const QString out = QString::fromUtf8(radio.process().readAllStandardOutput());
+    if (args.contains("--version")) {
+        QCOMPARE(out, expected);
+    } else {
+        QVERIFY2(out.startsWith(expected), qPrintable(out));
+        for (const char* option : {"--image", "--fault", "--quiet", "--version"}) {
+            QVERIFY2(out.contains(option), qPrintable(out));
+        }
+    }
+    QVERIFY(!QFileInfo(link).isSymLink());
 }
 
 QTEST_GUILESS_MAIN(TestVradioProgram)
