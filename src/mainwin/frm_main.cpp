@@ -376,7 +376,10 @@ void frmMain::fileSave() {
     const SaveResult r = SaveTuningFile(path->toStdString(), m_state.image);
     // A save that fails must not look like one that worked: the technician
     // would leave believing the tuning is kept.
-    if (!r.ok) m_dialogs->message(Dialogs::Icon::Critical, "Error", q(r.error));
+    if (!r.ok) {
+        m_dialogs->message(Dialogs::Icon::Critical, "Error",
+                           q(SaveFailureText(r, m_state.languageId())));
+    }
 }
 
 void frmMain::programRead() { ReadFromRadio(*m_engine); }
