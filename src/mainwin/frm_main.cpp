@@ -56,7 +56,9 @@ frmMain::frmMain(MainWindowOptions options, QWidget* parent)
     }
     if (!m_options.portResolver && m_options.portSettings) {
         QSettings* s = m_options.portSettings;
-        m_options.portResolver = [s](std::uint8_t n, std::string& why) { return ResolvePort(n, *s, why); };
+        m_options.portResolver = [this, s](std::uint8_t n, std::string& why) {
+            return ResolvePort(n, *s, why, m_state.languageId());
+        };
     }
 
     m_line = std::make_unique<QtSerialLine>(m_options.portResolver);
