@@ -93,7 +93,7 @@ bool ReadWholeFile(const std::string& path, ByteArray& bytes, std::string& error
         if (n == 0) break;
         out.insert(out.end(), buf, buf + n);
         if (out.size() > kMaxDecodedFile) {  // no tuning file is this large
-            error = "file too large";
+            error = "too large for a tuning data file";
             if (tooLarge) *tooLarge = true;
             ::close(fd);
             return false;
