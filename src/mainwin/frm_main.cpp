@@ -61,7 +61,9 @@ frmMain::frmMain(MainWindowOptions options, QWidget* parent)
     }
     if (!m_options.portResolver && m_options.portSettings) {
         QSettings* s = m_options.portSettings;
-        m_options.portResolver = [s](std::uint8_t n, std::string& why) { return ResolvePort(n, *s, why); };
+        m_options.portResolver = [this, s](std::uint8_t n, std::string& why) {
+            return ResolvePort(n, *s, why, m_state.languageId());
+        };
     }
 
     m_line = std::make_unique<QtSerialLine>(m_options.portResolver);
@@ -521,7 +523,8 @@ void frmMain::fileSave() {
     // A save that fails must not look like one that worked: the technician
     // would leave believing the tuning is kept.
     if (!r.ok) {
-        m_dialogs->message(Dialogs::Icon::Critical, "Error", q(r.error));
+        m_dialogs->message(Dialogs::Icon::Critical, "Error",
+                           q(SaveFailureText(r, m_state.languageId())));
         return;
     }
     m_state.document.markSaved(path->toStdString());

@@ -1,6 +1,13 @@
 #include "platform/qt_settings_backend.h"
 
+#include <sys/stat.h>
+
+#include <QDir>
 #include <QFileInfo>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace corvane {
 
@@ -18,11 +25,87 @@ struct GroupGuard {
     }
 };
 
+// Why `folder` cannot be made or used as a folder: the first path on the way
+// up from it that exists must be a folder. Empty when it can.
+std::string folderProblem(const QString& folder) {
+    for (QString p = QDir::cleanPath(folder);; p = QFileInfo(p).path()) {
+        const QByteArray native = QFile::encodeName(p);
+        struct stat st {};
+        if (::stat(native.constData(), &st) == 0) {
+            if (S_ISDIR(st.st_mode)) return {};
+            return p.toStdString() + " is a file, not a folder";
+        }
+        struct stat link {};
+        if (::lstat(native.constData(), &link) == 0) {
+            return p.toStdString() + " is a link to a folder that does not exist";
+        }
+        if (errno != ENOENT && errno != ENOTDIR) {
+            return p.toStdString() + ": " + std::strerror(errno);
+        }
+        if (p == "/") return {};
+    }
+}
+
+void reportOnce(const std::string& problem) {
+    static std::atomic<bool> reported{false};
+    if (reported.exchange(true)) return;
+    std::fprintf(stderr, "%s: %s: running with the default settings, and nothing is written.\n",
+                 program_invocation_short_name, problem.c_str());
+}
+
 }  // namespace
 
-QtSettingsBackend::QtSettingsBackend()
-    : m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                             "Corvane", "Corvane Tune")) {}
+UserSettingsPlace FindUserSettingsPlace() {
+    UserSettingsPlace place;
+    const QString xdg = QFile::decodeName(qgetenv("XDG_CONFIG_HOME"));
+    QString folder;
+    if (xdg.startsWith('/')) {
+        folder = xdg;
+        if (const auto why = folderProblem(folder + "/Corvane"); !why.empty()) {
+            place.problem = "XDG_CONFIG_HOME is " + xdg.toStdString() + ", and " + why;
+            return place;
+        }
+        place.folder = folder;
+        return place;
+    }
+    // A relative XDG_CONFIG_HOME is not used, as the XDG base directories say.
+    const QString home = QFile::decodeName(qgetenv("HOME"));
+    const std::string noXdg =
+        xdg.isEmpty() ? "XDG_CONFIG_HOME is not set"
+                      : "XDG_CONFIG_HOME (" + xdg.toStdString() + ") is not an absolute path";
+    if (home.isEmpty()) {
+        place.problem = "HOME is not set and " + noXdg + ", so there is no folder for the settings";
+        return place;
+    }
+    if (!home.startsWith('/') || !QFileInfo(home).isDir()) {
+        place.problem = "HOME (" + home.toStdString() + ") is not an existing folder and " + noXdg +
+                        ", so there is no folder for the settings";
+        return place;
+    }
+    folder = home + "/.config";
+    if (const auto why = folderProblem(folder + "/Corvane"); !why.empty()) {
+        place.problem = why;
+        return place;
+    }
+    place.folder = folder;
+    return place;
+}
+
+QtSettingsBackend::QtSettingsBackend() {
+    const UserSettingsPlace place = FindUserSettingsPlace();
+    if (place.problem.empty()) {
+        // The folder found above, not Qt's own choice: Qt would take a
+        // relative XDG_CONFIG_HOME, and the root folder for an unset HOME.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, place.folder);
+        m_settings = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                                 "Corvane", "Corvane Tune");
+        return;
+    }
+    reportOnce(place.problem);
+    // No file: every value reads as missing, and nothing is ever written.
+    m_settings = std::make_unique<QSettings>(QString(), QSettings::IniFormat);
+    m_keeps = false;
+}
 
 QtSettingsBackend::QtSettingsBackend(const QString& iniPath)
     : m_settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat)) {}
@@ -77,6 +160,7 @@ std::optional<StoredValue> QtSettingsBackend::value(const std::string& key,
 
 bool QtSettingsBackend::setText(const std::string& key, const std::string& name,
                                 const std::string& text) {
+    if (!m_keeps) return false;
     {
         GroupGuard g(*m_settings, groupOf(key));
         m_settings->setValue(QString::fromStdString(name), QString::fromStdString(text));

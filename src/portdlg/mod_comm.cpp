@@ -69,9 +69,10 @@ std::vector<PortDevice> BuildPortMap(const std::vector<PortMapEntry>& explicitEn
     std::set<std::string> claimedPaths;
     for (const auto& e : explicitEntries) {
         const auto n = PortNumberOfName(e.name);
-        if (!n || e.path.empty() || fromSettings.count(*n)) continue;
-        fromSettings[*n] = PortDevice{*n, "COM" + std::to_string(*n), e.path, true};
-        claimedPaths.insert(e.path);
+        if (!n || fromSettings.count(*n)) continue;
+        const std::string path = e.namesNoDevice() ? std::string() : e.path;
+        fromSettings[*n] = PortDevice{*n, "COM" + std::to_string(*n), path, true};
+        if (!path.empty()) claimedPaths.insert(path);
     }
     std::set<int> taken;
     for (const auto& [n, d] : fromSettings) taken.insert(n);
@@ -113,12 +114,16 @@ std::vector<std::string> PortNames(const std::vector<PortDevice>& map) {
     return names;
 }
 
-std::string ExpandPath(const std::string& path) {
+std::string ExpandPath(const std::string& path, std::vector<std::string>* emptyVariables) {
+    const auto valueOf = [emptyVariables](const std::string& name) {
+        const char* value = std::getenv(name.c_str());
+        if ((!value || !*value) && emptyVariables) emptyVariables->push_back(name);
+        return std::string(value ? value : "");
+    };
     std::string out;
     std::size_t i = 0;
     if (!path.empty() && path[0] == '~' && (path.size() == 1 || path[1] == '/')) {
-        const char* home = std::getenv("HOME");
-        out = home ? home : "";
+        out = valueOf("HOME");
         i = 1;
     }
     while (i < path.size()) {
@@ -147,8 +152,7 @@ std::string ExpandPath(const std::string& path) {
             ++i;
             continue;
         }
-        const char* value = std::getenv(name.c_str());
-        if (value) out += value;
+        out += valueOf(name);
         i = j;
     }
     return out;
@@ -159,8 +163,11 @@ std::vector<PortMapEntry> ReadPortMapEntries(QSettings& settings) {
     settings.sync();
     settings.beginGroup("SerialPorts");
     for (const QString& key : settings.childKeys()) {
-        entries.push_back(
-            {key.toStdString(), ExpandPath(settings.value(key).toString().toStdString())});
+        PortMapEntry e;
+        e.name = key.toStdString();
+        e.written = settings.value(key).toString().toStdString();
+        e.path = ExpandPath(e.written, &e.emptyVariables);
+        entries.push_back(std::move(e));
     }
     settings.endGroup();
     return entries;
@@ -178,12 +185,21 @@ std::vector<std::string> EnumSerialPorts(QSettings& settings) {
     return PortNames(BuildPortMap(ReadPortMapEntries(settings), SystemSerialPorts()));
 }
 
-std::optional<std::string> ResolvePort(std::uint8_t n, QSettings& settings, std::string& why) {
+std::optional<std::string> ResolvePort(std::uint8_t n, QSettings& settings, std::string& why,
+                                       std::uint8_t languageId) {
     // Every run resolves its port, and asking the system for its serial ports
     // takes milliseconds: an explicit entry, or the device the fixed rule
     // names, is answered without that scan whenever the full map would give
     // the same device.
     const auto entries = ReadPortMapEntries(settings);
+    // The first entry for n decides, as in the map. One that names no device
+    // ends the search: the device the rule would give n may be any other port.
+    for (const auto& e : entries) {
+        if (PortNumberOfName(e.name) != std::optional<int>(n)) continue;
+        if (!e.namesNoDevice()) break;
+        why = EmptyPortEntryText(e, settings.fileName().toStdString(), languageId);
+        return std::nullopt;
+    }
     const auto byEntries = BuildPortMap(entries, {});
     for (const auto& d : byEntries) {
         if (d.number == n) return d.path;
@@ -208,6 +224,44 @@ std::optional<std::string> ResolvePort(std::uint8_t n, QSettings& settings, std:
           settings.fileName().toStdString() + " (for example COM" + std::to_string(n) +
           "=/dev/ttyUSB0).";
     return std::nullopt;
+}
+
+std::string EmptyPortEntryText(const PortMapEntry& entry, const std::string& settingsFile,
+                               std::uint8_t languageId) {
+    const bool zh = languageId == 1;
+    std::vector<std::string> empty;
+    for (const auto& v : entry.emptyVariables) {
+        if (std::find(empty.begin(), empty.end(), v) == empty.end()) empty.push_back(v);
+    }
+    std::string names;
+    for (const auto& v : empty) names += (names.empty() ? "" : ", ") + v;
+
+    std::string text = entry.name + "=" + entry.written;
+    text += zh ? "（" + settingsFile + " 的 [SerialPorts]）："
+               : " ([SerialPorts] in " + settingsFile + "): ";
+    if (empty.empty()) {
+        text += zh ? "该项为空，没有指定任何设备。" : "the entry is empty and names no device. ";
+    } else if (empty.size() > 1) {
+        text +=
+            zh ? "变量 " + names + " 未设置或为空，因此该项没有指定任何设备。"
+               : "the variables " + names + " are not set or empty, so the entry names no device. ";
+    } else if (std::getenv(names.c_str()) == nullptr) {
+        text += zh ? "变量 " + names + " 未设置，因此为空，该项没有指定任何设备。"
+                   : "the variable " + names +
+                         " is not set, so it is empty and the entry names no device. ";
+    } else {
+        text += zh ? "变量 " + names + " 为空，因此该项没有指定任何设备。"
+                   : "the variable " + names + " is empty, so the entry names no device. ";
+    }
+    text += zh ? "没有向任何端口发送数据。" : "Nothing was sent to any port. ";
+    if (empty.empty()) {
+        text += zh ? "请在该项中写明设备，例如 " + entry.name + "=/dev/ttyUSB0。"
+                   : "Name the device in the entry, for example " + entry.name + "=/dev/ttyUSB0.";
+    } else {
+        text += zh ? "请在启动程序前设置 " + names + "，或修改该项。"
+                   : "Set " + names + " before starting the program, or correct the entry.";
+    }
+    return text;
 }
 
 }  // namespace corvane

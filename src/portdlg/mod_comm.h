@@ -20,7 +20,13 @@ struct PortDevice {
 // An entry of the settings file's [SerialPorts] group: COM7=/dev/ttyUSB0.
 struct PortMapEntry {
     std::string name;
-    std::string path;
+    std::string path;                           // expanded
+    std::string written{};                      // the value as the file holds it
+    std::vector<std::string> emptyVariables{};  // variables it names that are unset or empty
+    // An entry that expands to nothing, or names a variable that is unset or
+    // empty, names no device it can be trusted with: it still takes its
+    // number, and a run on that number fails.
+    bool namesNoDevice() const { return path.empty() || !emptyVariables.empty(); }
 };
 
 // The COM number the fixed rule gives a device: /dev/ttyS<k> -> k + 1,
@@ -38,6 +44,7 @@ std::optional<int> PortNumberOfName(const std::string& name);
 // whose number an explicit entry took, gets the next free number from 97 up,
 // in sorted order of its path (as does one the rule would put above 255,
 // which the port setting cannot hold). Sorted by number within each part.
+// An explicit entry that names no device keeps its number, with an empty path.
 std::vector<PortDevice> BuildPortMap(const std::vector<PortMapEntry>& explicitEntries,
                                      const std::vector<std::string>& systemPaths);
 
@@ -46,7 +53,9 @@ std::vector<PortDevice> BuildPortMap(const std::vector<PortMapEntry>& explicitEn
 std::vector<std::string> PortNames(const std::vector<PortDevice>& map);
 
 // Expands $NAME, ${NAME} and a leading ~ in a path from the settings file.
-std::string ExpandPath(const std::string& path);
+// Variables that are unset or empty (HOME for the ~) expand to nothing and are
+// added to `emptyVariables` when it is given.
+std::string ExpandPath(const std::string& path, std::vector<std::string>* emptyVariables = nullptr);
 
 // --- Qt glue: the settings file and the devices the system reports ---
 
@@ -60,6 +69,14 @@ std::vector<std::string> SystemSerialPorts();
 std::vector<std::string> EnumSerialPorts(QSettings& settings);
 
 // The device of COMn, or nullopt with the reason ("COM5: no such serial port ...").
-std::optional<std::string> ResolvePort(std::uint8_t n, QSettings& settings, std::string& why);
+// An explicit entry for n that names no device is such a failure, never a
+// reason to look further; its reason is given in `languageId` (0 English, 1 Chinese).
+std::optional<std::string> ResolvePort(std::uint8_t n, QSettings& settings, std::string& why,
+                                       std::uint8_t languageId = 0);
+
+// The reason a run on an explicit entry that names no device fails: the
+// entry as written, where it is, the variables that are empty.
+std::string EmptyPortEntryText(const PortMapEntry& entry, const std::string& settingsFile,
+                               std::uint8_t languageId);
 
 }  // namespace corvane

@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <random>
+
+#include "text/texts.h"
 
 namespace corvane {
 
@@ -90,7 +93,7 @@ bool ReadWholeFile(const std::string& path, ByteArray& bytes, std::string& error
         if (n == 0) break;
         out.insert(out.end(), buf, buf + n);
         if (out.size() > kMaxDecodedFile) {  // no tuning file is this large
-            error = "file too large";
+            error = "too large for a tuning data file";
             if (tooLarge) *tooLarge = true;
             ::close(fd);
             return false;
@@ -125,42 +128,165 @@ std::string tempNameBeside(const std::filesystem::path& target) {
     return (target.parent_path() / ("." + target.filename().string() + ".saving-" + tag)).string();
 }
 
+FileKind kindOf(mode_t mode) {
+    if (S_ISREG(mode)) return FileKind::Regular;
+    if (S_ISDIR(mode)) return FileKind::Folder;
+    if (S_ISCHR(mode)) return FileKind::CharacterDevice;
+    if (S_ISBLK(mode)) return FileKind::BlockDevice;
+    if (S_ISFIFO(mode)) return FileKind::Fifo;
+    if (S_ISSOCK(mode)) return FileKind::Socket;
+    return FileKind::Other;
+}
+
+TextPair kindName(FileKind kind) {
+    switch (kind) {
+        case FileKind::Folder:
+            return {"文件夹", "a folder"};
+        case FileKind::CharacterDevice:
+            return {"字符设备", "a character device"};
+        case FileKind::BlockDevice:
+            return {"块设备", "a block device"};
+        case FileKind::Fifo:
+            return {"命名管道（FIFO）", "a FIFO (named pipe)"};
+        case FileKind::Socket:
+            return {"套接字", "a socket"};
+        case FileKind::Regular:
+        case FileKind::Other:
+            break;
+    }
+    return {"特殊文件", "a special file"};
+}
+
+constexpr TextPair kNotAFile{"{path} 是{kind}，不是文件：调试数据文件不能替换它。请换一个文件名。",
+                             "{path} is {kind}, not a file: a tuning data file cannot replace it. "
+                             "Choose another name."};
+constexpr TextPair kLinkToNotAFile{
+    "{path} 是指向 {target} "
+    "的链接，而它是{kind}，不是文件：调试数据文件不能替换它。请换一个文件名。",
+    "{path} is a link to {target}, which is {kind}, not a file: a tuning data file cannot "
+    "replace it. Choose another name."};
+constexpr TextPair kDanglingLink{
+    "{path}：该链接指向的文件不存在（{target}）。请换一个文件名，或删除该链接。",
+    "{path}: the link points to a file that does not exist ({target}). Choose another name, "
+    "or remove the link."};
+constexpr TextPair kSystemError{"{path} 无法保存：{reason}", "{path}: {reason}"};
+constexpr TextPair kNotEncodable{"{path}：调试数据无法编码",
+                                 "{path}: the tuning data could not be encoded"};
+
+// The pattern with each {name} replaced by its value, in one pass, so that
+// a path holding braces is shown as it is.
+std::string fill(std::string_view pattern,
+                 std::initializer_list<std::pair<std::string_view, std::string_view>> values) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < pattern.size()) {
+        const auto open = pattern.find('{', i);
+        const auto close = open == std::string_view::npos ? open : pattern.find('}', open);
+        if (close == std::string_view::npos) break;
+        out.append(pattern.substr(i, open - i));
+        const auto name = pattern.substr(open + 1, close - open - 1);
+        const auto* found = std::find_if(values.begin(), values.end(),
+                                         [name](const auto& v) { return v.first == name; });
+        if (found != values.end()) {
+            out.append(found->second);
+        } else {
+            out.append(pattern.substr(open, close - open + 1));
+        }
+        i = close + 1;
+    }
+    out.append(pattern.substr(std::min(i, pattern.size())));
+    return out;
+}
+
+// Where a symbolic link points, as it is written in the link.
+std::string linkText(const std::string& path) {
+    std::error_code ec;
+    const auto to = std::filesystem::read_symlink(path, ec);
+    return ec ? std::string() : to.string();
+}
+
+SaveResult failed(SaveResult result, SaveProblem problem) {
+    result.ok = false;
+    result.problem = problem;
+    result.error = SaveFailureText(result, 0);
+    return result;
+}
+
+SaveResult systemError(SaveResult result, int error) {
+    result.reason = std::strerror(error);
+    return failed(std::move(result), SaveProblem::SystemError);
+}
+
 }  // namespace
+
+std::string SaveFailureText(const SaveResult& r, std::uint8_t languageId) {
+    const std::string_view kind = Pick(kindName(r.kind), languageId);
+    switch (r.problem) {
+        case SaveProblem::None:
+            return {};
+        case SaveProblem::NotAFile:
+            return fill(Pick(r.target.empty() ? kNotAFile : kLinkToNotAFile, languageId),
+                        {{"path", r.path}, {"target", r.target}, {"kind", kind}});
+        case SaveProblem::DanglingLink:
+            return fill(Pick(kDanglingLink, languageId), {{"path", r.path}, {"target", r.target}});
+        case SaveProblem::SystemError:
+            return fill(Pick(kSystemError, languageId), {{"path", r.path}, {"reason", r.reason}});
+        case SaveProblem::NotEncodable:
+            return fill(Pick(kNotEncodable, languageId), {{"path", r.path}});
+    }
+    return {};
+}
 
 SaveResult WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
     SaveResult result;
+    result.path = path;
     namespace fs = std::filesystem;
-    std::error_code ec;
     fs::path target(path);
-    // Saving through a symbolic link replaces the file it points to.
-    if (fs::is_symlink(target, ec)) {
-        const fs::path resolved = fs::canonical(target, ec);
-        if (!ec) target = resolved;
+    // Only a regular file is replaced. Renaming over a device, a FIFO or a
+    // socket would put a plain file in its place, and over a link to one the
+    // link would be lost; a link to nothing would be turned into a file.
+    struct stat at {};
+    if (::lstat(path.c_str(), &at) == 0) {
+        if (S_ISLNK(at.st_mode)) {
+            result.target = linkText(path);
+            struct stat pointed {};
+            if (::stat(path.c_str(), &pointed) != 0) {
+                if (errno == ENOENT) return failed(std::move(result), SaveProblem::DanglingLink);
+                return systemError(std::move(result), errno);
+            }
+            if (!S_ISREG(pointed.st_mode)) {
+                result.kind = kindOf(pointed.st_mode);
+                return failed(std::move(result), SaveProblem::NotAFile);
+            }
+            // Saving through the link replaces the file it points to.
+            std::error_code ec;
+            const fs::path resolved = fs::canonical(target, ec);
+            if (ec) return systemError(std::move(result), ec.value());
+            target = resolved;
+        } else if (!S_ISREG(at.st_mode)) {
+            result.kind = kindOf(at.st_mode);
+            return failed(std::move(result), SaveProblem::NotAFile);
+        }
+    } else if (errno != ENOENT) {
+        return systemError(std::move(result), errno);
     }
     if (target.parent_path().empty()) target = fs::path(".") / target;
-    if (fs::is_directory(target, ec)) {
-        result.error = path + ": " + std::strerror(EISDIR);
-        return result;
-    }
     const std::string temp = tempNameBeside(target);
     mode_t mode = 0666;  // the umask applies
     struct stat st {};
     bool keepMode = ::stat(target.c_str(), &st) == 0;
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0) {
-        result.error = path + ": " + std::strerror(errno);
-        return result;
-    }
+    if (fd < 0) return systemError(std::move(result), errno);
     if (keepMode) (void)::fchmod(fd, st.st_mode & 07777);
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            result.error = path + ": " + std::strerror(errno);
+            const int writeErrno = errno;
             ::close(fd);
             ::unlink(temp.c_str());
-            return result;
+            return systemError(std::move(result), writeErrno);
         }
         done += static_cast<std::size_t>(n);
     }
@@ -168,14 +294,14 @@ SaveResult WriteFileAtomically(const std::string& path, std::span<const std::uin
     const int syncErrno = errno;
     const bool closed = ::close(fd) == 0;
     if (!synced || !closed) {
-        result.error = path + ": " + std::strerror(synced ? errno : syncErrno);
+        const int closeErrno = synced ? errno : syncErrno;
         ::unlink(temp.c_str());
-        return result;
+        return systemError(std::move(result), closeErrno);
     }
     if (::rename(temp.c_str(), target.c_str()) != 0) {
-        result.error = path + ": " + std::strerror(errno);
+        const int renameErrno = errno;
         ::unlink(temp.c_str());
-        return result;
+        return systemError(std::move(result), renameErrno);
     }
     result.ok = true;
     return result;
@@ -185,8 +311,8 @@ SaveResult SaveTuningFile(const std::string& path, const TuningImage& image) {
     ByteArray bytes;
     if (!EncodeTuningFile(image, bytes)) {
         SaveResult result;
-        result.error = path + ": the tuning data could not be encoded";
-        return result;
+        result.path = path;
+        return failed(std::move(result), SaveProblem::NotEncodable);
     }
     return WriteFileAtomically(path, bytes);
 }

@@ -55,13 +55,36 @@ bool EncodeTuningFile(const TuningImage& image, ByteArray& fileBytes);
 // Reads the file at `path` (any size) and decodes it.
 LoadResult LoadTuningFile(const std::string& path, LoadForm form);
 
+// What stands at a path a save would replace, when it is not a regular file.
+enum class FileKind { Regular, Folder, CharacterDevice, BlockDevice, Fifo, Socket, Other };
+
+enum class SaveProblem {
+    None,
+    NotAFile,      // the path, or the file a link at it points to, is no regular file
+    DanglingLink,  // the path is a link to a file that does not exist
+    SystemError,   // the operating system refused; `reason` says why
+    NotEncodable,  // the image could not be encoded
+};
+
 struct SaveResult {
     bool ok = false;
-    std::string error;  // what failed, with the operating system's reason
+    std::string error;  // what failed, in English, naming the path
+    SaveProblem problem = SaveProblem::None;
+    std::string path;                   // the path the save was asked for
+    std::string target;                 // where a link at `path` points (NotAFile, DanglingLink)
+    FileKind kind = FileKind::Regular;  // what is there (NotAFile)
+    std::string reason;                 // the operating system's reason (SystemError)
 };
+
+// The failure of a save in a language (0 English, 1 Chinese): what failed,
+// naming the path, and what to do. Empty for a save that worked.
+std::string SaveFailureText(const SaveResult& result, std::uint8_t languageId);
 
 // Writes the image to `path`. The new file is written beside the old one and
 // renamed over it only once it is complete, so a failure leaves the old file whole.
+// Only a regular file is replaced: directly, or the file a symbolic link at
+// `path` points to (the link stays). A folder, device, FIFO or socket, and a
+// link to a file that does not exist, are refused and left as they are.
 SaveResult SaveTuningFile(const std::string& path, const TuningImage& image);
 
 // Writes `bytes` to `path` the same safe way.

@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDialog>
@@ -134,6 +136,10 @@ private slots:
     void saveWritesTheImage();
     void saveOnTheBandPanelChecksFirst();
     void failedSaveIsReported();
+    void saveRefusalSpeaksTheWindowLanguage_data();
+    void saveRefusalSpeaksTheWindowLanguage();
+    void portEntryNamingAnUnsetVariableFailsTheRun_data();
+    void portEntryNamingAnUnsetVariableFailsTheRun();
     void portDialogFromTheMenu();
     void aboutBoxOwnedFromTheMenuOnly();
     void toolbarCommitsBeforeItsCommand();
@@ -526,6 +532,87 @@ void TestFrmMain::failedSaveIsReported() {
     QCOMPARE(int(f.dialogs.messages[0].icon), int(Dialogs::Icon::Critical));
     QVERIFY(f.dialogs.messages[0].text.contains("x.dat"));
     QVERIFY(w.state().image() == defaultImage());
+}
+
+void TestFrmMain::saveRefusalSpeaksTheWindowLanguage_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("English") << "0"
+                             << "is a FIFO (named pipe), not a file";
+    QTest::newRow("Chinese") << "1"
+                             << "是命名管道（FIFO），不是文件";
+}
+
+void TestFrmMain::saveRefusalSpeaksTheWindowLanguage() {
+    QFETCH(QString, language);
+    QFETCH(QString, says);
+    Window f;
+    f.settings.setValue(kSettingsKey, "Language",
+                        {StoredValue::Kind::Text, language.toStdString(), 0});
+    f.start();
+    const QString path = f.dir.filePath("pipe.dat");
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    f.dialogs.saveAnswers.push_back(path);
+    f.action("mnuFileSave")->trigger();
+    QCOMPARE(f.dialogs.messages.size(), std::size_t{1});
+    QCOMPARE(int(f.dialogs.messages[0].icon), int(Dialogs::Icon::Critical));
+    QVERIFY2(f.dialogs.messages[0].text.startsWith(path + " " + says),
+             qPrintable(f.dialogs.messages[0].text));
+    struct stat st {};
+    QCOMPARE(::lstat(QFile::encodeName(path).constData(), &st), 0);
+    QVERIFY(S_ISFIFO(st.st_mode));  // still the FIFO, not replaced by a file
+}
+
+void TestFrmMain::portEntryNamingAnUnsetVariableFailsTheRun_data() {
+    // The entry is a variable followed by the path of a link to the radio's
+    // line: with the variable unset it would expand to that path, a working
+    // port, but not the one the technician asked for.
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("variableSet");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("variable set: the radio answers") << "0" << true << "Reading completed!";
+    QTest::newRow("variable unset, English") << "0" << false
+                                             << "the variable CORVANE_TEST_NOT_SET is not set, so "
+                                                "it is empty and the entry names no device.";
+    QTest::newRow("variable unset, Chinese")
+        << "1" << false << "变量 CORVANE_TEST_NOT_SET 未设置，因此为空";
+}
+
+void TestFrmMain::portEntryNamingAnUnsetVariableFailsTheRun() {
+    QFETCH(QString, language);
+    QFETCH(bool, variableSet);
+    QFETCH(QString, says);
+    RadioOnPty radio;
+    QVERIFY(radio.ok());
+    Window f;
+    const QString link = f.dir.filePath("radio-link");
+    QVERIFY(QFile::link(QString::fromStdString(radio.slavePath()), link));
+    qunsetenv("CORVANE_TEST_NOT_SET");
+    const QString entry =
+        variableSet ? "${CORVANE_TEST_DIR}/radio-link" : "${CORVANE_TEST_NOT_SET}" + link;
+    qputenv("CORVANE_TEST_DIR", f.dir.path().toUtf8());
+    f.portSettings->setValue("SerialPorts/COM1", entry);
+    f.portSettings->sync();
+    f.settings.setValue(kSettingsKey, "Language",
+                        {StoredValue::Kind::Text, language.toStdString(), 0});
+    f.settings.setValue(kSettingsKey, "gbPort", {StoredValue::Kind::Text, "1", 0});
+    frmMain& w = f.start();
+    f.action("mnuProgram_Read")->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(f.dialogs.messages.size(), std::size_t{1}, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.link().phase(), LinkPhase::Idle, 2000);
+    const QString text = f.dialogs.messages[0].text;
+    QVERIFY2(text.contains(says), qPrintable(text));
+    qunsetenv("CORVANE_TEST_NOT_SET");
+    qunsetenv("CORVANE_TEST_DIR");
+    if (variableSet) {
+        QVERIFY(!radio.events().empty());
+        return;
+    }
+    QCOMPARE(f.dialogs.messages[0].title, QString("Corvane"));
+    QVERIFY2(text.startsWith("COM1=${CORVANE_TEST_NOT_SET}" + link), qPrintable(text));
+    QVERIFY(f.dialogs.questions.empty());  // failed at once: no Retry or Cancel
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+    QVERIFY(radio.events().empty());  // not a byte reached the line
 }
 
 void TestFrmMain::portDialogFromTheMenu() {

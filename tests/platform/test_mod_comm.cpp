@@ -14,6 +14,8 @@ private slots:
     void noPortsGiveOneEmptyEntry();
     void expandPath();
     void resolveThroughTheSettingsFile();
+    void entryThatNamesNoDeviceFailsItsNumber_data();
+    void entryThatNamesNoDeviceFailsItsNumber();
 };
 
 void TestModComm::ruleNumbers_data() {
@@ -51,8 +53,11 @@ void TestModComm::portMap_data() {
         << QStringList{"COM9=/run/radio", "COM33=/dev/ttyACM0", "COM1=/dev/ttyS0",
                        "COM97=/dev/ttyUSB0"};
     QTest::newRow("bad entry names are ignored")
-        << QStringList{"COM0=/a", "COM256=/b", "PORT1=/c", "COM7=", "COM7x=/d", "COM8=/e"}
-        << QStringList{} << QStringList{"COM8=/e"};
+        << QStringList{"COM0=/a", "COM256=/b", "PORT1=/c", "COM7x=/d", "COM8=/e"} << QStringList{}
+        << QStringList{"COM8=/e"};
+    QTest::newRow("an empty entry keeps its number from the rule")
+        << QStringList{"COM1=", "COM8=/e"} << QStringList{"/dev/ttyS0"}
+        << QStringList{"COM1=", "COM8=/e", "COM97=/dev/ttyS0"};
     QTest::newRow("rule numbers past 255 take free numbers")
         << QStringList{} << QStringList{"/dev/ttyS254", "/dev/ttyS255", "/dev/ttyS300"}
         << QStringList{"COM97=/dev/ttyS255", "COM98=/dev/ttyS300", "COM255=/dev/ttyS254"};
@@ -90,6 +95,10 @@ void TestModComm::expandPath() {
     QCOMPARE(ExpandPath("${CORVANE_T}x"), std::string("/run/user/7x"));
     QCOMPARE(ExpandPath("/a/$"), std::string("/a/$"));
     QCOMPARE(ExpandPath("$CORVANE_UNSET_VAR/x"), std::string("/x"));
+    std::vector<std::string> empty;
+    qputenv("CORVANE_EMPTY_VAR", "");
+    ExpandPath("$CORVANE_T/${CORVANE_UNSET_VAR}$CORVANE_EMPTY_VAR", &empty);
+    QCOMPARE(empty, (std::vector<std::string>{"CORVANE_UNSET_VAR", "CORVANE_EMPTY_VAR"}));
     QCOMPARE(ExpandPath("${unclosed"), std::string("${unclosed"));
     qputenv("HOME", "/home/tech");
     QCOMPARE(ExpandPath("~/radio"), std::string("/home/tech/radio"));
@@ -120,6 +129,59 @@ void TestModComm::resolveThroughTheSettingsFile() {
     QVERIFY(!ResolvePort(250, settings, why).has_value());
     QVERIFY2(why.rfind("COM250: no such serial port", 0) == 0, why.c_str());
     QVERIFY(why.find("SerialPorts") != std::string::npos);
+}
+
+void TestModComm::entryThatNamesNoDeviceFailsItsNumber_data() {
+    QTest::addColumn<QString>("entry");  // the value of COM1 as written
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("unset variable") << "$CORVANE_NOPE_UNSET"
+                                    << "the variable CORVANE_NOPE_UNSET is not set, so it is empty";
+    QTest::newRow("unset variable in braces, more around it")
+        << "/dev/ttyUSB${CORVANE_NOPE_UNSET}"
+        << "the variable CORVANE_NOPE_UNSET is not set";
+    QTest::newRow("variable set but empty") << "$CORVANE_EMPTY"
+                                            << "the variable CORVANE_EMPTY is empty";
+    QTest::newRow("two of them")
+        << "$CORVANE_NOPE_UNSET$CORVANE_EMPTY"
+        << "the variables CORVANE_NOPE_UNSET, CORVANE_EMPTY are not set or empty";
+    QTest::newRow("empty entry") << ""
+                                 << "the entry is empty and names no device";
+    QTest::newRow("home folder without HOME") << "~/radio"
+                                              << "the variable HOME is not set";
+}
+
+void TestModComm::entryThatNamesNoDeviceFailsItsNumber() {
+    // COM1 is also what the fixed rule gives /dev/ttyS0, a real port on most
+    // computers: the entry must win and fail, not hand the run to that port.
+    QFETCH(QString, entry);
+    QFETCH(QString, reason);
+    const QByteArray home = qgetenv("HOME");
+    qunsetenv("CORVANE_NOPE_UNSET");
+    qputenv("CORVANE_EMPTY", "");
+    if (entry.startsWith('~')) qunsetenv("HOME");
+    QTemporaryDir dir;
+    const QString file = dir.filePath("s.conf");
+    {
+        QSettings s(file, QSettings::IniFormat);
+        s.setValue("SerialPorts/COM1", entry);
+    }
+    QSettings settings(file, QSettings::IniFormat);
+    std::string en;
+    std::string zh;
+    const auto device = ResolvePort(1, settings, en, 0);
+    const auto deviceZh = ResolvePort(1, settings, zh, 1);
+    const auto names = EnumSerialPorts(settings);
+    qputenv("HOME", home);
+    QVERIFY2(!device && !deviceZh, device.value_or("").c_str());
+    const QString text = QString::fromStdString(en);
+    QVERIFY2(text.startsWith("COM1=" + entry + " ([SerialPorts] in " + file + "): " + reason),
+             qPrintable(text));
+    QVERIFY2(text.contains("Nothing was sent to any port."), qPrintable(text));
+    const QString chinese = QString::fromStdString(zh);
+    QVERIFY2(chinese.startsWith("COM1=" + entry + "（" + file) &&
+                 chinese.contains("没有向任何端口发送数据"),
+             qPrintable(chinese));
+    QCOMPARE(names.front(), std::string("COM1"));  // the list still shows the entry
 }
 
 QTEST_GUILESS_MAIN(TestModComm)

@@ -29,6 +29,8 @@ private slots:
     void shutdownWriteUpdatesExistingNames();
     void firstShutdownCreatesTheFile();
     void unwritableFileIsIgnored();
+    void noPlaceForTheSettings_data();
+    void noPlaceForTheSettings();
 };
 
 void TestQtSettingsBackend::userFileLivesUnderXdgConfigHome() {
@@ -112,6 +114,114 @@ void TestQtSettingsBackend::unwritableFileIsIgnored() {
     QtSettingsBackend backend(path);
     QVERIFY(!WriteRegValue(backend, kSettingsKey, "gbPort", "3"));
     WriteAppSettings(backend, AppSettings{1, 3, 2});  // no throw, no crash
+}
+
+namespace {
+
+// Every path under a folder, folders ending in '/'.
+QStringList tree(const QString& root) {
+    QStringList out;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        out << QDir(root).relativeFilePath(p) + (QFileInfo(p).isDir() ? "/" : "");
+    }
+    out.sort();
+    return out;
+}
+
+}  // namespace
+
+void TestQtSettingsBackend::noPlaceForTheSettings_data() {
+    // "NAME=value" sets a variable, "-NAME" unsets it; "@" is the test's folder,
+    // which holds home/, work/ (where the program runs), a file afile, and
+    // cfg/Corvane, a file where the settings folder would go.
+    QTest::addColumn<QStringList>("env");
+    QTest::addColumn<QString>("says");     // on standard error, once; empty: nothing
+    QTest::addColumn<QString>("written");  // the settings file made, under @; empty: none
+    QTest::newRow("HOME unset, no XDG_CONFIG_HOME")
+        << QStringList{"-HOME", "-XDG_CONFIG_HOME"}
+        << "HOME is not set and XDG_CONFIG_HOME is not set, so there is no folder for the settings"
+        << "";
+    QTest::newRow("HOME empty, XDG_CONFIG_HOME relative")
+        << QStringList{"HOME=", "XDG_CONFIG_HOME=rel"}
+        << "HOME is not set and XDG_CONFIG_HOME (rel) is not an absolute path"
+        << "";
+    QTest::newRow("HOME names no folder") << QStringList{"HOME=@/gone", "-XDG_CONFIG_HOME"}
+                                          << "HOME (@/gone) is not an existing folder"
+                                          << "";
+    QTest::newRow("XDG_CONFIG_HOME names a file")
+        << QStringList{"HOME=@/home", "XDG_CONFIG_HOME=@/afile"}
+        << "XDG_CONFIG_HOME is @/afile, and @/afile is a file, not a folder"
+        << "";
+    QTest::newRow("a file where the settings folder goes")
+        << QStringList{"HOME=@/home", "XDG_CONFIG_HOME=@/cfg"}
+        << "XDG_CONFIG_HOME is @/cfg, and @/cfg/Corvane is a file, not a folder"
+        << "";
+    QTest::newRow("XDG_CONFIG_HOME without HOME")
+        << QStringList{"-HOME", "XDG_CONFIG_HOME=@/new"} << ""
+        << "new/Corvane/Corvane Tune.conf";
+    QTest::newRow("HOME without XDG_CONFIG_HOME")
+        << QStringList{"HOME=@/home", "-XDG_CONFIG_HOME"} << ""
+        << "home/.config/Corvane/Corvane Tune.conf";
+    QTest::newRow("a relative XDG_CONFIG_HOME is not used")
+        << QStringList{"HOME=@/home", "XDG_CONFIG_HOME=rel"} << ""
+        << "home/.config/Corvane/Corvane Tune.conf";
+}
+
+void TestQtSettingsBackend::noPlaceForTheSettings() {
+    QFETCH(QStringList, env);
+    QFETCH(QString, says);
+    QFETCH(QString, written);
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    QVERIFY(QDir(root).mkpath("home") && QDir(root).mkpath("work"));
+    writeFile(root + "/afile", "not a folder");
+    writeFile(root + "/cfg/Corvane", "not a folder either");
+    const QStringList before = tree(root);
+    const QString atRoot = "/.config/Corvane/Corvane Tune.conf";
+    const bool atRootBefore = QFileInfo::exists(atRoot);
+
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    for (QString v : env) {
+        v.replace('@', root);
+        if (v.startsWith('-')) {
+            e.remove(v.mid(1));
+        } else {
+            e.insert(v.section('=', 0, 0), v.section('=', 1));
+        }
+    }
+    QProcess p;
+    p.setProcessEnvironment(e);
+    p.setWorkingDirectory(root + "/work");
+    p.start(SETTINGS_PROBE, {});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 0);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+
+    QStringList expected = before;
+    if (says.isEmpty()) {
+        QCOMPARE(err, QString());
+        QVERIFY2(out.contains("keeps=1"), qPrintable(out));
+        const QStringList parts = written.split('/');
+        for (int i = 1; i < parts.size(); ++i) expected << parts.mid(0, i).join('/') + "/";
+        expected << written;
+        expected.removeDuplicates();
+        expected.sort();
+        QVERIFY2(QString::fromUtf8(readFile(root + "/" + written)).contains("gbPort=7"),
+                 qPrintable(written));
+    } else {
+        says.replace('@', root);
+        QVERIFY2(err.startsWith("settings_probe: " + says), qPrintable(err));
+        QVERIFY2(err.endsWith(": running with the default settings, and nothing is written.\n"),
+                 qPrintable(err));
+        QCOMPARE(err.count('\n'), 1);  // said once, though the store was opened twice
+        QVERIFY2(out.contains("keeps=0") && out.contains("language=0"), qPrintable(out));
+    }
+    QCOMPARE(tree(root), expected);  // nothing else written, not in the working folder either
+    if (!atRootBefore) QVERIFY(!QFileInfo::exists(atRoot));
 }
 
 QTEST_GUILESS_MAIN(TestQtSettingsBackend)

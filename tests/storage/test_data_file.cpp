@@ -1,6 +1,11 @@
 #include <QtTest>
 
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <random>
@@ -54,6 +59,8 @@ private slots:
     void saveReplacesTheOldFile();
     void failedSaveLeavesTheOldFileWhole();
     void saveIntoMissingFolderFails();
+    void saveReplacesOnlyARegularFile_data();
+    void saveReplacesOnlyARegularFile();
 };
 
 void TestDataFile::recordLayout() {
@@ -190,6 +197,133 @@ void TestDataFile::saveIntoMissingFolderFails() {
     const auto r = SaveTuningFile(dir.filePath("no/such/folder/x.dat").toStdString(), TuningImage{});
     QVERIFY(!r.ok);
     QVERIFY(!r.error.empty());
+}
+
+namespace {
+
+// What stands at a path, without following a link: "file <bytes>", "link ->
+// <where>", "fifo", "folder", "socket", "chardev", or "none".
+QString whatIsAt(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return "none";
+    if (S_ISLNK(st.st_mode)) return "link -> " + QFile::symLinkTarget(path);
+    if (S_ISREG(st.st_mode)) return "file " + readFile(path).toHex();
+    if (S_ISFIFO(st.st_mode)) return "fifo";
+    if (S_ISDIR(st.st_mode)) return "folder";
+    if (S_ISSOCK(st.st_mode)) return "socket";
+    if (S_ISCHR(st.st_mode)) return "chardev";
+    return "other";
+}
+
+// Everything in a folder tree with what it is, to see that a refused save
+// changed nothing and left no temporary file behind.
+QStringList folderState(const QString& root) {
+    QStringList out;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        out << QDir(root).relativeFilePath(p) + ": " + whatIsAt(p);
+    }
+    out.sort();
+    return out;
+}
+
+}  // namespace
+
+void TestDataFile::saveReplacesOnlyARegularFile_data() {
+    QTest::addColumn<QString>("at");  // what stands at the path saved to
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("english");  // in the message, beside the path
+    QTest::addColumn<QString>("chinese");
+    QTest::newRow("regular file") << "file" << true << ""
+                                  << "";
+    QTest::newRow("link to a regular file") << "link to file" << true << ""
+                                            << "";
+    QTest::newRow("link to a FIFO")
+        << "link to fifo" << false
+        << "is a link to elsewhere/pipe, which is a FIFO (named pipe), not a file"
+        << "命名管道";
+    QTest::newRow("FIFO") << "fifo" << false << "is a FIFO (named pipe), not a file"
+                          << "不是文件";
+    QTest::newRow("dangling link")
+        << "dangling link" << false
+        << ": the link points to a file that does not exist (elsewhere/gone.dat)"
+        << "该链接指向的文件不存在";
+    QTest::newRow("folder") << "folder" << false << "is a folder, not a file"
+                            << "文件夹";
+    QTest::newRow("socket") << "socket" << false << "is a socket, not a file"
+                            << "套接字";
+    QTest::newRow("device node (as root)")
+        << "device" << false << "is a character device, not a file"
+        << "字符设备";
+}
+
+void TestDataFile::saveReplacesOnlyARegularFile() {
+    QFETCH(QString, at);
+    QFETCH(bool, saved);
+    QFETCH(QString, english);
+    QFETCH(QString, chinese);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("elsewhere"));
+    const QString path = dir.filePath("x.dat");
+    const QByteArray fifo = QFile::encodeName(dir.filePath("elsewhere/pipe"));
+    const QByteArray old("old contents");
+    if (at == "file") writeFile(path, old);
+    if (at == "link to file") {
+        writeFile(dir.filePath("elsewhere/real.dat"), old);
+        QVERIFY(QFile::link("elsewhere/real.dat", path));
+    }
+    if (at == "link to fifo") {
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        QVERIFY(QFile::link("elsewhere/pipe", path));
+    }
+    if (at == "fifo") QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    if (at == "dangling link") QVERIFY(QFile::link("elsewhere/gone.dat", path));
+    if (at == "folder") QVERIFY(QDir(dir.path()).mkdir("x.dat"));
+    if (at == "socket") {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        if (fd < 0 || name.size() >= qsizetype(sizeof addr.sun_path)) QSKIP("no socket here");
+        std::memcpy(addr.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
+        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        ::close(fd);
+    }
+    if (at == "device") {
+        // The node of the null device, made in the test's own folder.
+        if (::geteuid() != 0) QSKIP("making a device node needs root");
+        if (::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0600, makedev(1, 3)) != 0) {
+            QSKIP("this system lets no one make a device node here");
+        }
+    }
+    const QStringList before = folderState(dir.path());
+
+    TuningImage img;
+    img.setByte(7, 77);
+    const SaveResult r = SaveTuningFile(path.toStdString(), img);
+    QCOMPARE(r.ok, saved);
+    if (saved) {
+        ByteArray expected;
+        QVERIFY(EncodeTuningFile(img, expected));
+        const QString real = at == "file" ? path : dir.filePath("elsewhere/real.dat");
+        QCOMPARE(readFile(real), testbytes::toQ(expected));
+        // A link stays a link; the file it points to was replaced, and
+        // nothing else is left in either folder.
+        QStringList after = before;
+        after.replaceInStrings(QRegularExpression(": file .*"),
+                               ": file " + testbytes::toQ(expected).toHex());
+        QCOMPARE(folderState(dir.path()), after);
+        return;
+    }
+    QCOMPARE(folderState(dir.path()), before);  // nothing replaced, nothing left behind
+    const QString en = QString::fromStdString(SaveFailureText(r, 0));
+    const QString zh = QString::fromStdString(SaveFailureText(r, 1));
+    QCOMPARE(QString::fromStdString(r.error), en);
+    QVERIFY2(en.startsWith(dir.filePath("x.dat")), qPrintable(en));
+    QVERIFY2(en.contains(english), qPrintable(en));
+    QVERIFY2(zh.startsWith(dir.filePath("x.dat")) && zh.contains(chinese), qPrintable(zh));
 }
 
 QTEST_GUILESS_MAIN(TestDataFile)

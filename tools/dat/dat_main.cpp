@@ -1,7 +1,9 @@
 // corvane-dat: the command-line companion for tuning data files.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -38,7 +40,7 @@ std::string loadProblem(const corvane::LoadResult& r) {
         case corvane::LoadStatus::CannotRead:
             return "cannot be read: " + r.detail;
         case corvane::LoadStatus::NotDecodable:
-            if (!r.detail.empty()) return "not a tuning data file: " + r.detail;
+            if (!r.detail.empty()) return r.detail;  // too large for a tuning data file
             return "not a tuning data file: the stream does not decode";
         case corvane::LoadStatus::WrongLength:
             return "not a tuning data file: the record is not 225 bytes";
@@ -58,15 +60,25 @@ bool load(const std::string& path, corvane::TuningImage& image, std::string& pro
     return true;
 }
 
-bool readStdin(ByteArray& bytes) {
+// Reads all of standard input, but never more than any tuning data file
+// holds: an endless input (a device, a pipe that never closes) ends the read
+// there instead of filling memory. False with the problem when it fails.
+bool readStdin(ByteArray& bytes, std::string& problem) {
     bytes.clear();
     unsigned char buf[4096];
     for (;;) {
         const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-        if (n < 0) return false;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            problem = std::string("standard input: cannot be read: ") + std::strerror(errno);
+            return false;
+        }
         if (n == 0) return true;
+        if (bytes.size() + static_cast<std::size_t>(n) > corvane::kMaxDecodedFile) {
+            problem = "standard input: too large for a tuning data file";
+            return false;
+        }
         bytes.insert(bytes.end(), buf, buf + n);
-        if (bytes.size() > corvane::kEliminatorMaxOutput) return false;
     }
 }
 
@@ -121,7 +133,7 @@ int main(int argc, char** argv) {
     }
     if (cmd == "pack" && args.size() == 1) {
         ByteArray in;
-        if (!readStdin(in)) return bad("standard input: cannot be read");
+        if (!readStdin(in, problem)) return bad(problem);
         if (in.size() != corvane::TuningImage::kSize) {
             return bad("standard input: an image is 209 bytes, got " + std::to_string(in.size()));
         }
@@ -133,7 +145,7 @@ int main(int argc, char** argv) {
     }
     if ((cmd == "encode" || cmd == "decode") && args.size() == 1) {
         ByteArray data;
-        if (!readStdin(data)) return bad("standard input: cannot be read");
+        if (!readStdin(data, problem)) return bad(problem);
         if (cmd == "encode") {
             if (!corvane::EliminatorEncode(data)) return bad("standard input: cannot be encoded (more than 255 passes)");
         } else if (!corvane::EliminatorDecode(data)) {

@@ -1,5 +1,11 @@
 #include <QtTest>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "image_text.h"
 #include "report.h"
 #include "storage/data_file.h"
@@ -47,6 +53,8 @@ private slots:
     void badInput();
     void helpAndVersion_data();
     void helpAndVersion();
+    void endlessStandardInput_data();
+    void endlessStandardInput();
     void imageTextErrorsNameTheLine_data();
     void imageTextErrorsNameTheLine();
 
@@ -189,6 +197,9 @@ void TestCorvaneDat::badInput_data() {
     QTest::newRow("bare stream that does not decode") << QStringList{"decode"} << QByteArray()
                                                       << QByteArray("\x00\x00\x09\x01", 4)
                                                       << "does not decode";
+    QTest::newRow("file larger than any tuning data file")
+        << QStringList{"show", "@f"} << QByteArray(int(kMaxDecodedFile) + 1, 'x') << QByteArray()
+        << ": too large for a tuning data file";
     QTest::newRow("unknown command") << QStringList{"frobnicate"} << QByteArray() << QByteArray()
                                      << "usage:";
     QTest::newRow("no arguments") << QStringList{} << QByteArray() << QByteArray() << "usage:";
@@ -247,6 +258,48 @@ void TestCorvaneDat::helpAndVersion() {
             QVERIFY2(out.contains(command), qPrintable(out));
         }
     }
+}
+
+void TestCorvaneDat::endlessStandardInput_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("pack") << "pack";
+    QTest::newRow("encode") << "encode";
+    QTest::newRow("decode") << "decode";
+}
+
+void TestCorvaneDat::endlessStandardInput() {
+    // Standard input that never ends: the program must stop reading at the
+    // size limit, say why and fail, holding little more than the limit. Run
+    // directly to read the peak memory of this one child.
+    QFETCH(QString, command);
+    const QByteArray errPath = QFile::encodeName(m_dir.filePath("err.txt"));
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/zero", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, errPath + ".out",
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, errPath, O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    const QByteArray exe(DAT_EXE);
+    const QByteArray cmd = command.toUtf8();
+    char* argv[] = {const_cast<char*>(exe.constData()), const_cast<char*>(cmd.constData()),
+                    nullptr};
+    pid_t pid = -1;
+    QCOMPARE(posix_spawn(&pid, exe.constData(), &files, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&files);
+    int status = 0;
+    rusage usage{};
+    QCOMPARE(wait4(pid, &status, 0, &usage), pid);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 2);
+    QFile err(QString::fromUtf8(errPath));
+    QVERIFY(err.open(QIODevice::ReadOnly));
+    QCOMPARE(err.readAll(),
+             QByteArray("corvane-dat: standard input: too large for a tuning data file\n"));
+    QCOMPARE(QFileInfo(QString::fromUtf8(errPath + ".out")).size(), qint64(0));
+    // Reading all of it up to the codec's 64 MiB ceiling took over 130 MB.
+    const long peakKiB = usage.ru_maxrss;
+    QVERIFY2(peakKiB < 48 * 1024, qPrintable(QString("peak %1 KiB").arg(peakKiB)));
 }
 
 void TestCorvaneDat::imageTextErrorsNameTheLine_data() {
