@@ -8,7 +8,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <QVariant>
 #include <atomic>
 
@@ -183,8 +182,15 @@ TuningRecords::TuningRecords()
 TuningRecords::~TuningRecords() { close(); }
 
 QString TuningRecords::defaultPath() {
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (base.isEmpty() || !QDir::isAbsolutePath(base)) return {};
+    // XDG_DATA_HOME when it is an absolute path, else ~/.local/share; with no
+    // usable home folder there is no place for records (nothing is written
+    // at the root of the file system).
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base)) {
+        const QString home = qEnvironmentVariable("HOME");
+        if (home.isEmpty() || !QDir::isAbsolutePath(home) || !QFileInfo(home).isDir()) return {};
+        base = QDir(home).filePath(QStringLiteral(".local/share"));
+    }
     return QDir(base).filePath(QStringLiteral("Corvane/Corvane Tune/records.sqlite"));
 }
 
@@ -244,6 +250,43 @@ bool TuningRecords::open(const QString& path, QString& error, QString& notice) {
     if (openFile(error) && migrate(error) && integrityOk(error)) return true;
     close();
     return false;
+}
+
+bool TuningRecords::openReadOnly(const QString& path, QString& error) {
+    close();
+    m_path = path;
+    if (!QSqlDatabase::isDriverAvailable(kDriver)) {
+        error = QStringLiteral(
+            "the SQLite driver of Qt is missing (Debian package libqt6sql6-sqlite)");
+        return false;
+    }
+    if (!QFileInfo(path).isFile()) {
+        error = QStringLiteral("%1: no records there").arg(path);
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(kDriver, m_connection);
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+    QSqlQuery q(db);
+    if (!db.open() || !q.exec("PRAGMA user_version") || !q.next()) {
+        error = QStringLiteral("%1: not readable as records (%2)")
+                    .arg(path, q.lastError().text().isEmpty() ? db.lastError().text()
+                                                             : q.lastError().text());
+        close();
+        return false;
+    }
+    const int version = q.value(0).toInt();
+    q.finish();
+    if (version != kSchemaVersion) {
+        error = QStringLiteral("%1: records of schema %2, this program reads schema %3 (open them "
+                               "once in Corvane Tune to bring them up to date)")
+                    .arg(path)
+                    .arg(version)
+                    .arg(kSchemaVersion);
+        close();
+        return false;
+    }
+    return true;
 }
 
 bool TuningRecords::openFile(QString& error) {

@@ -84,6 +84,9 @@ public:
     // records can be kept at all (no SQLite driver, no folder), with the
     // reason in `error`.
     bool open(const QString& path, QString& error, QString& notice);
+    // Opens existing records only to read them: nothing is created, upgraded
+    // or moved. False with the reason when they cannot be read.
+    bool openReadOnly(const QString& path, QString& error);
     bool isOpen() const;
     void close();
     QString path() const { return m_path; }
