@@ -94,6 +94,15 @@ struct LiveFrame {
     int lengthByte = -1;        // -1: the body length; otherwise what the radio expects there
 };
 
+// What a measuring instrument reads off the radio while a group is tuned;
+// None for a group no instrument can judge.
+enum class Measurement {
+    None,
+    Power,           // transmit power, in W
+    FrequencyError,  // transmit frequency error, in Hz
+    Deviation,       // FM deviation, in kHz
+};
+
 // Which panel class shows a group.
 enum class PanelKind {
     Band,         // the band and model panel of the window
@@ -122,6 +131,9 @@ struct ParameterGroup {
     std::array<std::string_view, 2> columnHeaders{};
     LiveFrame live;
     EditorSpec editor;
+    // What an instrument measures to judge the group's values (the transmit
+    // value of the calibration pair, the first value of a point with two).
+    Measurement measurement = Measurement::None;
 };
 
 // The group row with its editor's code filled in.
@@ -145,21 +157,24 @@ inline constexpr std::array<ParameterGroup, 11> kGroups{{
            .editor = {.layout = EditorLayout::TwoRows, .elements = 2, .selectorOffset = 69,
                       .firstValueOffset = 70, .secondValueOffset = 72,
                       .width = ValueWidth::WordLE, .minimum = 0, .maximum = 4095,
-                      .secondMinimum = 10, .secondMaximum = 4105, .digits = 4}}),
+                      .secondMinimum = 10, .secondMaximum = 4105, .digits = 4},
+           .measurement = Measurement::FrequencyError}),
     Group({.code = "GGL", .treeKey = "A2", .parentKey = "FS", .treeIcon = 7,
            .panelCode = panel::GGL, .titleZh = "高功率", .titleEn = "High Power",
            .pointLabels = true,
            .live = {.kind = kind::TuneGGL, .kindName = "TuneGGL", .commandByte = 0x11,
                     .block = {76, 90}, .trailer = FrameTrailer::FlagAndBandLow},
            .editor = {.elements = 7, .selectorOffset = 76, .firstValueOffset = 77,
-                      .width = ValueWidth::WordLE, .maximum = 4095, .digits = 4}}),
+                      .width = ValueWidth::WordLE, .maximum = 4095, .digits = 4},
+           .measurement = Measurement::Power}),
     Group({.code = "DGL", .treeKey = "A3", .parentKey = "FS", .treeIcon = 6,
            .panelCode = panel::DGL, .titleZh = "低功率", .titleEn = "Low Power",
            .pointLabels = true,
            .live = {.kind = kind::TuneDGL, .kindName = "TuneDGL", .commandByte = 0x12,
                     .block = {91, 105}, .trailer = FrameTrailer::FlagAndBandLow},
            .editor = {.elements = 7, .selectorOffset = 91, .firstValueOffset = 92,
-                      .width = ValueWidth::WordLE, .maximum = 4095, .digits = 4}}),
+                      .width = ValueWidth::WordLE, .maximum = 4095, .digits = 4},
+           .measurement = Measurement::Power}),
     Group({.code = "ST", .treeKey = "A4", .parentKey = "FS", .treeIcon = 8,
            .panelCode = panel::ST, .titleZh = "数字调制频偏", .titleEn = "Digital Deviation",
            .pointLabels = true, .sendSignalChoice = true, .columnHeaders = {"Mod1", "Mod2"},
@@ -167,7 +182,8 @@ inline constexpr std::array<ParameterGroup, 11> kGroups{{
                     .block = {106, 123}, .trailer = FrameTrailer::FlagAndBandLow},
            .editor = {.layout = EditorLayout::TwoPerPoint, .elements = 14,
                       .selectorOffset = 106, .firstValueOffset = 107, .maximum = 255,
-                      .digits = 3}}),
+                      .digits = 3},
+           .measurement = Measurement::Deviation}),
     Group({.code = "VO", .treeKey = "B2", .parentKey = "JS", .panelCode = panel::VO,
            .panelKind = PanelKind::Volume, .titleZh = "音量", .titleEn = "Volume"}),
     Group({.code = "SQ0K", .treeKey = "B3", .parentKey = "JS", .panelCode = panel::SQ0K,
@@ -180,12 +196,14 @@ inline constexpr std::array<ParameterGroup, 11> kGroups{{
            .titleZh = "话音频偏(宽带)", .titleEn = "VoiceSwing(Wide)", .pointLabels = true,
            .live = {.kind = kind::TuneSQ9K, .kindName = "TuneSQ9K", .commandByte = 0x26,
                     .block = {157, 164}, .trailer = FrameTrailer::Flag},
-           .editor = {.elements = 7, .firstValueOffset = 157, .maximum = 255, .digits = 3}}),
+           .editor = {.elements = 7, .firstValueOffset = 157, .maximum = 255, .digits = 3},
+           .measurement = Measurement::Deviation}),
     Group({.code = "SQ9G", .treeKey = "B6", .parentKey = "FS", .panelCode = panel::SQ9G,
            .titleZh = "话音频偏(窄带)", .titleEn = "VoiceSwing(Narrow)", .pointLabels = true,
            .live = {.kind = kind::TuneSQ9G, .kindName = "TuneSQ9G", .commandByte = 0x27,
                     .block = {165, 172}, .trailer = FrameTrailer::Flag},
-           .editor = {.elements = 7, .firstValueOffset = 165, .maximum = 255, .digits = 3}}),
+           .editor = {.elements = 7, .firstValueOffset = 165, .maximum = 255, .digits = 3},
+           .measurement = Measurement::Deviation}),
     // The calibration request's body is the single flag byte, and the radio
     // expects the length byte 3 there.
     Group({.code = "FreqSet", .treeKey = "Freq", .parentKey = "Root", .treeIcon = 4,

@@ -97,12 +97,70 @@ const QStringList& schemaSteps(int version) {
         "CREATE TRIGGER originals_stay BEFORE DELETE ON snapshots WHEN old.original = 1"
         " BEGIN SELECT RAISE(ABORT, 'an original snapshot is kept'); END",
     };
+    // The snapshots table is made again to take the new event: its rows, ids,
+    // index and trigger are kept as they were (foreign keys are off meanwhile,
+    // as SQLite's procedure for changing a table has it). Then the tables of
+    // the auto-tunes and their results.
+    static const QStringList v3{
+        "CREATE TABLE snapshots_new ("
+        " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " taken_at TEXT NOT NULL,"
+        " event TEXT NOT NULL CHECK (event IN ('read','before-write','after-write','opened',"
+        "'saved','closed','before-auto-tune')),"
+        " serial TEXT NOT NULL,"
+        " machine_id TEXT NOT NULL,"
+        " image BLOB NOT NULL CHECK (length(image) = 209),"
+        " sha256 TEXT NOT NULL,"
+        " note TEXT NOT NULL DEFAULT '',"
+        " reply_checksum_ok INTEGER,"
+        " original INTEGER NOT NULL DEFAULT 0)",
+        "INSERT INTO snapshots_new (id, taken_at, event, serial, machine_id, image, sha256, note,"
+        " reply_checksum_ok, original) SELECT id, taken_at, event, serial, machine_id, image,"
+        " sha256, note, reply_checksum_ok, original FROM snapshots",
+        "DROP TABLE snapshots",
+        "ALTER TABLE snapshots_new RENAME TO snapshots",
+        "CREATE INDEX snapshots_by_radio ON snapshots (serial, machine_id, id)",
+        "CREATE TRIGGER originals_stay BEFORE DELETE ON snapshots WHEN old.original = 1"
+        " BEGIN SELECT RAISE(ABORT, 'an original snapshot is kept'); END",
+        "CREATE TABLE auto_tunes ("
+        " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " started_at TEXT NOT NULL,"
+        " finished_at TEXT NOT NULL,"
+        " serial TEXT NOT NULL,"
+        " machine_id TEXT NOT NULL,"
+        " instrument TEXT NOT NULL,"
+        " profile TEXT NOT NULL,"
+        " outcome TEXT NOT NULL CHECK (outcome IN ('completed','stopped','failed')),"
+        " message TEXT NOT NULL DEFAULT '',"
+        " snapshot_before INTEGER REFERENCES snapshots (id))",
+        "CREATE INDEX auto_tunes_by_radio ON auto_tunes (serial, machine_id, id)",
+        "CREATE TABLE auto_tune_results ("
+        " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " auto_tune INTEGER NOT NULL REFERENCES auto_tunes (id),"
+        " position INTEGER NOT NULL,"
+        " group_code TEXT NOT NULL,"
+        " point INTEGER NOT NULL,"
+        " frequency_mhz REAL NOT NULL,"
+        " unit TEXT NOT NULL,"
+        " start_value INTEGER NOT NULL,"
+        " final_value INTEGER NOT NULL,"
+        " reading REAL,"
+        " target REAL NOT NULL,"
+        " lower_limit REAL NOT NULL,"
+        " upper_limit REAL NOT NULL,"
+        " verdict TEXT NOT NULL CHECK (verdict IN ('pass','fail','stopped','error')),"
+        " steps INTEGER NOT NULL,"
+        " readings TEXT NOT NULL DEFAULT '',"
+        " UNIQUE (auto_tune, position))",
+    };
     static const QStringList none;
     switch (version) {
         case 1:
             return v1;
         case 2:
             return v2;
+        case 3:
+            return v3;
         default:
             return none;
     }
@@ -147,6 +205,8 @@ QString EventName(SnapshotEvent event) {
             return "saved";
         case SnapshotEvent::Closed:
             return "closed";
+        case SnapshotEvent::BeforeAutoTune:
+            return "before-auto-tune";
     }
     return "read";
 }
@@ -154,7 +214,8 @@ QString EventName(SnapshotEvent event) {
 std::optional<SnapshotEvent> EventFromName(const QString& name) {
     for (SnapshotEvent e : {SnapshotEvent::Read, SnapshotEvent::BeforeWrite,
                             SnapshotEvent::AfterWrite, SnapshotEvent::Opened,
-                            SnapshotEvent::Saved, SnapshotEvent::Closed}) {
+                            SnapshotEvent::Saved, SnapshotEvent::Closed,
+                            SnapshotEvent::BeforeAutoTune}) {
         if (EventName(e) == name) return e;
     }
     return std::nullopt;
@@ -318,6 +379,18 @@ bool TuningRecords::migrate(QString& error) {
         error = QStringLiteral("the records were made by a newer version (schema %1)").arg(version);
         return false;
     }
+    // Version 3 makes the snapshots table again; SQLite's procedure for that
+    // has foreign keys off, which only works outside a transaction, and
+    // checks them before the commit.
+    const bool rebuild = version < 3;
+    if (rebuild && !execText(db, "PRAGMA foreign_keys=OFF", error)) return false;
+    struct KeysBackOn {
+        QSqlDatabase& db;
+        bool on;
+        ~KeysBackOn() {
+            if (on) QSqlQuery(db).exec("PRAGMA foreign_keys=ON");
+        }
+    } keysBackOn{db, rebuild};
     for (int v = version + 1; v <= kSchemaVersion; ++v) {
         if (!db.transaction()) {
             error = db.lastError().text();
@@ -325,6 +398,17 @@ bool TuningRecords::migrate(QString& error) {
         }
         for (const QString& sql : schemaSteps(v)) {
             if (!execText(db, sql, error)) {
+                db.rollback();
+                return false;
+            }
+        }
+        if (v == 3) {
+            QSqlQuery check(db);
+            if (!check.exec("PRAGMA foreign_key_check") || check.next()) {
+                error = check.lastError().text().isEmpty()
+                            ? QStringLiteral("a foreign key does not hold after the upgrade")
+                            : check.lastError().text();
+                check.finish();
                 db.rollback();
                 return false;
             }
@@ -485,6 +569,147 @@ std::optional<Snapshot> TuningRecords::snapshot(qint64 id, QString& error) const
         return std::nullopt;
     }
     return readSnapshot(q);
+}
+
+std::optional<qint64> TuningRecords::storeAutoTune(const AutoTuneRecord& run, QString& error) {
+    if (!isOpen()) {
+        error = QStringLiteral("the records are not open");
+        return std::nullopt;
+    }
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.transaction()) {
+        error = db.lastError().text();
+        return std::nullopt;
+    }
+    const auto fail = [&](const QSqlQuery& q) {
+        error = q.lastError().text();
+        if (error.trimmed().isEmpty()) error = db.lastError().text();
+        db.rollback();
+        return std::nullopt;
+    };
+    QSqlQuery insert(db);
+    insert.prepare(
+        "INSERT INTO auto_tunes (started_at, finished_at, serial, machine_id, instrument, profile,"
+        " outcome, message, snapshot_before) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    for (const QVariant& v :
+         {text(run.startedAt), text(run.finishedAt), text(run.serial), text(run.machineId),
+          text(run.instrument), text(run.profile), text(run.outcome), text(run.message),
+          run.snapshotBefore > 0 ? QVariant(run.snapshotBefore) : QVariant()}) {
+        insert.addBindValue(v);
+    }
+    if (!insert.exec()) return fail(insert);
+    const qint64 id = insert.lastInsertId().toLongLong();
+    QSqlQuery row(db);
+    row.prepare(
+        "INSERT INTO auto_tune_results (auto_tune, position, group_code, point, frequency_mhz,"
+        " unit, start_value, final_value, reading, target, lower_limit, upper_limit, verdict,"
+        " steps, readings) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    int position = 0;
+    for (const AutoTuneRow& r : run.rows) {
+        for (const QVariant& v :
+             {QVariant(id), QVariant(position++), text(r.group), QVariant(r.point),
+              QVariant(r.frequencyMhz), text(r.unit), QVariant(r.startValue),
+              QVariant(r.finalValue), r.reading ? QVariant(*r.reading) : QVariant(),
+              QVariant(r.target), QVariant(r.lower), QVariant(r.upper), text(r.verdict),
+              QVariant(r.steps), text(r.readings)}) {
+            row.addBindValue(v);
+        }
+        if (!row.exec()) return fail(row);
+    }
+    if (!db.commit()) {
+        error = db.lastError().text();
+        db.rollback();
+        return std::nullopt;
+    }
+    return id;
+}
+
+namespace {
+
+constexpr const char* kAutoTuneColumns =
+    "SELECT id, started_at, finished_at, serial, machine_id, instrument, profile, outcome,"
+    " message, snapshot_before FROM auto_tunes";
+
+bool readAutoTuneRows(const QSqlDatabase& db, AutoTuneRecord& run, QString& error) {
+    QSqlQuery q(db);
+    q.prepare(
+        "SELECT group_code, point, frequency_mhz, unit, start_value, final_value, reading, target,"
+        " lower_limit, upper_limit, verdict, steps, readings FROM auto_tune_results"
+        " WHERE auto_tune = ? ORDER BY position");
+    q.addBindValue(run.id);
+    if (!exec(q, error)) return false;
+    while (q.next()) {
+        AutoTuneRow r;
+        r.group = q.value(0).toString();
+        r.point = q.value(1).toInt();
+        r.frequencyMhz = q.value(2).toDouble();
+        r.unit = q.value(3).toString();
+        r.startValue = q.value(4).toInt();
+        r.finalValue = q.value(5).toInt();
+        if (!q.value(6).isNull()) r.reading = q.value(6).toDouble();
+        r.target = q.value(7).toDouble();
+        r.lower = q.value(8).toDouble();
+        r.upper = q.value(9).toDouble();
+        r.verdict = q.value(10).toString();
+        r.steps = q.value(11).toInt();
+        r.readings = q.value(12).toString();
+        run.rows.push_back(r);
+    }
+    return true;
+}
+
+AutoTuneRecord readAutoTune(const QSqlQuery& q) {
+    AutoTuneRecord run;
+    run.id = q.value(0).toLongLong();
+    run.startedAt = q.value(1).toString();
+    run.finishedAt = q.value(2).toString();
+    run.serial = q.value(3).toString();
+    run.machineId = q.value(4).toString();
+    run.instrument = q.value(5).toString();
+    run.profile = q.value(6).toString();
+    run.outcome = q.value(7).toString();
+    run.message = q.value(8).toString();
+    run.snapshotBefore = q.value(9).toLongLong();
+    return run;
+}
+
+}  // namespace
+
+std::vector<AutoTuneRecord> TuningRecords::autoTunes(const QString& serial,
+                                                     const QString& machineId,
+                                                     QString& error) const {
+    std::vector<AutoTuneRecord> out;
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    if (serial.isNull() && machineId.isNull()) {
+        q.prepare(QString(kAutoTuneColumns) + " ORDER BY id DESC");
+    } else {
+        q.prepare(QString(kAutoTuneColumns) +
+                  " WHERE serial = ? AND machine_id = ? ORDER BY id DESC");
+        q.addBindValue(text(serial));
+        q.addBindValue(text(machineId));
+    }
+    if (!exec(q, error)) return out;
+    while (q.next()) out.push_back(readAutoTune(q));
+    for (AutoTuneRecord& run : out) {
+        if (!readAutoTuneRows(db, run, error)) return {};
+    }
+    return out;
+}
+
+std::optional<AutoTuneRecord> TuningRecords::autoTune(qint64 id, QString& error) const {
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    q.prepare(QString(kAutoTuneColumns) + " WHERE id = ?");
+    q.addBindValue(id);
+    if (!exec(q, error)) return std::nullopt;
+    if (!q.next()) {
+        error = QStringLiteral("no auto-tune %1").arg(id);
+        return std::nullopt;
+    }
+    AutoTuneRecord run = readAutoTune(q);
+    if (!readAutoTuneRows(db, run, error)) return std::nullopt;
+    return run;
 }
 
 }  // namespace corvane

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/tuning_image.h"
+#include "records/auto_tune_record.h"
 
 namespace corvane {
 
@@ -18,6 +19,7 @@ enum class SnapshotEvent {
     Opened,       // a file opened into the window
     Saved,        // the window's data saved to a file
     Closed,       // the window closed with changed data
+    BeforeAutoTune,  // the window's image just before an auto-tune's first change
 };
 
 // The text stored for an event ("before-write") and back.
@@ -67,7 +69,7 @@ struct RadioRecord {
 // Failures are reported, never thrown: the records must not stop the tuning.
 class TuningRecords {
 public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
     TuningRecords();
     ~TuningRecords();
@@ -99,6 +101,15 @@ public:
     // Snapshots, newest first: of one radio, or every snapshot when radioId is 0.
     std::vector<Snapshot> snapshots(qint64 radioId, QString& error) const;
     std::optional<Snapshot> snapshot(qint64 id, QString& error) const;
+    // Stores one auto-tune with its results in one transaction; its id, or
+    // nothing with the reason in `error`.
+    std::optional<qint64> storeAutoTune(const AutoTuneRecord& run, QString& error);
+    // Auto-tunes with their results, newest first: of one radio (serial
+    // number and machine identification), or every one when both are null.
+    std::vector<AutoTuneRecord> autoTunes(const QString& serial, const QString& machineId,
+                                          QString& error) const;
+    std::optional<AutoTuneRecord> autoTune(qint64 id, QString& error) const;
+
     // PRAGMA integrity_check said "ok".
     bool integrityOk(QString& error) const;
 

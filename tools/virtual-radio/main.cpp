@@ -13,15 +13,20 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <optional>
+#include <vector>
 #include <string>
 
+#include "virtual-radio/instrument_server.h"
 #include "virtual-radio/radio_core.h"
+#include "virtual-radio/virtual_instrument.h"
 
 namespace {
 
@@ -51,12 +56,14 @@ struct Options {
     FaultMode fault;
     bool lineSpeed = false;
     bool quiet = false;
+    int instrumentPort = -1;  // -1: no instrument
+    InstrumentFault instrumentFault;
 };
 
 void printUsage(std::FILE* to) {
     std::fprintf(to,
-                 "usage: %s [--link PATH] [--image FILE.dat] [--fault MODE] [--line-speed] "
-                 "[--quiet]\n"
+                 "usage: %s [--link PATH] [--image FILE.dat] [--fault MODE] [--line-speed]\n"
+                 "       [--instrument PORT [--instrument-fault MODE]] [--quiet]\n"
                  "  --link PATH     where to put the symbolic link to the serial device\n"
                  "                  (default $XDG_RUNTIME_DIR/corvane-virtual-radio,\n"
                  "                  or /tmp/corvane-virtual-radio-$UID)\n"
@@ -66,6 +73,10 @@ void printUsage(std::FILE* to) {
                  "                  flip:OFFSET (a write answered but not kept, or kept with\n"
                  "                  the byte at image offset OFFSET changed)\n"
                  "  --line-speed    send replies at the pace of a 57600-baud line\n"
+                 "  --instrument PORT  also serve a SCPI test set on 127.0.0.1:PORT that\n"
+                 "                  measures this radio (0: a free port, printed at start)\n"
+                 "  --instrument-fault MODE  none, silent, garbage (measurements answered\n"
+                 "                  with text that is not a number) or slow:MS\n"
                  "  --quiet         print only the listening line and errors\n"
                  "  --help          show this help and exit\n"
                  "  --version       show the version and exit\n",
@@ -78,6 +89,16 @@ std::string defaultLinkPath() {
         return std::string(runtime) + "/corvane-virtual-radio";
     }
     return "/tmp/corvane-virtual-radio-" + std::to_string(::getuid());
+}
+
+std::optional<int> ParseInstrumentPort(const std::string& text) {
+    int port = -1;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
+    if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || port < 0 ||
+        port > 65535) {
+        return std::nullopt;
+    }
+    return port;
 }
 
 // Returns -1 when the options are fine, else the exit code.
@@ -126,6 +147,24 @@ int parseOptions(int argc, char** argv, Options& options) {
                 return kExitSetup;
             }
             options.fault = *fault;
+        } else if (arg == "--instrument") {
+            if (!takeValue()) return kExitSetup;
+            const auto port = ParseInstrumentPort(value);
+            if (!port) {
+                std::fprintf(stderr, "%s: --instrument needs a TCP port number from 0 to 65535\n",
+                             kProgram);
+                return kExitSetup;
+            }
+            options.instrumentPort = *port;
+        } else if (arg == "--instrument-fault") {
+            if (!takeValue()) return kExitSetup;
+            std::string error;
+            const auto fault = ParseInstrumentFault(value, error);
+            if (!fault) {
+                std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+                return kExitSetup;
+            }
+            options.instrumentFault = *fault;
         } else if (arg == "--line-speed" && !hasValue) {
             options.lineSpeed = true;
         } else if (arg == "--quiet" && !hasValue) {
@@ -135,6 +174,10 @@ int parseOptions(int argc, char** argv, Options& options) {
             printUsage(stderr);
             return kExitSetup;
         }
+    }
+    if (options.instrumentFault.kind != InstrumentFaultKind::None && options.instrumentPort < 0) {
+        std::fprintf(stderr, "%s: --instrument-fault needs --instrument PORT\n", kProgram);
+        return kExitSetup;
     }
     return -1;
 }
@@ -217,8 +260,11 @@ struct Outgoing {
 // The serving loop on the pty master.
 class Server {
   public:
-    Server(int master, VirtualRadio& radio, const Options& options)
-        : m_master(master), m_radio(radio), m_options(options) {}
+    Server(int master, VirtualRadio& radio, const Options& options,
+           InstrumentServer* instrument = nullptr)
+        : m_master(master), m_radio(radio), m_options(options), m_instrument(instrument) {
+        if (m_instrument) m_instrument->setBeforeCommand([this] { syncLine(); });
+    }
 
     // Runs until a stop signal; false on an unexpected failure of the master.
     bool run(const sigset_t& waitMask);
@@ -228,7 +274,11 @@ class Server {
     void onFrame(const FrameEvent& event);
     void lineClosed();
     void flushOutput();
+    void syncLine();
     const timespec* timeout(timespec& storage, bool& wantWrite) const;
+    // The instrument's descriptors after `fds`' own, and the wait shortened to its next answer.
+    const timespec* withInstrument(std::vector<pollfd>& fds, const timespec* wait,
+                                   timespec& storage) const;
 
     int m_master;
     VirtualRadio& m_radio;
@@ -237,14 +287,20 @@ class Server {
     bool m_hangUp = false;  // a read found nobody holding the slave
     std::deque<Outgoing> m_out;
     std::size_t m_queued = 0;
+    InstrumentServer* m_instrument;
 };
 
 bool Server::run(const sigset_t& waitMask) {
+    std::vector<pollfd> fds;
     while (g_stopSignal == 0) {
         if (!m_slaveOpen) {
-            const timespec nap{0, std::chrono::nanoseconds(kClosedNap).count()};
-            if (::ppoll(nullptr, 0, &nap, &waitMask) < 0 && errno != EINTR) return false;
+            timespec nap{0, std::chrono::nanoseconds(kClosedNap).count()};
+            fds.clear();
+            timespec storage{};
+            const timespec* wait = withInstrument(fds, &nap, storage);
+            if (::ppoll(fds.data(), fds.size(), wait, &waitMask) < 0 && errno != EINTR) return false;
             if (g_stopSignal != 0) break;
+            if (m_instrument) m_instrument->serve(fds, 0);
             pollfd probe{m_master, POLLIN, 0};
             if (::poll(&probe, 1, 0) < 0) {
                 if (errno == EINTR) continue;
@@ -263,14 +319,20 @@ bool Server::run(const sigset_t& waitMask) {
 
         timespec storage{};
         bool wantWrite = false;
+        fds.assign(1, pollfd{m_master, 0, 0});
         const timespec* wait = timeout(storage, wantWrite);
-        pollfd pfd{m_master, static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0};
-        if (::ppoll(&pfd, 1, wait, &waitMask) < 0) {
+        fds[0].events = static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0));
+        timespec instrumentWait{};
+        wait = withInstrument(fds, wait, instrumentWait);
+        if (::ppoll(fds.data(), fds.size(), wait, &waitMask) < 0) {
             if (errno == EINTR) continue;
             return false;
         }
+        const pollfd pfd = fds[0];
         m_hangUp = false;
         if (pfd.revents & POLLIN) readAvailable();
+        if (m_instrument) m_instrument->serve(fds, 1);
+        if (!m_slaveOpen) continue;  // the instrument's look at the line found it closed
         if (pfd.revents & (POLLHUP | POLLERR) || m_hangUp) {
             lineClosed();
             continue;
@@ -278,6 +340,33 @@ bool Server::run(const sigset_t& waitMask) {
         flushOutput();
     }
     return true;
+}
+
+const timespec* Server::withInstrument(std::vector<pollfd>& fds, const timespec* wait,
+                                       timespec& storage) const {
+    if (!m_instrument) return wait;
+    m_instrument->addPollFds(fds);
+    const auto due = m_instrument->nextDue();
+    if (!due) return wait;
+    const auto left = std::max<long long>(
+        0, std::chrono::duration_cast<std::chrono::nanoseconds>(*due - Clock::now()).count());
+    if (wait != nullptr && wait->tv_sec * 1'000'000'000LL + wait->tv_nsec <= left) return wait;
+    storage.tv_sec = static_cast<time_t>(left / 1'000'000'000);
+    storage.tv_nsec = static_cast<long>(left % 1'000'000'000);
+    return &storage;
+}
+
+// Before the instrument answers, the frames already on the line are applied:
+// a reading always follows the last change the tool has sent.
+void Server::syncLine() {
+    const bool wasHangUp = m_hangUp;
+    m_hangUp = false;
+    readAvailable();
+    if (m_hangUp && m_slaveOpen) {
+        lineClosed();
+    } else {
+        m_hangUp = wasHangUp;
+    }
 }
 
 // How long the loop may wait: until the next reply is due, or for ever.
@@ -417,10 +506,27 @@ int main(int argc, char** argv) {
     ::signal(SIGPIPE, SIG_IGN);  // a closed stdout must not kill the radio
 
     std::string error;
+    VirtualInstrument instrument(radio, options.instrumentFault);
+    std::optional<InstrumentServer> scpi;
+    if (options.instrumentPort >= 0) {
+        scpi.emplace(instrument, options.quiet);
+        if (!scpi->listen(options.instrumentPort, error)) {
+            std::fprintf(stderr, "%s: the instrument cannot listen on %s\n", kProgram, error.c_str());
+            ::close(master);
+            return kExitSetup;
+        }
+    }
     if (!placeLink(options.link, slaveName, error)) {
         std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
         ::close(master);
         return kExitSetup;
+    }
+    if (scpi) {
+        std::printf("%s: instrument on 127.0.0.1:%d", kProgram, scpi->port());
+        if (options.instrumentFault.kind != InstrumentFaultKind::None) {
+            std::printf(" (fault %s)", InstrumentFaultName(options.instrumentFault).c_str());
+        }
+        std::printf("\n");
     }
     std::printf("%s: listening on %s -> %s", kProgram, options.link.c_str(), slaveName);
     if (options.fault.kind != FaultKind::None) {
@@ -428,7 +534,7 @@ int main(int argc, char** argv) {
     }
     std::printf("; radio: %s\n", DescribeIdentity(radio.image()).c_str());
 
-    Server server(master, radio, options);
+    Server server(master, radio, options, scpi ? &*scpi : nullptr);
     const bool ok = server.run(waitMask);
     const int failure = errno;
     removeLink(options.link, slaveName);

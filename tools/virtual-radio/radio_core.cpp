@@ -317,7 +317,15 @@ void VirtualRadio::apply(const RequestShape& shape, std::span<const std::uint8_t
             auto& b = m_block[static_cast<std::size_t>(m_fault.offset) - TuningImage::kBlockFirst];
             b = static_cast<std::uint8_t>(b ^ 0x5A);
         }
-        if (write) event.reply = replyFrame(shape.commandByte, false);
+        if (write) {
+            event.reply = replyFrame(shape.commandByte, false);
+        } else if (shape.group != nullptr) {
+            m_lastLive.kind = shape.commandKind;
+            const int selector = shape.group->editor.selectorOffset;
+            m_lastLive.point = selector == shape.imageFirst
+                                   ? m_block[static_cast<std::size_t>(selector) - TuningImage::kBlockFirst] - 1
+                                   : -1;
+        }
     }
     if (event.reply.empty()) return;
     switch (m_fault.kind) {

@@ -147,6 +147,14 @@ class VirtualRadio {
     std::size_t lineClosed() { return m_parser.dropPartial(); }
     std::size_t pendingBytes() const { return m_parser.pendingSize(); }
 
+    // The live-tuning request applied last: its kind (kind::None before the
+    // first) and the point its selector named, -1 when its group has none.
+    struct LiveTuned {
+        std::int16_t kind = kind::None;
+        int point = -1;
+    };
+    const LiveTuned& lastLiveTuned() const { return m_lastLive; }
+
     std::uint64_t frameCount() const { return m_frames; }
     std::uint64_t refusedCount() const { return m_refused; }
     std::uint64_t skippedBytes() const { return m_parser.skippedTotal(); }
@@ -164,6 +172,7 @@ class VirtualRadio {
     std::uint64_t m_frames = 0;
     std::uint64_t m_refused = 0;
     std::string m_lastFrame;
+    LiveTuned m_lastLive;
 };
 
 // The radio's identity texts as its start-up line shows them:

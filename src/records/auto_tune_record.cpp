@@ -1,0 +1,53 @@
+#include "records/auto_tune_record.h"
+
+#include <QStringList>
+
+namespace corvane {
+
+namespace {
+
+QString field(const QString& text) {
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') &&
+        !text.contains(u'\r')) {
+        return text;
+    }
+    QString quoted = text;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+QString number(double v) { return QString::number(v, 'g', 10); }
+
+}  // namespace
+
+QString AutoTuneCsv(const AutoTuneRecord& run) {
+    const QStringList header{"started_utc", "serial",     "machine_id", "instrument",
+                             "group",       "point",      "frequency_mhz", "unit",
+                             "start_value", "final_value", "reading",    "target",
+                             "lower_limit", "upper_limit", "result",     "steps"};
+    QString out = header.join(u',') + QStringLiteral("\r\n");
+    for (const AutoTuneRow& r : run.rows) {
+        const QStringList cells{
+            field(run.startedAt),
+            field(run.serial),
+            field(run.machineId),
+            field(run.instrument),
+            field(r.group),
+            QString::number(r.point + 1),
+            QString::number(r.frequencyMhz, 'f', 6),
+            field(r.unit),
+            QString::number(r.startValue),
+            QString::number(r.finalValue),
+            r.reading ? number(*r.reading) : QString(),
+            number(r.target),
+            number(r.lower),
+            number(r.upper),
+            r.verdict.toUpper(),
+            QString::number(r.steps),
+        };
+        out += cells.join(u',') + QStringLiteral("\r\n");
+    }
+    return out;
+}
+
+}  // namespace corvane

@@ -1,0 +1,127 @@
+#include "tune/fit_step.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace corvane {
+
+namespace {
+
+double distance(const TuneSample& s, const TuneLimits& l) { return std::fabs(s.reading - l.target); }
+
+bool sampled(std::span<const TuneSample> samples, int value) {
+    return std::any_of(samples.begin(), samples.end(),
+                       [value](const TuneSample& s) { return s.value == value; });
+}
+
+// The readings nearest the target from below and from above, when there are both.
+struct Bracket {
+    const TuneSample* below = nullptr;
+    const TuneSample* above = nullptr;
+    bool complete() const { return below != nullptr && above != nullptr; }
+};
+
+Bracket bracketOf(std::span<const TuneSample> samples, const TuneLimits& l) {
+    Bracket b;
+    for (const TuneSample& s : samples) {
+        if (s.reading < l.target) {
+            if (b.below == nullptr || s.reading > b.below->reading) b.below = &s;
+        } else if (s.reading > l.target) {
+            if (b.above == nullptr || s.reading < b.above->reading) b.above = &s;
+        }
+    }
+    return b;
+}
+
+// The value a line through a and b predicts for the target; nothing when the
+// line is flat (or the two share one value).
+std::optional<double> predict(const TuneSample& a, const TuneSample& b, double target) {
+    if (a.value == b.value) return std::nullopt;
+    const double slope = (b.reading - a.reading) / static_cast<double>(b.value - a.value);
+    if (!std::isfinite(slope) || slope == 0.0) return std::nullopt;
+    return a.value + (target - a.reading) / slope;
+}
+
+}  // namespace
+
+const TuneSample& BestSample(std::span<const TuneSample> samples, const TuneLimits& limits) {
+    const TuneSample* best = &samples.front();
+    for (const TuneSample& s : samples) {
+        if (distance(s, limits) < distance(*best, limits)) best = &s;
+    }
+    return *best;
+}
+
+StepDecision NextTuneStep(std::span<const TuneSample> samples, const TuneLimits& limits,
+                          const StepBounds& bounds) {
+    if (samples.empty()) return {StepVerdict::Fail, bounds.minimum};
+    const TuneSample& last = samples.back();
+    if (limits.holds(last.reading)) return {StepVerdict::Pass, last.value};
+    const TuneSample& best = BestSample(samples, limits);
+    const auto failAtBest = [&] { return StepDecision{StepVerdict::Fail, best.value}; };
+    if (static_cast<int>(samples.size()) >= kMaxTuneSteps) return failAtBest();
+
+    const int maxStep = std::max(1, bounds.maxStep);
+    // Rising is assumed until two readings tell otherwise.
+    const double towards = last.reading < limits.target ? 1.0 : -1.0;
+    double wanted = 0.0;
+    const Bracket bracket = bracketOf(samples, limits);
+
+    if (samples.size() == 1) {
+        const int probe = std::clamp(bounds.probeStep, 1, maxStep);
+        int v = last.value + static_cast<int>(towards) * probe;
+        // At an end of the range the probe goes the other way.
+        if (v < bounds.minimum || v > bounds.maximum) v = last.value - static_cast<int>(towards) * probe;
+        wanted = v;
+    } else {
+        const bool improved = &best == &last;
+        std::optional<double> predicted;
+        if (bracket.complete() && !improved && samples.size() >= 3) {
+            // The last step came no nearer: halve the interval that holds the target.
+            predicted = (bracket.below->value + bracket.above->value) / 2.0;
+        } else if (bracket.complete()) {
+            predicted = predict(*bracket.below, *bracket.above, limits.target);
+        } else {
+            // The reading next nearest the target, at another value than the best.
+            const TuneSample* second = nullptr;
+            for (const TuneSample& s : samples) {
+                if (s.value == best.value) continue;
+                if (second == nullptr || distance(s, limits) < distance(*second, limits)) second = &s;
+            }
+            if (second != nullptr) predicted = predict(best, *second, limits.target);
+        }
+        // A flat line tells nothing of the slope: go on the longest step in
+        // the direction a rising curve would need.
+        wanted = predicted ? *predicted : best.value + towards * maxStep;
+    }
+
+    double lo = bounds.minimum;
+    double hi = bounds.maximum;
+    lo = std::max(lo, static_cast<double>(last.value - maxStep));
+    hi = std::min(hi, static_cast<double>(last.value + maxStep));
+    if (bracket.complete() && samples.size() > 1) {
+        // A monotonic curve meets the target between the two enclosing readings.
+        const int a = std::min(bracket.below->value, bracket.above->value);
+        const int b = std::max(bracket.below->value, bracket.above->value);
+        lo = std::max(lo, static_cast<double>(a + 1));
+        hi = std::min(hi, static_cast<double>(b - 1));
+    }
+    if (lo > hi) return failAtBest();
+    int next = static_cast<int>(std::lround(std::clamp(wanted, lo, hi)));
+    if (sampled(samples, next)) {
+        // One value further in the direction of the prediction, if it is new.
+        const int dir = wanted >= next ? 1 : -1;
+        const int alt = next + dir;
+        if (alt >= lo && alt <= hi && !sampled(samples, alt)) {
+            next = alt;
+        } else if (next - dir >= lo && next - dir <= hi && !sampled(samples, next - dir)) {
+            next -= dir;
+        } else {
+            return failAtBest();
+        }
+    }
+    return {StepVerdict::Measure, next};
+}
+
+}  // namespace corvane

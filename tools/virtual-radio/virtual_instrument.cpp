@@ -1,0 +1,301 @@
+#include "virtual-radio/virtual_instrument.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "model/catalogue.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr int kMaxSlowMs = 60000;
+constexpr double kNominalMhz = 435.0;
+
+std::uint64_t splitmix(std::uint64_t& state) {
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
+std::uint64_t seedOf(std::string_view serial) {
+    std::uint64_t h = 0xCBF29CE484222325ULL;  // FNV-1a
+    for (char c : serial) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 0x100000001B3ULL;
+    }
+    return h;
+}
+
+std::string upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+std::string fixed(double v, int decimals) {
+    char buf[64];
+    const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    return ec == std::errc{} ? std::string(buf, ptr) : std::string("0");
+}
+
+// "400.225 MHZ", "400225 KHZ", "400225000", "4.00225E8 HZ" in MHz; nothing
+// for anything else.
+std::optional<double> parseFrequency(std::string_view text) {
+    text = trim(text);
+    double scale = 1e-6;  // a bare number is in Hz, as SCPI has it
+    const std::string u = upper(text);
+    for (const auto& [suffix, factor] :
+         {std::pair<std::string_view, double>{"MHZ", 1.0}, {"KHZ", 1e-3}, {"HZ", 1e-6}}) {
+        if (u.size() > suffix.size() && std::string_view(u).ends_with(suffix)) {
+            scale = factor;
+            text = trim(text.substr(0, text.size() - suffix.size()));
+            break;
+        }
+    }
+    double value = 0.0;
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc{} || ptr != text.data() + text.size() || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value * scale;
+}
+
+}  // namespace
+
+std::optional<InstrumentFault> ParseInstrumentFault(std::string_view text, std::string& error) {
+    if (text == "none") return InstrumentFault{};
+    if (text == "silent") return InstrumentFault{InstrumentFaultKind::Silent, 0};
+    if (text == "garbage") return InstrumentFault{InstrumentFaultKind::Garbage, 0};
+    constexpr std::string_view kSlow = "slow:";
+    if (text.starts_with(kSlow)) {
+        const std::string_view digits = text.substr(kSlow.size());
+        int ms = 0;
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), ms);
+        const bool allDigits = !digits.empty() && std::all_of(digits.begin(), digits.end(),
+                                                              [](char c) { return c >= '0' && c <= '9'; });
+        if (!allDigits || ec != std::errc{} || end != digits.data() + digits.size() || ms < 1 ||
+            ms > kMaxSlowMs) {
+            error = "instrument fault '" + std::string(text) +
+                    "': the delay must be a whole number of milliseconds from 1 to " +
+                    std::to_string(kMaxSlowMs) + ", e.g. slow:500";
+            return std::nullopt;
+        }
+        return InstrumentFault{InstrumentFaultKind::Slow, ms};
+    }
+    error = "unknown instrument fault '" + std::string(text) +
+            "' (expected none, silent, garbage or slow:MS)";
+    return std::nullopt;
+}
+
+std::string InstrumentFaultName(InstrumentFault fault) {
+    switch (fault.kind) {
+        case InstrumentFaultKind::None:
+            return "none";
+        case InstrumentFaultKind::Silent:
+            return "silent";
+        case InstrumentFaultKind::Garbage:
+            return "garbage";
+        case InstrumentFaultKind::Slow:
+            return "slow:" + std::to_string(fault.slowMs);
+    }
+    return "none";
+}
+
+RadioTraits RadioTraits::ofSerial(std::string_view serial) {
+    std::uint64_t state = seedOf(serial);
+    const auto between = [&](double lo, double hi) {
+        const double u = static_cast<double>(splitmix(state) >> 11) / static_cast<double>(1ULL << 53);
+        return lo + (hi - lo) * u;
+    };
+    RadioTraits t;
+    t.highSaturation = between(5.2, 6.0);
+    t.lowSaturation = between(1.6, 2.0);
+    t.knee = between(1150.0, 1450.0);
+    t.tilt = between(0.03, 0.09);
+    t.hzPerStep = between(2.0, 3.0);
+    t.zeroAt = between(1850.0, 2250.0);
+    t.stKhzPerStep = between(0.013, 0.017);
+    t.wideKhzPerStep = between(0.020, 0.026);
+    t.narrowKhzPerStep = between(0.010, 0.013);
+    t.deviationOffset = between(-0.1, 0.1);
+    return t;
+}
+
+RadioTraits RadioMeter::traits() const {
+    const TuningImage image = m_radio.image();
+    return RadioTraits::ofSerial(image.textField(kInfoFields[0].offset, kInfoFields[0].length));
+}
+
+int RadioMeter::word(std::size_t offset) const {
+    const auto& b = m_radio.block();
+    const std::size_t i = offset - TuningImage::kBlockFirst;
+    return b[i] | (b[i + 1] << 8);
+}
+
+int RadioMeter::byte(std::size_t offset) const { return m_radio.block()[offset - TuningImage::kBlockFirst]; }
+
+double RadioMeter::bandLower() const { return byte(149) * 10.0 + byte(150) / 10.0; }
+double RadioMeter::bandUpper() const { return byte(151) * 10.0 + byte(152) / 10.0; }
+
+int RadioMeter::nearestPoint(double mhz) const {
+    int best = 0;
+    for (int p = 1; p < kPoints; ++p) {
+        if (std::fabs(PointLabelValue(bandLower(), p) - mhz) <
+            std::fabs(PointLabelValue(bandLower(), best) - mhz)) {
+            best = p;
+        }
+    }
+    return best;
+}
+
+int RadioMeter::pointFor(std::int16_t group, double mhz) const {
+    const auto& live = m_radio.lastLiveTuned();
+    if (live.kind == group && live.point >= 0 && live.point < kPoints) return live.point;
+    return nearestPoint(mhz);
+}
+
+double RadioMeter::power(double mhz) const {
+    const RadioTraits t = traits();
+    const bool low = m_radio.lastLiveTuned().kind == kind::TuneDGL;
+    const ParameterGroup& g = *FindGroup(low ? "DGL" : "GGL");
+    const int point = pointFor(g.live.kind, mhz);
+    const int value = std::min(word(static_cast<std::size_t>(EditorValueOffset(g.editor, point))), 4095);
+    const double x = value / t.knee;
+    const double centre = (bandLower() + bandUpper()) / 2.0;
+    const double edge = std::clamp((mhz - centre) / 35.0, -1.5, 1.5);
+    const double gain = 1.0 - t.tilt * edge * edge;
+    return (low ? t.lowSaturation : t.highSaturation) * gain * x * x / (1.0 + x * x);
+}
+
+double RadioMeter::frequencyError(double mhz) const {
+    const RadioTraits t = traits();
+    const ParameterGroup& g = *FindGroup("SF");
+    const int value = word(static_cast<std::size_t>(EditorValueOffset(g.editor, 0)));
+    return t.hzPerStep * (value - t.zeroAt) * (mhz > 0 ? mhz / kNominalMhz : 1.0);
+}
+
+double RadioMeter::deviation(double mhz) const {
+    const RadioTraits t = traits();
+    const std::int16_t last = m_radio.lastLiveTuned().kind;
+    const char* code = last == kind::TuneST ? "ST" : last == kind::TuneSQ9G ? "SQ9G" : "SQ9K";
+    const ParameterGroup& g = *FindGroup(code);
+    const int point = pointFor(g.live.kind, mhz);
+    const int element = last == kind::TuneST ? 2 * point : point;
+    const int value = byte(static_cast<std::size_t>(EditorValueOffset(g.editor, element)));
+    const double slope = last == kind::TuneST     ? t.stKhzPerStep
+                         : last == kind::TuneSQ9G ? t.narrowKhzPerStep
+                                                  : t.wideKhzPerStep;
+    const double centre = (bandLower() + bandUpper()) / 2.0;
+    return std::max(0.0, slope * value * (1.0 + 0.001 * (mhz - centre)) + t.deviationOffset);
+}
+
+VirtualInstrument::VirtualInstrument(const VirtualRadio& radio, InstrumentFault fault)
+    : m_radio(radio), m_fault(fault), m_random(0x5EED) {}
+
+std::string VirtualInstrument::identity() const {
+    std::string serial;
+    for (char c : m_radio.image().textField(kInfoFields[0].offset, kInfoFields[0].length)) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b > 0x20 && b < 0x7F) serial.push_back(c);
+    }
+    return "Corvane,Virtual Test Set,VTS-" + (serial.empty() ? std::string("0000") : serial) +
+           ",1.0";
+}
+
+void VirtualInstrument::queueError(int code, std::string_view text) {
+    if (m_errors.size() >= kMaxErrors) {
+        m_errors.back() = {-350, "Queue overflow"};
+        return;
+    }
+    m_errors.emplace_back(code, std::string(text));
+}
+
+VirtualInstrument::Answer VirtualInstrument::answer(std::string text) const {
+    Answer a;
+    if (m_fault.kind == InstrumentFaultKind::Silent) return a;
+    a.line = std::move(text);
+    if (m_fault.kind == InstrumentFaultKind::Slow) a.delay = std::chrono::milliseconds(m_fault.slowMs);
+    return a;
+}
+
+VirtualInstrument::Answer VirtualInstrument::reading(double value, double sigma, int decimals) {
+    if (m_noise) value += std::normal_distribution<double>(0.0, sigma)(m_random);
+    if (m_fault.kind == InstrumentFaultKind::Garbage) return answer("#?!~" + fixed(value, 1) + "@");
+    return answer(fixed(value, decimals));
+}
+
+VirtualInstrument::Answer VirtualInstrument::handle(std::string_view line) {
+    const std::string_view text = trim(line);
+    if (text.empty()) return {};
+    const std::size_t blank = text.find_first_of(" \t");
+    const std::string header = upper(text.substr(0, blank));
+    const std::string_view argument =
+        blank == std::string_view::npos ? std::string_view() : trim(text.substr(blank));
+    const RadioMeter meter(m_radio);
+    const double at = m_frequencyMhz;
+
+    if (header == "*IDN?") return answer(identity());
+    if (header == "*CLS") {
+        m_errors.clear();
+        return {};
+    }
+    if (header == "*RST") {
+        m_errors.clear();
+        m_frequencyMhz = 0.0;
+        return {};
+    }
+    if (header == "*OPC?") return answer("1");
+    if (header == "SYST:ERR?" || header == "SYSTEM:ERROR?" || header == "SYST:ERR:NEXT?") {
+        if (m_errors.empty()) return answer("0,\"No error\"");
+        const auto [code, what] = m_errors.front();
+        m_errors.pop_front();
+        return answer(std::to_string(code) + ",\"" + what + "\"");
+    }
+    if (header == "FREQ" || header == "FREQUENCY" || header == "SENS:FREQ") {
+        const auto f = parseFrequency(argument);
+        if (!f) {
+            queueError(-104, "Data type error");
+        } else if (*f < 100.0 || *f > 1000.0) {
+            queueError(-222, "Data out of range");
+        } else {
+            m_frequencyMhz = *f;
+        }
+        return {};
+    }
+    if (header == "FREQ?") return answer(fixed(m_frequencyMhz * 1e6, 0));
+    const auto measuring = [&](auto measure, double sigma, int decimals) -> Answer {
+        if (!argument.empty()) {
+            queueError(-108, "Parameter not allowed");
+            return {};
+        }
+        if (m_frequencyMhz <= 0.0) {
+            queueError(-221, "Settings conflict: no frequency set");
+            return answer("9.91E37");
+        }
+        return reading(measure(), sigma, decimals);
+    };
+    if (header == "MEAS:POW?") {
+        return measuring([&] { return meter.power(at); }, 0.004 * meter.power(at) + 0.002, 4);
+    }
+    if (header == "MEAS:POW:DBM?") {
+        return measuring([&] { return 10.0 * std::log10(std::max(meter.power(at), 1e-6)) + 30.0; },
+                         0.02, 3);
+    }
+    if (header == "MEAS:FERR?") return measuring([&] { return meter.frequencyError(at); }, 2.0, 1);
+    if (header == "MEAS:FM:DEV?") return measuring([&] { return meter.deviation(at); }, 0.005, 4);
+    queueError(-113, "Undefined header");
+    return {};
+}
+
+}  // namespace corvane
