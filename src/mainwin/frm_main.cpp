@@ -24,6 +24,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "autotune/frm_auto_tune.h"
 #include "band/band_panel.h"
 #include "link/radio_commands.h"
 #include "mainwin/frm_about.h"
@@ -178,6 +179,9 @@ void frmMain::buildMenus() {
     });
     verify->setCheckable(true);
     verify->setChecked(m_safety.verifyAfterWrite);
+
+    QMenu* tools = menu("mnuTools");
+    item(tools, "mnuToolsAutoTune", QKeySequence(), [this] { showAutoTune(); });
 
     menu("mnuSetup")->menuAction()->setEnabled(false);
 
@@ -583,6 +587,44 @@ void frmMain::showHistory() {
         *m_records, *m_dialogs, m_state.languageId(), [this] { return m_state.image(); },
         [this](const Snapshot& s) { openSnapshot(s); }, this);
     runModal(history);
+}
+
+// The Auto-Tune window, run modal: the panels behind it show the values it
+// sets, and nothing else can change them meanwhile.
+void frmMain::showAutoTune() {
+    CommitPendingEdits();
+    if (m_state.CurrentPanel == panel::FreqSet) {
+        if (!m_band->CheckFreqSetBand()) return;
+        m_band->CaptureFreqSet();
+    }
+    AutoTuneWindow window{
+        m_state.document,
+        [this](const ParameterGroup& g, int element) { return m_panels->editor(g.code, element); },
+        [this] { return m_engine->phase(); },
+        [this](const TuningImage& image) -> qint64 {
+            if (!m_records->isOpen()) return 0;
+            QString error;
+            const auto id = m_records->store(SnapshotEvent::BeforeAutoTune, image, QString(),
+                                             std::nullopt, error);
+            if (!id) showStatus(q(Pick(kRecordsFailed, m_state.languageId())).arg(error));
+            return id.value_or(0);
+        }};
+    AutoTuneHost host{std::move(window), *m_dialogs};
+    host.languageId = m_state.languageId();
+    host.bandLowerMhz = LeadingNumber(m_state.band.StoredBandLow);
+    host.bandUpperMhz = LeadingNumber(m_state.band.StoredBandHigh);
+    host.dataLoaded = m_tree->isEnabled();
+    host.linkBusy = [this] {
+        return m_write->busy() || (m_engine->phase() != LinkPhase::Idle &&
+                                   m_state.link.CommandKind == kind::WholeImage);
+    };
+    host.records = m_records.get();
+    host.settings = m_options.portSettings;
+    if (m_options.portSettings && !m_options.portSettings->fileName().isEmpty()) {
+        host.settingsFolder = QFileInfo(m_options.portSettings->fileName()).absolutePath();
+    }
+    frmAutoTune dialog(std::move(host), this);
+    runModal(dialog);
 }
 
 void frmMain::openSnapshot(const Snapshot& snapshot) {

@@ -85,6 +85,7 @@ private:
                         std::optional<bool> replyChecksumOk = std::nullopt);
     void showStatus(const QString& text);
     void showHistory();
+    void showAutoTune();
     void openSnapshot(const Snapshot& snapshot);
     void setSafety(bool backup, bool verify);
     QString suggestedSavePath() const;

@@ -72,6 +72,22 @@ QWidget* TuningPanels::panel(std::uint16_t panelCode) const {
     return e != nullptr ? e->widget : nullptr;
 }
 
+PointEditor* TuningPanels::editor(std::string_view groupCode, int element) const {
+    for (const Entry& e : m_entries) {
+        if (e.group->code != groupCode) continue;
+        if (e.points != nullptr) {
+            const auto& editors = e.points->editors();
+            if (element >= 0 && element < static_cast<int>(editors.size())) {
+                return editors[static_cast<std::size_t>(element)];
+            }
+        }
+        if (e.calibration != nullptr && (element == 0 || element == 1)) {
+            return e.calibration->editor(element);
+        }
+    }
+    return nullptr;
+}
+
 void TuningPanels::Refreshdata() {
     EditorFlags& flags = m_context.flags;
     // With both flags off, the controls' changes neither write, send nor move

@@ -13,6 +13,7 @@ class QWidget;
 namespace corvane {
 
 class Panel1846;
+class PointEditor;
 class PointPanel;
 class SendSignalChoice;
 class SfPanel;
@@ -37,6 +38,9 @@ public:
     const std::vector<QWidget*>& panels() const { return m_panels; }
     // The panel of a CurrentPanel code; nullptr for codes that are not ours.
     QWidget* panel(std::uint16_t panelCode) const;
+    // The editor of a group's element (a point panel's or the calibration
+    // pair's); nullptr for a group without one.
+    PointEditor* editor(std::string_view groupCode, int element) const;
 
     // Copies the whole image into every panel, shown or not. Starts nothing and
     // writes nothing but the five volume bytes, which the lists store again

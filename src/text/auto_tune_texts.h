@@ -17,10 +17,7 @@ namespace corvane {
 // itself holds "%2" stays as it is).
 std::string FillText(std::string_view pattern, std::initializer_list<std::string_view> args);
 
-// ---- Menu ----
-
-inline constexpr TextPair kToolsMenu{"工具(&T)", "&Tools"};
-inline constexpr TextPair kToolsAutoTune{"自动调试(&A)...", "&Auto-Tune..."};
+// The Tools menu and its Auto-Tune item are captioned in kOwnMenuCaptions.
 
 // ---- The auto-tune window ----
 
@@ -89,6 +86,12 @@ inline constexpr TextPair kNoMeasurement{"仪器配置“%1”不能测量 %2。
                                          "The profile \"%1\" cannot measure %2."};
 inline constexpr TextPair kLinkBusy{"电台正在读取或写入，请等待其完成。",
                                     "The radio is being read or written: wait until it is done."};
+inline constexpr TextPair kBadAddress{"仪器地址“%1”不是主机名或 IP 地址。",
+                                      "The instrument's address \"%1\" is not a host name or an "
+                                      "IP address."};
+inline constexpr TextPair kNoDevice{"请填写仪器的串口设备（例如 /dev/ttyUSB1）。",
+                                    "Give the instrument's serial device (for example "
+                                    "/dev/ttyUSB1)."};
 inline constexpr TextPair kNoData{"请先从电台读取数据。", "Read from the radio first."};
 // %1 file, %2 line, %3 what is wrong
 inline constexpr TextPair kProfileBad{"仪器配置文件 %1 第 %2 行：%3",

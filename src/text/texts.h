@@ -172,13 +172,15 @@ struct OwnMenuCaption {
     std::string_view name;
     TextPair text;
 };
-inline constexpr std::array<OwnMenuCaption, 6> kOwnMenuCaptions{{
+inline constexpr std::array<OwnMenuCaption, 8> kOwnMenuCaptions{{
     {"mnuEdit", {"编辑(&E)", "&Edit"}},
     {"mnuEditUndo", {"撤销(&U)", "&Undo"}},
     {"mnuEditRedo", {"重做(&R)", "&Redo"}},
     {"mnuFileHistory", {"历史记录(&H)...", "&History..."}},
     {"mnuSafetyBackup", {"写入前备份(&B)", "&Back up before writing"}},
     {"mnuSafetyVerify", {"写入后校验(&V)", "&Verify after writing"}},
+    {"mnuTools", {"工具(&T)", "&Tools"}},
+    {"mnuToolsAutoTune", {"自动调试(&A)...", "&Auto-Tune..."}},
 }};
 
 // Base number of a string-table menu caption; nothing for other names

@@ -80,9 +80,12 @@ class RadioProcess {
     ~RadioProcess() { kill(); }
 
     // Starts the radio with its link at `link`; true once it listens.
-    bool start(const QString& link, const QString& imageFile, const QString& fault = {}) {
+    // `more` goes on the command line too ("--instrument", "0").
+    bool start(const QString& link, const QString& imageFile, const QString& fault = {},
+               const QStringList& more = {}) {
         QStringList args{"--link", link, "--image", imageFile};
         if (!fault.isEmpty()) args << "--fault" << fault;
+        args << more;
         m_process.setProgram(QStringLiteral(VRADIO_EXE));
         m_process.setArguments(args);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
@@ -95,6 +98,8 @@ class RadioProcess {
         }
         return m_listening;
     }
+    // The port of its instrument (--instrument), as its start-up line names it; 0: none.
+    int instrumentPort() const { return m_instrumentPort; }
     // Keeping every frame line costs memory a long run would count against
     // the window; without it only the counts, the refused lines and the last line stay.
     void setKeepLines(bool keep) { m_keepLines = keep; }
@@ -158,6 +163,9 @@ class RadioProcess {
     }
     void take(const QString& line) {
         if (line.contains("listening on")) m_listening = true;
+        if (const qsizetype at = line.indexOf("instrument on 127.0.0.1:"); at >= 0) {
+            m_instrumentPort = line.mid(at + 24).section(' ', 0, 0).toInt();
+        }
         if (!line.startsWith('#')) return;
         ++m_frames;
         m_lastFrame = line;
@@ -176,6 +184,7 @@ class RadioProcess {
     QString m_lastFrame;
     bool m_listening = false;
     bool m_keepLines = true;
+    int m_instrumentPort = 0;
     int m_frames = 0;
     int m_refused = 0;
     int m_checksumOk = 0;

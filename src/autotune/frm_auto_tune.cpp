@@ -1,0 +1,666 @@
+#include "autotune/frm_auto_tune.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "autotune/frm_targets.h"
+#include "instrument/scpi.h"
+#include "instrument/scpi_instrument.h"
+#include "model/tuning_document.h"
+#include "platform/dialogs.h"
+#include "platform/qt_instrument_channel.h"
+#include "records/tuning_records.h"
+#include "text/auto_tune_texts.h"
+
+namespace corvane {
+
+namespace {
+
+QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+constexpr const char* kGroupKey = "AutoTune/";
+
+// Decimals a reading is shown with, by its unit.
+int decimalsOf(Measurement m) {
+    switch (m) {
+        case Measurement::Power:
+            return 3;
+        case Measurement::FrequencyError:
+            return 1;
+        case Measurement::Deviation:
+            return 3;
+        case Measurement::None:
+            break;
+    }
+    return 3;
+}
+
+QString verdictName(PointVerdict v) {
+    switch (v) {
+        case PointVerdict::Pass:
+            return QStringLiteral("pass");
+        case PointVerdict::Fail:
+            return QStringLiteral("fail");
+        case PointVerdict::Stopped:
+            return QStringLiteral("stopped");
+        case PointVerdict::Error:
+        case PointVerdict::Running:
+        case PointVerdict::Pending:
+            break;
+    }
+    return QStringLiteral("error");
+}
+
+// An address the technician typed: a host name or an IPv4 or IPv6 address,
+// nothing else (no blanks, no scheme, no path).
+bool plausibleHost(const QString& host) {
+    if (host.isEmpty() || host.size() > 253) return false;
+    for (const QChar c : host) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'.' && c != u'-' && c != u':') {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+frmAutoTune::frmAutoTune(AutoTuneHost host, QWidget* parent)
+    : QDialog(parent),
+      m_host(std::move(host)),
+      m_files(m_host.settingsFolder),
+      m_queryTimer(std::make_unique<QtInstrumentTimer>()),
+      m_settleTimer(std::make_unique<QtInstrumentTimer>()),
+      m_radio(std::make_unique<WindowTuneRadio>(m_host.window)) {
+    setObjectName("frmAutoTune");
+    setWindowTitle(text(kAutoTuneTitle));
+    buildUi();
+    QString error;
+    if (!m_files.shipProfiles(error)) say(text(kNoProfiles).arg(error));
+    reloadProfiles();
+    QString warning;
+    m_targets = m_files.loadTargets(m_host.languageId, warning);
+    loadSettings();
+    updateConnectionFields();
+    setRunning(false);
+    if (!warning.isEmpty()) {
+        say(warning);
+        m_host.dialogs.message(Dialogs::Icon::Warning, text(kAutoTuneTitle), warning);
+    }
+}
+
+frmAutoTune::~frmAutoTune() {
+    if (running()) m_tune->stop();
+    m_tune.reset();
+    m_instrument.reset();
+    m_channel.reset();
+}
+
+QString frmAutoTune::text(const TextPair& pair) const { return q(Pick(pair, m_host.languageId)); }
+
+QString frmAutoTune::groupName(const ParameterGroup& g) const {
+    return q(m_host.languageId == 1 ? g.titleZh : g.titleEn);
+}
+
+void frmAutoTune::say(const QString& line) { m_status->setText(line); }
+
+void frmAutoTune::buildUi() {
+    auto* instrumentBox = new QGroupBox(text(kInstrumentBox), this);
+    auto* grid = new QGridLayout(instrumentBox);
+    m_connection = new QComboBox(instrumentBox);
+    m_connection->setObjectName("CmbConnection");
+    m_connection->addItem(text(kConnectionTcp), QStringLiteral("tcp"));
+    m_connection->addItem(text(kConnectionSerial), QStringLiteral("serial"));
+    m_hostLabel = new QLabel(text(kHostLabel), instrumentBox);
+    m_hostEdit = new QLineEdit(QStringLiteral("127.0.0.1"), instrumentBox);
+    m_hostEdit->setObjectName("TxtHost");
+    m_portLabel = new QLabel(text(kPortLabel), instrumentBox);
+    m_port = new QSpinBox(instrumentBox);
+    m_port->setObjectName("SpnPort");
+    m_port->setRange(1, 65535);
+    m_port->setValue(QtTcpInstrumentChannel::kDefaultPort);
+    m_deviceLabel = new QLabel(text(kDeviceLabel), instrumentBox);
+    m_device = new QLineEdit(QStringLiteral("/dev/ttyUSB1"), instrumentBox);
+    m_device->setObjectName("TxtDevice");
+    m_profile = new QComboBox(instrumentBox);
+    m_profile->setObjectName("CmbProfile");
+    m_connect = new QPushButton(text(kConnectButton), instrumentBox);
+    m_connect->setObjectName("CmdConnect");
+    m_identity = new QLabel(text(kNotConnected), instrumentBox);
+    m_identity->setObjectName("LabInstrument");
+    m_identity->setTextFormat(Qt::PlainText);
+    grid->addWidget(m_connection, 0, 0, 1, 2);
+    grid->addWidget(m_hostLabel, 0, 2);
+    grid->addWidget(m_hostEdit, 0, 3);
+    grid->addWidget(m_portLabel, 0, 4);
+    grid->addWidget(m_port, 0, 5);
+    grid->addWidget(m_deviceLabel, 1, 2);
+    grid->addWidget(m_device, 1, 3, 1, 3);
+    grid->addWidget(new QLabel(text(kProfileLabel), instrumentBox), 2, 0);
+    grid->addWidget(m_profile, 2, 1, 1, 3);
+    grid->addWidget(m_connect, 2, 5);
+    grid->addWidget(m_identity, 3, 0, 1, 6);
+
+    auto* groupsBox = new QGroupBox(text(kGroupsBox), this);
+    auto* groupsLayout = new QGridLayout(groupsBox);
+    int n = 0;
+    for (const ParameterGroup* g : MeasurableGroups()) {
+        auto* box = new QCheckBox(groupName(*g) + QStringLiteral(" (") +
+                                      q(MeasurementUnit(g->measurement)) + u')',
+                                  groupsBox);
+        box->setObjectName("ChkGroup_" + q(g->code));
+        groupsLayout->addWidget(box, n / 3, n % 3);
+        m_groups[std::string(g->code)] = box;
+        ++n;
+    }
+    auto* pointsBox = new QGroupBox(text(kPointsBox), this);
+    auto* pointsLayout = new QHBoxLayout(pointsBox);
+    for (int p = 0; p < kPoints; ++p) {
+        auto* box = new QCheckBox(q(FormatFrequency(PointLabelValue(m_host.bandLowerMhz, p))), pointsBox);
+        box->setObjectName("ChkPoint_" + QString::number(p));
+        // Only the points the band shows can be tuned.
+        const bool shown = PointShown(m_host.bandLowerMhz, m_host.bandUpperMhz, p);
+        box->setEnabled(shown);
+        box->setVisible(shown);
+        pointsLayout->addWidget(box);
+        m_points[static_cast<std::size_t>(p)] = box;
+    }
+    pointsLayout->addStretch(1);
+
+    m_targetsButton = new QPushButton(text(kTargetsButton), this);
+    m_targetsButton->setObjectName("CmdTargets");
+    m_start = new QPushButton(text(kStartButton), this);
+    m_start->setObjectName("CmdStart");
+    m_stop = new QPushButton(text(kStopButton), this);
+    m_stop->setObjectName("CmdStop");
+    m_export = new QPushButton(text(kExportButton), this);
+    m_export->setObjectName("CmdExport");
+    m_close = new QPushButton(text(kCloseButton), this);
+    m_close->setObjectName("CmdClose");
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_targetsButton);
+    buttons->addStretch(1);
+    buttons->addWidget(m_start);
+    buttons->addWidget(m_stop);
+    buttons->addWidget(m_export);
+    buttons->addWidget(m_close);
+
+    m_table = new QTableWidget(this);
+    m_table->setObjectName("TblResults");
+    m_table->setColumnCount(static_cast<int>(kResultColumns.size()));
+    QStringList headers;
+    for (const TextPair& h : kResultColumns) headers << text(h);
+    m_table->setHorizontalHeaderLabels(headers);
+    m_table->verticalHeader()->setVisible(false);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+
+    m_status = new QLabel(this);
+    m_status->setObjectName("LabStatus");
+    m_status->setTextFormat(Qt::PlainText);
+    m_status->setWordWrap(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(instrumentBox);
+    layout->addWidget(groupsBox);
+    layout->addWidget(pointsBox);
+    layout->addLayout(buttons);
+    layout->addWidget(m_table, 1);
+    layout->addWidget(m_status);
+    resize(900, 640);
+
+    connect(m_connection, &QComboBox::currentIndexChanged, this, [this] { updateConnectionFields(); });
+    connect(m_connect, &QPushButton::clicked, this, [this] { connectInstrument(); });
+    connect(m_targetsButton, &QPushButton::clicked, this, [this] { editTargets(); });
+    connect(m_start, &QPushButton::clicked, this, [this] { start(); });
+    connect(m_stop, &QPushButton::clicked, this, [this] { stop(); });
+    connect(m_export, &QPushButton::clicked, this, [this] { exportCsv(); });
+    connect(m_close, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void frmAutoTune::loadSettings() {
+    QSettings* s = m_host.settings;
+    // The groups of the goals and every point the band shows, by default.
+    QStringList groups{QStringLiteral("SF"), QStringLiteral("GGL"), QStringLiteral("DGL")};
+    QStringList points{"0", "1", "2", "3", "4", "5", "6"};
+    if (s != nullptr) {
+        const QString key = kGroupKey;
+        const int at = m_connection->findData(s->value(key + "Connection", "tcp").toString());
+        if (at >= 0) m_connection->setCurrentIndex(at);
+        m_hostEdit->setText(s->value(key + "Host", m_hostEdit->text()).toString());
+        m_port->setValue(s->value(key + "Port", m_port->value()).toInt());
+        m_device->setText(s->value(key + "Device", m_device->text()).toString());
+        const int profile = m_profile->findData(s->value(key + "Profile").toString());
+        if (profile >= 0) m_profile->setCurrentIndex(profile);
+        if (s->contains(key + "Groups")) groups = s->value(key + "Groups").toStringList();
+        if (s->contains(key + "Points")) points = s->value(key + "Points").toStringList();
+    }
+    for (auto& [code, box] : m_groups) box->setChecked(groups.contains(q(code)));
+    for (int p = 0; p < kPoints; ++p) {
+        QCheckBox* box = m_points[static_cast<std::size_t>(p)];
+        box->setChecked(box->isEnabled() && points.contains(QString::number(p)));
+    }
+}
+
+void frmAutoTune::saveSettings() const {
+    QSettings* s = m_host.settings;
+    if (s == nullptr) return;
+    const QString key = kGroupKey;
+    s->setValue(key + "Connection", m_connection->currentData().toString());
+    s->setValue(key + "Host", m_hostEdit->text().trimmed());
+    s->setValue(key + "Port", m_port->value());
+    s->setValue(key + "Device", m_device->text().trimmed());
+    s->setValue(key + "Profile", m_profile->currentData().toString());
+    QStringList groups;
+    for (const auto& [code, box] : m_groups) {
+        if (box->isChecked()) groups << q(code);
+    }
+    s->setValue(key + "Groups", groups);
+    QStringList points;
+    for (int p = 0; p < kPoints; ++p) {
+        if (m_points[static_cast<std::size_t>(p)]->isChecked()) points << QString::number(p);
+    }
+    s->setValue(key + "Points", points);
+    s->sync();
+}
+
+void frmAutoTune::updateConnectionFields() {
+    const bool tcp = m_connection->currentData().toString() == QLatin1String("tcp");
+    m_hostLabel->setVisible(tcp);
+    m_hostEdit->setVisible(tcp);
+    m_portLabel->setVisible(tcp);
+    m_port->setVisible(tcp);
+    m_deviceLabel->setVisible(!tcp);
+    m_device->setVisible(!tcp);
+}
+
+void frmAutoTune::reloadProfiles() {
+    const QString chosen = m_profile->currentData().toString();
+    m_profiles = m_files.profiles();
+    m_profile->clear();
+    for (const ProfileEntry& e : m_profiles) {
+        QString label = e.fileName;
+        if (e.profile) label += QStringLiteral(" (") + q(e.profile->name) + u')';
+        m_profile->addItem(label, e.fileName);
+    }
+    const int at = m_profile->findData(chosen);
+    if (at >= 0) m_profile->setCurrentIndex(at);
+    if (m_profiles.empty()) say(text(kNoProfiles).arg(QDir::toNativeSeparators(m_files.profileFolder())));
+}
+
+const ProfileEntry* frmAutoTune::currentProfile() const {
+    const QString name = m_profile->currentData().toString();
+    for (const ProfileEntry& e : m_profiles) {
+        if (e.fileName == name) return &e;
+    }
+    return nullptr;
+}
+
+ScpiInstrument* frmAutoTune::instrument() {
+    // The profile is read again each time, so that an edit of the file counts.
+    reloadProfiles();
+    const ProfileEntry* entry = currentProfile();
+    if (entry == nullptr) {
+        m_host.dialogs.message(Dialogs::Icon::Warning, text(kAutoTuneTitle),
+                               text(kNoProfiles).arg(QDir::toNativeSeparators(m_files.profileFolder())));
+        return nullptr;
+    }
+    if (!entry->profile) {
+        const QString where = entry->path.isEmpty() ? entry->fileName : QDir::toNativeSeparators(entry->path);
+        m_host.dialogs.message(Dialogs::Icon::Warning, text(kAutoTuneTitle),
+                               text(kProfileBad).arg(where,
+                                                     entry->errorLine > 0 ? QString::number(entry->errorLine)
+                                                                          : QStringLiteral("-"),
+                                                     entry->error));
+        return nullptr;
+    }
+    const bool tcp = m_connection->currentData().toString() == QLatin1String("tcp");
+    const QString hostText = m_hostEdit->text().trimmed();
+    const QString device = m_device->text().trimmed();
+    if (tcp && !plausibleHost(hostText)) {
+        m_host.dialogs.message(Dialogs::Icon::Warning, text(kAutoTuneTitle),
+                               text(kBadAddress).arg(hostText));
+        return nullptr;
+    }
+    if (!tcp && device.isEmpty()) {
+        m_host.dialogs.message(Dialogs::Icon::Warning, text(kAutoTuneTitle), text(kNoDevice));
+        return nullptr;
+    }
+    const QString key = (tcp ? QStringLiteral("tcp|%1|%2").arg(hostText).arg(m_port->value())
+                             : QStringLiteral("serial|%1|%2").arg(device).arg(entry->profile->baudRate)) +
+                        u'|' + entry->fileName + u'|' + q(entry->profile->setFrequency) + u'|' +
+                        q(entry->profile->measurePower) + u'|' + q(entry->profile->measureFrequencyError) +
+                        u'|' + q(entry->profile->measureDeviation) + u'|' +
+                        QString::number(entry->profile->timeoutMs) + u'|' +
+                        QString::number(entry->profile->settleMs);
+    if (m_instrument && key == m_instrumentKey) return m_instrument.get();
+    m_tune.reset();
+    m_instrument.reset();
+    m_channel.reset();
+    if (tcp) {
+        m_channel = std::make_unique<QtTcpInstrumentChannel>(hostText, static_cast<quint16>(m_port->value()));
+    } else {
+        m_channel = std::make_unique<QtSerialInstrumentChannel>(device, entry->profile->baudRate);
+    }
+    m_instrument = std::make_unique<ScpiInstrument>(*m_channel, *m_queryTimer, *entry->profile);
+    m_tune = std::make_unique<AutoTune>(*m_radio, *m_instrument, *m_settleTimer);
+    m_instrumentKey = key;
+    m_identity->setText(text(kNotConnected));
+    return m_instrument.get();
+}
+
+void frmAutoTune::showIdentity() {
+    if (m_instrument && m_instrument->connected()) {
+        m_identity->setText(text(kConnectedTo).arg(q(m_instrument->identity()), q(m_instrument->where())));
+    } else {
+        m_identity->setText(text(kNotConnected));
+    }
+}
+
+void frmAutoTune::connectInstrument() {
+    if (running()) return;
+    ScpiInstrument* scpi = instrument();
+    if (scpi == nullptr) return;
+    saveSettings();
+    m_identity->setText(text(kConnecting).arg(q(scpi->where())));
+    m_connect->setEnabled(false);
+    scpi->connect([this, scpi](const InstrumentResult& r) {
+        m_connect->setEnabled(!running());
+        if (!r.ok()) {
+            const QString why = q(DescribeInstrumentError(r.error, scpi->where(), m_host.languageId));
+            m_identity->setText(text(kNotConnected));
+            say(why);
+            m_host.dialogs.message(Dialogs::Icon::Warning, text(kAutoTuneTitle), why);
+            return;
+        }
+        showIdentity();
+    });
+}
+
+void frmAutoTune::editTargets() {
+    frmTargets dialog(m_targets, m_host.dialogs, m_host.languageId, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    m_targets = dialog.targets();
+    QString error;
+    if (m_files.hasFolder() && !m_files.saveTargets(m_targets, error)) {
+        say(text(kCsvFailed).arg(QDir::toNativeSeparators(m_files.targetsPath()), error));
+    }
+}
+
+void frmAutoTune::start() {
+    if (running()) return;
+    const auto refuse = [this](const QString& why) {
+        say(why);
+        m_host.dialogs.message(Dialogs::Icon::Warning, text(kAutoTuneTitle), why);
+    };
+    if (!m_host.dataLoaded) return refuse(text(kNoData));
+    if (m_host.linkBusy && m_host.linkBusy()) return refuse(text(kLinkBusy));
+    std::vector<const ParameterGroup*> groups;
+    for (const ParameterGroup* g : MeasurableGroups()) {
+        if (m_groups.at(std::string(g->code))->isChecked()) groups.push_back(g);
+    }
+    std::array<bool, kPoints> points{};
+    for (int p = 0; p < kPoints; ++p) {
+        const QCheckBox* box = m_points[static_cast<std::size_t>(p)];
+        points[static_cast<std::size_t>(p)] = box->isEnabled() && box->isChecked();
+    }
+    std::vector<TuneItem> items = TuneItems(groups, points, m_host.bandLowerMhz, m_host.bandUpperMhz);
+    if (items.empty()) return refuse(text(kNothingChosen));
+    ScpiInstrument* scpi = instrument();
+    if (scpi == nullptr) return;
+    for (const ParameterGroup* g : groups) {
+        if (!scpi->canMeasure(g->measurement)) {
+            return refuse(text(kNoMeasurement).arg(q(scpi->profile().name), groupName(*g)));
+        }
+    }
+    saveSettings();
+
+    TunePlan plan;
+    plan.items = std::move(items);
+    plan.targets = m_targets;
+    const InstrumentProfile profile = scpi->profile();
+    plan.maxStep = [profile](const ParameterGroup& g) { return profile.maxStep(g); };
+    plan.settleMs = profile.settleMs;
+
+    m_record.reset();
+    m_table->setRowCount(static_cast<int>(plan.items.size()));
+    m_startedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    m_clock.start();
+    setRunning(true);
+    say(text(kConnecting).arg(q(scpi->where())));
+    m_tune->start(std::move(plan), {[this](std::size_t i) { pointChanged(i); },
+                                    [this](const RunEnd& end) { finished(end); }});
+    for (std::size_t i = 0; i < m_tune->results().size(); ++i) showRow(i);
+}
+
+void frmAutoTune::stop() {
+    if (running()) m_tune->stop();
+}
+
+void frmAutoTune::pointChanged(std::size_t index) {
+    showIdentity();
+    showRow(index);
+    const PointResult& r = m_tune->results().at(index);
+    if (r.verdict == PointVerdict::Running && !r.samples.empty()) {
+        const TuneSample& s = r.samples.back();
+        say(text(kProgressStep)
+                .arg(groupName(*r.item.group), QString::number(r.item.frequencyMhz, 'f', 3))
+                .arg(r.steps())
+                .arg(s.value)
+                .arg(QString::number(s.reading, 'f', decimalsOf(r.item.group->measurement)) +
+                     u' ' + q(MeasurementUnit(r.item.group->measurement))));
+    }
+    m_table->scrollToItem(m_table->item(static_cast<int>(index), 0));
+}
+
+void frmAutoTune::showRow(std::size_t index) {
+    const PointResult& r = m_tune->results().at(index);
+    const Measurement m = r.item.group->measurement;
+    const int decimals = decimalsOf(m);
+    const QString unit = q(MeasurementUnit(m));
+    const bool begun = r.verdict != PointVerdict::Pending;
+    QString verdict;
+    QColor colour;
+    switch (r.verdict) {
+        case PointVerdict::Pending:
+            break;
+        case PointVerdict::Running:
+            verdict = text(kVerdictRunning);
+            break;
+        case PointVerdict::Pass:
+            verdict = text(kVerdictPass);
+            colour = QColor(198, 239, 206);
+            break;
+        case PointVerdict::Fail:
+            verdict = text(kVerdictFail);
+            colour = QColor(255, 199, 206);
+            break;
+        case PointVerdict::Stopped:
+            verdict = text(kVerdictStopped);
+            colour = QColor(255, 235, 156);
+            break;
+        case PointVerdict::Error:
+            verdict = text(kVerdictError);
+            colour = QColor(255, 235, 156);
+            break;
+    }
+    const QStringList cells{
+        groupName(*r.item.group),
+        QString::number(r.item.frequencyMhz, 'f', 3),
+        begun ? QString::number(r.startValue) : QString(),
+        begun ? QString::number(r.finalValue) : QString(),
+        r.reading ? QString::number(*r.reading, 'f', decimals) + u' ' + unit : QString(),
+        q(FormatDecimal(r.limits.target)) + u' ' + unit,
+        q(FormatDecimal(r.limits.lower)) + QStringLiteral(" .. ") + q(FormatDecimal(r.limits.upper)),
+        verdict,
+        begun ? QString::number(r.steps()) : QString(),
+    };
+    const int row = static_cast<int>(index);
+    for (int c = 0; c < cells.size(); ++c) {
+        QTableWidgetItem* item = m_table->item(row, c);
+        if (item == nullptr) {
+            item = new QTableWidgetItem;
+            m_table->setItem(row, c, item);
+        }
+        item->setText(cells[c]);
+        if (c >= 2 && c != 7) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        item->setBackground(colour.isValid() ? QBrush(colour) : QBrush());
+        if (c == 7 && colour.isValid()) {
+            QFont f = item->font();
+            f.setBold(true);
+            item->setFont(f);
+        }
+    }
+}
+
+void frmAutoTune::finished(const RunEnd& end) {
+    setRunning(false);
+    showIdentity();
+    for (std::size_t i = 0; i < m_tune->results().size(); ++i) showRow(i);
+    int passed = 0;
+    int done = 0;
+    for (const PointResult& r : m_tune->results()) {
+        if (r.verdict == PointVerdict::Pass) ++passed;
+        if (r.verdict != PointVerdict::Pending) ++done;
+    }
+    QString message;
+    switch (end.outcome) {
+        case RunOutcome::Completed:
+            message = text(kRunCompleted)
+                          .arg(passed)
+                          .arg(done)
+                          .arg(QString::number(static_cast<double>(m_clock.elapsed()) / 1000.0, 'f', 1));
+            break;
+        case RunOutcome::Stopped:
+            message = text(kRunStopped);
+            break;
+        case RunOutcome::Failed: {
+            const QString why =
+                end.radioFailed
+                    ? text(kRadioNotSent)
+                    : q(DescribeInstrumentError(end.instrumentError, m_instrument ? m_instrument->where() : std::string(),
+                                                m_host.languageId));
+            message = text(kRunFailed).arg(why);
+            break;
+        }
+    }
+    storeRecord(end, message);
+    if (end.outcome == RunOutcome::Failed) {
+        m_host.dialogs.message(Dialogs::Icon::Warning, text(kAutoTuneTitle), message);
+    }
+}
+
+void frmAutoTune::storeRecord(const RunEnd& end, const QString& message) {
+    AutoTuneRecord run;
+    run.startedAt = m_startedAt;
+    run.finishedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    const RadioIdentity who = RadioIdentity::of(m_host.window.document.image());
+    run.serial = who.serial;
+    run.machineId = who.machineId;
+    run.instrument = m_instrument ? q(m_instrument->identity()) : QString();
+    run.profile = m_instrument ? q(m_instrument->profile().name) : QString();
+    run.outcome = end.outcome == RunOutcome::Completed ? QStringLiteral("completed")
+                  : end.outcome == RunOutcome::Stopped ? QStringLiteral("stopped")
+                                                       : QStringLiteral("failed");
+    run.message = end.outcome == RunOutcome::Completed ? QString() : message;
+    run.snapshotBefore = m_radio->snapshotId();
+    for (const PointResult& r : m_tune->results()) {
+        if (r.verdict == PointVerdict::Pending) continue;
+        AutoTuneRow row;
+        row.group = q(r.item.group->code);
+        row.point = r.item.point;
+        row.frequencyMhz = r.item.frequencyMhz;
+        row.unit = q(MeasurementUnit(r.item.group->measurement));
+        row.startValue = r.startValue;
+        row.finalValue = r.finalValue;
+        row.reading = r.reading;
+        row.target = r.limits.target;
+        row.lower = r.limits.lower;
+        row.upper = r.limits.upper;
+        row.verdict = verdictName(r.verdict);
+        row.steps = r.steps();
+        QStringList readings;
+        for (const TuneSample& s : r.samples) {
+            readings << QString::number(s.value) + u':' + QString::number(s.reading, 'g', 8);
+        }
+        row.readings = readings.join(u' ');
+        run.rows.push_back(row);
+    }
+    m_record = run;
+    m_export->setEnabled(!run.rows.empty());
+    QString line = message;
+    if (!run.rows.empty() && m_host.records != nullptr && m_host.records->isOpen()) {
+        QString error;
+        if (const auto id = m_host.records->storeAutoTune(run, error)) {
+            m_record->id = *id;
+            line += u' ' + text(kResultsStored).arg(*id);
+        } else {
+            line += u' ' + q(Pick(kRecordsFailed, m_host.languageId)).arg(error);
+        }
+    }
+    say(line);
+}
+
+void frmAutoTune::exportCsv() {
+    if (!m_record) return;
+    QString serial;
+    for (const QChar c : m_record->serial) serial += (c.isLetterOrNumber() || c == u'-') ? c : u'_';
+    if (serial.isEmpty()) serial = QStringLiteral("radio");
+    const QString name = serial + QStringLiteral("-autotune-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm")) +
+                         QStringLiteral(".csv");
+    const auto path = m_host.dialogs.saveFileName(text(kCsvFilter), QDir(QDir::homePath()).filePath(name));
+    if (!path) return;
+    QString error;
+    if (!WriteWholeFile(*path, AutoTuneCsv(*m_record).toUtf8(), error)) {
+        const QString why = text(kCsvFailed).arg(QDir::toNativeSeparators(*path), error);
+        say(why);
+        m_host.dialogs.message(Dialogs::Icon::Critical, text(kAutoTuneTitle), why);
+        return;
+    }
+    say(text(kCsvSaved).arg(QDir::toNativeSeparators(*path)));
+}
+
+void frmAutoTune::setRunning(bool on) {
+    m_start->setEnabled(!on);
+    m_stop->setEnabled(on);
+    m_connect->setEnabled(!on);
+    m_targetsButton->setEnabled(!on);
+    m_connection->setEnabled(!on);
+    m_hostEdit->setEnabled(!on);
+    m_port->setEnabled(!on);
+    m_device->setEnabled(!on);
+    m_profile->setEnabled(!on);
+    for (auto& [code, box] : m_groups) box->setEnabled(!on);
+    for (int p = 0; p < kPoints; ++p) {
+        m_points[static_cast<std::size_t>(p)]->setEnabled(
+            !on && PointShown(m_host.bandLowerMhz, m_host.bandUpperMhz, p));
+    }
+    m_export->setEnabled(!on && m_record && !m_record->rows.empty());
+}
+
+void frmAutoTune::reject() {
+    // Closing the window stops a run first, as Stop does.
+    stop();
+    saveSettings();
+    QDialog::reject();
+}
+
+}  // namespace corvane

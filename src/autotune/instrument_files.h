@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "instrument/instrument_profile.h"
+#include "tune/targets.h"
+
+namespace corvane {
+
+// One instrument profile file and what reading it gave.
+struct ProfileEntry {
+    QString fileName;  // "virtual.ini"
+    QString path;      // empty for a shipped profile kept in memory
+    std::optional<InstrumentProfile> profile;
+    int errorLine = 0;
+    QString error;  // why it could not be read
+};
+
+// Where the auto-tune keeps its files: the instrument profiles in
+// "instruments/" of the settings folder, and the targets file beside the
+// settings. Without a settings folder, the shipped profiles and the default
+// targets are used from memory and nothing is written.
+class InstrumentFiles {
+public:
+    explicit InstrumentFiles(QString settingsFolder);
+
+    bool hasFolder() const { return !m_folder.isEmpty(); }
+    QString profileFolder() const;
+    QString targetsPath() const;
+
+    // Writes each shipped profile whose file is missing, never over one that
+    // is there; false with the reason in `error`.
+    bool shipProfiles(QString& error) const;
+    // Every *.ini of the profile folder by name, each read.
+    std::vector<ProfileEntry> profiles() const;
+
+    // The targets file; the defaults when it is missing (then it is written)
+    // or cannot be read (then `warning` says why, in the language given).
+    Targets loadTargets(std::uint8_t languageId, QString& warning) const;
+    bool saveTargets(const Targets& targets, QString& error) const;
+
+private:
+    QString m_folder;
+};
+
+// Reads a text file of at most kMaxIniText bytes; false with the reason.
+bool ReadSmallTextFile(const QString& path, std::string& text, QString& error);
+// Writes a file whole or not at all (QSaveFile); false with the reason.
+bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString& error);
+
+}  // namespace corvane

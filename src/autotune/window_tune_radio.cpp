@@ -1,0 +1,75 @@
+#include "autotune/window_tune_radio.h"
+
+#include <QSlider>
+
+#include "model/tuning_document.h"
+#include "panels/point_editor.h"
+
+namespace corvane {
+
+WindowTuneRadio::WindowTuneRadio(AutoTuneWindow window, QObject* parent)
+    : QObject(parent), m_window(std::move(window)) {
+    // The send tick is 1 ms; the poll looks on each turn of the event loop.
+    m_poll.setInterval(0);
+    connect(&m_poll, &QTimer::timeout, this, [this] { poll(); });
+}
+
+int WindowTuneRadio::currentValue(const TuneItem& item) const {
+    const EditorSpec& e = item.group->editor;
+    const auto offset = static_cast<std::size_t>(EditorValueOffset(e, item.element));
+    const TuningImage& image = m_window.document.image();
+    const int stored = e.width == ValueWidth::WordLE ? image.wordLE(offset) : image.byte(offset);
+    return std::clamp(EditorDisplayValue(e, item.element, stored), EditorMinimum(e, item.element),
+                      EditorMaximum(e, item.element));
+}
+
+void WindowTuneRadio::setValue(const TuneItem& item, int value, Sent sent) {
+    cancelSent();
+    PointEditor* editor = m_window.editor(*item.group, item.element);
+    if (editor == nullptr) {
+        if (sent) QTimer::singleShot(0, this, [sent] { sent(false); });
+        return;
+    }
+    // The slider raises its change only when its value changes; the same
+    // value is set (and sent) by the editor's own change step.
+    if (editor->slider()->value() != value) {
+        editor->slider()->setValue(value);
+    } else {
+        editor->sliderChange();
+    }
+    if (!sent) return;
+    m_sent = std::move(sent);
+    m_poll.start();
+    poll();
+}
+
+void WindowTuneRadio::poll() {
+    if (!m_sent) {
+        m_poll.stop();
+        return;
+    }
+    const LinkPhase phase = m_window.linkPhase();
+    if (phase == LinkPhase::Pending) return;
+    m_poll.stop();
+    Sent sent = std::move(m_sent);
+    m_sent = nullptr;
+    // Idle at once: the run could not start (its port could not be opened).
+    const bool ok = phase != LinkPhase::Idle;
+    // Reported from the event loop, never from inside setValue.
+    QTimer::singleShot(0, this, [sent, ok] { sent(ok); });
+}
+
+void WindowTuneRadio::cancelSent() {
+    m_sent = nullptr;
+    m_poll.stop();
+}
+
+void WindowTuneRadio::beginPoint(const TuneItem&) { m_window.document.closeStep(); }
+
+void WindowTuneRadio::endPoint(const TuneItem&) { m_window.document.closeStep(); }
+
+void WindowTuneRadio::beforeFirstChange() {
+    if (m_window.snapshotBefore) m_snapshot = m_window.snapshotBefore(m_window.document.image());
+}
+
+}  // namespace corvane

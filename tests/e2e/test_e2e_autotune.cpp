@@ -1,0 +1,265 @@
+// Automatic tuning with the real window, serial port and corvane-virtual-radio
+// program: the radio on a pseudo-terminal, its instrument on loopback TCP.
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include "autotune/frm_auto_tune.h"
+#include "e2e/e2e_support.h"
+#include "records/tuning_records.h"
+
+using namespace corvane;
+using namespace e2e;
+
+namespace {
+
+constexpr int kRunDeadlineMs = 60000;
+
+// A radio of its own: the default values with a serial number and a
+// machine identification, its high power well below the target.
+TuningImage radioImage() {
+    TuningImage image = defaultImage();
+    for (int p = 0; p < kPoints; ++p) image.setWordLE(static_cast<std::size_t>(77 + 2 * p), 1500);
+    const char serial[] = "T0007";
+    const char machine[] = "VR00001";
+    for (std::size_t i = 0; i < 5; ++i) image.setByte(9 + i, static_cast<std::uint8_t>(serial[i]));
+    for (std::size_t i = 0; i < 7; ++i) image.setByte(21 + i, static_cast<std::uint8_t>(machine[i]));
+    return image;
+}
+
+// The window read from the radio, with the instrument's port in the settings.
+struct Bench {
+    Rig rig;
+    RadioProcess radio;
+    Window f;
+    TuningImage before;
+
+    bool start(const QString& instrumentFault = {}) {
+        const QString file = rig.path("radio.dat");
+        if (!writeFile(file, encodedFile(radioImage()))) return false;
+        QStringList more{"--instrument", "0"};
+        if (!instrumentFault.isEmpty()) more << "--instrument-fault" << instrumentFault;
+        if (!radio.start(rig.linkPath(), file, {}, more) || radio.instrumentPort() <= 0) return false;
+        rig.setSetting("AutoTune/Port", QString::number(radio.instrumentPort()));
+        f.start(rig);
+        f.confirmPort();
+        if (!f.read()) return false;
+        before = f.image();
+        return true;
+    }
+    // A profile of the virtual instrument with a time-out of its own.
+    void addProfile(const QString& name, int timeoutMs) const {
+        QDir(rig.dir.path()).mkpath("instruments");
+        QByteArray text(kShippedProfiles[0].text.data(), static_cast<qsizetype>(kShippedProfiles[0].text.size()));
+        text.replace("TimeoutMs = 1000", "TimeoutMs = " + QByteArray::number(timeoutMs));
+        writeFile(rig.path("instruments/" + name), text);
+    }
+    // Opens Tools > Auto-Tune, lets `inside` work the window, then closes it.
+    void autoTune(const std::function<void(frmAutoTune&)>& inside) {
+        f.modal = [inside](QDialog& d) {
+            auto& window = dynamic_cast<frmAutoTune&>(d);
+            window.show();
+            inside(window);
+            QTest::mouseClick(window.findChild<QPushButton*>("CmdClose"), Qt::LeftButton);
+        };
+        f.action("mnuToolsAutoTune")->trigger();
+        f.modal = [](QDialog&) {};
+    }
+};
+
+void choose(frmAutoTune& w, const QStringList& groups, const QString& profile = "virtual.ini") {
+    for (QCheckBox* box : w.findChildren<QCheckBox*>()) {
+        if (box->objectName().startsWith("ChkGroup_")) {
+            box->setChecked(groups.contains(box->objectName().mid(9)));
+        } else if (box->objectName().startsWith("ChkPoint_")) {
+            box->setChecked(true);
+        }
+    }
+    auto* combo = w.findChild<QComboBox*>("CmbProfile");
+    combo->setCurrentIndex(combo->findData(profile));
+}
+
+bool runToEnd(frmAutoTune& w) {
+    QTest::mouseClick(w.findChild<QPushButton*>("CmdStart"), Qt::LeftButton);
+    return waitFor([&] { return !w.running(); }, kRunDeadlineMs);
+}
+
+QString cell(frmAutoTune& w, int row, int column) {
+    const QTableWidgetItem* item = w.findChild<QTableWidget*>("TblResults")->item(row, column);
+    return item ? item->text() : QString();
+}
+
+int wordAt(const TuningImage& image, const char* group, int point) {
+    const EditorSpec& e = FindGroup(group)->editor;
+    return image.wordLE(static_cast<std::size_t>(EditorValueOffset(e, point)));
+}
+
+}  // namespace
+
+class TestE2eAutoTune : public QObject {
+    Q_OBJECT
+private slots:
+    void wholeRadioEndsWithinLimits();
+    void instrumentFaults_data();
+    void instrumentFaults();
+    void stopInTheMiddleOfAPoint();
+};
+
+// SF, high and low power at every point: each ends within its limits, the
+// radio holds what the window shows, one undo step per point, a snapshot
+// before the first change, the results in the records and in a CSV file.
+void TestE2eAutoTune::wholeRadioEndsWithinLimits() {
+    Bench b;
+    QVERIFY(b.start());
+    const int framesBefore = b.radio.frames();
+    std::optional<AutoTuneRecord> record;
+    QString identity, status;
+    const QString csv = b.rig.path("results.csv");
+    b.f.dialogs.saveAnswers.push_back(csv);
+    b.autoTune([&](frmAutoTune& w) {
+        choose(w, {"SF", "GGL", "DGL"});
+        QVERIFY(runToEnd(w));
+        record = w.lastRecord();
+        identity = w.findChild<QLabel*>("LabInstrument")->text();
+        status = w.findChild<QLabel*>("LabStatus")->text();
+        for (int row = 0; row < 15; ++row) {
+            QVERIFY2(cell(w, row, 7) == "PASS",
+                     qPrintable(QString("row %1: %2 %3 %4").arg(row).arg(cell(w, row, 0), cell(w, row, 4), cell(w, row, 7))));
+        }
+        QTest::mouseClick(w.findChild<QPushButton*>("CmdExport"), Qt::LeftButton);
+    });
+    QVERIFY(record);
+    QCOMPARE(record->rows.size(), std::size_t{15});  // SF, then 7 points of each power
+    QCOMPARE(record->outcome, QString("completed"));
+    QVERIFY2(identity.contains("Corvane,Virtual Test Set,VTS-T0007"), qPrintable(identity));
+    QVERIFY2(status.startsWith("Auto-tune done: 15 of 15 points pass"), qPrintable(status));
+    for (const AutoTuneRow& r : record->rows) {
+        QCOMPARE(r.verdict, QString("pass"));
+        QVERIFY(r.reading && *r.reading >= r.lower && *r.reading <= r.upper);
+        QVERIFY(r.steps >= 1 && r.steps <= 8);
+    }
+    QCOMPARE(record->serial, QString("T0007"));
+
+    // Only live-tuning frames went out, all of them good; the radio holds the
+    // window's values, and its permanent memory was not written.
+    QVERIFY(b.f.waitIdle());
+    QCOMPARE(b.radio.refused(), 0);
+    QCOMPARE(b.radio.countLines(" write"), 0);
+    QVERIFY(b.radio.frames() > framesBefore + 15);
+    QVERIFY(b.radio.lastFrame().contains("TuneDGL point 7:"));
+    const auto held = readBack(b.rig);
+    QVERIFY(held);
+    QVERIFY(held->block() == b.f.image().block());
+    QCOMPARE(wordAt(b.f.image(), "GGL", 2), record->rows[3].finalValue);
+    QVERIFY(wordAt(b.f.image(), "GGL", 2) != wordAt(b.before, "GGL", 2));
+    QCOMPARE(b.f.image().wordLE(72), b.f.image().wordLE(70) + 10);  // SF receive follows transmit
+
+    // One undo step per point: the last undo takes back DGL point 7 alone.
+    const TuningImage tuned = b.f.image();
+    b.f.action("mnuEditUndo")->trigger();
+    QCOMPARE(wordAt(b.f.image(), "DGL", 6), wordAt(b.before, "DGL", 6));
+    QCOMPARE(wordAt(b.f.image(), "DGL", 5), wordAt(tuned, "DGL", 5));
+    QVERIFY(b.radio.waitForFrames(b.radio.frames() + 1));
+
+    // The records: the snapshot before the first change, and the results.
+    TuningRecords records;
+    QString error;
+    QVERIFY2(records.openReadOnly(b.rig.recordsPath(), error), qPrintable(error));
+    const auto snapshot = records.snapshot(record->snapshotBefore, error);
+    QVERIFY2(snapshot, qPrintable(error));
+    QCOMPARE(snapshot->event, SnapshotEvent::BeforeAutoTune);
+    QVERIFY(snapshot->image == b.before);
+    const auto stored = records.autoTunes("T0007", "VR00001", error);
+    QCOMPARE(stored.size(), std::size_t{1});
+    QCOMPARE(stored[0].rows.size(), std::size_t{15});
+    QCOMPARE(stored[0].rows[1].group, QString("GGL"));
+    QCOMPARE(stored[0].rows[1].finalValue, record->rows[1].finalValue);
+    QVERIFY(stored[0].instrument.startsWith("Corvane,Virtual Test Set"));
+
+    const QStringList lines = QString::fromUtf8(fileBytes(csv)).split("\r\n", Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 16);
+    QVERIFY(lines[0].startsWith("started_utc,serial,machine_id,instrument,group,point"));
+    QVERIFY2(lines[2].contains(",T0007,VR00001,") && lines[2].contains(",GGL,1,400.225000,W,") &&
+                 lines[2].endsWith(",PASS," + QString::number(record->rows[1].steps)),
+             qPrintable(lines[2]));
+}
+
+void TestE2eAutoTune::instrumentFaults_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message");
+    // The first query is the error query after the profile's *CLS.
+    QTest::newRow("silent") << "silent" << "did not answer \"SYST:ERR?\" in time";
+    QTest::newRow("garbage") << "garbage" << "The instrument's answer to \"MEAS:POW?\" is not a number";
+    QTest::newRow("slow") << "slow:900" << "did not answer \"SYST:ERR?\" in time";
+}
+
+// A failing instrument ends the run with a clear message; nothing of the
+// radio's values changes.
+void TestE2eAutoTune::instrumentFaults() {
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
+    Bench b;
+    QVERIFY(b.start(fault));
+    b.addProfile("short-timeout.ini", 300);
+    std::optional<AutoTuneRecord> record;
+    b.autoTune([&](frmAutoTune& w) {
+        choose(w, {"GGL"}, "short-timeout.ini");
+        QVERIFY(runToEnd(w));
+        record = w.lastRecord();
+    });
+    QVERIFY(!b.f.dialogs.messages.empty());
+    const QString shown = b.f.lastMessage();
+    QVERIFY2(shown.startsWith("Auto-tune ended: ") && shown.contains(message), qPrintable(shown));
+    QVERIFY(b.f.image() == b.before);
+    QVERIFY(b.f.waitIdle());
+    const auto held = readBack(b.rig);
+    QVERIFY(held);
+    QVERIFY(held->block() == b.before.block());
+    if (fault == "garbage") {
+        // The first point was begun: it is kept in the records as an error.
+        QVERIFY(record && record->rows.size() == 1);
+        QCOMPARE(record->rows[0].verdict, QString("error"));
+        QCOMPARE(record->rows[0].finalValue, record->rows[0].startValue);
+        QCOMPARE(record->outcome, QString("failed"));
+    }
+}
+
+// Stop while the second point is tuned: the first keeps its value, the second
+// has its start value again, on the radio too.
+void TestE2eAutoTune::stopInTheMiddleOfAPoint() {
+    Bench b;
+    QVERIFY(b.start("slow:40"));
+    std::optional<AutoTuneRecord> record;
+    b.autoTune([&](frmAutoTune& w) {
+        choose(w, {"GGL"});
+        QTest::mouseClick(w.findChild<QPushButton*>("CmdStart"), Qt::LeftButton);
+        // The second point, after its second reading.
+        QVERIFY2(waitFor([&] { return cell(w, 1, 7) == "tuning" && cell(w, 1, 8).toInt() >= 2; },
+                         kRunDeadlineMs),
+                 qPrintable(cell(w, 0, 7) + "|" + cell(w, 1, 7) + "|" + cell(w, 1, 8) + "|" +
+                            w.findChild<QLabel*>("LabStatus")->text()));
+        QTest::mouseClick(w.findChild<QPushButton*>("CmdStop"), Qt::LeftButton);
+        QVERIFY(!w.running());
+        record = w.lastRecord();
+        QCOMPARE(cell(w, 1, 7), QString("stopped"));
+        QCOMPARE(cell(w, 2, 7), QString());
+    });
+    QVERIFY(record);
+    QCOMPARE(record->outcome, QString("stopped"));
+    QCOMPARE(record->rows.size(), std::size_t{2});
+    QCOMPARE(record->rows[0].verdict, QString("pass"));
+    QCOMPARE(record->rows[1].verdict, QString("stopped"));
+    QCOMPARE(record->rows[1].finalValue, wordAt(b.before, "GGL", 1));
+    QCOMPARE(wordAt(b.f.image(), "GGL", 1), wordAt(b.before, "GGL", 1));
+    QCOMPARE(wordAt(b.f.image(), "GGL", 0), record->rows[0].finalValue);
+    QVERIFY(b.f.waitIdle());
+    const auto held = readBack(b.rig);
+    QVERIFY(held);
+    QVERIFY(held->block() == b.f.image().block());
+}
+
+QTEST_MAIN(TestE2eAutoTune)
+#include "test_e2e_autotune.moc"
