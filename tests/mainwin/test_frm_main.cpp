@@ -252,6 +252,7 @@ void TestFrmMain::menusToolbarAndColours_data() {
     QTest::newRow("English") << "mnuLan_Eng" << "" << true;
     QTest::newRow("Chinese") << "mnuLan_CHS" << "" << true;
     QTest::newRow("About") << "mnuHelp_About" << "Ctrl+A" << true;
+    QTest::newRow("Auto-Tune") << "mnuToolsAutoTune" << "" << true;
 }
 
 void TestFrmMain::menusToolbarAndColours() {
@@ -271,7 +272,8 @@ void TestFrmMain::menuOrderToolbarAndColours() {
     QStringList order;
     for (QAction* a : w.menuBar()->actions()) order << a->objectName();
     QCOMPARE(order,
-             (QStringList{"mnuFile", "mnuEdit", "mnuProgram", "mnuSetup", "mnuLan", "mnuHelp"}));
+             (QStringList{"mnuFile", "mnuEdit", "mnuProgram", "mnuTools", "mnuSetup", "mnuLan",
+                          "mnuHelp"}));
     QVERIFY(!f.find<QMenu>("mnuSetup")->menuAction()->isEnabled());
     QVERIFY(w.menuBar()->styleSheet().contains("rgb(171, 200, 247)"));
     auto* bar = f.find<QToolBar>("tlbActions");

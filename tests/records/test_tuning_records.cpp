@@ -55,6 +55,7 @@ class TestTuningRecords : public QObject {
 private slots:
     void schemaIsMadeAndUpgraded();
     void firstReadOfARadioIsItsOriginal();
+    void autoTunesAreStoredWithTheirPoints();
     void damagedFileIsMovedAside_data();
     void damagedFileIsMovedAside();
     void newerRecordsAreLeftAlone();
@@ -111,6 +112,72 @@ void TestTuningRecords::schemaIsMadeAndUpgraded() {
     QCOMPARE(all[1].id, qint64{2});
     QVERIFY(all[1].original);
     QVERIFY(!all[0].original);
+    // The snapshots table made again for schema 3 keeps its ids going, takes
+    // the new event, still guards the original and holds its foreign keys.
+    const auto next = records.store(SnapshotEvent::BeforeAutoTune, radioImage("A1", "M", 9), {}, {}, error);
+    QVERIFY2(next, qPrintable(error));
+    QCOMPARE(*next, qint64{4});
+    QCOMPARE(records.snapshot(4, error)->event, SnapshotEvent::BeforeAutoTune);
+    Raw raw(old);
+    QVERIFY(!raw.exec("DELETE FROM snapshots WHERE id = 2"));
+    QVERIFY(!raw.value("PRAGMA foreign_key_check").isValid());
+    QCOMPARE(raw.value("SELECT count(*) FROM snapshots").toInt(), 4);
+    QCOMPARE(raw.value("SELECT count(*) FROM auto_tunes").toInt(), 0);
+}
+
+void TestTuningRecords::autoTunesAreStoredWithTheirPoints() {
+    QTemporaryDir dir;
+    TuningRecords records;
+    QString error, notice;
+    QVERIFY(records.open(dir.filePath("r.sqlite"), error, notice));
+    const auto before = records.store(SnapshotEvent::BeforeAutoTune, radioImage("A1", "M1", 1), {}, {}, error);
+    QVERIFY(before);
+    AutoTuneRecord run;
+    run.startedAt = "2026-03-01T09:00:00.000Z";
+    run.finishedAt = "2026-03-01T09:00:04.000Z";
+    run.serial = "A1";
+    run.machineId = "M1";
+    run.instrument = QString::fromUtf8("Maker,\"Set\"; DROP TABLE auto_tunes; --,1");
+    run.profile = "virtual";
+    run.outcome = "stopped";
+    run.message = "Auto-tune stopped";
+    run.snapshotBefore = *before;
+    run.rows.push_back({"GGL", 0, 400.225, "W", 2600, 2210, 4.02, 4.0, 3.8, 4.2, "pass", 3,
+                        "2600:4.4 2640:4.45 2210:4.02"});
+    run.rows.push_back({"GGL", 1, 410.225, "W", 1500, 1500, std::nullopt, 4.0, 3.8, 4.2, "stopped", 2, ""});
+    const auto id = records.storeAutoTune(run, error);
+    QVERIFY2(id, qPrintable(error));
+    AutoTuneRecord other = run;
+    other.serial = "B2";
+    QVERIFY(records.storeAutoTune(other, error));
+
+    const auto back = records.autoTune(*id, error);
+    QVERIFY2(back, qPrintable(error));
+    QCOMPARE(back->instrument, run.instrument);
+    QCOMPARE(back->snapshotBefore, *before);
+    QCOMPARE(back->rows.size(), std::size_t{2});
+    QCOMPARE(back->rows[0].finalValue, 2210);
+    QCOMPARE(*back->rows[0].reading, 4.02);
+    QVERIFY(!back->rows[1].reading);
+    QCOMPARE(back->rows[1].verdict, QString("stopped"));
+    QCOMPARE(records.autoTunes("A1", "M1", error).size(), std::size_t{1});
+    QCOMPARE(records.autoTunes({}, {}, error).size(), std::size_t{2});
+
+    // A verdict the table does not know is refused as a whole: no half-stored run.
+    AutoTuneRecord bad = run;
+    bad.rows[1].verdict = "maybe";
+    QVERIFY(!records.storeAutoTune(bad, error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(records.autoTunes({}, {}, error).size(), std::size_t{2});
+
+    // As CSV: quoted where a text needs it, one line per point.
+    const QString csv = AutoTuneCsv(*back);
+    const QStringList lines = csv.split("\r\n", Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[1], QString::fromUtf8("2026-03-01T09:00:00.000Z,A1,M1,\"Maker,\"\"Set\"\"; DROP TABLE "
+                                         "auto_tunes; --,1\",GGL,1,400.225000,W,2600,2210,4.02,4,3.8,"
+                                         "4.2,PASS,3"));
+    QVERIFY(lines[2].endsWith(",W,1500,1500,,4,3.8,4.2,STOPPED,2"));
 }
 
 void TestTuningRecords::firstReadOfARadioIsItsOriginal() {

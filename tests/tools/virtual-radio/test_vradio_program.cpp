@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -163,6 +165,7 @@ class TestVradioProgram : public QObject {
     void dropsRepliesOfClosedLine();
     void timesReplies_data();
     void timesReplies();
+    void instrumentMeasuresTheLastChange();
     void refusesToStart_data();
     void refusesToStart();
     void helpAndVersion_data();
@@ -337,6 +340,63 @@ void TestVradioProgram::timesReplies() {
     QCOMPARE(radio.process().exitCode(), 0);
 }
 
+// The instrument on loopback TCP reads the value a live-tuning frame set just
+// before the query, even while the line is opened for each frame.
+void TestVradioProgram::instrumentMeasuresTheLastChange() {
+    QTemporaryDir dir;
+    const QString link = dir.filePath("radio");
+    TuningImage image;
+    const char serial[] = "P0042";
+    for (std::size_t i = 0; i < 5; ++i) image.setByte(9 + i, static_cast<std::uint8_t>(serial[i]));
+    image.setByte(149, 40);
+    image.setByte(151, 47);
+    ByteArray file;
+    EncodeTuningFile(image, file);
+    QFile f(dir.filePath("radio.dat"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(toQ(file));
+    f.close();
+
+    Radio radio;
+    QVERIFY(radio.start({"--link", link, "--image", f.fileName(), "--instrument", "0"}));
+    QVERIFY(radio.waitForLine("listening on"));
+    const QString out = radio.output();
+    const qsizetype at = out.indexOf("instrument on 127.0.0.1:");
+    QVERIFY2(at >= 0, qPrintable(out));
+    const int port = out.mid(at + 24).section('\n', 0, 0).toInt();
+    QVERIFY(port > 0);
+
+    QTcpSocket scpi;
+    scpi.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+    QVERIFY(scpi.waitForConnected(kDeadlineMs));
+    const auto ask = [&](const QByteArray& line) {
+        scpi.write(line + "\n");
+        scpi.flush();
+        QDeadlineTimer deadline(kDeadlineMs);
+        while (!scpi.canReadLine() && !deadline.hasExpired()) scpi.waitForReadyRead(100);
+        return QString::fromLatin1(scpi.readLine()).trimmed();
+    };
+    QCOMPARE(ask("*IDN?"), QString("Corvane,Virtual Test Set,VTS-P0042,1.0"));
+    scpi.write("FREQ 410.225 MHZ\n");
+    QCOMPARE(ask("SYST:ERR?"), QString("0,\"No error\""));
+
+    double last = -1.0;
+    for (int value : {800, 1600, 2400, 3200}) {
+        image.setByte(76, 2);  // point 2
+        image.setWordLE(79, static_cast<std::uint16_t>(value));
+        Line line(link);
+        QVERIFY(line.isOpen());
+        QVERIFY(line.send(toQ(BuildRequestFrame(kind::TuneGGL, kToRadio, image, {40, 0}))));
+        // Asked at once: the answer follows the frame just written.
+        const double watts = ask("MEAS:POW?").toDouble();
+        QVERIFY2(watts > last + 0.2, qPrintable(QString("%1 W at %2").arg(watts).arg(value)));
+        last = watts;
+        line.close();
+    }
+    QVERIFY(radio.waitForLine("instrument: MEAS:POW? -> "));
+    QVERIFY(radio.stop());
+}
+
 void TestVradioProgram::refusesToStart_data() {
     QTest::addColumn<QString>("atLink");  // what lies at the link path: "file", "dir" or ""
     QTest::addColumn<QString>("image");   // an --image file: "junk", "missing" or ""
@@ -357,6 +417,16 @@ void TestVradioProgram::refusesToStart_data() {
                                << "unknown fault mode 'loud'";
     QTest::newRow("unknown option") << ""
                                     << "" << QStringList{"--baud"} << "unknown option '--baud'";
+    QTest::newRow("bad instrument port")
+        << "" << "" << QStringList{"--instrument", "70000"} << "--instrument needs a TCP port";
+    QTest::newRow("bad instrument fault")
+        << "" << "" << QStringList{"--instrument", "0", "--instrument-fault", "mute"}
+        << "unknown instrument fault 'mute'";
+    QTest::newRow("instrument fault without an instrument")
+        << "" << "" << QStringList{"--instrument-fault", "silent"}
+        << "--instrument-fault needs --instrument PORT";
+    QTest::newRow("instrument port taken")
+        << "" << "" << QStringList{"--instrument", "TAKEN"} << "the instrument cannot listen on 127.0.0.1:";
 }
 
 void TestVradioProgram::refusesToStart() {
@@ -386,6 +456,12 @@ void TestVradioProgram::refusesToStart() {
         args << "--image" << path;
     }
 
+    // A port someone else listens on already.
+    QTcpServer taken;
+    if (extra.contains("TAKEN")) {
+        QVERIFY(taken.listen(QHostAddress::LocalHost));
+        extra.replaceInStrings("TAKEN", QString::number(taken.serverPort()));
+    }
     Radio radio;
     QVERIFY(radio.start(args + extra));
     QVERIFY(radio.process().waitForFinished(kDeadlineMs));

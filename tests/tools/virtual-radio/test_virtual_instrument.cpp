@@ -1,0 +1,218 @@
+// The virtual instrument in-process: what it measures off the radio, and how
+// it speaks SCPI, errors and faults included.
+
+#include <QtTest>
+
+#include "link/frames.h"
+#include "virtual-radio/virtual_instrument.h"
+
+using namespace corvane;
+
+namespace {
+
+// A radio with the band 400..470 MHz, the serial `serial` and its values.
+VirtualRadio makeRadio(const char* serial = "A1234") {
+    TuningImage image;
+    for (std::size_t i = 0; i < 5 && serial[i]; ++i) image.setByte(9 + i, static_cast<std::uint8_t>(serial[i]));
+    image.setByte(149, 40);
+    image.setByte(151, 47);
+    for (int p = 0; p < kPoints; ++p) {
+        image.setWordLE(static_cast<std::size_t>(77 + 2 * p), 2000);
+        image.setWordLE(static_cast<std::size_t>(92 + 2 * p), 1000);
+        image.setByte(static_cast<std::size_t>(157 + p), 128);
+    }
+    image.setWordLE(70, 2048);
+    VirtualRadio radio;
+    radio.loadImage(image);
+    return radio;
+}
+
+// Live-tunes one value of `group` at `point`, as the tool's frame would.
+void liveTune(VirtualRadio& radio, const char* group, int element, int value) {
+    const ParameterGroup& g = *FindGroup(group);
+    TuningImage image = radio.image();
+    if (g.editor.selectorOffset >= 0) {
+        image.setByte(static_cast<std::size_t>(g.editor.selectorOffset), EditorSelectorValue(g.editor, element));
+    }
+    const auto offset = static_cast<std::size_t>(EditorValueOffset(g.editor, element));
+    if (g.editor.width == ValueWidth::WordLE) image.setWordLE(offset, static_cast<std::uint16_t>(value));
+    else image.setByte(offset, static_cast<std::uint8_t>(value));
+    const ByteArray frame = BuildRequestFrame(g.live.kind, kToRadio, image, {image.byte(149), image.byte(150)});
+    radio.receive(frame);
+}
+
+double number(VirtualInstrument& vi, const char* query) {
+    const auto a = vi.handle(query);
+    return a.line ? QString::fromStdString(*a.line).toDouble() : -1e9;
+}
+
+}  // namespace
+
+class TestVirtualInstrument : public QObject {
+    Q_OBJECT
+private slots:
+    void powerRisesWithTheValueAtTheLastPoint();
+    void frequencyErrorAndDeviationAreLinear();
+    void eachRadioIsItsOwn();
+    void scpiErrorsAreQueued();
+    void faults_data();
+    void faults();
+    void faultNames_data();
+    void faultNames();
+};
+
+void TestVirtualInstrument::powerRisesWithTheValueAtTheLastPoint() {
+    VirtualRadio radio = makeRadio();
+    VirtualInstrument vi(radio);
+    vi.setNoise(false);
+    vi.handle("FREQ 420.225 MHZ");
+    double last = -1.0;
+    for (int v = 0; v <= 4000; v += 250) {
+        liveTune(radio, "GGL", 2, v);
+        const double w = number(vi, "MEAS:POW?");
+        QVERIFY2(w > last || (v == 0 && w == 0.0), qPrintable(QString("%1 at %2").arg(w).arg(v)));
+        last = w;
+    }
+    QVERIFY(last > 4.5 && last < 6.0);
+    // The point tuned last is read: point 3 holds 4000 now, point 1 2000.
+    liveTune(radio, "GGL", 0, 2000);
+    QVERIFY(number(vi, "MEAS:POW?") < last);
+    // Low power after a DGL change, on its own curve.
+    liveTune(radio, "DGL", 2, 1000);
+    const double low = number(vi, "MEAS:POW?");
+    QVERIFY2(low > 0.5 && low < 1.5, qPrintable(QString::number(low)));
+    // Less at the band's edge than at its centre, for the same value.
+    liveTune(radio, "GGL", 3, 2000);
+    vi.handle("FREQ 435 MHZ");
+    const double centre = number(vi, "MEAS:POW?");
+    vi.handle("FREQ 470 MHZ");
+    QVERIFY(number(vi, "MEAS:POW?") < centre);
+    // dBm is the same reading.
+    QCOMPARE(number(vi, "MEAS:POW:DBM?"), std::round((10 * std::log10(number(vi, "MEAS:POW?")) + 30) * 1000) / 1000);
+}
+
+void TestVirtualInstrument::frequencyErrorAndDeviationAreLinear() {
+    VirtualRadio radio = makeRadio();
+    VirtualInstrument vi(radio);
+    vi.setNoise(false);
+    vi.handle("FREQ 435000000");
+    const auto at = [&](const char* group, int element, int value, const char* query) {
+        liveTune(radio, group, element, value);
+        return number(vi, query);
+    };
+    const double a = at("SF", 0, 1900, "MEAS:FERR?");
+    const double b = at("SF", 0, 2000, "MEAS:FERR?");
+    const double c = at("SF", 0, 2100, "MEAS:FERR?");
+    QVERIFY(std::fabs((c - b) - (b - a)) < 0.2);
+    QVERIFY(c > b);
+    // Voice deviation has no point selector: the point is the one nearest the
+    // frequency set, point 1 here.
+    vi.handle("FREQ 400.225 MHZ");
+    for (const char* group : {"ST", "SQ9K", "SQ9G"}) {
+        const double d1 = at(group, 0, 100, "MEAS:FM:DEV?");
+        const double d2 = at(group, 0, 150, "MEAS:FM:DEV?");
+        const double d3 = at(group, 0, 200, "MEAS:FM:DEV?");
+        QVERIFY2(std::fabs((d3 - d2) - (d2 - d1)) < 0.002 && d3 > d2, group);
+    }
+    // Narrow voice deviation is about half the wide one for the same value.
+    const double wide = at("SQ9K", 0, 128, "MEAS:FM:DEV?");
+    const double narrow = at("SQ9G", 0, 128, "MEAS:FM:DEV?");
+    QVERIFY(narrow < wide * 0.7 && narrow > wide * 0.3);
+}
+
+void TestVirtualInstrument::eachRadioIsItsOwn() {
+    VirtualRadio one = makeRadio("A0001");
+    VirtualRadio two = makeRadio("A0002");
+    VirtualRadio again = makeRadio("A0001");
+    VirtualInstrument v1(one), v2(two), v3(again);
+    for (VirtualInstrument* v : {&v1, &v2, &v3}) {
+        v->setNoise(false);
+        v->handle("FREQ 400.225 MHZ");
+    }
+    QVERIFY(number(v1, "MEAS:POW?") != number(v2, "MEAS:POW?"));
+    QCOMPARE(number(v1, "MEAS:POW?"), number(v3, "MEAS:POW?"));
+    QCOMPARE(QString::fromStdString(v1.identity()), QString("Corvane,Virtual Test Set,VTS-A0001,1.0"));
+    // With noise, readings of one value differ a little, and stay near.
+    VirtualInstrument noisy(one);
+    noisy.handle("FREQ 400.225 MHZ");
+    const double r1 = number(noisy, "MEAS:POW?");
+    const double r2 = number(noisy, "MEAS:POW?");
+    QVERIFY(r1 != r2);
+    QVERIFY(std::fabs(r1 - number(v1, "MEAS:POW?")) < 0.2);
+}
+
+void TestVirtualInstrument::scpiErrorsAreQueued() {
+    VirtualRadio radio = makeRadio();
+    VirtualInstrument vi(radio);
+    QCOMPARE(QString::fromStdString(*vi.handle("syst:err?").line), QString("0,\"No error\""));
+    // A measurement before any frequency has no valid reading.
+    QCOMPARE(QString::fromStdString(*vi.handle("MEAS:POW?").line), QString("9.91E37"));
+    QVERIFY(!vi.handle("MEAS:VOLT?").line);
+    vi.handle("FREQ 2 GHZ");
+    vi.handle("FREQ 1200 MHZ");
+    QCOMPARE(QString::fromStdString(*vi.handle("SYST:ERR?").line), QString("-221,\"Settings conflict: no frequency set\""));
+    QCOMPARE(QString::fromStdString(*vi.handle("SYST:ERR?").line), QString("-113,\"Undefined header\""));
+    QCOMPARE(QString::fromStdString(*vi.handle("SYST:ERR?").line), QString("-104,\"Data type error\""));
+    QCOMPARE(QString::fromStdString(*vi.handle("SYST:ERR?").line), QString("-222,\"Data out of range\""));
+    QCOMPARE(QString::fromStdString(*vi.handle("SYST:ERR?").line), QString("0,\"No error\""));
+    vi.handle("BAD");
+    vi.handle("*CLS");
+    QCOMPARE(QString::fromStdString(*vi.handle("SYST:ERR?").line), QString("0,\"No error\""));
+    QCOMPARE(vi.frequencyMhz(), 0.0);
+    vi.handle("FREQ 400225 KHZ");
+    QCOMPARE(vi.frequencyMhz(), 400.225);
+}
+
+void TestVirtualInstrument::faults_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("idnAnswered");
+    QTest::addColumn<bool>("readingIsNumber");
+    QTest::addColumn<int>("delayMs");
+    QTest::newRow("none") << "none" << true << true << 0;
+    QTest::newRow("silent") << "silent" << false << false << 0;
+    QTest::newRow("garbage") << "garbage" << true << false << 0;
+    QTest::newRow("slow") << "slow:250" << true << true << 250;
+}
+
+void TestVirtualInstrument::faults() {
+    QFETCH(QString, fault);
+    QFETCH(bool, idnAnswered);
+    QFETCH(bool, readingIsNumber);
+    QFETCH(int, delayMs);
+    std::string error;
+    const auto mode = ParseInstrumentFault(fault.toStdString(), error);
+    QVERIFY(mode);
+    VirtualRadio radio = makeRadio();
+    VirtualInstrument vi(radio, *mode);
+    const auto idn = vi.handle("*IDN?");
+    QCOMPARE(idn.line.has_value(), idnAnswered);
+    QCOMPARE(static_cast<int>(idn.delay.count()), delayMs);
+    vi.handle("FREQ 400.225 MHZ");
+    const auto reading = vi.handle("MEAS:POW?");
+    bool ok = false;
+    if (reading.line) QString::fromStdString(*reading.line).toDouble(&ok);
+    QCOMPARE(ok, readingIsNumber);
+}
+
+void TestVirtualInstrument::faultNames_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("slow") << "slow:500" << "";
+    QTest::newRow("slow without a delay") << "slow:" << "from 1 to 60000";
+    QTest::newRow("slow too long") << "slow:60001" << "from 1 to 60000";
+    QTest::newRow("slow not whole") << "slow:1.5" << "from 1 to 60000";
+    QTest::newRow("unknown") << "loud" << "unknown instrument fault 'loud'";
+}
+
+void TestVirtualInstrument::faultNames() {
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+    std::string why;
+    const auto mode = ParseInstrumentFault(text.toStdString(), why);
+    QCOMPARE(mode.has_value(), error.isEmpty());
+    if (mode) QCOMPARE(QString::fromStdString(InstrumentFaultName(*mode)), text);
+    else QVERIFY2(QString::fromStdString(why).contains(error), why.c_str());
+}
+
+QTEST_APPLESS_MAIN(TestVirtualInstrument)
+#include "test_virtual_instrument.moc"
