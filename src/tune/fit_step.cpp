@@ -43,6 +43,30 @@ std::optional<double> predict(const TuneSample& a, const TuneSample& b, double t
     return a.value + (target - a.reading) / slope;
 }
 
+// The value the least-squares line through every reading predicts for the
+// target; nothing when the line is flat or all readings share one value.
+std::optional<double> predictByLeastSquares(std::span<const TuneSample> samples, double target) {
+    double meanV = 0.0;
+    double meanR = 0.0;
+    for (const TuneSample& s : samples) {
+        meanV += s.value;
+        meanR += s.reading;
+    }
+    const auto n = static_cast<double>(samples.size());
+    meanV /= n;
+    meanR /= n;
+    double covariance = 0.0;
+    double variance = 0.0;
+    for (const TuneSample& s : samples) {
+        covariance += (s.value - meanV) * (s.reading - meanR);
+        variance += (s.value - meanV) * (s.value - meanV);
+    }
+    if (variance == 0.0) return std::nullopt;
+    const double slope = covariance / variance;
+    if (!std::isfinite(slope) || slope == 0.0) return std::nullopt;
+    return meanV + (target - meanR) / slope;
+}
+
 }  // namespace
 
 const TuneSample& BestSample(std::span<const TuneSample> samples, const TuneLimits& limits) {
@@ -83,13 +107,9 @@ StepDecision NextTuneStep(std::span<const TuneSample> samples, const TuneLimits&
         } else if (bracket.complete()) {
             predicted = predict(*bracket.below, *bracket.above, limits.target);
         } else {
-            // The reading next nearest the target, at another value than the best.
-            const TuneSample* second = nullptr;
-            for (const TuneSample& s : samples) {
-                if (s.value == best.value) continue;
-                if (second == nullptr || distance(s, limits) < distance(*second, limits)) second = &s;
-            }
-            if (second != nullptr) predicted = predict(best, *second, limits.target);
+            // No reading on the other side yet: the least-squares line through
+            // every reading, which a noisy pair of close readings cannot tip over.
+            predicted = predictByLeastSquares(samples, limits.target);
         }
         // A flat line tells nothing of the slope: go on the longest step in
         // the direction a rising curve would need.

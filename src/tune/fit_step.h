@@ -44,11 +44,12 @@ struct StepDecision {
 
 // The next step of a point from its readings so far, the last one taken at
 // the value the radio holds now. The last reading within limits passes.
-// Otherwise a line is fitted through the two readings that enclose the
-// target (or, before there are such, through the two nearest it) and the
-// value it predicts for the target comes next; when a step did not come
-// nearer the target, the next one halves the interval between the nearest
-// readings on either side. Never outside minimum..maximum, never more than
+// After the first reading comes a probe a small step away (towards the
+// target, taking the curve as rising). Then a line is fitted: through the two
+// readings that enclose the target once there are such, before that by least
+// squares through every reading; the value it predicts for the target comes
+// next. When a step did not come nearer the target, the next one halves the
+// interval between the nearest readings on either side. Never outside minimum..maximum, never more than
 // maxStep from the value on the radio, never a value read before: when no
 // new value is left, or after kMaxTuneSteps readings, the point fails at its
 // best reading (a target out of reach ends there, not in a loop).

@@ -77,6 +77,11 @@ void TestFitStep::curves_data() {
     QTest::newRow("saturating, far from the target")
         << Curve([](int v) { return saturating(v, 5.6, 1300); }) << 1800 << 1.0 << 0.1
         << StepVerdict::Pass << -1 << 7;
+    // Noise makes the probe read higher below the start: the curve looks
+    // falling for one step, and the readings that follow set it right.
+    QTest::newRow("noise tips the probe the wrong way")
+        << Curve([](int v) { return saturating(v, 5.6, 1300) + (v == 2560 ? 0.05 : 0.0); }) << 2600
+        << 4.0 << 0.2 << StepVerdict::Pass << -1 << 5;
     QTest::newRow("noisy")
         << Curve([=](int v) { return linear(v) + noise(v); }) << 1200 << 10.0 << 0.1
         << StepVerdict::Pass << -1 << 5;
