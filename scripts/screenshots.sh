@@ -24,15 +24,23 @@ build/bin/corvane-mkdefault "$work/radio.txt" "$work/radio.dat"
 cat > "$work/drive.sh" <<'DRIVE'
 set -euo pipefail
 bin="$1"; work="$2"; out="$3"
-"$bin/corvane-virtual-radio" --link "$work/radio" --image "$work/radio.dat" --quiet > "$work/radio.log" 2>&1 &
+"$bin/corvane-virtual-radio" --link "$work/radio" --image "$work/radio.dat" --instrument 0 --quiet > "$work/radio.log" 2>&1 &
 radio=$!
 for _ in $(seq 100); do [ -L "$work/radio" ] && break; sleep 0.05; done
-XDG_CONFIG_HOME="$work/config" "$bin/corvane-tune" &
+# Tools > Auto-Tune reaches the radio's instrument on the port it chose.
+port=""
+for _ in $(seq 40); do
+  port="$(sed -n 's/.*instrument on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/radio.log" | head -n 1)"
+  [ -n "$port" ] && break
+  sleep 0.05
+done
+printf '\n[AutoTune]\nPort=%s\n' "$port" >> "$work/config/Corvane/Corvane Tune.conf"
+XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$bin/corvane-tune" &
 tool=$!
 trap 'kill $tool $radio 2>/dev/null || true' EXIT
 wid=""
 for _ in $(seq 100); do
-  wid="$(xdotool search --onlyvisible --name '^Corvane Tune$' 2>/dev/null | head -1 || true)"
+  wid="$(xdotool search --onlyvisible --name '^Corvane Tune( |$)' 2>/dev/null | head -1 || true)"
   [ -n "$wid" ] && break
   sleep 0.1
 done
@@ -50,6 +58,20 @@ keys Down Right Down Down   # TX, open it, Freq Deviation Calibration, High Powe
 shot high-power
 keys Down Down Down Down Down Down Down Right Down   # ... RX, open it, Volume
 shot volume
+keys alt+t Return      # Tools > Auto-Tune: SF, high and low power at every point
+dlg=""
+for _ in $(seq 50); do
+  dlg="$(xdotool search --onlyvisible --name '^Auto-Tune$' 2>/dev/null | head -1 || true)"
+  [ -n "$dlg" ] && break
+  sleep 0.1
+done
+[ -n "$dlg" ] || { echo "the Auto-Tune window did not appear" >&2; exit 1; }
+xdotool windowfocus --sync "$dlg" 2>/dev/null || true
+xdotool key alt+s     # Start
+sleep 6
+import -window "$dlg" "$out/auto-tune.png"
+xdotool key Escape    # close it
+sleep 0.5
 keys alt+l Down Return   # Language > Chinese (the menu opens on English)
 keys Up Down           # choose the volume panel again: its title follows the language
 shot chinese

@@ -210,7 +210,7 @@ void frmAutoTune::buildUi() {
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
 
     m_status = new QLabel(this);
     m_status->setObjectName("LabStatus");
@@ -247,10 +247,16 @@ void frmAutoTune::loadSettings() {
         m_hostEdit->setText(s->value(key + "Host", m_hostEdit->text()).toString());
         m_port->setValue(s->value(key + "Port", m_port->value()).toInt());
         m_device->setText(s->value(key + "Device", m_device->text()).toString());
-        const int profile = m_profile->findData(s->value(key + "Profile").toString());
+        // The shipped virtual instrument's profile until another is chosen.
+        const QString chosen = s->value(key + "Profile", q(kShippedProfiles[0].fileName)).toString();
+        const int profile = m_profile->findData(chosen);
         if (profile >= 0) m_profile->setCurrentIndex(profile);
         if (s->contains(key + "Groups")) groups = s->value(key + "Groups").toStringList();
         if (s->contains(key + "Points")) points = s->value(key + "Points").toStringList();
+    }
+    if (s == nullptr) {
+        const int profile = m_profile->findData(q(kShippedProfiles[0].fileName));
+        if (profile >= 0) m_profile->setCurrentIndex(profile);
     }
     for (auto& [code, box] : m_groups) box->setChecked(groups.contains(q(code)));
     for (int p = 0; p < kPoints; ++p) {
