@@ -39,7 +39,7 @@ struct AutoTuneHost {
     std::uint8_t languageId = 0;
     double bandLowerMhz = 0.0;
     double bandUpperMhz = 0.0;
-    bool dataLoaded = false;
+    bool dataLoaded = false;  // a radio's data (or a file's) is on show, not the default data
     // A whole-image read or write, or a write command, is under way.
     std::function<bool()> linkBusy;
     TuningRecords* records = nullptr;  // may be closed

@@ -613,7 +613,8 @@ void frmMain::showAutoTune() {
     host.languageId = m_state.languageId();
     host.bandLowerMhz = LeadingNumber(m_state.band.StoredBandLow);
     host.bandUpperMhz = LeadingNumber(m_state.band.StoredBandHigh);
-    host.dataLoaded = m_tree->isEnabled();
+    // The default data is no radio's: its other points would go to the radio too.
+    host.dataLoaded = m_tree->isEnabled() && m_state.document.source().origin != DataOrigin::DefaultFile;
     host.linkBusy = [this] {
         return m_write->busy() || (m_engine->phase() != LinkPhase::Idle &&
                                    m_state.link.CommandKind == kind::WholeImage);

@@ -106,6 +106,7 @@ private slots:
     void instrumentFaults_data();
     void instrumentFaults();
     void stopInTheMiddleOfAPoint();
+    void defaultDataIsNotTuned();
 };
 
 // SF, high and low power at every point: each ends within its limits, the
@@ -259,6 +260,25 @@ void TestE2eAutoTune::stopInTheMiddleOfAPoint() {
     const auto held = readBack(b.rig);
     QVERIFY(held);
     QVERIFY(held->block() == b.f.image().block());
+}
+
+// Before a read the window shows the default data, whose other points a live
+// change would send too: Start asks for a read and sends nothing.
+void TestE2eAutoTune::defaultDataIsNotTuned() {
+    Bench b;
+    QVERIFY(writeFile(b.rig.path("radio.dat"), encodedFile(radioImage())));
+    QVERIFY(b.radio.start(b.rig.linkPath(), b.rig.path("radio.dat"), {}, {"--instrument", "0"}));
+    b.f.start(b.rig);
+    b.f.confirmPort();
+    bool running = true;
+    b.autoTune([&](frmAutoTune& w) {
+        choose(w, {"GGL"});
+        QTest::mouseClick(w.findChild<QPushButton*>("CmdStart"), Qt::LeftButton);
+        running = w.running();
+    });
+    QVERIFY(!running);
+    QCOMPARE(b.f.lastMessage(), QString("Read from the radio first."));
+    QCOMPARE(b.radio.frames(), 0);
 }
 
 QTEST_MAIN(TestE2eAutoTune)
