@@ -9,8 +9,9 @@ namespace corvane {
 
 WindowTuneRadio::WindowTuneRadio(AutoTuneWindow window, QObject* parent)
     : QObject(parent), m_window(std::move(window)) {
-    // The send tick is 1 ms; the poll looks on each turn of the event loop.
-    m_poll.setInterval(0);
+    // The send tick is 1 ms; the poll looks as often.
+    m_poll.setInterval(1);
+    m_poll.setTimerType(Qt::PreciseTimer);
     connect(&m_poll, &QTimer::timeout, this, [this] { poll(); });
 }
 
