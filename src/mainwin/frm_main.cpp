@@ -100,9 +100,15 @@ frmMain::frmMain(MainWindowOptions options, QWidget* parent)
     m_statusMessage->setObjectName("StatusMessage");
     m_statusMessage->setTextFormat(Qt::PlainText);
     statusBar()->addPermanentWidget(m_statusMessage);
+    m_statusRecords = new QLabel(this);
+    m_statusRecords->setObjectName("StatusRecords");
+    m_statusRecords->setTextFormat(Qt::PlainText);
+    m_statusRecords->setVisible(false);
+    statusBar()->addPermanentWidget(m_statusRecords);
     resize(1020, 660);
 
-    m_records = std::make_unique<TuningRecords>();
+    m_records = std::make_unique<BenchRecords>();
+    connect(m_records.get(), &BenchRecords::statusChanged, this, [this] { showRecordsStatus(); });
     WriteCommandHost writeHost;
     writeHost.startWholeImageRun = [this](std::uint8_t direction) {
         m_engine->startRun(kind::WholeImage, direction);
@@ -114,7 +120,9 @@ frmMain::frmMain(MainWindowOptions options, QWidget* parent)
     writeHost.language = [this] { return m_state.languageId(); };
     writeHost.captureBand = [this] { m_band->CaptureFreqSet(); };
     writeHost.record = [this](SnapshotEvent e, const TuningImage& image, const QString& note,
-                              std::optional<bool> ok) { recordSnapshot(e, image, note, ok); };
+                              std::optional<bool> ok, std::optional<bool> verified) {
+        recordSnapshot(e, image, note, ok, verified);
+    };
     m_write = std::make_unique<WriteCommand>(m_state.document, *m_dialogs, m_safety,
                                              std::move(writeHost));
 
@@ -153,6 +161,7 @@ void frmMain::buildMenus() {
     item(file, "mnuFileSave", QKeySequence("Ctrl+S"), [this] { fileSave(); });
     item(file, "mnuFileSaveAS", QKeySequence(), [] {})->setEnabled(false);
     item(file, "mnuFileHistory", QKeySequence("Ctrl+H"), [this] { showHistory(); });
+    item(file, "mnuFileOperator", QKeySequence(), [this] { chooseOperator(); });
     file->addSeparator();
     item(file, "mnuFileExit", QKeySequence("Ctrl+Q"), [this] { close(); });
 
@@ -323,6 +332,7 @@ void frmMain::Refreshface() {
         button->setText(button->toolTip().isEmpty() ? key : button->toolTip());
     }
     m_panels->applyTexts(lang);
+    showRecordsStatus();
     fitTreeWidth();
     updateTitle();
 }
@@ -549,12 +559,21 @@ void frmMain::setSafety(bool backup, bool verify) {
 
 void frmMain::openRecords() {
     if (m_options.recordsPath.isEmpty()) return;
-    QString error, notice;
     const std::uint8_t lang = m_state.languageId();
-    if (!m_records->open(m_options.recordsPath, error, notice)) {
+    std::optional<RecordsLocation> server;
+    if (QSettings* s = m_options.portSettings) {
+        QString why, warning;
+        server = RecordsLocation::fromSettings(*s, why, warning);
+        if (!why.isEmpty()) showStatus(q(Pick(kRecordsServerSettings, lang)).arg(why));
+        if (!warning.isEmpty()) showStatus(q(Pick(kRecordsServerPassword, lang)));
+    }
+    if (m_options.recordsRetryMs > 0) m_records->setRetryInterval(m_options.recordsRetryMs);
+    QString error, notice;
+    if (!m_records->open(m_options.recordsPath, server, error, notice)) {
         showStatus(q(Pick(kRecordsOff, lang)).arg(error));
         return;
     }
+    showRecordsStatus();
     if (!notice.isEmpty()) {
         m_dialogs->message(Dialogs::Icon::Warning, q(kWindowCaption),
                            q(Pick(kRecordsDamaged, lang)).arg(QDir::toNativeSeparators(notice)));
@@ -562,16 +581,73 @@ void frmMain::openRecords() {
 }
 
 void frmMain::recordSnapshot(SnapshotEvent event, const TuningImage& image, const QString& note,
-                             std::optional<bool> replyChecksumOk) {
+                             std::optional<bool> replyChecksumOk, std::optional<bool> verified) {
     if (!m_records->isOpen()) return;
+    NewSnapshot s;
+    s.event = event;
+    s.image = image;
+    s.note = note;
+    s.replyChecksumOk = replyChecksumOk;
+    s.verified = verified;
     QString error;
     // A record that cannot be stored never stops the tuning: it is reported.
-    if (!m_records->store(event, image, note, replyChecksumOk, error)) {
+    if (!m_records->store(s, error)) {
         showStatus(q(Pick(kRecordsFailed, m_state.languageId())).arg(error));
     }
 }
 
 void frmMain::showStatus(const QString& text) { m_statusMessage->setText(text); }
+
+void frmMain::showRecordsStatus() {
+    const ServerStatus& st = m_records->status();
+    if (st.state == ServerStatus::State::None || !m_records->server()) {
+        m_statusRecords->setVisible(false);
+        return;
+    }
+    const std::uint8_t lang = m_state.languageId();
+    const QString where = m_records->server()->display();
+    QString text;
+    bool alert = false;
+    switch (st.state) {
+        case ServerStatus::State::None:
+        case ServerStatus::State::Connecting:
+            text = q(Pick(kRecordsServerConnecting, lang)).arg(where);
+            break;
+        case ServerStatus::State::Reachable:
+            if (st.waiting > 0 && !st.reason.isEmpty()) {
+                text = q(Pick(kRecordsServerRefused, lang)).arg(where).arg(st.waiting).arg(st.reason);
+                alert = true;
+            } else if (st.sentSinceAway > 0) {
+                text = q(Pick(kRecordsServerBack, lang)).arg(where).arg(st.sentSinceAway);
+            } else {
+                text = q(Pick(kRecordsServerShared, lang)).arg(where);
+            }
+            break;
+        case ServerStatus::State::Unreachable:
+            text = q(Pick(kRecordsServerAway, lang)).arg(where).arg(st.waiting);
+            alert = true;
+            break;
+    }
+    m_statusRecords->setText(text);
+    m_statusRecords->setToolTip(st.reason.isEmpty() ? QString()
+                                                    : q(Pick(kRecordsServerReason, lang)).arg(st.reason));
+    // Seen at a glance, as the default-data notice: the snapshots wait on this bench.
+    m_statusRecords->setStyleSheet(
+        alert ? "QLabel { color: rgb(128, 0, 0); background-color: rgb(255, 236, 150); padding: 0 6px; }"
+              : QString());
+    m_statusRecords->setVisible(true);
+}
+
+void frmMain::chooseOperator() {
+    CommitPendingEdits();
+    const std::uint8_t lang = m_state.languageId();
+    const auto name = m_dialogs->askText(q(Pick(kOperatorTitle, lang)),
+                                         q(Pick(kOperatorLabel, lang)).arg(DefaultOperator()),
+                                         m_records->operatorName());
+    if (!name) return;
+    m_records->setOperatorName(*name);
+    showStatus(q(Pick(kOperatorSet, lang)).arg(m_records->operatorName()));
+}
 
 void frmMain::showHistory() {
     CommitPendingEdits();
@@ -579,9 +655,26 @@ void frmMain::showHistory() {
         m_dialogs->message(Dialogs::Icon::Information, q(kWindowCaption), m_statusMessage->text());
         return;
     }
+    const std::uint8_t lang = m_state.languageId();
+    const QString file = QDir::toNativeSeparators(m_records->local().path());
+    // With a server: every bench's records, read from it while the window is
+    // open; without it, or while it is away, this bench's own.
+    TuningRecords shared;
+    TuningRecords* shown = &m_records->local();
+    QString where = q(Pick(kHistoryWhereFile, lang)).arg(file);
+    if (const auto& server = m_records->server()) {
+        QString error, notice;
+        if (shared.open(*server, error, notice)) {
+            shown = &shared;
+            where = q(Pick(kHistoryWhereServer, lang)).arg(server->display());
+        } else {
+            where = q(Pick(kHistoryServerAway, lang)).arg(error, file);
+        }
+    }
     frmHistory history(
-        *m_records, *m_dialogs, m_state.languageId(), [this] { return m_state.image(); },
+        *shown, *m_dialogs, lang, [this] { return m_state.image(); },
         [this](const Snapshot& s) { openSnapshot(s); }, this);
+    history.showWhere(where);
     runModal(history);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/dialogs.h"
 #include "platform/qt_link_timer.h"
 #include "platform/qt_serial_line.h"
+#include "records/bench_records.h"
 #include "state/main_state.h"
 
 class QAction;
@@ -41,8 +42,11 @@ struct MainWindowOptions {
     PortResolver portResolver;
     // The about box and the port dialog run modal; tests may replace how.
     std::function<void(QDialog&)> runModal;
-    // The tuning records file; empty: no records are kept.
+    // The tuning records file; empty: no records are kept. The [Records]
+    // group of portSettings may name a server every bench shares.
     QString recordsPath;
+    // How often sending to an absent records server is tried again; 0: every 30 s.
+    int recordsRetryMs = 0;
 };
 
 // The main window: owns the state of the run, builds the tree, the panels, the
@@ -82,8 +86,12 @@ private:
     void startOwnRun(std::int16_t kind, std::uint8_t direction);
     void openRecords();
     void recordSnapshot(SnapshotEvent event, const TuningImage& image, const QString& note,
-                        std::optional<bool> replyChecksumOk = std::nullopt);
+                        std::optional<bool> replyChecksumOk = std::nullopt,
+                        std::optional<bool> verified = std::nullopt);
     void showStatus(const QString& text);
+    // The records server's field in the status bar, from the server's status.
+    void showRecordsStatus();
+    void chooseOperator();
     void showHistory();
     void openSnapshot(const Snapshot& snapshot);
     void setSafety(bool backup, bool verify);
@@ -142,7 +150,8 @@ private:
     QLabel* m_statusPort = nullptr;
     QLabel* m_statusSource = nullptr;  // the default-data notice
     QLabel* m_statusMessage = nullptr;  // what the last command left to say
-    std::unique_ptr<TuningRecords> m_records;
+    QLabel* m_statusRecords = nullptr;  // the records server, when one is named
+    std::unique_ptr<BenchRecords> m_records;
     SafetySettings m_safety;
     std::unique_ptr<WriteCommand> m_write;
     QString m_lastFolder;  // of the last Open or Save

@@ -28,6 +28,13 @@ public:
     virtual std::optional<QString> saveFileName(const QString& filter,
                                                 const QString& suggestedPath) = 0;
     std::optional<QString> saveFileName(const QString& filter) { return saveFileName(filter, {}); }
+    // A line of text typed by the technician, `initial` proposed; nullopt
+    // when cancelled.
+    virtual std::optional<QString> askText(const QString& title, const QString& label,
+                                           const QString& initial) {
+        (void)title, (void)label, (void)initial;
+        return std::nullopt;
+    }
 };
 
 // Dialogs on QMessageBox and QFileDialog, owned by `parent`'s window.
@@ -41,6 +48,8 @@ public:
     std::optional<QString> openFileName(const QString& filter) override;
     std::optional<QString> saveFileName(const QString& filter,
                                         const QString& suggestedPath) override;
+    std::optional<QString> askText(const QString& title, const QString& label,
+                                   const QString& initial) override;
 
 private:
     QWidget* m_parent;

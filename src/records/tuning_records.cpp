@@ -516,7 +516,7 @@ bool TuningRecords::openServer(bool readOnly, QString& error) {
     db.setUserName(m_location.user);
     db.setConnectOptions(QString::fromLatin1(kServerOptions));
     if (!db.open()) {
-        error = QStringLiteral("%1: %2").arg(m_location.display(), db.lastError().text().trimmed());
+        error = QStringLiteral("%1: %2").arg(m_location.display(), db.lastError().text().simplified());
         return false;
     }
     // The server's notices ("already exists, skipping") are no one's business here.

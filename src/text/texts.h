@@ -172,11 +172,12 @@ struct OwnMenuCaption {
     std::string_view name;
     TextPair text;
 };
-inline constexpr std::array<OwnMenuCaption, 6> kOwnMenuCaptions{{
+inline constexpr std::array<OwnMenuCaption, 7> kOwnMenuCaptions{{
     {"mnuEdit", {"编辑(&E)", "&Edit"}},
     {"mnuEditUndo", {"撤销(&U)", "&Undo"}},
     {"mnuEditRedo", {"重做(&R)", "&Redo"}},
     {"mnuFileHistory", {"历史记录(&H)...", "&History..."}},
+    {"mnuFileOperator", {"操作员(&P)...", "O&perator..."}},
     {"mnuSafetyBackup", {"写入前备份(&B)", "&Back up before writing"}},
     {"mnuSafetyVerify", {"写入后校验(&V)", "&Verify after writing"}},
 }};
@@ -339,6 +340,45 @@ inline constexpr TextPair kRecordsDamaged{"记录文件已损坏：原文件另�
                                           "The records file was damaged: it is kept as %1, and a "
                                           "new one was started."};
 
+// ---- The records server every bench shares ----
+
+// The status-bar field of the records while the settings name a server; %1 the server.
+inline constexpr TextPair kRecordsServerConnecting{"记录服务器 %1：正在连接…",
+                                                   "Records server %1: connecting..."};
+inline constexpr TextPair kRecordsServerShared{"记录：共享于 %1", "Records: shared on %1"};
+// %2 how many snapshots kept on the bench went to the server once it was back.
+inline constexpr TextPair kRecordsServerBack{
+    "记录：共享于 %1；服务器恢复后已发送本机保存的快照：%2 个",
+    "Records: shared on %1; sent once it was back, of those kept on this bench: %2"};
+// %2 how many snapshots are kept on the bench.
+inline constexpr TextPair kRecordsServerAway{
+    "记录服务器 %1 无法连接；保存在本机、待其恢复后发送的快照：%2 个（调试照常进行）",
+    "Records server %1 cannot be reached; kept on this bench until it is back: %2 (tuning "
+    "goes on)"};
+// %2 how many the server did not take, %3 the server's reason.
+inline constexpr TextPair kRecordsServerRefused{
+    "记录：共享于 %1；服务器未接受、保存在本机的快照：%2 个（%3）",
+    "Records: shared on %1; not taken by the server, kept on this bench: %2 (%3)"};
+// The field's tooltip: %1 why the server was not reached.
+inline constexpr TextPair kRecordsServerReason{"原因：%1", "Reason: %1"};
+// The [Records] group cannot be used: %1 why.
+inline constexpr TextPair kRecordsServerSettings{"不使用共享记录：%1（记录保存在本机）",
+                                                 "The shared records are not used: %1 (the "
+                                                 "records are kept on this bench)"};
+inline constexpr TextPair kRecordsServerPassword{
+    "设置文件 [Records] 组中的密码未被使用：请删除它，并把密码写入 ~/.pgpass（权限 0600）。",
+    "The password in the settings file's [Records] group is not used: remove it and put the "
+    "password in ~/.pgpass (mode 0600)."};
+
+// ---- The operator of a shift ----
+
+inline constexpr TextPair kOperatorTitle{"操作员", "Operator"};
+// %1 the login name.
+inline constexpr TextPair kOperatorLabel{"本班操作员姓名（留空则使用登录名 %1）：",
+                                         "Operator of this shift (empty: the login name %1):"};
+inline constexpr TextPair kOperatorSet{"操作员：%1（记录在此后的每个快照中）",
+                                       "Operator: %1 (kept with every snapshot from now on)"};
+
 // ---- The history window ----
 
 inline constexpr TextPair kHistoryTitle{"历史记录", "History"};
@@ -351,15 +391,24 @@ inline constexpr std::array<TextPair, 6> kHistoryRadioColumns{{
     {"首次", "First seen"},
     {"最近", "Last seen"},
 }};
-inline constexpr std::array<TextPair, 7> kHistorySnapshotColumns{{
+inline constexpr std::array<TextPair, 9> kHistorySnapshotColumns{{
     {"编号", "No."},
     {"时间 (UTC)", "Time (UTC)"},
     {"事件", "Event"},
     {"序列号", "Serial number"},
     {"SHA-256", "SHA-256"},
     {"回复校验", "Reply checksum"},
+    {"工位", "Bench"},
+    {"操作员", "Operator"},
     {"备注", "Note"},
 }};
+// Where the records shown come from: %1 the server, or the file.
+inline constexpr TextPair kHistoryWhereServer{"共享记录：%1", "Shared records: %1"};
+inline constexpr TextPair kHistoryWhereFile{"本机记录：%1", "This bench's records: %1"};
+// %1 why the server was not reached; %2 the bench's file.
+inline constexpr TextPair kHistoryServerAway{
+    "记录服务器无法连接（%1）。此处只显示本机的记录：%2",
+    "The records server cannot be reached (%1). Shown here are this bench's own records: %2"};
 inline constexpr TextPair kHistoryOriginal{"原始", "original"};
 inline constexpr TextPair kHistoryChecksumOk{"正确", "ok"};
 inline constexpr TextPair kHistoryChecksumBad{"错误", "failed"};

@@ -22,6 +22,8 @@ public:
     QStringList suggestedPaths;            // what each save dialog proposed
     std::vector<QString> confirmations;    // title|text|confirm of each question
     std::deque<bool> confirmAnswers;       // empty: the cancel button
+    std::vector<QString> textQuestions;    // title|label|initial of each
+    std::deque<std::optional<QString>> textAnswers;  // empty: cancelled
 
     void message(Icon icon, const QString& title, const QString& text) override {
         messages.push_back({icon, title, text});
@@ -48,6 +50,15 @@ public:
                                         const QString& suggestedPath) override {
         suggestedPaths << suggestedPath;
         return answer(saveAnswers, filter);
+    }
+
+    std::optional<QString> askText(const QString& title, const QString& label,
+                                   const QString& initial) override {
+        textQuestions.push_back(title + "|" + label + "|" + initial);
+        if (textAnswers.empty()) return std::nullopt;
+        const auto a = textAnswers.front();
+        textAnswers.pop_front();
+        return a;
     }
 
 private:

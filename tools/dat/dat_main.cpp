@@ -27,9 +27,11 @@ const char* kUsage =
     "       corvane-dat pack < image.bin > FILE.dat\n"
     "       corvane-dat encode < in > out\n"
     "       corvane-dat decode < in > out\n"
-    "       corvane-dat history [--db PATH] list\n"
-    "       corvane-dat history [--db PATH] export ID FILE.dat\n"
-    "       corvane-dat history [--db PATH] diff ID FILE.dat   (exit 0 equal, 1 different)\n"
+    "       corvane-dat history [--db RECORDS] list\n"
+    "       corvane-dat history [--db RECORDS] stats\n"
+    "       corvane-dat history [--db RECORDS] export ID FILE.dat\n"
+    "       corvane-dat history [--db RECORDS] diff ID FILE.dat   (exit 0 equal, 1 different)\n"
+    "         RECORDS: a records file, or postgresql://USER@HOST:PORT/DATABASE\n"
     "       corvane-dat --help | --version\n";
 
 int bad(const std::string& what) {
