@@ -664,7 +664,12 @@ void frmMain::showHistory() {
     QString where = q(Pick(kHistoryWhereFile, lang)).arg(file);
     if (const auto& server = m_records->server()) {
         QString error, notice;
-        if (shared.open(*server, error, notice)) {
+        if (m_records->status().state == ServerStatus::State::Unreachable) {
+            // Known to be away: this bench's records at once rather than a
+            // wait for the connection to time out; the next try goes now.
+            where = q(Pick(kHistoryServerAway, lang)).arg(m_records->status().reason, file);
+            m_records->sendNow();
+        } else if (shared.open(*server, error, notice)) {
             shown = &shared;
             where = q(Pick(kHistoryWhereServer, lang)).arg(server->display());
         } else {

@@ -225,6 +225,7 @@ struct Window {
     WindowDialogs dialogs;
     std::unique_ptr<QtSettingsBackend> settings;
     std::function<void(QDialog&)> modal = [](QDialog&) {};
+    int recordsRetryMs = 0;  // 0: the window's own
     std::unique_ptr<frmMain> w;
 
     frmMain& start(const Rig& rig, bool withDefaultFile = true) {
@@ -236,6 +237,7 @@ struct Window {
         o.dialogs = &dialogs;
         o.runModal = [this](QDialog& d) { modal(d); };
         o.recordsPath = rig.recordsPath();
+        o.recordsRetryMs = recordsRetryMs;
         w = std::make_unique<frmMain>(o);
         w->load();
         w->show();

@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstring>
 
 #include "records/tuning_records.h"
 #include "storage/data_file.h"
@@ -121,7 +122,8 @@ bool TestDatHistory::fill(const RecordsLocation& where, Filled& filled) {
         NewSnapshot n;
         n.event = d.event;
         n.image = image(0x42);
-        for (std::size_t i = 0; i < 5; ++i) n.image.setByte(9 + i, std::uint8_t(d.serial[i] ? d.serial[i] : 0));
+        const std::size_t length = std::strlen(d.serial);
+        for (std::size_t i = 0; i < 5; ++i) n.image.setByte(9 + i, i < length ? std::uint8_t(d.serial[i]) : 0);
         n.takenAt = d.at;
         n.bench = d.bench;
         n.verified = d.verified;
