@@ -11,7 +11,7 @@ namespace corvane {
 // server keeps it once.
 class RecordsForwarder : public QObject {
     Q_OBJECT
-public:
+  public:
     RecordsForwarder(RecordsLocation local, RecordsLocation server,
                      std::shared_ptr<std::atomic<bool>> kickQueued)
         : m_localLocation(std::move(local)),
@@ -20,10 +20,10 @@ public:
 
     void forward();
 
-signals:
+  signals:
     void forwarded(bool reachable, int sent, int waiting, const QString& reason);
 
-private:
+  private:
     bool connectServer(QString& error);
 
     RecordsLocation m_localLocation;
@@ -98,7 +98,9 @@ void RecordsForwarder::forward() {
 }
 
 BenchRecords::BenchRecords(QObject* parent)
-    : QObject(parent), m_bench(DefaultBench()), m_kickQueued(std::make_shared<std::atomic<bool>>(false)) {
+    : QObject(parent),
+      m_bench(DefaultBench()),
+      m_kickQueued(std::make_shared<std::atomic<bool>>(false)) {
     m_retry.setInterval(kDefaultRetryMs);
     connect(&m_retry, &QTimer::timeout, this, [this] { sendNow(); });
 }
@@ -119,7 +121,8 @@ bool BenchRecords::open(const QString& localPath, const std::optional<RecordsLoc
 
     m_thread = new QThread(this);
     m_thread->setObjectName(QStringLiteral("records-forwarder"));
-    m_forwarder = new RecordsForwarder(RecordsLocation::file(m_local.path()), *m_server, m_kickQueued);
+    m_forwarder =
+        new RecordsForwarder(RecordsLocation::file(m_local.path()), *m_server, m_kickQueued);
     m_forwarder->moveToThread(m_thread);
     connect(m_thread, &QThread::finished, m_forwarder, &QObject::deleteLater);
     connect(m_forwarder, &RecordsForwarder::forwarded, this, &BenchRecords::forwarded,

@@ -38,7 +38,7 @@ struct ServerStatus {
 // next start; each snapshot's unique id makes a second sending harmless.
 class BenchRecords : public QObject {
     Q_OBJECT
-public:
+  public:
     static constexpr int kDefaultRetryMs = 30000;
 
     explicit BenchRecords(QObject* parent = nullptr);
@@ -69,10 +69,10 @@ public:
     void sendNow();
     const ServerStatus& status() const { return m_status; }
 
-signals:
+  signals:
     void statusChanged(const corvane::ServerStatus& status);
 
-private:
+  private:
     void forwarded(bool reachable, int sent, int waiting, const QString& reason);
     void stopSending();
 

@@ -42,13 +42,15 @@ bool setKey(RecordsLocation& l, const QString& key, const QString& value, QStrin
 std::optional<RecordsLocation> parseUri(const QString& text, QString& error) {
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid()) {
-        error = QStringLiteral("'%1' is not a postgresql:// address (%2)").arg(text, url.errorString());
+        error =
+            QStringLiteral("'%1' is not a postgresql:// address (%2)").arg(text, url.errorString());
         return std::nullopt;
     }
     RecordsLocation l;
     l.backend = RecordsBackend::PostgreSQL;
     if (!url.password().isEmpty()) {
-        error = QStringLiteral("a password is not taken in the address: put it in ~/.pgpass (mode 0600)");
+        error = QStringLiteral(
+            "a password is not taken in the address: put it in ~/.pgpass (mode 0600)");
         return std::nullopt;
     }
     l.user = url.userName();
@@ -133,7 +135,9 @@ QString RecordsLocation::display() const {
     url.setHost(socket ? QString() : host);
     if (port > 0) url.setPort(port);
     if (!database.isEmpty()) url.setPath(u'/' + database);
-    if (socket) url.setQuery(QStringLiteral("host=") + QString::fromLatin1(QUrl::toPercentEncoding(host, "/")));
+    if (socket)
+        url.setQuery(QStringLiteral("host=") +
+                     QString::fromLatin1(QUrl::toPercentEncoding(host, "/")));
     QString text = url.toString(QUrl::FullyEncoded);
     // QUrl writes "postgresql:/db" when there is no host; libpq wants "postgresql:///db".
     if (url.host().isEmpty() && !text.startsWith(QLatin1String("postgresql://"))) {
@@ -148,7 +152,8 @@ std::optional<RecordsLocation> RecordsLocation::parse(const QString& text, QStri
         error = QStringLiteral("no records named");
         return std::nullopt;
     }
-    if (text.startsWith(QLatin1String("postgresql://")) || text.startsWith(QLatin1String("postgres://"))) {
+    if (text.startsWith(QLatin1String("postgresql://")) ||
+        text.startsWith(QLatin1String("postgres://"))) {
         return parseUri(text, error);
     }
     // A path starts with a folder or a name; the key=value form with a key
@@ -157,7 +162,8 @@ std::optional<RecordsLocation> RecordsLocation::parse(const QString& text, QStri
     const bool pathLike = text.startsWith(u'/') || text.startsWith(u'.') || text.startsWith(u'~');
     static const QStringList keys{"host", "port", "dbname", "user", "password"};
     const QString firstKey = text.section(u'=', 0, 0).trimmed();
-    if (!pathLike && text.contains(u'=') && keys.contains(firstKey)) return parseKeywords(text, error);
+    if (!pathLike && text.contains(u'=') && keys.contains(firstKey))
+        return parseKeywords(text, error);
     return file(text);
 }
 
@@ -180,7 +186,8 @@ std::optional<RecordsLocation> RecordsLocation::fromSettings(QSettings& settings
         return std::nullopt;
     }
     if (driver.compare(QLatin1String("QPSQL"), Qt::CaseInsensitive) != 0) {
-        error = QStringLiteral("[Records] driver=%1 is not known (QPSQL for a PostgreSQL server)").arg(driver);
+        error = QStringLiteral("[Records] driver=%1 is not known (QPSQL for a PostgreSQL server)")
+                    .arg(driver);
         return std::nullopt;
     }
     if (password) {

@@ -14,9 +14,9 @@ enum class RecordsBackend { SQLite, PostgreSQL };
 // reads it from ~/.pgpass (or the file PGPASSFILE names) by itself.
 struct RecordsLocation {
     RecordsBackend backend = RecordsBackend::SQLite;
-    QString path;      // SQLite: the file
-    QString host;      // PostgreSQL: a host name, an address or a socket folder; empty: libpq's default
-    int port = 0;      // 0: libpq's default (5432)
+    QString path;  // SQLite: the file
+    QString host;  // PostgreSQL: a host name, an address or a socket folder; empty: libpq's default
+    int port = 0;  // 0: libpq's default (5432)
     QString database;  // empty: libpq's default (the user's name)
     QString user;      // empty: libpq's default (the login name)
 

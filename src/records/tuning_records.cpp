@@ -26,8 +26,8 @@ constexpr const char* kServerDriver = "QPSQL";
 // seconds, and a server that vanishes without closing the connection (a
 // pulled cable) is noticed by the keep-alives instead of hanging a query.
 constexpr const char* kServerOptions =
-    "connect_timeout=5;keepalives=1;keepalives_idle=10;keepalives_interval=5;keepalives_count=3;"
-    "tcp_user_timeout=20000;application_name=corvane-tune";
+    "connect_timeout=5;keepalives=1;keepalives_idle=10;keepalives_interval=3;keepalives_count=3;"
+    "tcp_user_timeout=10000;application_name=corvane-tune";
 
 // Benches that make or upgrade the shared schema at the same moment take
 // turns on this advisory lock (held until their migration commits).

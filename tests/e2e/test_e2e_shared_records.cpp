@@ -55,12 +55,12 @@ QString cell(QTableWidget* table, int row, const QString& caption) {
 
 class TestE2eSharedRecords : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void benchesShareTheirRecords();
     void serverAwayNeverStopsTheTuning();
 
-private:
+  private:
     // A rig whose settings name a fresh database on the test's server.
     RecordsLocation nameServer(Rig& rig);
     PgServer m_pg;
@@ -108,7 +108,8 @@ void TestE2eSharedRecords::benchesShareTheirRecords() {
     QVERIFY(radio.start(rig.linkPath(), rig.path("radio.dat")));
     Window f;
     f.start(rig);
-    QTRY_COMPARE_WITH_TIMEOUT(statusRecords(f), "Records: shared on " + server.display(), kServerWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(statusRecords(f), "Records: shared on " + server.display(),
+                              kServerWaitMs);
 
     f.dialogs.textAnswers.push_back(QString("Li Wei"));
     f.action("mnuFileOperator")->trigger();
@@ -177,7 +178,8 @@ void TestE2eSharedRecords::serverAwayNeverStopsTheTuning() {
     Window f;
     f.recordsRetryMs = 300;
     f.start(rig);
-    QTRY_COMPARE_WITH_TIMEOUT(statusRecords(f), "Records: shared on " + server.display(), kServerWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(statusRecords(f), "Records: shared on " + server.display(),
+                              kServerWaitMs);
 
     QVERIFY(m_pg.stop());
     QVERIFY(f.read());
@@ -190,16 +192,18 @@ void TestE2eSharedRecords::serverAwayNeverStopsTheTuning() {
                               kServerWaitMs);
     QVERIFY(f.find<QLabel>("StatusRecords")->toolTip().startsWith("Reason: "));
     f.action("mnuLan_CHS")->trigger();
-    QCOMPARE(statusRecords(f), "记录服务器 " + server.display() +
-                                   " 无法连接；保存在本机、待其恢复后发送的快照：1 个（调试照常进行）");
+    QCOMPARE(statusRecords(f),
+             "记录服务器 " + server.display() +
+                 " 无法连接；保存在本机、待其恢复后发送的快照：1 个（调试照常进行）");
     f.action("mnuLan_Eng")->trigger();
 
     bool shown = false;
     f.modal = [&](QDialog& d) {
         const QString where = d.findChild<QLabel*>("LblWhere")->text();
-        QVERIFY2(where.startsWith("The records server cannot be reached (") &&
-                     where.endsWith("Shown here are this bench's own records: " + rig.recordsPath()),
-                 qPrintable(where));
+        QVERIFY2(
+            where.startsWith("The records server cannot be reached (") &&
+                where.endsWith("Shown here are this bench's own records: " + rig.recordsPath()),
+            qPrintable(where));
         QCOMPARE(d.findChild<QTableWidget*>("TblSnapshots")->rowCount(), 1);
         shown = true;
     };

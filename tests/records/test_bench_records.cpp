@@ -47,13 +47,13 @@ QStringList uidsIn(const RecordsLocation& where) {
 
 class TestBenchRecords : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void serverGoesAwayAndComesBack();
     void whatAnEarlierSessionKeptGoesAtStart();
     void aSnapshotTheServerRefusesHoldsUpNoOther();
 
-private:
+  private:
     RecordsLocation freshServer();
     QTemporaryDir m_dir;
     PgServer m_pg;
@@ -94,7 +94,8 @@ void TestBenchRecords::serverGoesAwayAndComesBack() {
     // The server stops in the middle of the session: the bench keeps what it
     // takes and says so.
     QVERIFY(m_pg.stop());
-    for (std::uint8_t k = 3; k <= 5; ++k) QVERIFY2(bench.store(read("A3", k), error), qPrintable(error));
+    for (std::uint8_t k = 3; k <= 5; ++k)
+        QVERIFY2(bench.store(read("A3", k), error), qPrintable(error));
     QTRY_COMPARE_WITH_TIMEOUT(bench.status().state, ServerStatus::State::Unreachable, kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(bench.status().waiting, 3, kWaitMs);
     QVERIFY(!bench.status().reason.isEmpty());
@@ -181,11 +182,13 @@ void TestBenchRecords::aSnapshotTheServerRefusesHoldsUpNoOther() {
         db.setUserName(server.user);
         QVERIFY(db.open());
         QSqlQuery q(db);
-        QVERIFY(q.exec("CREATE FUNCTION no_rejects() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
-                       " IF new.note = 'reject' THEN RAISE EXCEPTION 'rejected by the line'; END IF;"
-                       " RETURN new; END $$"));
-        QVERIFY(q.exec("CREATE TRIGGER no_rejects BEFORE INSERT ON snapshots FOR EACH ROW"
-                       " EXECUTE FUNCTION no_rejects()"));
+        QVERIFY(
+            q.exec("CREATE FUNCTION no_rejects() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+                   " IF new.note = 'reject' THEN RAISE EXCEPTION 'rejected by the line'; END IF;"
+                   " RETURN new; END $$"));
+        QVERIFY(
+            q.exec("CREATE TRIGGER no_rejects BEFORE INSERT ON snapshots FOR EACH ROW"
+                   " EXECUTE FUNCTION no_rejects()"));
     }
     QSqlDatabase::removeDatabase(raw);
 

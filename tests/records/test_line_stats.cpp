@@ -42,7 +42,7 @@ QStringList text(const std::vector<LineFigures>& figures) {
 
 class TestLineStats : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void figures_data();
     void figures();
     void durations();
@@ -57,8 +57,10 @@ void TestLineStats::figures_data() {
                        "2026-05-04T08:04:30Z after-write R1 b1 ok"}
         << 0 << QStringList{"2026-05-04 b1 1 1 0 4:30"};
     QTest::newRow("the last check of the day counts")
-        << QStringList{"2026-05-04T08:00:00Z after-write R1 b1 bad", "2026-05-04T08:10:00Z after-write R1 b1 ok",
-                       "2026-05-04T09:00:00Z before-write R2 b1", "2026-05-04T09:01:00Z after-write R2 b1 ok",
+        << QStringList{"2026-05-04T08:00:00Z after-write R1 b1 bad",
+                       "2026-05-04T08:10:00Z after-write R1 b1 ok",
+                       "2026-05-04T09:00:00Z before-write R2 b1",
+                       "2026-05-04T09:01:00Z after-write R2 b1 ok",
                        "2026-05-04T09:02:00Z after-write R2 b1 bad"}
         << 0 << QStringList{"2026-05-04 b1 2 1 1 6:00"};  // 10:00 and 2:00
     QTest::newRow("reads alone tune nothing")
@@ -66,18 +68,23 @@ void TestLineStats::figures_data() {
                        "2026-05-05T08:00:00Z before-write R2 b2"}
         << 0 << QStringList{};
     QTest::newRow("benches and days apart")
-        << QStringList{"2026-05-04T08:00:00Z read R1 b2", "2026-05-04T08:01:00Z after-write R1 b2 ok",
-                       "2026-05-04T08:00:00Z read R1 b1", "2026-05-04T08:02:00Z after-write R1 b1 bad",
-                       "2026-05-05T07:00:00Z after-write R1 b1 ok", "2026-05-05T07:00:00Z read R3 b1",
+        << QStringList{"2026-05-04T08:00:00Z read R1 b2",
+                       "2026-05-04T08:01:00Z after-write R1 b2 ok",
+                       "2026-05-04T08:00:00Z read R1 b1",
+                       "2026-05-04T08:02:00Z after-write R1 b1 bad",
+                       "2026-05-05T07:00:00Z after-write R1 b1 ok",
+                       "2026-05-05T07:00:00Z read R3 b1",
                        "2026-05-05T07:20:00Z after-write R3 b1 ok"}
         << 0
         << QStringList{"2026-05-04 b1 1 0 1 2:00", "2026-05-04 b2 1 1 0 1:00",
                        "2026-05-05 b1 2 2 0 10:00"};  // 0:00 and 20:00
     QTest::newRow("the day of the zone asked for")
-        << QStringList{"2026-05-04T17:00:00Z read R1 b1", "2026-05-04T18:05:00Z after-write R1 b1 ok"}
+        << QStringList{"2026-05-04T17:00:00Z read R1 b1",
+                       "2026-05-04T18:05:00Z after-write R1 b1 ok"}
         << 8 << QStringList{"2026-05-05 b1 1 1 0 1:05:00"};
     QTest::newRow("across midnight: the day of the check, timed from that day on")
-        << QStringList{"2026-05-04T23:50:00Z read R1 b1", "2026-05-05T00:10:00Z after-write R1 b1 ok"}
+        << QStringList{"2026-05-04T23:50:00Z read R1 b1",
+                       "2026-05-05T00:10:00Z after-write R1 b1 ok"}
         << 0 << QStringList{"2026-05-05 b1 1 1 0 0:00"};
     QTest::newRow("an old check without its outcome failed")
         << QStringList{"2026-05-04T08:00:00Z after-write R1 b1"} << 0

@@ -10,6 +10,12 @@
 // Without Debian's postgresql package the tests that need it are skipped,
 // unless CORVANE_REQUIRE_POSTGRES=1 (./test.sh sets it) makes that a failure.
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -18,16 +24,11 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <pwd.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "records/records_location.h"
 
 class PgServer {
-public:
+  public:
     static constexpr const char* kUser = "corvane";
     static constexpr const char* kPassword = "line-7-secret";
 
@@ -69,8 +70,9 @@ public:
             m_uid = pg->pw_uid;
             m_gid = pg->pw_gid;
             // The server's user must reach its folders inside the temporary one.
-            QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                    QFile::ExeGroup | QFile::ExeOther);
+            QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                    QFile::ExeOwner | QFile::ExeGroup |
+                                                    QFile::ExeOther);
         }
         for (const char* sub : {"data", "run"}) {
             QDir().mkpath(m_dir.filePath(sub));
@@ -88,8 +90,9 @@ public:
         if (root && ::chown(qPrintable(pwfile), m_uid, m_gid) != 0) {
             return fail(error, "cannot give the password file to the postgres user");
         }
-        if (!run("initdb", {"-D", m_dir.filePath("data"), "-U", kUser, "--pwfile=" + pwfile,
-                            "-A", "scram-sha-256", "-N", "-E", "UTF8", "--locale=C"},
+        if (!run("initdb",
+                 {"-D", m_dir.filePath("data"), "-U", kUser, "--pwfile=" + pwfile, "-A",
+                  "scram-sha-256", "-N", "-E", "UTF8", "--locale=C"},
                  error)) {
             return false;
         }
@@ -99,7 +102,8 @@ public:
         for (int attempt = 0; attempt < 5; ++attempt) {
             m_port = freePort();
             QFile f(m_pgpass);
-            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return fail(error, "no pgpass file");
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                return fail(error, "no pgpass file");
             f.write(QString("127.0.0.1:%1:*:%2:%3\n").arg(m_port).arg(kUser, kPassword).toUtf8());
             f.close();
             f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
@@ -111,12 +115,14 @@ public:
 
     // pg_ctl start again on the same port, for a server that comes back.
     bool startServer(QString& error) {
-        const QString options = QString("-c listen_addresses=127.0.0.1 -p %1 -k %2 -c fsync=off "
-                                        "-c shared_buffers=16MB -c max_connections=40")
+        const QString options = QString(
+                                    "-c listen_addresses=127.0.0.1 -p %1 -k %2 -c fsync=off "
+                                    "-c shared_buffers=16MB -c max_connections=40")
                                     .arg(m_port)
                                     .arg(m_dir.filePath("run"));
-        m_running = run("pg_ctl", {"-D", m_dir.filePath("data"), "-l", m_dir.filePath("run/server.log"),
-                                   "-w", "-t", "60", "-o", options, "start"},
+        m_running = run("pg_ctl",
+                        {"-D", m_dir.filePath("data"), "-l", m_dir.filePath("run/server.log"), "-w",
+                         "-t", "60", "-o", options, "start"},
                         error);
         return m_running;
     }
@@ -124,7 +130,8 @@ public:
     bool stop() {
         if (!m_running) return true;
         QString error;
-        m_running = !run("pg_ctl", {"-D", m_dir.filePath("data"), "-m", "fast", "-w", "stop"}, error);
+        m_running =
+            !run("pg_ctl", {"-D", m_dir.filePath("data"), "-m", "fast", "-w", "stop"}, error);
         return !m_running;
     }
 
@@ -169,7 +176,7 @@ public:
         return ok;
     }
 
-private:
+  private:
     static bool fail(QString& error, const QString& why) {
         error = why;
         return false;
@@ -204,7 +211,8 @@ private:
             error = tool + " failed: " + QString::fromLocal8Bit(p.readAllStandardError()) +
                     QString::fromLocal8Bit(p.readAllStandardOutput());
             QFile log(m_dir.filePath("run/server.log"));
-            if (log.open(QIODevice::ReadOnly)) error += "\n" + QString::fromLocal8Bit(log.readAll());
+            if (log.open(QIODevice::ReadOnly))
+                error += "\n" + QString::fromLocal8Bit(log.readAll());
             return false;
         }
         return true;
@@ -220,12 +228,12 @@ private:
 
 // In a test that needs the server: skips it when PostgreSQL is not installed,
 // fails it when it is installed (or required) yet did not start.
-#define REQUIRE_PG_SERVER(started, why)                                          \
-    do {                                                                         \
-        if (!(started)) {                                                        \
-            if (PgServer::required() || !PgServer::binDir().isEmpty()) {         \
+#define REQUIRE_PG_SERVER(started, why)                                           \
+    do {                                                                          \
+        if (!(started)) {                                                         \
+            if (PgServer::required() || !PgServer::binDir().isEmpty()) {          \
                 QFAIL(qPrintable("no PostgreSQL server for the test: " + (why))); \
-            }                                                                    \
-            QSKIP(qPrintable(why));                                              \
-        }                                                                        \
+            }                                                                     \
+            QSKIP(qPrintable(why));                                               \
+        }                                                                         \
     } while (false)
