@@ -55,6 +55,15 @@ void QtSerialLine::close() {
 
 bool QtSerialLine::isOpen() const { return m_port.isOpen(); }
 
+bool QtSerialLine::isConnected() {
+    if (!m_port.isOpen()) return false;
+    // A vanished device shows as a hang-up on the descriptor at once, while
+    // QSerialPort hears of it only at the next turn of the event loop.
+    pollfd p{static_cast<int>(m_port.handle()), 0, 0};
+    if (::poll(&p, 1, 0) < 0) return true;  // cannot tell: let the run find out
+    return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+}
+
 void QtSerialLine::setBufferSizes(std::size_t receive, std::size_t /*transmit*/) {
     // The transmit side needs no limit of its own: frames are at most 207 bytes.
     m_receiveBuffer = receive;
