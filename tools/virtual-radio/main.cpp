@@ -1,13 +1,15 @@
 // corvane-virtual-radio: a radio on a pseudo-terminal, for practice and tests.
 // It serves the radio's side of the serial protocol on the master of a pty
 // pair and puts a symbolic link to the slave where Corvane Tune can open it.
-// Corvane Tune opens and closes the port for every run, so the master is kept
-// open across those closes and the radio simply waits for the next opener.
+// Corvane Tune closes the port when a run ends (a run that follows while it is
+// still open keeps it), so the master is kept open across those closes and the
+// radio simply waits for the next opener.
 
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -17,8 +19,10 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <deque>
+#include <ratio>
 #include <string>
 
 #include "virtual-radio/radio_core.h"
@@ -34,9 +38,12 @@ constexpr int kExitFailure = 1;
 // While nobody holds the slave the master reports a hang-up at once, so the
 // loop naps this long between looks instead of polling it.
 constexpr auto kClosedNap = std::chrono::milliseconds(20);
-// A real line at 57600 baud with 11 bits a byte (start, 8 data, 2 stop).
-constexpr auto kByteTime = std::chrono::nanoseconds(11'000'000'000LL / 57600);
-constexpr std::size_t kPacedChunk = 4;
+// A real line at 57600 baud with 11 bits a byte (start, 8 data, 2 stop): the
+// time `bytes` bytes take on it, exact to the nanosecond.
+using LineBytes = std::chrono::duration<std::int64_t, std::ratio<11, 57600>>;
+Clock::duration lineTime(std::size_t bytes) {
+    return std::chrono::duration_cast<Clock::duration>(LineBytes(static_cast<std::int64_t>(bytes)));
+}
 // Replies beyond this, waiting to be sent, are dropped: a flood of requests
 // from a peer that never reads must not grow the queue without end.
 constexpr std::size_t kMaxQueuedBytes = 64 * 1024;
@@ -63,7 +70,7 @@ void printUsage(std::FILE* to) {
                  "  --image FILE    tuning data file to start from (default CSWJ.dat beside\n"
                  "                  this program)\n"
                  "  --fault MODE    none, silent, garbage, short or late:MS\n"
-                 "  --line-speed    send replies at the pace of a 57600-baud line\n"
+                 "  --line-speed    pace both directions like a 57600-baud 8N2 line\n"
                  "  --quiet         print only the listening line and errors\n",
                  kProgram);
 }
@@ -201,10 +208,21 @@ void removeLink(const std::string& path, const std::string& target) {
     if (n > 0 && std::string(buf, static_cast<std::size_t>(n)) == target) ::unlink(path.c_str());
 }
 
+// A reply waiting to be sent. At line speed its byte k is written the moment
+// it would have fully arrived over the line: start + (k + 1) byte times.
 struct Outgoing {
-    Clock::time_point due;
+    Clock::time_point due;    // not before this (the reply's delay)
+    Clock::time_point start;  // line speed: when its first bit goes out
     ByteArray bytes;
     std::size_t sent = 0;
+};
+
+// Bytes read from the master that, at line speed, have not arrived yet: byte
+// k of the chunk arrives at firstDue + k byte times.
+struct Incoming {
+    Clock::time_point firstDue;
+    ByteArray bytes;
+    std::size_t fed = 0;
 };
 
 // The serving loop on the pty master.
@@ -218,9 +236,13 @@ class Server {
 
   private:
     void readAvailable();
+    void take(std::span<const std::uint8_t> bytes);
+    void feedArrived();
+    void feed(std::span<const std::uint8_t> bytes, Clock::time_point at);
     void onFrame(const FrameEvent& event);
     void lineClosed();
     void flushOutput();
+    Clock::time_point nextOutputAt(const Outgoing& head) const;
     const timespec* timeout(timespec& storage, bool& wantWrite) const;
 
     int m_master;
@@ -230,6 +252,10 @@ class Server {
     bool m_hangUp = false;  // a read found nobody holding the slave
     std::deque<Outgoing> m_out;
     std::size_t m_queued = 0;
+    Clock::time_point m_outFreeAt{};  // line speed: the reply queue's last byte arrives then
+    std::deque<Incoming> m_in;
+    Clock::time_point m_inFreeAt{};  // line speed: the last byte taken in arrives then
+    Clock::time_point m_feedAt{};    // when the bytes being fed to the radio arrived
 };
 
 bool Server::run(const sigset_t& waitMask) {
@@ -268,22 +294,42 @@ bool Server::run(const sigset_t& waitMask) {
             lineClosed();
             continue;
         }
+        feedArrived();
         flushOutput();
     }
     return true;
 }
 
-// How long the loop may wait: until the next reply is due, or for ever.
+// When the head reply's next byte is to be written.
+Clock::time_point Server::nextOutputAt(const Outgoing& head) const {
+    return m_options.lineSpeed ? head.start + lineTime(head.sent + 1) : head.due;
+}
+
+// How long the loop may wait: until the next byte is due in either direction,
+// or for ever.
 const timespec* Server::timeout(timespec& storage, bool& wantWrite) const {
-    if (m_out.empty()) return nullptr;
     const auto now = Clock::now();
-    const auto due = m_out.front().due;
-    if (due <= now) {
-        // Due already: wait for room on the line (a write found it full).
-        wantWrite = true;
-        return nullptr;
+    bool any = false;
+    Clock::time_point next{};
+    if (!m_out.empty()) {
+        const auto at = nextOutputAt(m_out.front());
+        if (at <= now) {
+            // Due already: wait for room on the line (a write found it full).
+            wantWrite = true;
+        } else {
+            next = at;
+            any = true;
+        }
     }
-    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(due - now).count();
+    if (!m_in.empty()) {
+        const Incoming& head = m_in.front();
+        const auto at = head.firstDue + lineTime(head.fed);
+        if (!any || at < next) next = at;
+        any = true;
+    }
+    if (!any) return nullptr;
+    const auto left =
+        std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::nanoseconds>(next - now).count());
     storage.tv_sec = static_cast<time_t>(left / 1'000'000'000);
     storage.tv_nsec = static_cast<long>(left % 1'000'000'000);
     return &storage;
@@ -295,8 +341,7 @@ void Server::readAvailable() {
     for (int round = 0; round < 64; ++round) {
         const ssize_t n = ::read(m_master, buf, sizeof buf);
         if (n > 0) {
-            m_radio.receive(std::span<const std::uint8_t>(buf, static_cast<std::size_t>(n)),
-                            [this](const FrameEvent& e) { onFrame(e); });
+            take(std::span<const std::uint8_t>(buf, static_cast<std::size_t>(n)));
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -304,6 +349,42 @@ void Server::readAvailable() {
         if (n < 0 && errno == EIO) m_hangUp = true;
         return;
     }
+}
+
+// Bytes just read from the master. Unpaced they reach the radio at once; at
+// line speed each arrives one byte time after the one before it, the first
+// one byte time after it was read (the other side wrote it then), so a
+// request is taken in no faster than the line could deliver it.
+void Server::take(std::span<const std::uint8_t> bytes) {
+    const auto now = Clock::now();
+    if (!m_options.lineSpeed) {
+        feed(bytes, now);
+        return;
+    }
+    const auto start = std::max(now, m_inFreeAt);
+    m_in.push_back({start + lineTime(1), ByteArray(bytes.begin(), bytes.end()), 0});
+    m_inFreeAt = start + lineTime(bytes.size());
+    feedArrived();
+}
+
+// Hands the radio, byte by byte, every byte that has arrived by now.
+void Server::feedArrived() {
+    const auto now = Clock::now();
+    while (!m_in.empty()) {
+        Incoming& head = m_in.front();
+        while (head.fed < head.bytes.size()) {
+            const auto at = head.firstDue + lineTime(head.fed);
+            if (at > now) return;
+            feed(std::span<const std::uint8_t>(head.bytes.data() + head.fed, 1), at);
+            ++head.fed;
+        }
+        m_in.pop_front();
+    }
+}
+
+void Server::feed(std::span<const std::uint8_t> bytes, Clock::time_point at) {
+    m_feedAt = at;
+    m_radio.receive(bytes, [this](const FrameEvent& e) { onFrame(e); });
 }
 
 void Server::onFrame(const FrameEvent& event) {
@@ -319,14 +400,26 @@ void Server::onFrame(const FrameEvent& event) {
         }
         return;
     }
-    m_out.push_back({Clock::now() + event.replyDelay, event.reply, 0});
+    // The reply follows the frame's last byte, and at line speed the replies
+    // before it: the line carries one byte at a time.
+    const auto due = m_feedAt + event.replyDelay;
+    const auto start = std::max(due, m_outFreeAt);
+    m_out.push_back({due, start, event.reply, 0});
     m_queued += event.reply.size();
+    m_outFreeAt = start + lineTime(event.reply.size());
 }
 
 // Nobody holds the slave: an unfinished frame and unsent replies belong to
 // the run that just ended.
 void Server::lineClosed() {
     m_slaveOpen = false;
+    // What was written before the close was on the line: the radio gets it.
+    for (Incoming& in : m_in) {
+        feed(std::span<const std::uint8_t>(in.bytes.data() + in.fed, in.bytes.size() - in.fed), m_feedAt);
+    }
+    m_in.clear();
+    m_inFreeAt = {};
+    m_outFreeAt = {};
     const std::size_t dropped = m_radio.lineClosed();
     const std::size_t unsent = m_queued;
     m_out.clear();
@@ -341,10 +434,17 @@ void Server::lineClosed() {
 void Server::flushOutput() {
     while (!m_out.empty()) {
         Outgoing& head = m_out.front();
-        if (head.due > Clock::now()) return;
-        const std::size_t left = head.bytes.size() - head.sent;
-        const std::size_t chunk = m_options.lineSpeed ? std::min(left, kPacedChunk) : left;
-        const ssize_t n = ::write(m_master, head.bytes.data() + head.sent, chunk);
+        const auto now = Clock::now();
+        if (head.due > now) return;
+        std::size_t upTo = head.bytes.size();
+        if (m_options.lineSpeed) {
+            // Only the bytes that have fully arrived by now.
+            if (now < head.start) return;
+            const auto onLine = std::chrono::duration_cast<LineBytes>(now - head.start).count();
+            upTo = std::min(upTo, static_cast<std::size_t>(onLine));
+            if (upTo <= head.sent) return;
+        }
+        const ssize_t n = ::write(m_master, head.bytes.data() + head.sent, upTo - head.sent);
         if (n < 0) {
             if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) return;  // wait for POLLOUT
@@ -354,7 +454,6 @@ void Server::flushOutput() {
         const auto written = static_cast<std::size_t>(n);
         head.sent += written;
         m_queued -= written;
-        if (m_options.lineSpeed) head.due += kByteTime * static_cast<long>(written);
         if (head.sent == head.bytes.size()) m_out.pop_front();
     }
 }
@@ -365,6 +464,9 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     Options options;
     if (const int code = parseOptions(argc, argv, options); code >= 0) return code;
+    // A byte takes 191 us on the line: wake-ups must not be rounded up by the
+    // default 50 us of timer slack.
+    if (options.lineSpeed) ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 
     VirtualRadio radio(options.fault);
     if (!loadBlock(options, radio)) return kExitSetup;
