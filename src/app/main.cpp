@@ -5,8 +5,16 @@
 #include "mainwin/frm_main.h"
 #include "platform/qt_settings_backend.h"
 
+// Only the start-up benchmark's build of this program defines it.
+#ifdef CORVANE_STARTUP_PROBE
+#include "startup_probe.h"
+#endif
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+#ifdef CORVANE_STARTUP_PROBE
+    corvane::bench::InstallStartupProbe();
+#endif
     QApplication::setOrganizationName("Corvane");
     QApplication::setApplicationName("Corvane Tune");
     QApplication::setApplicationVersion("1.10");
@@ -16,6 +24,7 @@ int main(int argc, char** argv) {
     options.programDir = QCoreApplication::applicationDirPath();
     options.settings = &settings;
     options.portSettings = &settings.settings();
+    options.panelsAfterFirstPaint = true;
 
     corvane::frmMain window(options);
     window.load();

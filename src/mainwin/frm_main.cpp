@@ -19,6 +19,7 @@
 #include "link/radio_commands.h"
 #include "mainwin/frm_about.h"
 #include "mainwin/function_tree.h"
+#include "mainwin/standard_icons.h"
 #include "model/catalogue.h"
 #include "panels/tuning_panels.h"
 #include "portdlg/frm_com_port.h"
@@ -147,7 +148,7 @@ void frmMain::buildToolbar() {
             continue;
         }
         const QString key = QString::fromLatin1(b.key);
-        QAction* a = m_toolbar->addAction(style()->standardIcon(b.icon), QString());
+        QAction* a = m_toolbar->addAction(StandardIcon(style(), b.icon), QString());
         a->setObjectName("tlbActions_" + key);
         connect(a, &QAction::triggered, this, [this, key] { toolbarButton(key); });
         m_buttons[key] = a;
@@ -170,12 +171,21 @@ void frmMain::buildPanels() {
     titleFont.setBold(true);
     m_title->setFont(titleFont);
     frameLayout->addWidget(m_title);
-    auto* area = new QWidget(m_frame);
-    area->setObjectName("PanelArea");
-    auto* stack = new QGridLayout(area);
+    m_panelArea = new QWidget(m_frame);
+    m_panelArea->setObjectName("PanelArea");
+    auto* stack = new QGridLayout(m_panelArea);
     stack->setContentsMargins(0, 0, 0, 0);
-    frameLayout->addWidget(area, 1);
+    frameLayout->addWidget(m_panelArea, 1);
+    splitter->setStretchFactor(1, 1);
+    setCentralWidget(splitter);
 
+    m_panelsPending = m_options.panelsAfterFirstPaint;
+    if (!m_panelsPending) buildTuningPanels();
+}
+
+void frmMain::buildTuningPanels() {
+    QWidget* area = m_panelArea;
+    auto* stack = static_cast<QGridLayout*>(area->layout());
     m_panels = std::make_unique<TuningPanels>(
         m_state, [this](std::int16_t kind) { m_engine->startRun(kind, kToRadio); }, area);
     m_band = new BandPanel(m_state, *m_dialogs, area);
@@ -190,8 +200,27 @@ void frmMain::buildPanels() {
         stack->addWidget(p, 0, 0, Qt::AlignTop | Qt::AlignLeft);
         p->setVisible(false);
     }
-    splitter->setStretchFactor(1, 1);
-    setCentralWidget(splitter);
+}
+
+void frmMain::ensurePanels() {
+    if (m_panels) return;
+    m_panelsPending = false;
+    buildTuningPanels();
+    // What Refreshface and showLoadedImage did for the other parts of the window.
+    m_band->applyTexts(m_state.languageId());
+    m_panels->applyTexts(m_state.languageId());
+    if (m_tree->isEnabled()) {
+        m_panels->Refreshdata();
+        m_band->RefreshFreqSet();
+    }
+}
+
+void frmMain::paintEvent(QPaintEvent* event) {
+    QMainWindow::paintEvent(event);
+    if (!m_panelsPending) return;
+    m_panelsPending = false;
+    // Once this first paint has reached the screen.
+    QMetaObject::invokeMethod(this, [this] { ensurePanels(); }, Qt::QueuedConnection);
 }
 
 void frmMain::applyColours() {
@@ -235,7 +264,7 @@ void frmMain::setLanguageChecks() {
 void frmMain::Refreshface() {
     const std::uint8_t lang = m_state.languageId();
     for (const auto& t : kTreeTexts) m_tree->setNodeText(q(t.key), q(Pick(t.text, lang)));
-    m_band->applyTexts(lang);
+    if (m_band) m_band->applyTexts(lang);
     for (auto& [name, menu] : m_menus) {
         if (auto text = MenuCaptionText(name.toStdString(), lang)) menu->setTitle(q(*text));
     }
@@ -248,7 +277,7 @@ void frmMain::Refreshface() {
         if (const TextPair* t = FindToolbarTooltip(key.toStdString())) button->setToolTip(q(Pick(*t, lang)));
         button->setText(button->toolTip().isEmpty() ? key : button->toolTip());
     }
-    m_panels->applyTexts(lang);
+    if (m_panels) m_panels->applyTexts(lang);
 }
 
 bool frmMain::OpenCSWJFIle(const QString& path) {
@@ -260,8 +289,10 @@ bool frmMain::OpenCSWJFIle(const QString& path) {
 }
 
 void frmMain::showLoadedImage() {
-    m_panels->Refreshdata();
-    m_band->RefreshFreqSet();
+    if (m_panels) {
+        m_panels->Refreshdata();
+        m_band->RefreshFreqSet();
+    }
     m_tree->setEnabled(true);
     if (QTreeWidgetItem* root = m_tree->node("Root")) root->setExpanded(true);
     m_actions["mnuProgram_Read"]->setEnabled(true);
@@ -269,6 +300,7 @@ void frmMain::showLoadedImage() {
 }
 
 void frmMain::CommitPendingEdits() {
+    ensurePanels();
     if (m_band->freqSetEditorVisible()) m_band->ValidateFreqSet();
     m_panels->commitPanel(m_state.CurrentPanel);
 }
@@ -313,6 +345,7 @@ void frmMain::showPanel(std::uint16_t code, QWidget* panelWidget, std::string_vi
 }
 
 bool frmMain::captureFreqSet(BandLowCopy& copy, std::string& error) {
+    ensurePanels();
     return m_band->CaptureFreqSet(copy, error);
 }
 
@@ -324,7 +357,10 @@ void frmMain::readCompleted() {
 
 bool frmMain::bandPanelOnShow() const { return m_state.CurrentPanel == panel::FreqSet; }
 
-bool frmMain::checkFreqSetBand() { return m_band->CheckFreqSetBand(); }
+bool frmMain::checkFreqSetBand() {
+    ensurePanels();
+    return m_band->CheckFreqSetBand();
+}
 
 void frmMain::warning(const std::string& title, const std::string& text) {
     m_dialogs->message(Dialogs::Icon::Warning, q(title), q(text));

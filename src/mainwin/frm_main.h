@@ -40,6 +40,11 @@ struct MainWindowOptions {
     PortResolver portResolver;
     // The about box and the port dialog run modal; tests may replace how.
     std::function<void(QDialog&)> runModal;
+    // Builds the tuning and band panels (hidden until a node is chosen) only
+    // once the window has painted for the first time, or as soon as something
+    // needs them before that, so that the window appears sooner. The program
+    // sets it; tests that look panels up right after load() leave it off.
+    bool panelsAfterFirstPaint = false;
 };
 
 // The main window: owns the state of the run, builds the tree, the panels, the
@@ -66,6 +71,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // LinkHost
@@ -82,6 +88,10 @@ private:
     void buildMenus();
     void buildToolbar();
     void buildPanels();
+    void buildTuningPanels();
+    // Builds the panels if they are not yet, with the texts and data they
+    // would have had from the start.
+    void ensurePanels();
     void applyColours();
     void setLanguageChecks();
     void showLoadedImage();
@@ -114,6 +124,8 @@ private:
     FunctionTree* m_tree = nullptr;
     QWidget* m_frame = nullptr;
     QLabel* m_title = nullptr;  // LabBT
+    QWidget* m_panelArea = nullptr;
+    bool m_panelsPending = false;  // built after the first paint
     QLabel* m_statusPort = nullptr;
     BandPanel* m_band = nullptr;
     std::unique_ptr<TuningPanels> m_panels;
