@@ -72,8 +72,12 @@ void QtSerialLine::setBufferSizes(std::size_t receive, std::size_t /*transmit*/)
 void QtSerialLine::discardReceived() {
     if (!m_port.isOpen()) return;
     pullFromSystem();
-    m_port.clear(QSerialPort::Input);
-    m_port.readAll();
+    // Usually nothing came: then there is nothing for the port to flush either
+    // (every live-tuning change passes here on its way to the radio).
+    if (!m_pending.isEmpty() || m_port.bytesAvailable() > 0) {
+        m_port.clear(QSerialPort::Input);
+        m_port.readAll();
+    }
     m_pending.clear();
     m_notified = false;  // what comes next may reach the threshold again
 }
