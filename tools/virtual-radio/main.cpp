@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -36,7 +37,8 @@ constexpr const char* kProgram = "corvane-virtual-radio";
 constexpr int kExitSetup = 2;
 constexpr int kExitFailure = 1;
 // While nobody holds the slave the master reports a hang-up at once, so the
-// loop naps this long between looks instead of polling it.
+// loop waits for the slave to be opened (an inotify event on it) instead of
+// polling the master, and looks at least this often all the same.
 constexpr auto kClosedNap = std::chrono::milliseconds(20);
 // A real line at 57600 baud with 11 bits a byte (start, 8 data, 2 stop): the
 // time `bytes` bytes take on it, exact to the nanosecond.
@@ -228,8 +230,9 @@ struct Incoming {
 // The serving loop on the pty master.
 class Server {
   public:
-    Server(int master, VirtualRadio& radio, const Options& options)
-        : m_master(master), m_radio(radio), m_options(options) {}
+    // `openedFd`: readable when someone opens the slave (-1: none).
+    Server(int master, int openedFd, VirtualRadio& radio, const Options& options)
+        : m_master(master), m_openedFd(openedFd), m_radio(radio), m_options(options) {}
 
     // Runs until a stop signal; false on an unexpected failure of the master.
     bool run(const sigset_t& waitMask);
@@ -246,6 +249,7 @@ class Server {
     const timespec* timeout(timespec& storage, bool& wantWrite) const;
 
     int m_master;
+    int m_openedFd;
     VirtualRadio& m_radio;
     const Options& m_options;
     bool m_slaveOpen = false;
@@ -262,7 +266,13 @@ bool Server::run(const sigset_t& waitMask) {
     while (g_stopSignal == 0) {
         if (!m_slaveOpen) {
             const timespec nap{0, std::chrono::nanoseconds(kClosedNap).count()};
-            if (::ppoll(nullptr, 0, &nap, &waitMask) < 0 && errno != EINTR) return false;
+            pollfd opened{m_openedFd, POLLIN, 0};
+            if (::ppoll(&opened, m_openedFd >= 0 ? 1 : 0, &nap, &waitMask) < 0 && errno != EINTR) return false;
+            if (m_openedFd >= 0 && (opened.revents & POLLIN)) {
+                char events[512];
+                while (::read(m_openedFd, events, sizeof events) > 0) {
+                }
+            }
             if (g_stopSignal != 0) break;
             pollfd probe{m_master, POLLIN, 0};
             if (::poll(&probe, 1, 0) < 0) {
@@ -523,10 +533,18 @@ int main(int argc, char** argv) {
     }
     std::printf("\n");
 
-    Server server(master, radio, options);
+    // Wakes the serving loop when the tool opens the port, so that a request
+    // right after the open is answered at once, not after a nap.
+    int opened = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (opened >= 0 && ::inotify_add_watch(opened, slaveName, IN_OPEN) < 0) {
+        ::close(opened);
+        opened = -1;
+    }
+    Server server(master, opened, radio, options);
     const bool ok = server.run(waitMask);
     const int failure = errno;
     removeLink(options.link, slaveName);
+    if (opened >= 0) ::close(opened);
     ::close(master);
     if (!ok) {
         std::fprintf(stderr, "%s: waiting on the line failed: %s\n", kProgram,
