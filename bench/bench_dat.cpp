@@ -61,16 +61,19 @@ int main(int argc, char** argv) {
         image.setByte(149, 40);
         image.setByte(151, 47);
         const std::string serial = std::to_string(10000 + i % 90000);
-        for (std::size_t k = 0; k < 5; ++k) image.setByte(9 + k, static_cast<std::uint8_t>(serial[k]));
-        for (std::size_t off = 69; off <= 205; ++off) image.setByte(off, static_cast<std::uint8_t>((off * 31 + i) & 0x7F));
-        paths.push_back(dir.filePath(QString("radio-%1.dat").arg(i, 5, 10, QChar('0'))).toStdString());
+        for (std::size_t k = 0; k < 5; ++k)
+            image.setByte(9 + k, static_cast<std::uint8_t>(serial[k]));
+        for (std::size_t off = 69; off <= 205; ++off)
+            image.setByte(off, static_cast<std::uint8_t>((off * 31 + i) & 0x7F));
+        paths.push_back(
+            dir.filePath(QString("radio-%1.dat").arg(i, 5, 10, QChar('0'))).toStdString());
         if (!SaveTuningFile(paths.back(), image).ok) {
             std::fprintf(stderr, "bench_dat: cannot write %s\n", paths.back().c_str());
             return 1;
         }
     }
-    std::vector<std::string> exportArgs{QCoreApplication::applicationDirPath().toStdString() + "/corvane-dat",
-                                        "export"};
+    std::vector<std::string> exportArgs{
+        QCoreApplication::applicationDirPath().toStdString() + "/corvane-dat", "export"};
     std::vector<std::string> catArgs{"cat"};
     exportArgs.insert(exportArgs.end(), paths.begin(), paths.end());
     catArgs.insert(catArgs.end(), paths.begin(), paths.end());
@@ -98,7 +101,7 @@ int main(int argc, char** argv) {
     char what[128];
     std::snprintf(what, sizeof what, "corvane-dat export of %d files, one process", files);
     printRow(what, time, "cat of the same files", 1, " ms", 3);
-    std::printf("| the same in files per second | %s | cat | %s | | %zu × 3 |\n", figure(rate, 0, "/s").c_str(),
-                figure(catRate, 0, "/s").c_str(), rate.size());
+    std::printf("| the same in files per second | %s | cat | %s | | %zu × 3 |\n",
+                figure(rate, 0, "/s").c_str(), figure(catRate, 0, "/s").c_str(), rate.size());
     return 0;
 }

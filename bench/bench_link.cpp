@@ -23,7 +23,7 @@ using namespace corvane::bench;
 namespace {
 
 class QuietUser : public LinkUser {
-public:
+  public:
     int warnings = 0;
     void warning(const std::string&, const std::string& t) override {
         ++warnings;
@@ -35,7 +35,7 @@ public:
 };
 
 class Host : public LinkHost {
-public:
+  public:
     bool captureFreqSet(BandLowCopy& copy, std::string&) override {
         copy = {40, 0};
         return true;
@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
     QSettings portMap(dir.filePath("ports.conf"), QSettings::IniFormat);
     portMap.setValue("SerialPorts/COM9", QString::fromStdString(radio.path()));
     settings.gbPort = 9;
-    QtSerialLine line([&](std::uint8_t n, std::string& why) { return ResolvePort(n, portMap, why); });
+    QtSerialLine line(
+        [&](std::uint8_t n, std::string& why) { return ResolvePort(n, portMap, why); });
     LinkEngine* enginePtr = nullptr;
     QtLinkTimer tmrSend([&] { enginePtr->onSendTick(); });
     QtLinkTimer tmrOvertime([&] { enginePtr->onOvertime(); });

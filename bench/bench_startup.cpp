@@ -61,7 +61,8 @@ bool onPath(const char* program) {
 
 // Starts `argv` with `extraEnv` added and standard output and error silenced;
 // `keepFd` stays open in the child. Returns the process id, or -1.
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv, int keepFd = -1) {
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
+            int keepFd = -1) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) env.emplace_back(*e);
     for (const auto& e : extraEnv) env.push_back(e);
@@ -105,7 +106,8 @@ struct Exposure {
 };
 
 // Reads probe lines until a window of class `cls` has painted, or the time is up.
-std::optional<Exposure> waitForExposure(int fd, std::string& pending, const std::string& cls, int timeoutMs) {
+std::optional<Exposure> waitForExposure(int fd, std::string& pending, const std::string& cls,
+                                        int timeoutMs) {
     const long long deadline = nowNs() + timeoutMs * 1000000LL;
     for (;;) {
         std::size_t eol;
@@ -181,8 +183,8 @@ pid_t startXvfb() {
     int fds[2];
     if (::pipe(fds) != 0) return -1;
     ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-    const pid_t pid = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
-                             "-nolisten", "tcp"},
+    const pid_t pid = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                             "1280x1024x24", "-nolisten", "tcp"},
                             {}, fds[1]);
     ::close(fds[1]);
     std::string number;
@@ -208,7 +210,9 @@ int main(int argc, char** argv) {
     const int pairs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     if (!onPath("xdotool") || (!std::getenv("DISPLAY") && !onPath("Xvfb"))) {
-        std::fprintf(stderr, "bench_startup: needs xdotool and an X server (Xvfb); scripts/bench.sh installs them\n");
+        std::fprintf(stderr,
+                     "bench_startup: needs xdotool and an X server (Xvfb); scripts/bench.sh "
+                     "installs them\n");
         return 2;
     }
     pid_t xvfb = -1;
@@ -264,17 +268,21 @@ int main(int argc, char** argv) {
 
     std::printf("bench_startup on X display %s\n\n", std::getenv("DISPLAY"));
     printHeader();
-    auto row = [&](const char* what, const std::vector<double>& a, const char* base, const std::vector<double>& b,
-                   const std::vector<double>& r, int digits, const char* unit) {
-        std::printf("| %s | %s | %s | %s | %s | %zu × 1 |\n", what, figure(a, digits, unit).c_str(), base,
-                    figure(b, digits, unit).c_str(), figure(r, 2, " ×").c_str(), a.size());
+    auto row = [&](const char* what, const std::vector<double>& a, const char* base,
+                   const std::vector<double>& b, const std::vector<double>& r, int digits,
+                   const char* unit) {
+        std::printf("| %s | %s | %s | %s | %s | %zu × 1 |\n", what, figure(a, digits, unit).c_str(),
+                    base, figure(b, digits, unit).c_str(), figure(r, 2, " ×").c_str(), a.size());
     };
-    row("start-up: exec of corvane-tune to the first paint of its window, default file loaded", toolMs,
-        "minimal Qt Widgets program (QMainWindow + QTreeWidget)", minimalMs, startupRatio, 1, " ms");
+    row("start-up: exec of corvane-tune to the first paint of its window, default file loaded",
+        toolMs, "minimal Qt Widgets program (QMainWindow + QTreeWidget)", minimalMs, startupRatio,
+        1, " ms");
     std::vector<double> wakeRatio;
-    for (std::size_t i = 0; i < toolWakes.size(); ++i) wakeRatio.push_back(toolWakes[i] / std::max(1.0, minimalWakes[i]));
-    row("write calls before that first paint (every event posted to the event loop wakes it with one)", toolWakes,
-        "the minimal program's", minimalWakes, wakeRatio, 0, "");
+    for (std::size_t i = 0; i < toolWakes.size(); ++i)
+        wakeRatio.push_back(toolWakes[i] / std::max(1.0, minimalWakes[i]));
+    row("write calls before that first paint (every event posted to the event loop wakes it with "
+        "one)",
+        toolWakes, "the minimal program's", minimalWakes, wakeRatio, 0, "");
     row("peak resident memory after start-up and a whole-image read", toolMiB,
         "the minimal program after start-up", minimalMiB, memoryRatio, 1, " MiB");
     return 0;

@@ -39,8 +39,8 @@ inline bool setUp(QSerialPort& port) {
            port.setFlowControl(QSerialPort::NoFlowControl);
 }
 
-inline std::optional<double> writeAndTime(QSerialPort& port, RadioThread& radio, const ByteArray& frame,
-                                          Clock::time_point start) {
+inline std::optional<double> writeAndTime(QSerialPort& port, RadioThread& radio,
+                                          const ByteArray& frame, Clock::time_point start) {
     const auto before = radio.frames();
     port.write(reinterpret_cast<const char*>(frame.data()), static_cast<qint64>(frame.size()));
     port.flush();
@@ -51,7 +51,7 @@ inline std::optional<double> writeAndTime(QSerialPort& port, RadioThread& radio,
 // The floor: a port opened and set up once; each write is timed to the last
 // byte at the radio.
 class OpenPort {
-public:
+  public:
     explicit OpenPort(RadioThread& radio) : m_radio(radio) {
         m_port.setPortName(QString::fromStdString(radio.path()));
         m_ok = m_port.open(QIODevice::ReadWrite) && setUp(m_port);
@@ -61,7 +61,7 @@ public:
         return writeAndTime(m_port, m_radio, frame, Clock::now());
     }
 
-private:
+  private:
     RadioThread& m_radio;
     QSerialPort m_port;
     bool m_ok = false;

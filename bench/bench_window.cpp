@@ -46,7 +46,7 @@ namespace {
 
 // Boxes are answered at once; the time and text of the last one are kept.
 class TimedDialogs : public Dialogs {
-public:
+  public:
     int messages = 0;
     QString lastText;
     Clock::time_point lastAt;
@@ -67,20 +67,21 @@ public:
 
 // A virtual radio program on a link of its own.
 class RadioProgram {
-public:
+  public:
     RadioProgram(const QString& link, bool lineSpeed) {
         QStringList args{"--link", link, "--quiet"};
         if (lineSpeed) args << "--line-speed";
         m_process.start(QCoreApplication::applicationDirPath() + "/corvane-virtual-radio", args);
         if (!m_process.waitForStarted(5000)) fail("corvane-virtual-radio did not start");
-        if (!waitUntil([&] { return QFile::exists(link); }, 5000)) fail("the virtual radio put no link");
+        if (!waitUntil([&] { return QFile::exists(link); }, 5000))
+            fail("the virtual radio put no link");
     }
     ~RadioProgram() {
         m_process.terminate();
         m_process.waitForFinished(5000);
     }
 
-private:
+  private:
     QProcess m_process;
 };
 
@@ -113,22 +114,28 @@ int main(int argc, char** argv) {
     frmMain w(options);
     w.load();
     w.show();
-    if (!waitUntil([&] { return w.windowHandle() && w.windowHandle()->isExposed(); }, 5000)) fail("no window");
+    if (!waitUntil([&] { return w.windowHandle() && w.windowHandle()->isExposed(); }, 5000))
+        fail("no window");
     auto* slider = qobject_cast<QAbstractSlider*>(w.findChild<QWidget*>("SldGGL_3"));
-    if (!waitUntil([&] { return (slider = w.findChild<QAbstractSlider*>("SldGGL_3")) != nullptr; }, 5000)) {
+    if (!waitUntil([&] { return (slider = w.findChild<QAbstractSlider*>("SldGGL_3")) != nullptr; },
+                   5000)) {
         fail("no slider SldGGL_3");
     }
     // Choose High Power in the tree with the mouse, as a technician does.
     auto* tree = w.findChild<QTreeWidget*>("TreeAdv");
-    const auto found = tree ? tree->findItems("High Power", Qt::MatchExactly | Qt::MatchRecursive) : QList<QTreeWidgetItem*>{};
+    const auto found = tree ? tree->findItems("High Power", Qt::MatchExactly | Qt::MatchRecursive)
+                            : QList<QTreeWidgetItem*>{};
     if (found.isEmpty()) fail("no High Power node");
     if (found[0]->parent()) found[0]->parent()->setExpanded(true);
     tree->scrollToItem(found[0]);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found[0]).center());
-    if (!waitUntil([&] { return slider->isVisible(); }, 2000)) fail("the High Power panel did not show");
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualItemRect(found[0]).center());
+    if (!waitUntil([&] { return slider->isVisible(); }, 2000))
+        fail("the High Power panel did not show");
     slider->setFocus();
     QWindow* window = w.windowHandle();
-    const std::size_t valueOffset = static_cast<std::size_t>(EditorValueOffset(*FindEditor("GGL"), 3));
+    const std::size_t valueOffset =
+        static_cast<std::size_t>(EditorValueOffset(*FindEditor("GGL"), 3));
     auto radioValue = [&](RadioThread& radio) {
         const auto block = radio.block();
         return block[valueOffset - 9] | block[valueOffset - 8] << 8;
@@ -142,12 +149,14 @@ int main(int argc, char** argv) {
         const auto before = live.frames();
         const auto start = Clock::now();
         QTest::keyClick(window, direction > 0 ? Qt::Key_Up : Qt::Key_Down);
-        if (!waitUntil([&] { return live.frames() > before; }, 2000)) fail("a live-tuning frame never arrived");
+        if (!waitUntil([&] { return live.frames() > before; }, 2000))
+            fail("a live-tuning frame never arrived");
         return ms(live.lastFrameAt() - start);
     };
     for (int i = 0; i < 20; ++i) change();
     const ByteArray frame = live.lastChunk();  // the very bytes the slider sends
-    if (frame.size() != 27 || frame.front() != kFrameStart) fail("the live frame is not a whole TuneGGL frame");
+    if (frame.size() != 27 || frame.front() != kFrameStart)
+        fail("the live frame is not a whole TuneGGL frame");
     OpenPort floorPort(floorRadio);
     if (!floorPort.ok()) fail("the floor's port did not open");
 
@@ -173,7 +182,8 @@ int main(int argc, char** argv) {
         std::vector<double> a, c;
         for (int i = 0; i < idleSamples; ++i) {
             const auto closes = live.closes();
-            if (!waitUntil([&] { return live.closes() > closes; }, 2000)) fail("the port did not close");
+            if (!waitUntil([&] { return live.closes() > closes; }, 2000))
+                fail("the port did not close");
             a.push_back(change());
             const auto o = openSetUpAndWrite(openRadio, frame);
             if (!o) fail("a baseline frame never arrived");
@@ -195,10 +205,13 @@ int main(int argc, char** argv) {
         });
         const auto framesBefore = live.frames();
         for (int i = 0; i < 200; ++i) {
-            QCoreApplication::postEvent(slider, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
-            QCoreApplication::postEvent(slider, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+            QCoreApplication::postEvent(slider,
+                                        new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+            QCoreApplication::postEvent(slider,
+                                        new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
         }
-        if (!waitUntil([&] { return handled == 200 && radioValue(live) == slider->value(); }, 5000)) {
+        if (!waitUntil([&] { return handled == 200 && radioValue(live) == slider->value(); },
+                       5000)) {
             burstValuesMatch = false;
         }
         QTest::qWait(50);  // any frame still to come would arrive now
@@ -222,8 +235,10 @@ int main(int argc, char** argv) {
         const int before = dialogs.messages;
         const auto start = Clock::now();
         QTest::keyClick(window, key, Qt::ControlModifier);
-        if (!waitUntil([&] { return dialogs.messages > before; }, 10000)) fail("a whole-image run did not end");
-        if (dialogs.lastText != expected) fail(qPrintable("a whole-image run ended with: " + dialogs.lastText));
+        if (!waitUntil([&] { return dialogs.messages > before; }, 10000))
+            fail("a whole-image run did not end");
+        if (dialogs.lastText != expected)
+            fail(qPrintable("a whole-image run ended with: " + dialogs.lastText));
         return ms(dialogs.lastAt - start);
     };
     const auto readLayout = FindFrameLayout(kind::WholeImage, kFromRadio);
@@ -248,25 +263,30 @@ int main(int argc, char** argv) {
 
     std::printf("bench_window on the %s platform\n\n", qPrintable(QGuiApplication::platformName()));
     printHeader();
-    printRow("live change: key press on the shown slider to the last byte at the radio", keptVsFloor,
-             "write of the same frame on an open port (floor)", 3, " ms", samples);
-    printRow("the same live changes", keptVsOpen, "open, set up and write the frame", 3, " ms", samples);
+    printRow("live change: key press on the shown slider to the last byte at the radio",
+             keptVsFloor, "write of the same frame on an open port (floor)", 3, " ms", samples);
+    printRow("the same live changes", keptVsOpen, "open, set up and write the frame", 3, " ms",
+             samples);
     printRow("first live change after the port closed (idle > 300 ms)", idleVsOpen,
              "open, set up and write the frame", 3, " ms", idleSamples);
-    printPlainRow("200 changes queued at once: last change handled to the last frame at the radio", burstLag, 3,
-                  " ms", 1, burstValuesMatch ? "radio ends on the slider's value: yes" : "radio ends on the slider's value: NO");
+    printPlainRow("200 changes queued at once: last change handled to the last frame at the radio",
+                  burstLag, 3, " ms", 1,
+                  burstValuesMatch ? "radio ends on the slider's value: yes"
+                                   : "radio ends on the slider's value: NO");
     printPlainRow("frames sent for those 200 changes", burstFrames, 0, "", 1);
     char floorText[160];
-    std::snprintf(floorText, sizeof floorText, "floor: %zu + %zu bytes at 57600 baud 8N2 + 30 ms receive wait",
+    std::snprintf(floorText, sizeof floorText,
+                  "floor: %zu + %zu bytes at 57600 baud 8N2 + 30 ms receive wait",
                   readLayout->frameLength, kReadReplyLength);
-    printRow("whole-image read at line speed, Ctrl+R to the completion message", pacedRead, floorText, 2, " ms",
-             wholeSamples);
-    std::snprintf(floorText, sizeof floorText, "floor: %zu + %zu bytes at 57600 baud 8N2 + 30 ms receive wait",
+    printRow("whole-image read at line speed, Ctrl+R to the completion message", pacedRead,
+             floorText, 2, " ms", wholeSamples);
+    std::snprintf(floorText, sizeof floorText,
+                  "floor: %zu + %zu bytes at 57600 baud 8N2 + 30 ms receive wait",
                   writeLayout->frameLength, kShortReplyLength);
-    printRow("whole-image write at line speed, Ctrl+W to the completion message", pacedWrite, floorText, 2, " ms",
-             wholeSamples);
-    printRow("whole-image read unpaced (pseudo-terminal at full speed)", unpacedRead, "floor: the 30 ms receive wait",
-             2, " ms", wholeSamples);
+    printRow("whole-image write at line speed, Ctrl+W to the completion message", pacedWrite,
+             floorText, 2, " ms", wholeSamples);
+    printRow("whole-image read unpaced (pseudo-terminal at full speed)", unpacedRead,
+             "floor: the 30 ms receive wait", 2, " ms", wholeSamples);
     printRow("whole-image write unpaced (pseudo-terminal at full speed)", unpacedWrite,
              "floor: the 30 ms receive wait", 2, " ms", wholeSamples);
     return burstValuesMatch ? 0 : 1;

@@ -24,7 +24,7 @@ namespace corvane::bench {
 using Clock = std::chrono::steady_clock;
 
 class RadioThread {
-public:
+  public:
     RadioThread() {
         int slave = -1;
         char name[256] = {};
@@ -63,7 +63,7 @@ public:
         return m_radio.block();
     }
 
-private:
+  private:
     void run() {
         std::uint8_t buf[1024];
         bool open = false;
@@ -87,10 +87,13 @@ private:
                         }
                     }
                     for (const auto& e : events) {
-                        if (!e.reply.empty()) (void)!::write(m_master, e.reply.data(), e.reply.size());
+                        if (!e.reply.empty())
+                            (void)!::write(m_master, e.reply.data(), e.reply.size());
                     }
                     m_frames += events.size();
-                    if (!events.empty()) QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection);
+                    if (!events.empty())
+                        QMetaObject::invokeMethod(
+                            qApp, [] {}, Qt::QueuedConnection);
                     continue;
                 }
             }
@@ -98,7 +101,8 @@ private:
             if (open) {
                 open = false;
                 ++m_closes;
-                QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    qApp, [] {}, Qt::QueuedConnection);
             }
             m_radio.lineClosed();
             std::this_thread::sleep_for(std::chrono::microseconds(100));

@@ -29,10 +29,10 @@
 namespace corvane::bench {
 
 class StartupProbe : public QObject {
-public:
+  public:
     explicit StartupProbe(int fd) : QObject(qApp), m_fd(fd) { qApp->installEventFilter(this); }
 
-protected:
+  protected:
     bool eventFilter(QObject* object, QEvent* event) override {
         if (event->type() != QEvent::Expose) return false;
         auto* window = qobject_cast<QWindow*>(object);
@@ -45,7 +45,7 @@ protected:
         return true;
     }
 
-private:
+  private:
     void report(QWindow* window) {
         timespec now{};
         ::clock_gettime(CLOCK_MONOTONIC, &now);
@@ -58,12 +58,12 @@ private:
         }
         if (name.isEmpty()) name = "-";
         char line[512];
-        const int n = std::snprintf(line, sizeof line, "exposed %s %s %llu %lld %d %ld\n",
-                                    qPrintable(cls), qPrintable(name),
-                                    static_cast<unsigned long long>(window->winId()),
-                                    static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
-                                    static_cast<int>(statusField("/proc/self/io", "syscw:")),
-                                    statusField("/proc/self/status", "VmHWM:"));
+        const int n =
+            std::snprintf(line, sizeof line, "exposed %s %s %llu %lld %d %ld\n", qPrintable(cls),
+                          qPrintable(name), static_cast<unsigned long long>(window->winId()),
+                          static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
+                          static_cast<int>(statusField("/proc/self/io", "syscw:")),
+                          statusField("/proc/self/status", "VmHWM:"));
         if (n > 0) (void)!::write(m_fd, line, static_cast<std::size_t>(n));
     }
 

@@ -18,14 +18,18 @@ inline double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-inline double lowest(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
-inline double highest(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+inline double lowest(const std::vector<double>& v) {
+    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
+inline double highest(const std::vector<double>& v) {
+    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
 
 // "1.23 (1.10–1.40)": the median and the spread, with `digits` decimals.
 inline std::string figure(const std::vector<double>& v, int digits, const char* unit = "") {
     char buf[128];
-    std::snprintf(buf, sizeof buf, "%.*f%s (%.*f–%.*f)", digits, median(v), unit, digits, lowest(v), digits,
-                  highest(v));
+    std::snprintf(buf, sizeof buf, "%.*f%s (%.*f–%.*f)", digits, median(v), unit, digits, lowest(v),
+                  digits, highest(v));
     return buf;
 }
 
@@ -52,22 +56,25 @@ struct Paired {
 };
 
 inline void printHeader() {
-    std::printf("| measure | median (spread) | baseline | baseline median (spread) | ratio (spread) | rounds × samples |\n");
+    std::printf(
+        "| measure | median (spread) | baseline | baseline median (spread) | ratio (spread) | "
+        "rounds × samples |\n");
     std::printf("|---|---|---|---|---|---|\n");
 }
 
-inline void printRow(const char* what, const Paired& p, const char* baseline, int digits, const char* unit,
-                     int samplesPerRound) {
-    std::printf("| %s | %s | %s | %s | %s | %zu × %d |\n", what, figure(p.measure, digits, unit).c_str(), baseline,
-                figure(p.baseline, digits, unit).c_str(), figure(p.ratio, 2, " ×").c_str(), p.measure.size(),
-                samplesPerRound);
+inline void printRow(const char* what, const Paired& p, const char* baseline, int digits,
+                     const char* unit, int samplesPerRound) {
+    std::printf("| %s | %s | %s | %s | %s | %zu × %d |\n", what,
+                figure(p.measure, digits, unit).c_str(), baseline,
+                figure(p.baseline, digits, unit).c_str(), figure(p.ratio, 2, " ×").c_str(),
+                p.measure.size(), samplesPerRound);
 }
 
 // A row without a baseline of its own.
-inline void printPlainRow(const char* what, const std::vector<double>& v, int digits, const char* unit,
-                          int samplesPerRound, const char* note = "") {
-    std::printf("| %s | %s | %s | | | %zu × %d |\n", what, figure(v, digits, unit).c_str(), note, v.size(),
-                samplesPerRound);
+inline void printPlainRow(const char* what, const std::vector<double>& v, int digits,
+                          const char* unit, int samplesPerRound, const char* note = "") {
+    std::printf("| %s | %s | %s | | | %zu × %d |\n", what, figure(v, digits, unit).c_str(), note,
+                v.size(), samplesPerRound);
 }
 
 }  // namespace corvane::bench
