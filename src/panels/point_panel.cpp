@@ -123,7 +123,9 @@ void PointPanel::showMarker(int point) {
     // Only a marker whose visibility changes is touched: hiding and showing
     // the one already on show would lay the whole window out anew on every
     // change of a value.
-    for (std::size_t i = 0; i < m_markers.size(); ++i) m_markers[i]->setVisible(static_cast<int>(i) == point);
+    for (std::size_t i = 0; i < m_markers.size(); ++i) {
+        m_markers[i]->setVisible(static_cast<int>(i) == point);
+    }
 }
 
 void PointPanel::showPointLabels(double lowerMhz, double upperMhz) {

@@ -252,14 +252,16 @@ void TestLinkOverPty::backToBackLiveRunsShareThePort() {
     PtyRig rig;
     rig.image = patterned(7);
     for (int i = 0; i < 5; ++i) {
-        rig.image.setWordLE(77 + 2 * static_cast<std::size_t>(i), static_cast<std::uint16_t>(1000 + 100 * i));
+        rig.image.setWordLE(77 + 2 * static_cast<std::size_t>(i),
+                            static_cast<std::uint16_t>(1000 + 100 * i));
         rig.engine.startRun(kind::TuneGGL, kToRadio);
         QTRY_COMPARE_WITH_TIMEOUT(rig.radio.events().size(), std::size_t(i + 1), 3000);
         const FrameEvent& e = rig.radio.events().back();
         QVERIFY2(!e.refused, e.description.c_str());
         // Each frame whole and as before: the radio holds the image's values.
         const auto block = rig.radio.radio().block();
-        for (std::size_t off = 76; off <= 90; ++off) QCOMPARE(int(block[off - 9]), int(rig.image.byte(off)));
+        for (std::size_t off = 76; off <= 90; ++off)
+            QCOMPARE(int(block[off - 9]), int(rig.image.byte(off)));
     }
     QCOMPARE(rig.opens, 1);
     QVERIFY(rig.line.isOpen());

@@ -203,7 +203,8 @@ void TestFrmMain::panelsBuiltAfterTheFirstPaint() {
     Window late;
     late.panelsAfterFirstPaint = true;
     for (Window* f : {&eager, &late}) {
-        f->settings.setValue(kSettingsKey, "Language", {StoredValue::Kind::Text, language.toStdString(), 0});
+        f->settings.setValue(kSettingsKey, "Language",
+                             {StoredValue::Kind::Text, language.toStdString(), 0});
     }
     eager.start();
     frmMain& w = late.start();

@@ -19,7 +19,7 @@ constexpr int kExitBad = 2;
 
 const char* kUsage =
     "usage: corvane-dat show FILE.dat...\n"
-    "       corvane-dat diff A.dat B.dat...   (A against each other file; exit 0 equal, 1 different)\n"
+    "       corvane-dat diff A.dat B.dat...   (A against each other; exit 0 equal, 1 different)\n"
     "       corvane-dat export [--json] FILE.dat...   (one CSV row or JSON line a value)\n"
     "       corvane-dat unpack FILE.dat > image.bin\n"
     "       corvane-dat pack < image.bin > FILE.dat\n"
@@ -96,7 +96,6 @@ public:
         m_text.clear();
         return !m_failed;
     }
-    bool failed() const { return m_failed; }
 
 private:
     static constexpr std::size_t kChunk = 64 * 1024;
@@ -189,15 +188,15 @@ void jsonString(std::string& out, std::string_view text) {
 int runExport(const std::vector<std::string>& args) {
     bool json = false;
     std::size_t first = 0;
-    for (; first < args.size(); ++first) {
-        if (args[first] == "--json") json = true;
-        else if (args[first] == "--") {
-            ++first;
-            break;
-        } else break;
+    while (first < args.size() && args[first] == "--json") {
+        json = true;
+        ++first;
     }
-    const std::vector<std::string> files(args.begin() + static_cast<std::ptrdiff_t>(first), args.end());
-    if (files.empty() || files.front().starts_with("--")) {
+    const bool optionsEnded = first < args.size() && args[first] == "--";
+    if (optionsEnded) ++first;  // file names from here on, even ones that start with --
+    const std::vector<std::string> files(args.begin() + static_cast<std::ptrdiff_t>(first),
+                                         args.end());
+    if (files.empty() || (!optionsEnded && files.front().starts_with("--"))) {
         std::cerr << kUsage;
         return kExitBad;
     }

@@ -41,7 +41,8 @@ std::string groupTitle(std::string_view code) {
 }
 
 // The point editors' groups, in the order `show` lists them.
-constexpr const char* kEditorOrder[] = {"SF", "GGL", "DGL", "ST", "SQ0K", "SQ9K", "SQ9G", "QTDQT", "1846"};
+constexpr const char* kEditorOrder[] = {"SF",   "GGL",  "DGL",   "ST",  "SQ0K",
+                                        "SQ9K", "SQ9G", "QTDQT", "1846"};
 
 // The name of an editor element within its group: "point 3", "Mod2 point 3", "TX".
 std::string editorItem(const EditorSpec& row, int e) {

@@ -19,8 +19,8 @@
 #include <chrono>
 #include <climits>
 #include <csignal>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <ratio>
@@ -267,7 +267,8 @@ bool Server::run(const sigset_t& waitMask) {
         if (!m_slaveOpen) {
             const timespec nap{0, std::chrono::nanoseconds(kClosedNap).count()};
             pollfd opened{m_openedFd, POLLIN, 0};
-            if (::ppoll(&opened, m_openedFd >= 0 ? 1 : 0, &nap, &waitMask) < 0 && errno != EINTR) return false;
+            if (::ppoll(&opened, m_openedFd >= 0 ? 1 : 0, &nap, &waitMask) < 0 && errno != EINTR)
+                return false;
             if (m_openedFd >= 0 && (opened.revents & POLLIN)) {
                 char events[512];
                 while (::read(m_openedFd, events, sizeof events) > 0) {
@@ -338,8 +339,8 @@ const timespec* Server::timeout(timespec& storage, bool& wantWrite) const {
         any = true;
     }
     if (!any) return nullptr;
-    const auto left =
-        std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::nanoseconds>(next - now).count());
+    const auto left = std::max<std::int64_t>(
+        0, std::chrono::duration_cast<std::chrono::nanoseconds>(next - now).count());
     storage.tv_sec = static_cast<time_t>(left / 1'000'000'000);
     storage.tv_nsec = static_cast<long>(left % 1'000'000'000);
     return &storage;
@@ -425,7 +426,8 @@ void Server::lineClosed() {
     m_slaveOpen = false;
     // What was written before the close was on the line: the radio gets it.
     for (Incoming& in : m_in) {
-        feed(std::span<const std::uint8_t>(in.bytes.data() + in.fed, in.bytes.size() - in.fed), m_feedAt);
+        feed(std::span<const std::uint8_t>(in.bytes.data() + in.fed, in.bytes.size() - in.fed),
+             m_feedAt);
     }
     m_in.clear();
     m_inFreeAt = {};
