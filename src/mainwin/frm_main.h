@@ -47,6 +47,11 @@ struct MainWindowOptions {
     QString recordsPath;
     // How often sending to an absent records server is tried again; 0: every 30 s.
     int recordsRetryMs = 0;
+    // Builds the tuning and band panels (hidden until a node is chosen) only
+    // once the window has painted for the first time, or as soon as something
+    // needs them before that, so that the window appears sooner. The program
+    // sets it; tests that look panels up right after load() leave it off.
+    bool panelsAfterFirstPaint = false;
 };
 
 // The main window: owns the state of the run, builds the tree, the panels, the
@@ -73,6 +78,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // LinkHost
@@ -107,6 +113,10 @@ private:
     void buildMenus();
     void buildToolbar();
     void buildPanels();
+    void buildTuningPanels();
+    // Builds the panels if they are not yet, with the texts and data they
+    // would have had from the start.
+    void ensurePanels();
     void applyColours();
     void setLanguageChecks();
     void showLoadedImage();
@@ -147,6 +157,8 @@ private:
     FunctionTree* m_tree = nullptr;
     QWidget* m_frame = nullptr;
     QLabel* m_title = nullptr;  // LabBT
+    QWidget* m_panelArea = nullptr;
+    bool m_panelsPending = false;  // built after the first paint
     QLabel* m_statusPort = nullptr;
     QLabel* m_statusSource = nullptr;  // the default-data notice
     QLabel* m_statusMessage = nullptr;  // what the last command left to say
