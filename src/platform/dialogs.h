@@ -30,9 +30,8 @@ public:
     std::optional<QString> saveFileName(const QString& filter) { return saveFileName(filter, {}); }
     // A line of text typed by the technician, `initial` proposed; nullopt
     // when cancelled.
-    virtual std::optional<QString> askText(const QString& title, const QString& label,
-                                           const QString& initial) {
-        (void)title, (void)label, (void)initial;
+    virtual std::optional<QString> askText(const QString& /*title*/, const QString& /*label*/,
+                                           const QString& /*initial*/) {
         return std::nullopt;
     }
 };
