@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf_report_command.h"
 #include "report.h"
 #include "storage/data_file.h"
 
@@ -24,6 +25,7 @@ const char* kUsage =
     "       corvane-dat diff A.dat B.dat      (exit 0 equal, 1 different)\n"
     "       corvane-dat unpack FILE.dat > image.bin\n"
     "       corvane-dat pack < image.bin > FILE.dat\n"
+    "       corvane-dat report [--page A4|Letter] [--language en|zh] FILE.dat OUT.pdf\n"
     "       corvane-dat encode < in > out\n"
     "       corvane-dat decode < in > out\n"
     "       corvane-dat --help | --version\n";
@@ -126,6 +128,7 @@ int main(int argc, char** argv) {
         const int rc = writeStdout(text);
         return rc == kExitOk ? kExitDiffer : rc;
     }
+    if (cmd == "report") return corvane::RunReportCommand({args.begin() + 1, args.end()}, load);
     if (cmd == "unpack" && args.size() == 2) {
         corvane::TuningImage image;
         if (!load(args[1], image, problem)) return bad(problem);
