@@ -112,7 +112,9 @@ public:
         p.setFont(f);
         p.setPen(colour);
         const QFontMetricsF fm(f, p.device());
-        p.drawText(rect(x, y, w, h), align, fm.elidedText(s, Qt::ElideRight, px(w)));
+        // A wrapped text takes the lines it needs; a single line is cut to its width.
+        p.drawText(rect(x, y, w, h), align,
+                   (align & Qt::TextWordWrap) ? s : fm.elidedText(s, Qt::ElideRight, px(w)));
     }
 
     void line(double x1, double y1, double x2, double y2, const QColor& colour = QColor(0x80, 0x80, 0x80)) {
