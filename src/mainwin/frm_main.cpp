@@ -25,6 +25,7 @@
 #include "link/radio_commands.h"
 #include "mainwin/frm_about.h"
 #include "mainwin/function_tree.h"
+#include "mainwin/value_exchange.h"
 #include "model/catalogue.h"
 #include "panels/tuning_panels.h"
 #include "portdlg/frm_com_port.h"
@@ -76,6 +77,7 @@ frmMain::frmMain(MainWindowOptions options, QWidget* parent)
     m_tmrOvertime->setHandler([this] { m_engine->onOvertime(); });
     m_line->setNotificationHandler([this](CommEvent e) { m_engine->onComm(e); });
 
+    buildValueExchange();
     buildMenus();
     buildToolbar();
     buildPanels();
@@ -129,6 +131,8 @@ void frmMain::buildMenus() {
     item(file, "mnuFileSave", QKeySequence("Ctrl+S"), [this] { fileSave(); });
     item(file, "mnuFileSaveAS", QKeySequence(), [] {})->setEnabled(false);
     file->addSeparator();
+    for (QAction* a : m_exchange->addTo(file)) m_actions[a->objectName()] = a;
+    file->addSeparator();
     item(file, "mnuFileExit", QKeySequence("Ctrl+Q"), [this] { close(); });
 
     QMenu* edit = menu("mnuEdit");
@@ -151,6 +155,26 @@ void frmMain::buildMenus() {
 
     QMenu* help = menu("mnuHelp");
     item(help, "mnuHelp_About", QKeySequence("Ctrl+A"), [this] { showAbout(true); });
+}
+
+void frmMain::buildValueExchange() {
+    m_exchange = new ValueExchange(
+        {m_state.document, *m_dialogs, [this] { return m_state.languageId(); },
+         [this] {
+             // As for Save: what the window shows is what leaves it.
+             CommitPendingEdits();
+             if (m_state.CurrentPanel != panel::FreqSet) return true;
+             if (!m_band->CheckFreqSetBand()) return false;
+             m_band->CaptureFreqSet();
+             return true;
+         },
+         [this] {
+             m_panels->Refreshdata();
+             m_band->RefreshFreqSet();
+         },
+         [this](const QString& text) { statusBar()->showMessage(text, 8000); },
+         [this](QDialog& d) { runModal(d); }, {}},
+        this);
 }
 
 void frmMain::buildToolbar() {
