@@ -45,7 +45,12 @@ public:
     }
     bool askRetryCancel(const QString&, const QString&) override { return false; }
     std::optional<QString> openFileName(const QString&) override { return std::nullopt; }
-    std::optional<QString> saveFileName(const QString&) override { return std::nullopt; }
+    bool askConfirm(Icon, const QString&, const QString&, const QString&, const QString&) override {
+        return true;
+    }
+    std::optional<QString> saveFileName(const QString&, const QString&) override {
+        return std::nullopt;
+    }
 };
 
 long statusKiB(const char* field) {

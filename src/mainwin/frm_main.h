@@ -11,6 +11,7 @@
 
 #include "link/link_engine.h"
 #include "link/link_interfaces.h"
+#include "mainwin/write_command.h"
 #include "platform/dialogs.h"
 #include "platform/qt_link_timer.h"
 #include "platform/qt_serial_line.h"
@@ -41,6 +42,8 @@ struct MainWindowOptions {
     PortResolver portResolver;
     // The about box and the port dialog run modal; tests may replace how.
     std::function<void(QDialog&)> runModal;
+    // The tuning records file; empty: no records are kept.
+    QString recordsPath;
 };
 
 // The main window: owns the state of the run, builds the tree, the panels, the
@@ -71,10 +74,21 @@ protected:
 private:
     // LinkHost
     BandLowCopy captureFreqSet() override;
-    void readCompleted(std::span<const std::uint8_t> reply) override;
-    void writeCompleted() override;
+    bool readCompleted(std::span<const std::uint8_t> reply) override;
+    bool writeCompleted() override;
     bool bandPanelOnShow() const override;
     bool checkFreqSetBand() override;
+    // The link run of a kind the technician starts (a live change, an undo, a
+    // read, the calibration): a write command under way ends first.
+    void startOwnRun(std::int16_t kind, std::uint8_t direction);
+    void openRecords();
+    void recordSnapshot(SnapshotEvent event, const TuningImage& image, const QString& note,
+                        std::optional<bool> replyChecksumOk = std::nullopt);
+    void showStatus(const QString& text);
+    void showHistory();
+    void openSnapshot(const Snapshot& snapshot);
+    void setSafety(bool backup, bool verify);
+    QString suggestedSavePath() const;
     // LinkUser
     void warning(const std::string& title, const std::string& text) override;
     void information(const std::string& title, const std::string& text) override;
@@ -130,6 +144,11 @@ private:
     QLabel* m_title = nullptr;  // LabBT
     QLabel* m_statusPort = nullptr;
     QLabel* m_statusSource = nullptr;  // the default-data notice
+    QLabel* m_statusMessage = nullptr;  // what the last command left to say
+    std::unique_ptr<TuningRecords> m_records;
+    SafetySettings m_safety;
+    std::unique_ptr<WriteCommand> m_write;
+    QString m_lastFolder;  // of the last Open or Save
     BandPanel* m_band = nullptr;
     std::unique_ptr<TuningPanels> m_panels;
     ValueExchange* m_exchange = nullptr;

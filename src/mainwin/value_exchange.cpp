@@ -11,6 +11,7 @@
 #include <QToolBar>
 
 #include "platform/dialogs.h"
+#include "records/tuning_records.h"
 #include "report/tuning_report.h"
 #include "storage/value_table.h"
 #include "text/exchange_texts.h"
@@ -167,6 +168,24 @@ void ValueExchange::printReport() {
         dialog.addAction(savePdf);
     }
     m_context.runModal(dialog);
+}
+
+std::optional<ValueExchange::LastWrite> LastWriteOf(const TuningRecords& records,
+                                                    const TuningImage& image) {
+    const RadioIdentity radio = RadioIdentity::of(image);
+    if (!records.isOpen() || radio.serial.trimmed().isEmpty()) return std::nullopt;
+    QString error;
+    for (const RadioRecord& r : records.radios(error)) {
+        if (!r.identity.sameRadio(radio)) continue;
+        for (const Snapshot& s : records.snapshots(r.id, error)) {  // newest first
+            if (s.event != SnapshotEvent::BeforeWrite) continue;
+            const QDateTime taken = QDateTime::fromString(s.takenAt, Qt::ISODate);
+            return ValueExchange::LastWrite{
+                s.image, taken.isValid() ? taken.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))
+                                         : s.takenAt};
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace corvane

@@ -16,6 +16,7 @@ class QWidget;
 namespace corvane {
 
 class Dialogs;
+class TuningRecords;
 
 // The window's values leaving it and coming back, and the printable report:
 // File > Export Values... (CSV or JSON), Import Values... (one step of the
@@ -64,5 +65,12 @@ private:
     int m_observer = 0;
     std::vector<QAction*> m_actions;
 };
+
+// The radio's values before its last write, as the records hold them: the
+// newest before-write snapshot of the radio `image` names (serial number and
+// machine identification); nothing for an image without a serial number, or
+// when the records hold no write of that radio.
+std::optional<ValueExchange::LastWrite> LastWriteOf(const TuningRecords& records,
+                                                    const TuningImage& image);
 
 }  // namespace corvane

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 
 namespace corvane {
@@ -31,14 +32,27 @@ bool QtDialogs::askRetryCancel(const QString& title, const QString& text) {
     return box.exec() == QMessageBox::Retry;
 }
 
+bool QtDialogs::askConfirm(Icon icon, const QString& title, const QString& text,
+                           const QString& confirm, const QString& cancel) {
+    QMessageBox box(icon == Icon::Information ? QMessageBox::Question : QMessageBox::Warning, title,
+                    text, QMessageBox::NoButton, m_parent);
+    QPushButton* yes = box.addButton(confirm, QMessageBox::AcceptRole);
+    QPushButton* no = box.addButton(cancel, QMessageBox::RejectRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
 std::optional<QString> QtDialogs::openFileName(const QString& filter) {
     const QString path = QFileDialog::getOpenFileName(m_parent, QString(), QString(), filter);
     if (path.isEmpty()) return std::nullopt;
     return path;
 }
 
-std::optional<QString> QtDialogs::saveFileName(const QString& filter) {
-    QFileDialog dialog(m_parent, QString(), QString(), filter);
+std::optional<QString> QtDialogs::saveFileName(const QString& filter,
+                                               const QString& suggestedPath) {
+    QFileDialog dialog(m_parent, QString(), suggestedPath, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     // A name typed without a suffix gets the one of the chosen filter.

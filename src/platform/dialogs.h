@@ -17,10 +17,17 @@ public:
     virtual void message(Icon icon, const QString& title, const QString& text) = 0;
     // The error question with Retry and Cancel; true for Retry.
     virtual bool askRetryCancel(const QString& title, const QString& text) = 0;
+    // A question with a button that goes ahead (`confirm`, "Write") and one
+    // that does not (`cancel`, the default); true for the first.
+    virtual bool askConfirm(Icon icon, const QString& title, const QString& text,
+                            const QString& confirm, const QString& cancel) = 0;
     // The open and save dialogs with a filter ("FPU Data Files (*.dat)");
-    // nullopt when cancelled. The save dialog asks before replacing a file.
+    // nullopt when cancelled. The save dialog asks before replacing a file and
+    // proposes `suggestedPath` (a folder and a file name), when one is given.
     virtual std::optional<QString> openFileName(const QString& filter) = 0;
-    virtual std::optional<QString> saveFileName(const QString& filter) = 0;
+    virtual std::optional<QString> saveFileName(const QString& filter,
+                                                const QString& suggestedPath) = 0;
+    std::optional<QString> saveFileName(const QString& filter) { return saveFileName(filter, {}); }
 };
 
 // Dialogs on QMessageBox and QFileDialog, owned by `parent`'s window.
@@ -29,8 +36,11 @@ public:
     explicit QtDialogs(QWidget* parent) : m_parent(parent) {}
     void message(Icon icon, const QString& title, const QString& text) override;
     bool askRetryCancel(const QString& title, const QString& text) override;
+    bool askConfirm(Icon icon, const QString& title, const QString& text, const QString& confirm,
+                    const QString& cancel) override;
     std::optional<QString> openFileName(const QString& filter) override;
-    std::optional<QString> saveFileName(const QString& filter) override;
+    std::optional<QString> saveFileName(const QString& filter,
+                                        const QString& suggestedPath) override;
 
 private:
     QWidget* m_parent;

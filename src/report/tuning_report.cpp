@@ -320,6 +320,8 @@ QString DataSourceText(const DataSource& source, std::uint8_t lang) {
             return q(FillIn(Pick(kSourceFile, lang), {source.path}));
         case DataOrigin::Radio:
             return q(FillIn(Pick(kSourceRadio, lang), {source.readTime}));
+        case DataOrigin::Snapshot:
+            return q(FillIn(Pick(kSourceSnapshot, lang), {source.path}));
     }
     return {};
 }

@@ -130,6 +130,7 @@ inline constexpr TextPair kSourceDefaultFile{"默认数据文件 %1（未从电�
                                              "the default file %1 (not read from a radio)"};
 inline constexpr TextPair kSourceFile{"文件 %1", "the file %1"};
 inline constexpr TextPair kSourceRadio{"%1 从电台读取", "read from the radio at %1"};
+inline constexpr TextPair kSourceSnapshot{"记录中的快照：%1", "a snapshot of the records: %1"};
 inline constexpr TextPair kSourceNone{"无数据", "no data"};
 inline constexpr TextPair kReportSavePdf{"保存为 PDF...", "Save as PDF..."};
 inline constexpr std::string_view kPdfFileFilter = "PDF (*.pdf)";

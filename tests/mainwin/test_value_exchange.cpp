@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrintPreviewDialog>
@@ -7,6 +8,7 @@
 #include <QStatusBar>
 
 #include "mainwin/frm_main.h"
+#include "records/tuning_records.h"
 #include "storage/data_file.h"
 #include "storage/value_table.h"
 #include "support/fake_dialogs.h"
@@ -24,7 +26,7 @@ struct Window {
     std::function<void(QDialog&)> modal = [](QDialog&) {};
     std::unique_ptr<frmMain> w;
 
-    explicit Window(bool chinese = false) {
+    explicit Window(bool chinese = false, const QString& records = {}) {
         QFile::copy(DEFAULT_DAT, dir.filePath("CSWJ.dat"));
         portSettings = std::make_unique<QSettings>(dir.filePath("ports.conf"), QSettings::IniFormat);
         if (chinese) settings.setValue(kSettingsKey, "Language", {StoredValue::Kind::Text, "1", 0});
@@ -35,6 +37,7 @@ struct Window {
         o.dialogs = &dialogs;
         o.portList = [] { return std::vector<std::string>{}; };
         o.runModal = [this](QDialog& d) { modal(d); };
+        o.recordsPath = records;
         w = std::make_unique<frmMain>(o);
         w->load();
         w->show();
@@ -46,6 +49,7 @@ struct Window {
         QFile f(file(name));
         if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size()) qFatal("cannot write %s", qPrintable(name));
     }
+    QString status() const { return w->findChild<QLabel*>("StatusMessage")->text(); }
     QString lastMessage() const { return dialogs.messages.empty() ? QString() : dialogs.messages.back().text; }
 };
 
@@ -62,7 +66,30 @@ private slots:
     void aBadRowAppliesNothing();
     void exportFailureIsShown();
     void reportPreviewSavesAPdf();
+    void reportShowsTheValuesBeforeTheLastWrite();
 };
+
+namespace {
+
+QString pdfText(const QString& pdf) {
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    if (!text.waitForFinished(30000)) return {};
+    return QString::fromUtf8(text.readAllStandardOutput());
+}
+
+// Prints the window's report to a PDF through the preview's Save as PDF.
+QString printedReport(Window& f) {
+    const QString pdf = f.file("report.pdf");
+    f.dialogs.saveAnswers.push_back(pdf);
+    f.modal = [](QDialog& d) {
+        if (auto* save = d.findChild<QAction*>("actSaveReportPdf")) save->trigger();
+    };
+    f.action("mnuFilePrintReport")->trigger();
+    return pdfText(pdf);
+}
+
+}  // namespace
 
 void TestValueExchange::fileMenuHoldsTheItems_data() {
     QTest::addColumn<bool>("chinese");
@@ -108,7 +135,7 @@ void TestValueExchange::exportThenImportIsOneUndoStep() {
     QVERIFY(exported.open(QIODevice::ReadOnly));
     const QByteArray text = exported.readAll();
     QCOMPARE(text.trimmed().startsWith('{'), name.endsWith(".json"));
-    QVERIFY(f.w->statusBar()->currentMessage().contains(QDir::toNativeSeparators(f.file(name))));
+    QVERIFY2(f.status().contains(QDir::toNativeSeparators(f.file(name))), qPrintable(f.status()));
 
     // Values changed in the window, and one carried byte the file does not name.
     QLineEdit* box = f.w->findChild<QLineEdit*>("TxtGGL_2");
@@ -191,13 +218,46 @@ void TestValueExchange::reportPreviewSavesAPdf() {
     f.action("mnuFilePrintReport")->trigger();
     QCOMPARE(title, QString("Tuning Report"));
     QVERIFY2(f.dialogs.messages.empty(), qPrintable(f.lastMessage()));
-    QProcess text;
-    text.start("pdftotext", {"-layout", pdf, "-"});
-    QVERIFY(text.waitForFinished(30000));
-    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    const QString out = pdfText(pdf);
     QVERIFY2(out.contains("the default file"), qPrintable(out));
     QVERIFY(out.contains("High Power (GGL)"));
     QVERIFY(out.contains("Other values"));
+    QVERIFY(!out.contains("Before"));  // the default data: no write recorded
+}
+
+void TestValueExchange::reportShowsTheValuesBeforeTheLastWrite() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("records.sqlite");
+    TuningImage radio = LoadTuningFile(DEFAULT_DAT, LoadForm::Open).image;
+    for (std::size_t i = 0; i < 5; ++i) radio.setByte(9 + i, static_cast<std::uint8_t>("R0042"[i]));
+    {
+        TuningRecords records;
+        QString error, notice;
+        QVERIFY2(records.open(path, error, notice), qPrintable(error));
+        TuningImage older = radio;
+        older.setWordLE(77, 1901);
+        TuningImage newer = radio;
+        newer.setWordLE(77, 1902);
+        TuningImage other = newer;
+        other.setByte(9, 'X');  // another radio's write
+        other.setWordLE(77, 1903);
+        QVERIFY(records.store(SnapshotEvent::BeforeWrite, older, {}, {}, error));
+        QVERIFY(records.store(SnapshotEvent::BeforeWrite, newer, {}, {}, error));
+        QVERIFY(records.store(SnapshotEvent::AfterWrite, radio, {}, {}, error));
+        QVERIFY(records.store(SnapshotEvent::BeforeWrite, other, {}, {}, error));
+    }
+    Window f(false, path);
+    // The radio's data, as a file opened into the window.
+    ByteArray dat;
+    QVERIFY(EncodeTuningFile(radio, dat));
+    f.write("radio.dat", QByteArray(reinterpret_cast<const char*>(dat.data()), qsizetype(dat.size())));
+    f.dialogs.openAnswers.push_back(f.file("radio.dat"));
+    f.action("mnuFileOpen")->trigger();
+    const QString out = printedReport(f);
+    QVERIFY2(out.contains("Before"), qPrintable(out));
+    QVERIFY(out.contains("1902"));
+    QVERIFY(!out.contains("1901"));
+    QVERIFY(!out.contains("1903"));
 }
 
 QTEST_MAIN(TestValueExchange)

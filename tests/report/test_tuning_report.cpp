@@ -123,7 +123,7 @@ void TestTuningReport::pdfHoldsTheReport() {
     in.image = fixedImage();
     in.languageId = static_cast<std::uint8_t>(language);
     in.printedAt = QDateTime(QDate(2026, 12, 1), QTime(9, 30));
-    in.source = DataSourceText(DataSource{DataOrigin::Radio, {}, "09:12"}, in.languageId);
+    in.source = DataSourceText(DataSource{DataOrigin::Radio, {}, "09:12", {}}, in.languageId);
     if (before) {
         TuningImage was = in.image;
         was.setWordLE(77, 2398);

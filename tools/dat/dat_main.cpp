@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "history_cmd.h"
 #include "pdf_report_command.h"
 #include "report.h"
 #include "storage/data_file.h"
@@ -28,6 +29,9 @@ const char* kUsage =
     "       corvane-dat report [--page A4|Letter] [--language en|zh] FILE.dat OUT.pdf\n"
     "       corvane-dat encode < in > out\n"
     "       corvane-dat decode < in > out\n"
+    "       corvane-dat history [--db PATH] list\n"
+    "       corvane-dat history [--db PATH] export ID FILE.dat\n"
+    "       corvane-dat history [--db PATH] diff ID FILE.dat   (exit 0 equal, 1 different)\n"
     "       corvane-dat --help | --version\n";
 
 int bad(const std::string& what) {
@@ -113,6 +117,7 @@ int main(int argc, char** argv) {
     }
     const std::string& cmd = args[0];
     std::string problem;
+    if (cmd == "history") return corvane::RunHistory({args.begin() + 1, args.end()});
 
     if (cmd == "show" && args.size() == 2) {
         corvane::TuningImage image;

@@ -65,7 +65,7 @@ int RunReportCommand(const std::vector<std::string>& args, const DatLoader& load
     input.image = image;
     input.languageId = language;
     input.printedAt = QDateTime::currentDateTime();
-    input.source = DataSourceText(DataSource{DataOrigin::File, files[0], {}}, language);
+    input.source = DataSourceText(DataSource{DataOrigin::File, files[0], {}, {}}, language);
     QString error;
     const QString out = QString::fromStdString(files[1]);
     if (!WriteReportPdf(out, input, page, error)) {
