@@ -86,6 +86,7 @@ private slots:
     void restoreFromTheHistory();
     void closingWithChangesKeepsThem();
     void identityAndSaveName();
+    void damagedRecordsAreKeptAside();
 };
 
 void TestE2eSafety::writeIsBackedUpAndChecked() {
@@ -267,6 +268,24 @@ void TestE2eSafety::identityAndSaveName() {
     QVERIFY(t.f.dialogs.suggestedPaths.value(1).startsWith(t.rig.dir.path() + "/A1234-"));
     QCOMPARE(events(snapshots(t.rig)), (QStringList{"read", "saved", "saved"}));
     QCOMPARE(snapshots(t.rig)[1].note, t.rig.path("kept.dat"));
+}
+
+// A records file that is damaged at start: kept under a new name, one message
+// says where, and the tuning goes on with fresh records.
+void TestE2eSafety::damagedRecordsAreKeptAside() {
+    Rig rig;
+    QDir().mkpath(QFileInfo(rig.recordsPath()).absolutePath());
+    QVERIFY(writeFile(rig.recordsPath(), QByteArray(5000, '\x11')));
+    RadioProcess radio;
+    QVERIFY(radio.start(rig.linkPath(), DEFAULT_DAT));
+    Window f;
+    f.start(rig);
+    QCOMPARE(f.dialogs.messages.size(), std::size_t{1});
+    QVERIFY2(f.lastMessage().startsWith("The records file was damaged: it is kept as " +
+                                        rig.recordsPath() + ".damaged-"),
+             qPrintable(f.lastMessage()));
+    QVERIFY(f.read());
+    QCOMPARE(events(snapshots(rig)), QStringList{"read"});
 }
 
 QTEST_MAIN(TestE2eSafety)
