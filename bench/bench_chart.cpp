@@ -43,7 +43,8 @@ struct Figures {
 };
 
 void row(const char* what, const char* unit, const std::vector<double>& v) {
-    std::printf("| %s | %.3f %s | %.3f %s | %zu |\n", what, median(v), unit, p99(v), unit, v.size());
+    std::printf("| %s | %.3f %s | %.3f %s | %zu |\n", what, median(v), unit, p99(v), unit,
+                v.size());
 }
 
 void ratio(const char* what, const Figures& f) {
@@ -105,14 +106,16 @@ struct QtChartsCurve {
 #endif
 
 class NoDialogs : public Dialogs {
-public:
+  public:
     void message(Icon, const QString&, const QString&) override {}
     bool askRetryCancel(const QString&, const QString&) override { return false; }
     bool askConfirm(Icon, const QString&, const QString&, const QString&, const QString&) override {
         return false;
     }
     std::optional<QString> openFileName(const QString&) override { return std::nullopt; }
-    std::optional<QString> saveFileName(const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> saveFileName(const QString&, const QString&) override {
+        return std::nullopt;
+    }
 };
 
 }  // namespace
@@ -165,7 +168,9 @@ int main(int argc, char** argv) {
     live.show();
     auto changePainter = [&](int i) {
         const auto t0 = Clock::now();
-        document.edit({"GGL", "", 76}, [&](TuningImage& img) { img.setWordLE(81, static_cast<std::uint16_t>(1000 + i % 2000)); });
+        document.edit({"GGL", "", 76}, [&](TuningImage& img) {
+            img.setWordLE(81, static_cast<std::uint16_t>(1000 + i % 2000));
+        });
         live.repaint();
         return ms(Clock::now() - t0);
     };
@@ -194,8 +199,20 @@ int main(int argc, char** argv) {
     ratio("ratio QPainter / Qt Charts (medians)", build);
     live.hide();
     liveQt.view->hide();
-    const Figures change = alternate(runs, [&](int i) { live.show(); const double t = changePainter(i); live.hide(); return t; },
-                                     [&](int i) { liveQt.view->show(); const double t = changeQtCharts(i); liveQt.view->hide(); return t; });
+    const Figures change = alternate(
+        runs,
+        [&](int i) {
+            live.show();
+            const double t = changePainter(i);
+            live.hide();
+            return t;
+        },
+        [&](int i) {
+            liveQt.view->show();
+            const double t = changeQtCharts(i);
+            liveQt.view->hide();
+            return t;
+        });
     row("a value change to the chart painted, QPainter chart", "ms", change.a);
     row("a value change to the chart painted, Qt Charts", "ms", change.b);
     ratio("ratio QPainter / Qt Charts (medians)", change);
@@ -246,7 +263,8 @@ int main(int argc, char** argv) {
         }
         return ms(radio.lastFrameAt() - start);
     };
-    const Figures key = alternate(runs, [&](int i) { return keyPath(true, i); }, [&](int i) { return keyPath(false, i); });
+    const Figures key = alternate(
+        runs, [&](int i) { return keyPath(true, i); }, [&](int i) { return keyPath(false, i); });
     row("key press on the shown slider to the last byte at the radio, chart shown", "ms", key.a);
     row("the same, chart hidden", "ms", key.b);
     ratio("ratio chart shown / hidden (medians)", key);

@@ -20,7 +20,7 @@ namespace {
 
 // Ends the program once `watched` has painted.
 class EndAtPaint : public QObject {
-public:
+  public:
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() == QEvent::Paint) QTimer::singleShot(0, qApp, [] { qApp->exit(0); });
         return false;
@@ -52,7 +52,9 @@ int main(int argc, char** argv) {
 #else
     corvane::TuningDocument document;
     corvane::TuningImage image;
-    for (int p = 0; p < 7; ++p) image.setWordLE(77 + 2 * static_cast<std::size_t>(p), static_cast<std::uint16_t>(2600 + 10 * p));
+    for (int p = 0; p < 7; ++p)
+        image.setWordLE(77 + 2 * static_cast<std::size_t>(p),
+                        static_cast<std::uint16_t>(2600 + 10 * p));
     document.replace(image, {});
     corvane::PointChart view(*corvane::FindGroup("GGL"), document, nullptr);
     view.setBand(400, 470);

@@ -20,7 +20,9 @@ namespace corvane {
 
 namespace {
 
-QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString q(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 // At most this many problems are listed in the refusal; the rest are counted.
 constexpr std::size_t kListedProblems = 12;
@@ -73,9 +75,10 @@ void ValueExchange::exportValues() {
                     file.commit();
     const QString shown = QDir::toNativeSeparators(*path);
     if (!ok) {
-        m_context.dialogs.message(Dialogs::Icon::Critical, q(Pick(kExportTitle, lang)),
-                                  q(FillIn(Pick(kExportFailed, lang),
-                                           {shown.toStdString(), file.errorString().toStdString()})));
+        m_context.dialogs.message(
+            Dialogs::Icon::Critical, q(Pick(kExportTitle, lang)),
+            q(FillIn(Pick(kExportFailed, lang),
+                     {shown.toStdString(), file.errorString().toStdString()})));
         return;
     }
     m_context.status(q(FillIn(Pick(kExportDone, lang), {shown.toStdString()})));
@@ -93,9 +96,10 @@ void ValueExchange::importValues() {
     QByteArray bytes;
     if (file.open(QIODevice::ReadOnly)) bytes = file.read(static_cast<qint64>(kMaxValuesFile) + 1);
     if (!file.isOpen() || file.error() != QFileDevice::NoError) {
-        m_context.dialogs.message(Dialogs::Icon::Warning, title,
-                                  q(FillIn(Pick(kImportCannotRead, lang),
-                                           {shown.toStdString(), file.errorString().toStdString()})));
+        m_context.dialogs.message(
+            Dialogs::Icon::Warning, title,
+            q(FillIn(Pick(kImportCannotRead, lang),
+                     {shown.toStdString(), file.errorString().toStdString()})));
         return;
     }
     const ImportResult result =
@@ -154,9 +158,9 @@ void ValueExchange::printReport() {
         QString error;
         const QString shown = QDir::toNativeSeparators(*path);
         if (!WriteReportPdf(*path, input, printer.pageLayout().pageSize(), error)) {
-            m_context.dialogs.message(
-                Dialogs::Icon::Critical, q(Pick(kReportTitle, lang)),
-                q(FillIn(Pick(kReportPdfFailed, lang), {shown.toStdString(), error.toStdString()})));
+            m_context.dialogs.message(Dialogs::Icon::Critical, q(Pick(kReportTitle, lang)),
+                                      q(FillIn(Pick(kReportPdfFailed, lang),
+                                               {shown.toStdString(), error.toStdString()})));
             return;
         }
         m_context.status(q(FillIn(Pick(kReportPdfDone, lang), {shown.toStdString()})));
@@ -181,8 +185,9 @@ std::optional<ValueExchange::LastWrite> LastWriteOf(const TuningRecords& records
             if (s.event != SnapshotEvent::BeforeWrite) continue;
             const QDateTime taken = QDateTime::fromString(s.takenAt, Qt::ISODate);
             return ValueExchange::LastWrite{
-                s.image, taken.isValid() ? taken.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))
-                                         : s.takenAt};
+                s.image, taken.isValid()
+                             ? taken.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))
+                             : s.takenAt};
         }
     }
     return std::nullopt;

@@ -23,7 +23,7 @@ class TuningRecords;
 // undo history, all or nothing) and Print Report... (a preview, printing and
 // PDF). The window wires them in with addTo() and a context of callbacks.
 class ValueExchange : public QObject {
-public:
+  public:
     // The radio's image from before the last write and when it was read.
     struct LastWrite {
         TuningImage before;
@@ -57,7 +57,7 @@ public:
     void importValues();
     void printReport();
 
-private:
+  private:
     void updateEnabled();
 
     Context m_context;

@@ -14,7 +14,8 @@ CurveModel BuildCurve(const TuningImage& image, const ParameterGroup& group, dou
     model.upperMhz = upperMhz;
     if (!HasCurve(group)) return model;
     const EditorSpec& row = group.editor;
-    const bool two = row.layout == EditorLayout::TwoPerPoint || row.layout == EditorLayout::TwoColumns;
+    const bool two =
+        row.layout == EditorLayout::TwoPerPoint || row.layout == EditorLayout::TwoColumns;
     model.minimum = EditorMinimum(row, 0);
     model.maximum = EditorMaximum(row, 0);
     model.series.resize(two ? 2 : 1);
@@ -28,7 +29,8 @@ CurveModel BuildCurve(const TuningImage& image, const ParameterGroup& group, dou
         if (row.layout == EditorLayout::TwoPerPoint) series = static_cast<std::size_t>(e % 2);
         if (row.layout == EditorLayout::TwoColumns) series = e < kPoints ? 0 : 1;
         const auto offset = static_cast<std::size_t>(EditorValueOffset(row, e));
-        const int stored = row.width == ValueWidth::WordLE ? image.wordLE(offset) : image.byte(offset);
+        const int stored =
+            row.width == ValueWidth::WordLE ? image.wordLE(offset) : image.byte(offset);
         model.series[series].points.push_back(
             {point, PointLabelValue(lowerMhz, point), EditorDisplayValue(row, e, stored)});
     }

@@ -13,9 +13,9 @@ namespace corvane {
 // with the value its panel shows, against the group's range. The panels' charts
 // and the report draw it; tests read it instead of pixels.
 struct CurvePoint {
-    int point;    // 0..6
-    double mhz;   // the point's frequency label
-    int value;    // as the panel shows it (a stored value above the maximum shows as the maximum)
+    int point;   // 0..6
+    double mhz;  // the point's frequency label
+    int value;   // as the panel shows it (a stored value above the maximum shows as the maximum)
     friend bool operator==(const CurvePoint&, const CurvePoint&) = default;
 };
 

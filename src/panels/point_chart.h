@@ -16,7 +16,7 @@ class TuningDocument;
 // own curve changes (a value of its group, the band, the marked point); it
 // takes no focus and changes nothing.
 class PointChart : public QWidget {
-public:
+  public:
     PointChart(const ParameterGroup& group, TuningDocument& document, QWidget* parent);
     ~PointChart() override;
 
@@ -29,12 +29,12 @@ public:
     void setLanguage(std::uint8_t languageId);
 
     QSize sizeHint() const override { return {300, 210}; }
-    QSize minimumSizeHint() const override { return {180, 130}; }
+    QSize minimumSizeHint() const override { return {120, 130}; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     void rebuild();
 
     const ParameterGroup& m_group;

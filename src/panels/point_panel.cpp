@@ -40,13 +40,20 @@ PointPanel::PointPanel(const ParameterGroup& row, const PanelContext& context, Q
     const QString code =
         QString::fromLatin1(group.code.data(), static_cast<qsizetype>(group.code.size()));
     setObjectName(QStringLiteral("Pic") + code);
-    // The curve beside the points, at their top.
-    auto* top = new QHBoxLayout;
-    top->addLayout(m_grid, 1);
+    // The curve beside the points, at their top; under them where two values
+    // per point already take the width.
     m_chart = new PointChart(m_group, context.document, this);
-    top->addSpacing(12);
-    top->addWidget(m_chart, 0, Qt::AlignTop);
-    m_outer->addLayout(top);
+    if (twoPerPoint(m_spec)) {
+        m_outer->addLayout(m_grid);
+        m_outer->addSpacing(8);
+        m_outer->addWidget(m_chart, 0, Qt::AlignLeft);
+    } else {
+        auto* top = new QHBoxLayout;
+        top->addLayout(m_grid, 1);
+        top->addSpacing(12);
+        top->addWidget(m_chart, 0, Qt::AlignTop);
+        m_outer->addLayout(top);
+    }
     m_outer->addStretch(1);
     m_grid->setHorizontalSpacing(8);
 

@@ -58,8 +58,8 @@ void PaintCurve(QPainter& p, const QRectF& area, const CurveModel& model, const 
     const double gap = fm.height() * 0.4;
     const double yLabelWidth = fm.horizontalAdvance(QString::number(model.maximum)) + gap;
     Axes axes;
-    axes.plot = QRectF(area.left() + yLabelWidth + gap, area.top() + gap + (legend ? fm.height() : 0),
-                       0, 0);
+    axes.plot = QRectF(area.left() + yLabelWidth + gap,
+                       area.top() + gap + (legend ? fm.height() : 0), 0, 0);
     axes.plot.setRight(area.right() - gap - fm.horizontalAdvance(QStringLiteral("00")) / 2);
     axes.plot.setBottom(area.bottom() - fm.height() * 2 - gap);
     axes.minY = model.minimum;
@@ -106,12 +106,12 @@ void PaintCurve(QPainter& p, const QRectF& area, const CurveModel& model, const 
         p.drawLine(QPointF(cx, axes.plot.bottom()), QPointF(cx, axes.plot.bottom() + gap / 2));
         if (cx - w / 2 <= lastRight + gap / 2) continue;  // no room: every other label
         p.setPen(style.text);
-        p.drawText(QRectF(cx - w / 2, axes.plot.bottom() + gap / 2, w, fm.height()), Qt::AlignCenter,
-                   label);
+        p.drawText(QRectF(cx - w / 2, axes.plot.bottom() + gap / 2, w, fm.height()),
+                   Qt::AlignCenter, label);
         lastRight = cx + w / 2;
     }
-    p.drawText(QRectF(axes.plot.left(), axes.plot.bottom() + gap / 2 + fm.height(), axes.plot.width(),
-                      fm.height()),
+    p.drawText(QRectF(axes.plot.left(), axes.plot.bottom() + gap / 2 + fm.height(),
+                      axes.plot.width(), fm.height()),
                Qt::AlignHCenter | Qt::AlignTop, style.mhz);
 
     if (xs.empty()) {
@@ -120,13 +120,15 @@ void PaintCurve(QPainter& p, const QRectF& area, const CurveModel& model, const 
         return;
     }
 
-    p.setClipRect(axes.plot.adjusted(-style.dotRadius * 2, -style.dotRadius * 2, style.dotRadius * 2,
-                                     style.dotRadius * 2));
+    p.setClipRect(axes.plot.adjusted(-style.dotRadius * 2, -style.dotRadius * 2,
+                                     style.dotRadius * 2, style.dotRadius * 2));
     if (before != nullptr) {
-        for (const CurveSeries& s : before->series) drawSeries(p, axes, s, style.before, style, true);
+        for (const CurveSeries& s : before->series)
+            drawSeries(p, axes, s, style.before, style, true);
     }
     for (std::size_t i = 0; i < model.series.size(); ++i) {
-        drawSeries(p, axes, model.series[i], style.series[std::min<std::size_t>(i, 1)], style, false);
+        drawSeries(p, axes, model.series[i], style.series[std::min<std::size_t>(i, 1)], style,
+                   false);
     }
     // The current point: a red ring around its values and a red tick on the axis.
     if (model.currentPoint >= 0) {
@@ -143,14 +145,16 @@ void PaintCurve(QPainter& p, const QRectF& area, const CurveModel& model, const 
     p.setClipping(false);
     if (model.currentPoint >= 0) {
         for (const CurveSeries& s : model.series) {
-            const auto it = std::find_if(s.points.begin(), s.points.end(),
-                                         [&](const CurvePoint& pt) { return pt.point == model.currentPoint; });
+            const auto it =
+                std::find_if(s.points.begin(), s.points.end(),
+                             [&](const CurvePoint& pt) { return pt.point == model.currentPoint; });
             if (it == s.points.end()) continue;
             const double cx = axes.at(it->mhz, axes.minY).x();
             const double h = gap * 1.2;
             p.setPen(Qt::NoPen);
             p.setBrush(style.marker);
-            p.drawPolygon(QPolygonF({QPointF(cx, axes.plot.bottom() - h), QPointF(cx - h * 0.7, axes.plot.bottom()),
+            p.drawPolygon(QPolygonF({QPointF(cx, axes.plot.bottom() - h),
+                                     QPointF(cx - h * 0.7, axes.plot.bottom()),
                                      QPointF(cx + h * 0.7, axes.plot.bottom())}));
             break;
         }
@@ -172,9 +176,10 @@ void PaintCurve(QPainter& p, const QRectF& area, const CurveModel& model, const 
             x += w + fm.height();
         };
         for (std::size_t i = 0; i < model.series.size(); ++i) {
-            const QString name = QString::fromUtf8(model.series[i].name.data(),
-                                                   static_cast<qsizetype>(model.series[i].name.size()));
-            entry(twoColumns ? name : style.afterName, style.series[std::min<std::size_t>(i, 1)], false);
+            const QString name = QString::fromUtf8(
+                model.series[i].name.data(), static_cast<qsizetype>(model.series[i].name.size()));
+            entry(twoColumns ? name : style.afterName, style.series[std::min<std::size_t>(i, 1)],
+                  false);
         }
         if (before != nullptr) entry(style.beforeName, style.before, true);
     }

@@ -22,8 +22,8 @@ struct CurveStyle {
     QColor text{0x20, 0x20, 0x20};
     QColor background{Qt::white};
     QColor marker{0xC8, 0x20, 0x20};  // the point marker's red
-    QString mhz;         // the x axis' unit
-    QString noPoints;    // shown when no point lies within the band
+    QString mhz;                      // the x axis' unit
+    QString noPoints;                 // shown when no point lies within the band
     QString beforeName;  // the legend's names of the "before" curve and of the one drawn over it
     QString afterName;
     double lineWidth = 1.5;  // in the painter's units

@@ -20,7 +20,9 @@ namespace corvane {
 
 namespace {
 
-QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString q(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 // Heights of the report's parts in millimetres; the layout and the painting share them.
 constexpr double kMarginMm = 15.0;
@@ -31,7 +33,8 @@ constexpr double kHeadingMm = 8.0;
 constexpr double kGapMm = 6.0;
 constexpr double kBeforeNoteMm = 10.0;
 constexpr double kGroupBodyMm = 58.0;
-constexpr int kHeaderRows = static_cast<int>(kInfoFields.size()) + 3;  // identity, date, source, band
+constexpr int kHeaderRows =
+    static_cast<int>(kInfoFields.size()) + 3;  // identity, date, source, band
 
 double headerHeight(bool withBefore) {
     return kTitleMm + kHeaderRows * kRowMm + (withBefore ? kBeforeNoteMm : 0) + kGapMm;
@@ -68,7 +71,8 @@ QString otherItemName(const ValueSlot& s, std::uint8_t lang) {
     if (s.box != nullptr) {
         const std::string_view label = s.box->captionLabel;
         const std::size_t cut = label.rfind('_');
-        return panelCaption(label.substr(0, cut), std::stoi(std::string(label.substr(cut + 1))), lang);
+        return panelCaption(label.substr(0, cut), std::stoi(std::string(label.substr(cut + 1))),
+                            lang);
     }
     if (s.editor->layout == EditorLayout::TwoRows) {
         const TextPair* t = FindOptionCaption("OptSF", s.element);
@@ -79,7 +83,8 @@ QString otherItemName(const ValueSlot& s, std::uint8_t lang) {
 }
 
 QString volumeText(const VolumeListSpec& list, const TuningImage& image) {
-    const int index = VolumeListDisplayIndex(list, image.byte(static_cast<std::size_t>(list.offset)));
+    const int index =
+        VolumeListDisplayIndex(list, image.byte(static_cast<std::size_t>(list.offset)));
     const std::vector<std::string> entries = ListEntries(list.name);
     return index >= 0 && index < static_cast<int>(entries.size())
                ? QString::fromStdString(entries[static_cast<std::size_t>(index)])
@@ -88,9 +93,11 @@ QString volumeText(const VolumeListSpec& list, const TuningImage& image) {
 
 // Paints in millimetres from the top left of the printable area.
 class Pen {
-public:
+  public:
     Pen(QPainter& painter, QPagedPaintDevice& device)
-        : p(painter), m_pxPerMm(device.logicalDpiY() / 25.4), m_widthMm(device.width() / m_pxPerMm) {
+        : p(painter),
+          m_pxPerMm(device.logicalDpiY() / 25.4),
+          m_widthMm(device.width() / m_pxPerMm) {
         m_base = QGuiApplication::font();
         // Plain glyphs, no ligatures: the PDF's text reads back and copies as written.
         m_base.setStyleStrategy(QFont::PreferNoShaping);
@@ -98,7 +105,9 @@ public:
 
     double px(double mm) const { return mm * m_pxPerMm; }
     double widthMm() const { return m_widthMm; }
-    QRectF rect(double x, double y, double w, double h) const { return {px(x), px(y), px(w), px(h)}; }
+    QRectF rect(double x, double y, double w, double h) const {
+        return {px(x), px(y), px(w), px(h)};
+    }
 
     QFont font(double points, bool bold = false) const {
         QFont f = m_base;
@@ -117,14 +126,15 @@ public:
                    (align & Qt::TextWordWrap) ? s : fm.elidedText(s, Qt::ElideRight, px(w)));
     }
 
-    void line(double x1, double y1, double x2, double y2, const QColor& colour = QColor(0x80, 0x80, 0x80)) {
+    void line(double x1, double y1, double x2, double y2,
+              const QColor& colour = QColor(0x80, 0x80, 0x80)) {
         p.setPen(QPen(colour, px(0.2)));
         p.drawLine(QPointF(px(x1), px(y1)), QPointF(px(x2), px(y2)));
     }
 
     QPainter& p;
 
-private:
+  private:
     double m_pxPerMm;
     double m_widthMm;
     QFont m_base;
@@ -140,7 +150,8 @@ struct Cell {
 double drawTable(Pen& pen, double x, double y, const std::vector<double>& widths,
                  const std::vector<QString>& header, const std::vector<std::vector<Cell>>& rows) {
     int headerLines = 1;
-    for (const QString& h : header) headerLines = std::max<int>(headerLines, static_cast<int>(h.count(u'\n')) + 1);
+    for (const QString& h : header)
+        headerLines = std::max<int>(headerLines, static_cast<int>(h.count(u'\n')) + 1);
     const double headerHeight = kRowMm * (headerLines == 1 ? 1 : 0.8 * headerLines);
     double cx = x;
     for (std::size_t c = 0; c < widths.size(); ++c) {
@@ -148,7 +159,8 @@ double drawTable(Pen& pen, double x, double y, const std::vector<double>& widths
         const double lh = headerHeight / headerLines;
         for (int l = 0; l < lines.size(); ++l) {
             pen.text(cx + 1, y + lh * (headerLines - lines.size() + l), widths[c] - 2, lh, lines[l],
-                     pen.font(8, true), c < 2 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
+                     pen.font(8, true),
+                     c < 2 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
         }
         cx += widths[c];
     }
@@ -172,7 +184,8 @@ double drawTable(Pen& pen, double x, double y, const std::vector<double>& widths
 
 void paintHeader(Pen& pen, double y, const ReportInput& in) {
     const std::uint8_t lang = in.languageId;
-    pen.text(0, y, pen.widthMm(), kTitleMm * 0.8, q(Pick(kReportTitle, lang)) + QStringLiteral(" \u2014 ") + q(kProductName),
+    pen.text(0, y, pen.widthMm(), kTitleMm * 0.8,
+             q(Pick(kReportTitle, lang)) + QStringLiteral(" \u2014 ") + q(kProductName),
              pen.font(16, true));
     y += kTitleMm;
     const double nameWidth = 50;
@@ -190,13 +203,16 @@ void paintHeader(Pen& pen, double y, const ReportInput& in) {
     row(q(Pick(kReportSource, lang)), in.source);
     const TuningImage& img = in.image;
     row(q(Pick(kReportBand, lang)),
-        QString::fromStdString(BandLimitText(img.byte(kBandLowHighPair), img.byte(kBandLowLowPair))) +
+        QString::fromStdString(
+            BandLimitText(img.byte(kBandLowHighPair), img.byte(kBandLowLowPair))) +
             QStringLiteral(" \u2013 ") +
-            QString::fromStdString(BandLimitText(img.byte(kBandHighHighPair), img.byte(kBandHighLowPair))));
+            QString::fromStdString(
+                BandLimitText(img.byte(kBandHighHighPair), img.byte(kBandHighLowPair))));
     if (in.before) {
         pen.text(0, y + 1, pen.widthMm(), kBeforeNoteMm - 2,
-                 q(FillIn(Pick(kReportBeforeNote, lang), {in.beforeTaken.toStdString()})), pen.font(8),
-                 Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, QColor(0x40, 0x40, 0x40));
+                 q(FillIn(Pick(kReportBeforeNote, lang), {in.beforeTaken.toStdString()})),
+                 pen.font(8), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+                 QColor(0x40, 0x40, 0x40));
     }
 }
 
@@ -231,10 +247,13 @@ void paintGroup(Pen& pen, double y, const ParameterGroup& g, const ReportInput& 
     std::vector<double> widths{12, 30};
     std::vector<QString> header{q(Pick(kReportPoint, lang)), q(Pick(kReportFrequency, lang))};
     for (int c = 0; c < columns; ++c) {
-        const QString name = columns > 1 ? q(g.columnHeaders[static_cast<std::size_t>(c)]) : QString();
+        const QString name =
+            columns > 1 ? q(g.columnHeaders[static_cast<std::size_t>(c)]) : QString();
         if (before) {
-            header.push_back((columns > 1 ? name + u'\n' : QString()) + q(Pick(kReportBeforeColumn, lang)));
-            header.push_back((columns > 1 ? name + u'\n' : QString()) + q(Pick(kReportAfterColumn, lang)));
+            header.push_back((columns > 1 ? name + u'\n' : QString()) +
+                             q(Pick(kReportBeforeColumn, lang)));
+            header.push_back((columns > 1 ? name + u'\n' : QString()) +
+                             q(Pick(kReportAfterColumn, lang)));
             widths.insert(widths.end(), {15, 15});
         } else {
             header.push_back(columns > 1 ? name : q(Pick(kReportValue, lang)));
@@ -248,7 +267,8 @@ void paintGroup(Pen& pen, double y, const ParameterGroup& g, const ReportInput& 
             hidden = true;
             continue;
         }
-        std::vector<Cell> row{{QString::number(p + 1)}, {QString::fromStdString(PointLabel(lower, p))}};
+        std::vector<Cell> row{{QString::number(p + 1)},
+                              {QString::fromStdString(PointLabel(lower, p))}};
         row.resize(header.size());
         for (const ValueSlot* s : picked) {
             if (s->point != p) continue;
@@ -268,8 +288,9 @@ void paintGroup(Pen& pen, double y, const ParameterGroup& g, const ReportInput& 
     for (double w : widths) tableWidth += w;
     const double end = drawTable(pen, 0, y, widths, header, rows);
     if (hidden) {
-        pen.text(0, end + 1, tableWidth, kRowMm * 1.6, q(Pick(kReportHiddenNote, lang)), pen.font(7),
-                 Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QColor(0x60, 0x60, 0x60));
+        pen.text(0, end + 1, tableWidth, kRowMm * 1.6, q(Pick(kReportHiddenNote, lang)),
+                 pen.font(7), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                 QColor(0x60, 0x60, 0x60));
     }
 
     const double chartX = tableWidth + 6;
@@ -282,7 +303,8 @@ void paintGroup(Pen& pen, double y, const ParameterGroup& g, const ReportInput& 
 
 void paintOther(Pen& pen, double y, const ReportInput& in) {
     const std::uint8_t lang = in.languageId;
-    pen.text(0, y, pen.widthMm(), kHeadingMm, q(Pick(kReportOtherValues, lang)), pen.font(11, true));
+    pen.text(0, y, pen.widthMm(), kHeadingMm, q(Pick(kReportOtherValues, lang)),
+             pen.font(11, true));
     y += kHeadingMm;
     const bool before = in.before.has_value();
     std::vector<double> widths{90, 22};
@@ -294,15 +316,18 @@ void paintOther(Pen& pen, double y, const ReportInput& in) {
     }
     std::vector<std::vector<Cell>> rows;
     auto add = [&](const QString& name, const QString& now, const QString& was) {
-        if (before) rows.push_back({{name}, {was}, {now, was != now}});
-        else rows.push_back({{name}, {now}});
+        if (before)
+            rows.push_back({{name}, {was}, {now, was != now}});
+        else
+            rows.push_back({{name}, {now}});
     };
     for (const ValueSlot* s : otherSlots()) {
         add(otherItemName(*s, lang), QString::number(StoredValue(in.image, *s)),
             before ? QString::number(StoredValue(*in.before, *s)) : QString());
     }
     for (const VolumeListSpec& list : kVolumeLists) {
-        add(q(Pick(kReportVolume, lang)) + QStringLiteral(" \u2014 ") + q(lang == 1 ? list.captionZh : list.captionEn),
+        add(q(Pick(kReportVolume, lang)) + QStringLiteral(" \u2014 ") +
+                q(lang == 1 ? list.captionZh : list.captionEn),
             volumeText(list, in.image), before ? volumeText(list, *in.before) : QString());
     }
     drawTable(pen, 0, y, widths, header, rows);
@@ -351,7 +376,8 @@ void PaintReport(QPagedPaintDevice& device, const ReportInput& in) {
     Pen pen(painter, device);
     const double heightMm = device.height() / pen.px(1);
     const std::vector<ReportPage> pages = LayoutReport(heightMm, in.before.has_value());
-    const QString serial = QString::fromStdString(InfoFieldText(in.image, kInfoFields[0])).trimmed();
+    const QString serial =
+        QString::fromStdString(InfoFieldText(in.image, kInfoFields[0])).trimmed();
     for (std::size_t n = 0; n < pages.size(); ++n) {
         if (n > 0) device.newPage();
         double y = 0;
@@ -371,11 +397,13 @@ void PaintReport(QPagedPaintDevice& device, const ReportInput& in) {
         }
         const double footer = heightMm - kFooterMm + 3;
         pen.line(0, footer - 1, pen.widthMm(), footer - 1, QColor(0xBB, 0xBB, 0xBB));
-        QString left = q(kProductName) + QStringLiteral(" \u00B7 ") + q(Pick(kReportTitle, in.languageId));
+        QString left =
+            q(kProductName) + QStringLiteral(" \u00B7 ") + q(Pick(kReportTitle, in.languageId));
         if (!serial.isEmpty()) left += QStringLiteral(" \u00B7 ") + serial;
-        left += QStringLiteral(" \u00B7 ") + in.printedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-        pen.text(0, footer, pen.widthMm() * 0.7, kFooterMm - 3, left, pen.font(7), Qt::AlignLeft | Qt::AlignVCenter,
-                 QColor(0x50, 0x50, 0x50));
+        left +=
+            QStringLiteral(" \u00B7 ") + in.printedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        pen.text(0, footer, pen.widthMm() * 0.7, kFooterMm - 3, left, pen.font(7),
+                 Qt::AlignLeft | Qt::AlignVCenter, QColor(0x50, 0x50, 0x50));
         pen.text(pen.widthMm() * 0.7, footer, pen.widthMm() * 0.3, kFooterMm - 3,
                  q(FillIn(Pick(kReportPage, in.languageId),
                           {std::to_string(n + 1), std::to_string(pages.size())})),
@@ -396,7 +424,8 @@ bool WriteReportPdf(const QString& path, const ReportInput& input, const QPageSi
         writer.setPageLayout(QPageLayout(pageSize, QPageLayout::Portrait,
                                          QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
                                          QPageLayout::Millimeter));
-        const QString serial = QString::fromStdString(InfoFieldText(input.image, kInfoFields[0])).trimmed();
+        const QString serial =
+            QString::fromStdString(InfoFieldText(input.image, kInfoFields[0])).trimmed();
         writer.setTitle(q(Pick(kReportTitle, input.languageId)) +
                         (serial.isEmpty() ? QString() : QStringLiteral(" ") + serial));
         writer.setCreator(q(kProductName) + u' ' + q(kProductVersion));

@@ -24,7 +24,8 @@ bool sameText(std::string_view a, std::string_view b) {
 
 std::string_view trimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -35,7 +36,8 @@ std::string itemName(const ParameterGroup& g, int element) {
         case EditorLayout::PerPoint:
             return point;
         case EditorLayout::TwoPerPoint:
-            return std::string(g.columnHeaders[static_cast<std::size_t>(element % 2)]) + " " + point;
+            return std::string(g.columnHeaders[static_cast<std::size_t>(element % 2)]) + " " +
+                   point;
         case EditorLayout::TwoColumns:
             return std::string(g.columnHeaders[element < kPoints ? 0 : 1]) + " " + point;
         case EditorLayout::TwoRows:
@@ -133,7 +135,8 @@ bool splitCsv(std::string_view text, std::vector<Record>& records, int& badLine)
                     ++i;
                 }
             } else {
-                while (i < text.size() && text[i] != ',' && text[i] != '\n') field.push_back(text[i++]);
+                while (i < text.size() && text[i] != ',' && text[i] != '\n')
+                    field.push_back(text[i++]);
                 if (!field.empty() && field.back() == '\r') field.pop_back();
             }
             rec.fields.push_back(field);
@@ -173,7 +176,7 @@ struct JsonValue {
 };
 
 class JsonReader {
-public:
+  public:
     explicit JsonReader(std::string_view text) : m_text(text) {}
 
     // Every top-level value, in order; false with the problem's line and what.
@@ -189,7 +192,7 @@ public:
     int errorLine() const { return m_errorLine; }
     const std::string& error() const { return m_error; }
 
-private:
+  private:
     static constexpr int kMaxDepth = 64;
 
     bool fail(std::string what) {
@@ -254,7 +257,8 @@ private:
         }
         for (;;) {
             skipBlank();
-            if (m_pos >= m_text.size() || m_text[m_pos] != '"') return fail("a member name expected");
+            if (m_pos >= m_text.size() || m_text[m_pos] != '"')
+                return fail("a member name expected");
             std::string key;
             if (!string(key)) return false;
             if (!expect(':')) return false;
@@ -338,10 +342,14 @@ private:
         for (int k = 0; k < 4; ++k) {
             const char h = m_text[m_pos++];
             cp <<= 4;
-            if (h >= '0' && h <= '9') cp |= static_cast<unsigned>(h - '0');
-            else if (h >= 'a' && h <= 'f') cp |= static_cast<unsigned>(h - 'a' + 10);
-            else if (h >= 'A' && h <= 'F') cp |= static_cast<unsigned>(h - 'A' + 10);
-            else return fail("four hex digits expected after \\u");
+            if (h >= '0' && h <= '9')
+                cp |= static_cast<unsigned>(h - '0');
+            else if (h >= 'a' && h <= 'f')
+                cp |= static_cast<unsigned>(h - 'a' + 10);
+            else if (h >= 'A' && h <= 'F')
+                cp |= static_cast<unsigned>(h - 'A' + 10);
+            else
+                return fail("four hex digits expected after \\u");
         }
         return true;
     }
@@ -360,14 +368,30 @@ private:
             if (m_pos >= m_text.size()) return fail("a string does not end");
             const char e = m_text[m_pos++];
             switch (e) {
-                case '"': out.push_back('"'); break;
-                case '\\': out.push_back('\\'); break;
-                case '/': out.push_back('/'); break;
-                case 'b': out.push_back('\b'); break;
-                case 'f': out.push_back('\f'); break;
-                case 'n': out.push_back('\n'); break;
-                case 'r': out.push_back('\r'); break;
-                case 't': out.push_back('\t'); break;
+                case '"':
+                    out.push_back('"');
+                    break;
+                case '\\':
+                    out.push_back('\\');
+                    break;
+                case '/':
+                    out.push_back('/');
+                    break;
+                case 'b':
+                    out.push_back('\b');
+                    break;
+                case 'f':
+                    out.push_back('\f');
+                    break;
+                case 'n':
+                    out.push_back('\n');
+                    break;
+                case 'r':
+                    out.push_back('\r');
+                    break;
+                case 't':
+                    out.push_back('\t');
+                    break;
                 case 'u': {
                     unsigned cp = 0;
                     if (!hex4(cp)) return false;
@@ -402,7 +426,7 @@ private:
 
 // Checks rows one by one and collects what they name.
 class RowChecker {
-public:
+  public:
     explicit RowChecker(ImportResult& result) : m_result(result) {}
 
     void problem(int line, ImportIssue issue, std::string text = {}, std::string text2 = {},
@@ -419,7 +443,8 @@ public:
         group = trimmed(group);
         item = trimmed(item);
         bool knownGroup = false;
-        for (const ValueSlot& s : ValueSlots()) knownGroup = knownGroup || sameText(s.group->code, group);
+        for (const ValueSlot& s : ValueSlots())
+            knownGroup = knownGroup || sameText(s.group->code, group);
         if (!knownGroup) return problem(line, ImportIssue::UnknownGroup, std::string(group));
         const ValueSlot* slot = FindValueSlot(group, item);
         if (slot == nullptr) {
@@ -447,7 +472,7 @@ public:
 
     int rows() const { return m_rows; }
 
-private:
+  private:
     static std::string_view FindGroupCode(std::string_view group) {
         for (const ValueSlot& s : ValueSlots()) {
             if (sameText(s.group->code, group)) return s.group->code;
@@ -528,8 +553,8 @@ void parseJson(std::string_view text, ImportResult& result) {
         const JsonValue* point = row.member("point");
         const JsonValue* value = row.member("value");
         bool complete = true;
-        for (const auto& [m, name] : {std::pair{group, "group"}, std::pair{point, "point"},
-                                      std::pair{value, "value"}}) {
+        for (const auto& [m, name] :
+             {std::pair{group, "group"}, std::pair{point, "point"}, std::pair{value, "value"}}) {
             if (m == nullptr) {
                 check.problem(row.line, ImportIssue::JsonMember, name);
                 complete = false;
@@ -582,7 +607,8 @@ double ImageBandLowerMhz(const TuningImage& image) {
 }
 
 double ImageBandUpperMhz(const TuningImage& image) {
-    return LeadingNumber(BandLimitText(image.byte(kBandHighHighPair), image.byte(kBandHighLowPair)));
+    return LeadingNumber(
+        BandLimitText(image.byte(kBandHighHighPair), image.byte(kBandHighLowPair)));
 }
 
 std::string InfoFieldText(const TuningImage& image, const InfoField& field) {
@@ -710,15 +736,15 @@ std::string FormatValues(const TuningImage& image, ValuesFormat format, std::uin
 ImportResult ParseValues(std::string_view text) {
     ImportResult result;
     if (text.size() > kMaxValuesFile) {
-        result.problems.push_back({0, ImportIssue::TooLarge, {}, {},
-                                   static_cast<long long>(kMaxValuesFile)});
+        result.problems.push_back(
+            {0, ImportIssue::TooLarge, {}, {}, static_cast<long long>(kMaxValuesFile)});
         return result;
     }
     // A byte order mark, as spreadsheet programs write one, is not text.
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     std::size_t first = 0;
-    while (first < text.size() &&
-           (text[first] == ' ' || text[first] == '\t' || text[first] == '\r' || text[first] == '\n')) {
+    while (first < text.size() && (text[first] == ' ' || text[first] == '\t' ||
+                                   text[first] == '\r' || text[first] == '\n')) {
         ++first;
     }
     if (first < text.size() && (text[first] == '{' || text[first] == '[')) {

@@ -55,7 +55,7 @@ std::string InfoFieldText(const TuningImage& image, const InfoField& field);
 struct ValueRow {
     const ValueSlot* slot;
     std::string_view label;  // the point's frequency ("400.225000"); empty without a point
-    int value;                 // as stored
+    int value;               // as stored
 };
 
 // Every value of the image, in ValueSlots() order. The labels live in `labels`

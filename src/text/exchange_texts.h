@@ -34,20 +34,18 @@ inline constexpr std::array<TextPair, kInfoFields.size()> kInfoFieldNames{{
 
 // ---- Export and import ----
 
-inline constexpr std::string_view kExchangeFileFilter =
-    "CSV (*.csv);;JSON (*.json)";
+inline constexpr std::string_view kExchangeFileFilter = "CSV (*.csv);;JSON (*.json)";
 inline constexpr std::string_view kImportFileFilter = "CSV, JSON (*.csv *.json);;All files (*)";
 inline constexpr TextPair kExportTitle{"导出数值", "Export Values"};
 inline constexpr TextPair kImportTitle{"导入数值", "Import Values"};
 // %1: the file, %2: the system's reason.
-inline constexpr TextPair kExportFailed{"无法写入 %1：%2\n数值没有导出。",
-                                        "%1 could not be written: %2\nThe values were not exported."};
-inline constexpr TextPair kImportCannotRead{"无法读取 %1：%2",
-                                            "%1 could not be read: %2"};
+inline constexpr TextPair kExportFailed{
+    "无法写入 %1：%2\n数值没有导出。",
+    "%1 could not be written: %2\nThe values were not exported."};
+inline constexpr TextPair kImportCannotRead{"无法读取 %1：%2", "%1 could not be read: %2"};
 // %1: the file; the problems follow, one a line.
-inline constexpr TextPair kImportRefused{
-    "%1 没有导入，窗口中的数值未作任何改变：",
-    "%1 was not imported; nothing in the window has changed:"};
+inline constexpr TextPair kImportRefused{"%1 没有导入，窗口中的数值未作任何改变：",
+                                         "%1 was not imported; nothing in the window has changed:"};
 // %1: how many problems were not listed.
 inline constexpr TextPair kImportMoreProblems{"……另有 %1 处错误", "... and %1 more"};
 // %1: how many values, %2: the file. In the status bar.
@@ -85,9 +83,8 @@ inline constexpr TextPair kImportOutOfRange{"%4 的数值 %1 超出范围 %2..%3
 inline constexpr TextPair kImportDuplicate{"%1 已在第 %2 行给出", "%1 is named on line %2 already"};
 // %1: what the JSON reader found wrong.
 inline constexpr TextPair kImportBadJson{"JSON 格式错误：%1", "not valid JSON: %1"};
-inline constexpr TextPair kImportJsonRow{
-    "数值应为含 group、point、value 的对象",
-    "a value must be an object with group, point and value"};
+inline constexpr TextPair kImportJsonRow{"数值应为含 group、point、value 的对象",
+                                         "a value must be an object with group, point and value"};
 // %1: the member's name.
 inline constexpr TextPair kImportJsonMember{"缺少 \"%1\"", "\"%1\" is missing"};
 

@@ -1,11 +1,10 @@
-#include <QtTest>
-
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrintPreviewDialog>
 #include <QProcess>
 #include <QStatusBar>
+#include <QtTest>
 
 #include "mainwin/frm_main.h"
 #include "records/tuning_records.h"
@@ -28,7 +27,8 @@ struct Window {
 
     explicit Window(bool chinese = false, const QString& records = {}) {
         QFile::copy(DEFAULT_DAT, dir.filePath("CSWJ.dat"));
-        portSettings = std::make_unique<QSettings>(dir.filePath("ports.conf"), QSettings::IniFormat);
+        portSettings =
+            std::make_unique<QSettings>(dir.filePath("ports.conf"), QSettings::IniFormat);
         if (chinese) settings.setValue(kSettingsKey, "Language", {StoredValue::Kind::Text, "1", 0});
         MainWindowOptions o;
         o.programDir = dir.path();
@@ -47,17 +47,20 @@ struct Window {
     QString file(const QString& name) const { return dir.filePath(name); }
     void write(const QString& name, const QByteArray& text) const {
         QFile f(file(name));
-        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size()) qFatal("cannot write %s", qPrintable(name));
+        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
+            qFatal("cannot write %s", qPrintable(name));
     }
     QString status() const { return w->findChild<QLabel*>("StatusMessage")->text(); }
-    QString lastMessage() const { return dialogs.messages.empty() ? QString() : dialogs.messages.back().text; }
+    QString lastMessage() const {
+        return dialogs.messages.empty() ? QString() : dialogs.messages.back().text;
+    }
 };
 
 }  // namespace
 
 class TestValueExchange : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void fileMenuHoldsTheItems_data();
     void fileMenuHoldsTheItems();
     void exportThenImportIsOneUndoStep_data();
@@ -95,8 +98,11 @@ void TestValueExchange::fileMenuHoldsTheItems_data() {
     QTest::addColumn<bool>("chinese");
     QTest::addColumn<QStringList>("texts");
     QTest::newRow("English") << false
-                             << QStringList{"&Export Values...", "&Import Values...", "&Print Report..."};
-    QTest::newRow("Chinese") << true << QStringList{"导出数值(&E)...", "导入数值(&I)...", "打印调试报告(&P)..."};
+                             << QStringList{"&Export Values...", "&Import Values...",
+                                            "&Print Report..."};
+    QTest::newRow("Chinese") << true
+                             << QStringList{"导出数值(&E)...", "导入数值(&I)...",
+                                            "打印调试报告(&P)..."};
 }
 
 void TestValueExchange::fileMenuHoldsTheItems() {
@@ -171,8 +177,9 @@ void TestValueExchange::aBadRowAppliesNothing_data() {
     const QByteArray rows = "group,title,point,label,value\nGGL,,point 1,,100\nDGL,,point 8,,100\n";
     QTest::newRow("point 8") << false << rows << "line 3: group DGL has no point \"point 8\"";
     QTest::newRow("point 8, Chinese") << true << rows << "第 3 行：参数组 DGL 没有频点 \"point 8\"";
-    QTest::newRow("over the range") << false << QByteArray("[{\"group\":\"SQ0K\",\"point\":\"point 1\",\"value\":128}]")
-                                    << "line 1: the value 128 of SQ0K point 1 is outside 0..127";
+    QTest::newRow("over the range")
+        << false << QByteArray("[{\"group\":\"SQ0K\",\"point\":\"point 1\",\"value\":128}]")
+        << "line 1: the value 128 of SQ0K point 1 is outside 0..127";
 }
 
 void TestValueExchange::aBadRowAppliesNothing() {
@@ -250,7 +257,8 @@ void TestValueExchange::reportShowsTheValuesBeforeTheLastWrite() {
     // The radio's data, as a file opened into the window.
     ByteArray dat;
     QVERIFY(EncodeTuningFile(radio, dat));
-    f.write("radio.dat", QByteArray(reinterpret_cast<const char*>(dat.data()), qsizetype(dat.size())));
+    f.write("radio.dat",
+            QByteArray(reinterpret_cast<const char*>(dat.data()), qsizetype(dat.size())));
     f.dialogs.openAnswers.push_back(f.file("radio.dat"));
     f.action("mnuFileOpen")->trigger();
     const QString out = printedReport(f);

@@ -11,7 +11,7 @@ namespace {
 
 // Counts the paint events a widget receives.
 class PaintCounter : public QObject {
-public:
+  public:
     int paints = 0;
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() == QEvent::Paint) ++paints;
@@ -35,7 +35,7 @@ int shownAt(const CurveModel& m, std::size_t series, int point) {
 
 class TestPointChart : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void everyPointPanelHasOne();
     void followsAnEditAndMarksItsPoint_data();
     void followsAnEditAndMarksItsPoint();
@@ -49,7 +49,8 @@ void TestPointChart::everyPointPanelHasOne() {
     PanelFixture f;
     int charts = 0;
     for (const ParameterGroup& g : kGroups) {
-        PointChart* chart = chartOf(f, QString::fromLatin1(g.code.data(), qsizetype(g.code.size())));
+        PointChart* chart =
+            chartOf(f, QString::fromLatin1(g.code.data(), qsizetype(g.code.size())));
         QCOMPARE(chart != nullptr, HasCurve(g));
         if (!chart) continue;
         ++charts;
@@ -100,7 +101,8 @@ void TestPointChart::followsAnEditAndMarksItsPoint() {
     // The other column, where there is one, and the other points keep their values.
     for (const CurveSeries& s : chart->model().series) {
         for (const CurvePoint& p : s.points) {
-            if (&s != &chart->model().series[std::size_t(series)] || p.point != point) QCOMPARE(p.value, 0);
+            if (&s != &chart->model().series[std::size_t(series)] || p.point != point)
+                QCOMPARE(p.value, 0);
         }
     }
 }

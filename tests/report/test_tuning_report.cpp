@@ -1,8 +1,7 @@
-#include <QtTest>
-
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtTest>
 
 #include "report/tuning_report.h"
 #include "storage/value_table.h"
@@ -12,7 +11,8 @@ using namespace corvane;
 namespace {
 
 void setText(TuningImage& img, std::size_t offset, const char* text) {
-    for (std::size_t i = 0; text[i] != 0; ++i) img.setByte(offset + i, static_cast<std::uint8_t>(text[i]));
+    for (std::size_t i = 0; text[i] != 0; ++i)
+        img.setByte(offset + i, static_cast<std::uint8_t>(text[i]));
 }
 
 // A radio tuned for 400..470 MHz with its identity and a value per point that tells the point.
@@ -27,13 +27,17 @@ TuningImage fixedImage() {
     img.setByte(149, 40);
     img.setByte(151, 47);
     for (const ValueSlot& s : ValueSlots()) {
-        StoreValue(img, s, std::min(s.maximum, std::max(s.minimum, 100 + 10 * std::max(0, s.point) + s.series)));
+        StoreValue(
+            img, s,
+            std::min(s.maximum, std::max(s.minimum, 100 + 10 * std::max(0, s.point) + s.series)));
     }
     img.setWordLE(77, 2411);  // GGL point 1
     return img;
 }
 
-double paintHeightMm(const QPageSize& size) { return size.size(QPageSize::Millimeter).height() - 30.0; }
+double paintHeightMm(const QPageSize& size) {
+    return size.size(QPageSize::Millimeter).height() - 30.0;
+}
 
 QString run(const QString& program, const QStringList& args) {
     QProcess p;
@@ -49,14 +53,15 @@ int pdfPages(const QString& pdf) {
 }
 
 QString pageText(const QString& pdf, int page) {
-    return run("pdftotext", {"-layout", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+    return run("pdftotext",
+               {"-layout", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
 }
 
 }  // namespace
 
 class TestTuningReport : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void layoutKeepsEveryPartWhole_data();
     void layoutKeepsEveryPartWhole();
@@ -65,7 +70,7 @@ private slots:
     void pointsAboveTheBandAreLeftOut();
     void anUnwritableFileLeavesNothing();
 
-private:
+  private:
     QTemporaryDir m_dir;
 };
 
@@ -141,21 +146,25 @@ void TestTuningReport::pdfHoldsTheReport() {
     QVERIFY(sizeName.contains(page == QPageSize::A4 ? "(A4)" : "(letter)", Qt::CaseInsensitive));
     for (std::size_t n = 0; n < pages.size(); ++n) {
         const QString text = pageText(pdf, static_cast<int>(n) + 1);
-        QVERIFY2(text.contains(language == 1 ? QString("第 %1 页，共 %2 页").arg(n + 1).arg(pages.size())
-                                             : QString("Page %1 of %2").arg(n + 1).arg(pages.size())),
-                 qPrintable(text));
+        QVERIFY2(
+            text.contains(language == 1 ? QString("第 %1 页，共 %2 页").arg(n + 1).arg(pages.size())
+                                        : QString("Page %1 of %2").arg(n + 1).arg(pages.size())),
+            qPrintable(text));
         for (const ReportBlock& b : pages[n]) {
             if (b.kind != ReportBlock::Kind::Group) continue;
-            const QString title = QString::fromUtf8(language == 1 ? b.group->titleZh.data() : b.group->titleEn.data(),
-                                                    language == 1 ? qsizetype(b.group->titleZh.size())
-                                                                  : qsizetype(b.group->titleEn.size()));
-            QVERIFY2(text.contains(title + " (" + QString::fromLatin1(b.group->code.data(), b.group->code.size()) + ")"),
+            const QString title =
+                QString::fromUtf8(language == 1 ? b.group->titleZh.data() : b.group->titleEn.data(),
+                                  language == 1 ? qsizetype(b.group->titleZh.size())
+                                                : qsizetype(b.group->titleEn.size()));
+            QVERIFY2(text.contains(title + " (" +
+                                   QString::fromLatin1(b.group->code.data(), b.group->code.size()) +
+                                   ")"),
                      qPrintable(title + " on page " + QString::number(n + 1)));
         }
     }
     const QString first = pageText(pdf, 1);
-    for (const char* expected : {"A7K22", "CV-8", "M123456", "V1.3", "20261130", "2026-12-01 09:30", "09:12",
-                                 "400 – 470", "2411", "400.225000", "460.225000"}) {
+    for (const char* expected : {"A7K22", "CV-8", "M123456", "V1.3", "20261130", "2026-12-01 09:30",
+                                 "09:12", "400 – 470", "2411", "400.225000", "460.225000"}) {
         QVERIFY2(first.contains(QString::fromUtf8(expected)), expected);
     }
     QVERIFY(first.contains(language == 1 ? "调试报告" : "Tuning Report"));

@@ -1,5 +1,4 @@
 #include <QtTest>
-
 #include <random>
 #include <set>
 
@@ -15,7 +14,8 @@ namespace {
 // Random bytes everywhere, and every named value a random one within its range.
 TuningImage randomImage(std::mt19937& rng) {
     TuningImage img;
-    for (std::size_t i = 0; i < TuningImage::kSize; ++i) img.setByte(i, static_cast<std::uint8_t>(rng()));
+    for (std::size_t i = 0; i < TuningImage::kSize; ++i)
+        img.setByte(i, static_cast<std::uint8_t>(rng()));
     for (const ValueSlot& s : ValueSlots()) {
         std::uniform_int_distribution<int> value(s.minimum, s.maximum);
         StoreValue(img, s, value(rng));
@@ -46,7 +46,7 @@ const std::string kHeader = "group,title,point,label,value\n";
 
 class TestValueTable : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void slotsFollowTheCatalogue();
     void roundTrip_data();
     void roundTrip();
@@ -100,8 +100,8 @@ void TestValueTable::roundTrip() {
     std::mt19937 rng(seed);
     const TuningImage source = randomImage(rng);
     const TuningImage target = randomImage(rng);
-    const std::string text =
-        FormatValues(source, static_cast<ValuesFormat>(format), static_cast<std::uint8_t>(language));
+    const std::string text = FormatValues(source, static_cast<ValuesFormat>(format),
+                                          static_cast<std::uint8_t>(language));
 
     const ImportResult r = ParseValues(text);
     QVERIFY2(r.ok(), r.problems.empty() ? "" : ImportProblemText(r.problems.front(), 0).c_str());
@@ -118,8 +118,9 @@ void TestValueTable::roundTrip() {
 void TestValueTable::importNamesOnlyWhatItNames() {
     std::mt19937 rng(9);
     const TuningImage before = randomImage(rng);
-    const ImportResult r = ParseValues(kHeader + "GGL,High Power,point 3,420.225000,1234\n"
-                                                 "st,,mod2 point 1,, 17 \n");
+    const ImportResult r = ParseValues(kHeader +
+                                       "GGL,High Power,point 3,420.225000,1234\n"
+                                       "st,,mod2 point 1,, 17 \n");
     QVERIFY(r.ok());
     TuningImage after = before;
     ApplyValues(after, r.values);
@@ -138,45 +139,50 @@ void TestValueTable::badRows_data() {
     QTest::addColumn<ImportIssue>("issue");
     const QByteArray h = QByteArray::fromStdString(kHeader);
     const QByteArray ok = "GGL,High Power,point 1,400.225000,2000\n";
-    QTest::newRow("unknown group") << h + ok + "XYZ,,point 1,,5\n" << 3 << ImportIssue::UnknownGroup;
+    QTest::newRow("unknown group") << h + ok + "XYZ,,point 1,,5\n"
+                                   << 3 << ImportIssue::UnknownGroup;
     QTest::newRow("point 8") << h + ok + "GGL,,point 8,,5\n" << 3 << ImportIssue::UnknownPoint;
-    QTest::newRow("over the range") << h + ok + "GGL,,point 2,,4096\n" << 3 << ImportIssue::OutOfRange;
+    QTest::newRow("over the range") << h + ok + "GGL,,point 2,,4096\n"
+                                    << 3 << ImportIssue::OutOfRange;
     QTest::newRow("under the range") << h + "SF,,RX,,9\n" << 2 << ImportIssue::OutOfRange;
-    QTest::newRow("far over the range")
-        << h + "SQ9K,,point 1,,99999999999999999999\n" << 2 << ImportIssue::OutOfRange;
-    QTest::newRow("a missing column") << h + ok + "GGL,High Power,point 2,2000\n" << 3
-                                      << ImportIssue::FieldCount;
+    QTest::newRow("far over the range") << h + "SQ9K,,point 1,,99999999999999999999\n"
+                                        << 2 << ImportIssue::OutOfRange;
+    QTest::newRow("a missing column") << h + ok + "GGL,High Power,point 2,2000\n"
+                                      << 3 << ImportIssue::FieldCount;
     QTest::newRow("a non-number") << h + ok + "GGL,,point 2,,12a\n" << 3 << ImportIssue::NotANumber;
     QTest::newRow("a fraction") << h + "GGL,,point 2,,12.5\n" << 2 << ImportIssue::NotANumber;
     QTest::newRow("an empty value") << h + "GGL,,point 2,,\n" << 2 << ImportIssue::NotANumber;
     QTest::newRow("named twice") << h + ok + "ggl,,POINT 1,,7\n" << 3 << ImportIssue::Duplicate;
     QTest::newRow("identity rows count lines")
-        << "Serial number,A1\nModel,X\n\n" + h + ok + "GGL,,point 9,,1\n" << 6
-        << ImportIssue::UnknownPoint;
+        << "Serial number,A1\nModel,X\n\n" + h + ok + "GGL,,point 9,,1\n"
+        << 6 << ImportIssue::UnknownPoint;
     QTest::newRow("a quoted line break counts") << h + "GGL,\"two\nlines\",point 1,,1\nGGL,,p,,1\n"
                                                 << 4 << ImportIssue::UnknownPoint;
-    QTest::newRow("an open quote") << h + ok + "GGL,\"High,point 1,,1\n" << 3 << ImportIssue::OpenQuote;
+    QTest::newRow("an open quote") << h + ok + "GGL,\"High,point 1,,1\n"
+                                   << 3 << ImportIssue::OpenQuote;
     QTest::newRow("no header") << ok << 0 << ImportIssue::NoHeader;
-    QTest::newRow("header lacks value") << QByteArray("group,title,point,label\nGGL,,point 1,\n")
-                                        << 1 << ImportIssue::HeaderLacks;
+    QTest::newRow("header lacks value")
+        << QByteArray("group,title,point,label\nGGL,,point 1,\n") << 1 << ImportIssue::HeaderLacks;
     QTest::newRow("no values") << h << 0 << ImportIssue::NoValues;
     QTest::newRow("empty file") << QByteArray() << 0 << ImportIssue::NoHeader;
     QTest::newRow("json over the range")
-        << QByteArray("{\"values\": [\n {\"group\": \"GGL\", \"point\": \"point 1\", \"value\": 1},\n"
-                      " {\"group\": \"DGL\", \"point\": \"point 1\", \"value\": 5000}\n]}\n")
+        << QByteArray(
+               "{\"values\": [\n {\"group\": \"GGL\", \"point\": \"point 1\", \"value\": 1},\n"
+               " {\"group\": \"DGL\", \"point\": \"point 1\", \"value\": 5000}\n]}\n")
         << 3 << ImportIssue::OutOfRange;
     QTest::newRow("json value as text")
         << QByteArray("[{\"group\": \"GGL\", \"point\": \"point 1\", \"value\": \"12\"}]") << 1
         << ImportIssue::NotANumber;
     QTest::newRow("json missing member")
         << QByteArray("{\"group\": \"GGL\", \"value\": 12}\n") << 1 << ImportIssue::JsonMember;
-    QTest::newRow("json row not an object") << QByteArray("{\"values\": [\n 12\n]}") << 2
-                                            << ImportIssue::JsonRow;
+    QTest::newRow("json row not an object")
+        << QByteArray("{\"values\": [\n 12\n]}") << 2 << ImportIssue::JsonRow;
     QTest::newRow("json syntax")
         << QByteArray("{\"values\": [\n {\"group\": \"GGL\" \"point\": \"point 1\"}\n]}") << 2
         << ImportIssue::BadJson;
     QTest::newRow("json nested too deeply") << QByteArray(5000, '[') << 1 << ImportIssue::BadJson;
-    QTest::newRow("too large") << QByteArray(int(kMaxValuesFile) + 1, ' ') << 0 << ImportIssue::TooLarge;
+    QTest::newRow("too large") << QByteArray(int(kMaxValuesFile) + 1, ' ') << 0
+                               << ImportIssue::TooLarge;
 }
 
 void TestValueTable::badRows() {
@@ -202,7 +208,8 @@ void TestValueTable::everyBadRowIsReported() {
     QCOMPARE(r.problems.size(), std::size_t(2));
     QCOMPARE(r.problems[0].line, 3);
     QCOMPARE(r.problems[1].line, 5);
-    QCOMPARE(ImportProblemText(r.problems[1], 0), std::string("line 5: the value \"x\" is not a whole number"));
+    QCOMPARE(ImportProblemText(r.problems[1], 0),
+             std::string("line 5: the value \"x\" is not a whole number"));
 }
 
 void TestValueTable::readsOtherLayouts_data() {
@@ -213,7 +220,8 @@ void TestValueTable::readsOtherLayouts_data() {
         "a.dat,S1,GGL,point 1,400.225000,2000\n"
         "a.dat,S1,QTDQT,DQT point 7,,33\n");
     QTest::newRow("json lines") << QByteArray(
-        "{\"file\":\"a.dat\",\"serial\":\"S1\",\"group\":\"GGL\",\"point\":\"point 1\",\"label\":\"\","
+        "{\"file\":\"a.dat\",\"serial\":\"S1\",\"group\":\"GGL\",\"point\":\"point "
+        "1\",\"label\":\"\","
         "\"value\":2000}\n"
         "{\"file\":\"a.dat\",\"serial\":\"S1\",\"group\":\"QTDQT\",\"point\":\"DQT point 7\","
         "\"label\":\"\",\"value\":33}\n");
@@ -249,13 +257,16 @@ void TestValueTable::quotedFields() {
 
 void TestValueTable::problemTextsInBothLanguages() {
     const ImportProblem p{7, ImportIssue::OutOfRange, "GGL point 2", "4096", 0, 0, 4095};
-    QCOMPARE(ImportProblemText(p, 0), std::string("line 7: the value 4096 of GGL point 2 is outside 0..4095"));
-    QCOMPARE(ImportProblemText(p, 1), std::string("第 7 行：GGL point 2 的数值 4096 超出范围 0..4095"));
+    QCOMPARE(ImportProblemText(p, 0),
+             std::string("line 7: the value 4096 of GGL point 2 is outside 0..4095"));
+    QCOMPARE(ImportProblemText(p, 1),
+             std::string("第 7 行：GGL point 2 的数值 4096 超出范围 0..4095"));
 }
 
 void TestValueTable::curveFollowsTheBand() {
     TuningImage img;
-    for (int p = 0; p < kPoints; ++p) img.setWordLE(77 + 2 * static_cast<std::size_t>(p), static_cast<std::uint16_t>(1000 + p));
+    for (int p = 0; p < kPoints; ++p)
+        img.setWordLE(77 + 2 * static_cast<std::size_t>(p), static_cast<std::uint16_t>(1000 + p));
     img.setWordLE(77 + 12, 5000);  // above the maximum: shown as the maximum
     const ParameterGroup& ggl = *FindGroup("GGL");
     CurveModel all = BuildCurve(img, ggl, 400, 470);

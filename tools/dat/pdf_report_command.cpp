@@ -47,8 +47,10 @@ int RunReportCommand(const std::vector<std::string>& args, const DatLoader& load
             files.push_back(a);
         }
     }
-    if (files.size() != 2) return fail("report: usage: corvane-dat report [--page A4|Letter] "
-                                       "[--language en|zh] FILE.dat OUT.pdf");
+    if (files.size() != 2)
+        return fail(
+            "report: usage: corvane-dat report [--page A4|Letter] "
+            "[--language en|zh] FILE.dat OUT.pdf");
     TuningImage image;
     std::string problem;
     if (!load(files[0], image, problem)) return fail(problem);

@@ -9,7 +9,8 @@
 namespace corvane {
 
 // Loads a tuning data file; false with a one-line problem naming it.
-using DatLoader = std::function<bool(const std::string& path, TuningImage& image, std::string& problem)>;
+using DatLoader =
+    std::function<bool(const std::string& path, TuningImage& image, std::string& problem)>;
 
 // `corvane-dat report [--page A4|Letter] [--language en|zh] FILE.dat OUT.pdf`:
 // the window's printable tuning report as a PDF file, made on the offscreen

@@ -1,7 +1,6 @@
-#include <QtTest>
-
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtTest>
 
 using namespace Qt::StringLiterals;
 
@@ -13,7 +12,8 @@ struct Run {
     QByteArray err;
 };
 
-Run run(const QString& program, const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+Run run(const QString& program, const QStringList& args,
+        const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(program, args);
@@ -27,14 +27,14 @@ Run run(const QString& program, const QStringList& args, const QProcessEnvironme
 // `corvane-dat report`: the tuning report as a PDF, without a window.
 class TestDatReport : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void makesThePdf_data();
     void makesThePdf();
     void refusals_data();
     void refusals();
     void otherCommandsStartNoGui();
 
-private:
+  private:
     QTemporaryDir m_dir;
 };
 
@@ -59,13 +59,15 @@ void TestDatReport::makesThePdf() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("QT_QPA_PLATFORM");
     env.remove("DISPLAY");
-    const Run r = run(DAT_EXE, QStringList{"report"} + options + QStringList{DEFAULT_DAT, pdf}, env);
+    const Run r =
+        run(DAT_EXE, QStringList{"report"} + options + QStringList{DEFAULT_DAT, pdf}, env);
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, QByteArray());
     QCOMPARE(r.err, QByteArray());
     const Run info = run("pdfinfo", {pdf});
     QVERIFY2(info.out.contains("Pages:           3"), info.out.constData());
-    QVERIFY2(QString::fromUtf8(info.out).contains("(" + paper + ")", Qt::CaseInsensitive), info.out.constData());
+    QVERIFY2(QString::fromUtf8(info.out).contains("(" + paper + ")", Qt::CaseInsensitive),
+             info.out.constData());
     const QString text = QString::fromUtf8(run("pdftotext", {"-layout", pdf, "-"}).out);
     for (const QString& t : texts) QVERIFY2(text.contains(t), qPrintable(t));
 }
@@ -77,15 +79,18 @@ void TestDatReport::refusals_data() {
     QTest::newRow("no such file") << QStringList{"report", m_dir.filePath("none.dat"), out}
                                   << u"none.dat: cannot be read"_s;
     QFile text(m_dir.filePath("notes.dat"));
-    if (!text.open(QIODevice::WriteOnly) || text.write("radio notes\n") < 0) qFatal("cannot write notes.dat");
+    if (!text.open(QIODevice::WriteOnly) || text.write("radio notes\n") < 0)
+        qFatal("cannot write notes.dat");
     text.close();
-    QTest::newRow("not a tuning file") << QStringList{"report", text.fileName(), out}
-                                       << u"not a tuning data file"_s;
+    QTest::newRow("not a tuning file")
+        << QStringList{"report", text.fileName(), out} << u"not a tuning data file"_s;
     QTest::newRow("an unknown page") << QStringList{"report", "--page", "A3", DEFAULT_DAT, out}
                                      << u"--page takes A4 or Letter, not 'A3'"_s;
-    QTest::newRow("one file only") << QStringList{"report", DEFAULT_DAT} << u"usage: corvane-dat report"_s;
-    QTest::newRow("an unwritable output") << QStringList{"report", DEFAULT_DAT, m_dir.filePath("no/such.pdf")}
-                                          << u"no/such.pdf: cannot be written"_s;
+    QTest::newRow("one file only")
+        << QStringList{"report", DEFAULT_DAT} << u"usage: corvane-dat report"_s;
+    QTest::newRow("an unwritable output")
+        << QStringList{"report", DEFAULT_DAT, m_dir.filePath("no/such.pdf")}
+        << u"no/such.pdf: cannot be written"_s;
 }
 
 void TestDatReport::refusals() {
