@@ -164,12 +164,12 @@ struct JsonValue {
     Type type = Type::Null;
     int line = 1;
     std::string text;  // a string's value, a number's or a literal's spelling
-    std::vector<JsonValue> items;
-    std::vector<std::pair<std::string, JsonValue>> members;
+    std::vector<JsonValue> items;      // an array's items, an object's member values
+    std::vector<std::string> keys;     // an object's member names, one per item
 
     const JsonValue* member(std::string_view name) const {
-        for (const auto& [key, value] : members) {
-            if (key == name) return &value;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (keys[i] == name) return &items[i];
         }
         return nullptr;
     }
@@ -264,7 +264,8 @@ class JsonReader {
             if (!expect(':')) return false;
             JsonValue member;
             if (!value(member, depth + 1)) return false;
-            v.members.emplace_back(std::move(key), std::move(member));
+            v.keys.push_back(std::move(key));
+            v.items.push_back(std::move(member));
             skipBlank();
             if (m_pos < m_text.size() && m_text[m_pos] == ',') {
                 ++m_pos;
