@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSaveFile>
@@ -31,12 +32,14 @@ constexpr std::size_t kListedProblems = 12;
 
 ValueExchange::ValueExchange(Context context, QWidget* window)
     : QObject(window), m_context(std::move(context)), m_window(window) {
-    m_observer = m_context.document.addObserver([this](const ChangeNotice& n) {
-        if (n.cause == ChangeCause::Replace || n.cause == ChangeCause::Clean) updateEnabled();
+    // The window's document goes before its children do: the observer stays
+    // with the document and does nothing once this is gone.
+    m_context.document.addObserver([self = QPointer<ValueExchange>(this)](const ChangeNotice& n) {
+        if (!self.isNull() && (n.cause == ChangeCause::Replace || n.cause == ChangeCause::Clean)) {
+            self->updateEnabled();
+        }
     });
 }
-
-ValueExchange::~ValueExchange() { m_context.document.removeObserver(m_observer); }
 
 std::vector<QAction*> ValueExchange::addTo(QMenu* menu) {
     auto add = [&](const char* name, void (ValueExchange::*command)()) {

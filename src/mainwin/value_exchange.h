@@ -46,7 +46,6 @@ class ValueExchange : public QObject {
     };
 
     ValueExchange(Context context, QWidget* window);
-    ~ValueExchange() override;
 
     // Adds the three items to `menu`, named mnuFileExport, mnuFileImport and
     // mnuFilePrintReport, and returns them; their captions come with the
@@ -62,7 +61,6 @@ class ValueExchange : public QObject {
 
     Context m_context;
     QWidget* m_window;
-    int m_observer = 0;
     std::vector<QAction*> m_actions;
 };
 

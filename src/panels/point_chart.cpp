@@ -1,6 +1,7 @@
 #include "panels/point_chart.h"
 
 #include <QPainter>
+#include <QPointer>
 
 #include "model/tuning_document.h"
 #include "report/curve_painter.h"
@@ -22,11 +23,13 @@ PointChart::PointChart(const ParameterGroup& group, TuningDocument& document, QW
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     for (std::size_t i = 0; i < TuningImage::kSize; ++i) m_bytes[i] = CurveUsesByte(group, i);
-    m_observer = m_document.addObserver([this](const ChangeNotice& notice) {
-        if (notice.cause == ChangeCause::Clean) return;
+    // The window's document may go before its widgets do: the observer stays
+    // with the document and does nothing once the chart is gone.
+    m_document.addObserver([self = QPointer<PointChart>(this)](const ChangeNotice& notice) {
+        if (self.isNull() || notice.cause == ChangeCause::Clean) return;
         for (const ByteChange& c : notice.edit.changes) {
-            if (c.offset < m_bytes.size() && m_bytes[c.offset]) {
-                rebuild();
+            if (c.offset < self->m_bytes.size() && self->m_bytes[c.offset]) {
+                self->rebuild();
                 return;
             }
         }
@@ -34,8 +37,6 @@ PointChart::PointChart(const ParameterGroup& group, TuningDocument& document, QW
     m_model = BuildCurve(m_document.image(), m_group, m_lower, m_upper);
     setLanguage(0);
 }
-
-PointChart::~PointChart() { m_document.removeObserver(m_observer); }
 
 void PointChart::setBand(double lowerMhz, double upperMhz) {
     m_lower = lowerMhz;

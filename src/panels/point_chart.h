@@ -18,7 +18,6 @@ class TuningDocument;
 class PointChart : public QWidget {
   public:
     PointChart(const ParameterGroup& group, TuningDocument& document, QWidget* parent);
-    ~PointChart() override;
 
     const CurveModel& model() const { return m_model; }
 
@@ -39,7 +38,6 @@ class PointChart : public QWidget {
 
     const ParameterGroup& m_group;
     TuningDocument& m_document;
-    int m_observer = 0;
     std::bitset<209> m_bytes;  // the image bytes the curve reads
     double m_lower = 0.0;
     double m_upper = 0.0;
