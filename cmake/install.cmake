@@ -131,7 +131,8 @@ English and Chinese.
 
 The package also holds corvane-virtual-radio, a radio on a pseudo-terminal
 for practice and training without hardware, and corvane-dat, which shows,
-compares, packs and unpacks tuning data files from the shell.
+compares, packs and unpacks tuning data files and prints their tuning report
+as PDF from the shell.
 Using a serial port needs membership of the dialout group.]=])
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
@@ -150,5 +151,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # records server the benches share: plugins that no library links, which
 # dpkg-shlibdeps cannot see, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-psql")
+# Chinese glyphs for the window and for the PDF report in Chinese; the tool
+# works without them (the texts then show as boxes), so they are recommended.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-zenhei")
 
 include(CPack)

@@ -29,6 +29,7 @@ namespace corvane {
 class BandPanel;
 class FunctionTree;
 class TuningPanels;
+class ValueExchange;
 
 // What the main window needs from outside: where the program lies, the
 // settings, the dialogs and the serial ports. Tests replace any of them.
@@ -128,6 +129,8 @@ private:
     void editUndo();
     void editRedo();
     void fitTreeWidth();
+    // File > Export, Import and Print Report: the values leave and come back.
+    void buildValueExchange();
 
     void nodeClick(const QString& key);
     void showPanel(std::uint16_t code, QWidget* panel, std::string_view titleZh,
@@ -169,6 +172,7 @@ private:
     QString m_lastFolder;  // of the last Open or Save
     BandPanel* m_band = nullptr;
     std::unique_ptr<TuningPanels> m_panels;
+    ValueExchange* m_exchange = nullptr;
     std::vector<QWidget*> m_panelOrder;  // PicSF ... Pic1846, the order of every switch
     std::map<QString, QAction*> m_actions;  // menu items by name
     std::map<QString, QMenu*> m_menus;

@@ -4,8 +4,19 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace corvane {
+
+namespace {
+
+// The suffix of a filter's first pattern: "CSV (*.csv)" -> "csv".
+QString suffixOf(const QString& filter) {
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(filter);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+}  // namespace
 
 void QtDialogs::message(Icon icon, const QString& title, const QString& text) {
     QMessageBox::Icon qicon = QMessageBox::Information;
@@ -45,7 +56,10 @@ std::optional<QString> QtDialogs::saveFileName(const QString& filter,
     QFileDialog dialog(m_parent, QString(), suggestedPath, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix("dat");
+    // A name typed without a suffix gets the one of the chosen filter.
+    dialog.setDefaultSuffix(suffixOf(filter));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog](const QString& chosen) { dialog.setDefaultSuffix(suffixOf(chosen)); });
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().front();
