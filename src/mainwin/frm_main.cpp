@@ -219,7 +219,7 @@ void frmMain::buildValueExchange() {
              m_band->RefreshFreqSet();
          },
          [this](const QString& text) { showStatus(text); }, [this](QDialog& d) { runModal(d); },
-         [this] { return LastWriteOf(*m_records, m_state.image()); }},
+         [this] { return LastWriteOf(m_records->local(), m_state.image()); }},
         this);
 }
 
