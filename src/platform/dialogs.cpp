@@ -1,21 +1,43 @@
 #include "platform/dialogs.h"
 
+#include <QAbstractButton>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
+
+#include "text/texts.h"
 
 namespace corvane {
+
+namespace {
+
+QString text(const TextPair& pair, std::uint8_t languageId) {
+    const std::string_view t = Pick(pair, languageId);
+    return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+}
+
+}  // namespace
 
 void QtDialogs::message(Icon icon, const QString& title, const QString& text) {
     QMessageBox::Icon qicon = QMessageBox::Information;
     if (icon == Icon::Warning) qicon = QMessageBox::Warning;
     if (icon == Icon::Critical) qicon = QMessageBox::Critical;
     QMessageBox box(qicon, title, text, QMessageBox::Ok, m_parent);
+    box.button(QMessageBox::Ok)->setText(corvane::text(kButtonOk, m_languageId));
     box.exec();
 }
 
 bool QtDialogs::askRetryCancel(const QString& title, const QString& text) {
+    return askRetryCancelWithCauses(title, text, QString());
+}
+
+bool QtDialogs::askRetryCancelWithCauses(const QString& title, const QString& text,
+                                         const QString& causes) {
     QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Retry | QMessageBox::Cancel,
                     m_parent);
+    box.button(QMessageBox::Retry)->setText(corvane::text(kButtonRetry, m_languageId));
+    box.button(QMessageBox::Cancel)->setText(corvane::text(kButtonCancel, m_languageId));
+    if (!causes.isEmpty()) box.setInformativeText(causes);
     box.setDefaultButton(QMessageBox::Retry);
     return box.exec() == QMessageBox::Retry;
 }
@@ -30,7 +52,9 @@ std::optional<QString> QtDialogs::saveFileName(const QString& filter) {
     QFileDialog dialog(m_parent, QString(), QString(), filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix("dat");
+    // "FPU Data Files (*.dat)" gives "dat".
+    const QRegularExpressionMatch suffix = QRegularExpression(R"(\*\.(\w+))").match(filter);
+    dialog.setDefaultSuffix(suffix.hasMatch() ? suffix.captured(1) : QString("dat"));
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().front();
