@@ -65,8 +65,9 @@ ok "built $(basename "$deb")"
 # --- file list --------------------------------------------------------------------
 # Every entry that is not a folder, with its mode: the three programs and CSWJ.dat
 # in one program folder, links in /usr/bin, the desktop entry, the icon, the
-# AppStream metadata, the copyright file, the changelog and the manual pages, and
-# nothing else (no build tool, no test programs).
+# AppStream metadata, the copyright file, the changelog, the manual pages and the
+# udev rules of the programming cables, and nothing else (no build tool, no test
+# programs).
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { p = $6; sub(/^\./, "", p); print $1, p }' | sort >"$work/files"
 {
   for p in "${programs[@]}"; do
@@ -80,6 +81,7 @@ dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { p = $6; sub(/^\./, "", p); print $1, p }'
   echo "-rw-r--r-- $progdir/CSWJ.dat"
   echo "-rw-r--r-- /usr/share/applications/corvane-tune.desktop"
   echo "-rw-r--r-- /usr/share/icons/hicolor/scalable/apps/corvane-tune.svg"
+  echo "-rw-r--r-- /usr/lib/udev/rules.d/70-corvane-tune.rules"
 } | sort >"$work/files.expected"
 diff -u "$work/files.expected" "$work/files" >&2 || fail "file list differs (- expected, + in the package)"
 ok "file list"
@@ -207,6 +209,23 @@ exec_name="$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")"
 icon_name="$(sed -n 's/^Icon=//p' "$desktop")"
 [ -f "$root/usr/share/icons/hicolor/scalable/apps/$icon_name.svg" ] || fail "Icon=$icon_name has no icon file"
 ok "desktop entry valid; Exec and Icon name what the package holds"
+
+# --- udev rules -----------------------------------------------------------------------
+# Each programming-cable chip on a tty rule of its own that keeps ModemManager
+# away and gives the user at the desk access; numbered before 73-seat-late.rules,
+# which turns the uaccess tag into an access list.
+rules="$root/usr/lib/udev/rules.d/70-corvane-tune.rules"
+for chip in 1a86:7523 067b:2303 10c4:ea60 0403:6001 0403:6015; do
+  line="$(grep -E "^SUBSYSTEM==\"tty\", ATTRS\{idVendor\}==\"${chip%%:*}\", ATTRS\{idProduct\}==\"${chip##*:}\"," "$rules")" ||
+    fail "the udev rules have no tty rule for $chip"
+  grep -qF 'ENV{ID_MM_DEVICE_IGNORE}="1"' <<<"$line" && grep -qF 'TAG+="uaccess"' <<<"$line" ||
+    fail "the udev rule for $chip lacks ID_MM_DEVICE_IGNORE or uaccess: $line"
+done
+[ "$(grep -c 'ATTRS{idVendor}' "$rules")" = 5 ] || fail "the udev rules name other chips than the five"
+if udevadm verify --help >/dev/null 2>&1; then
+  udevadm verify "$rules" >&2 || fail "udevadm verify finds fault with the udev rules"
+fi
+ok "udev rules for the CH340, PL2303, CP210x and FTDI cables"
 
 # --- lintian ------------------------------------------------------------------------
 # No error, and no warning outside the explained list below. Tags of the lower

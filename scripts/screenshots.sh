@@ -32,7 +32,7 @@ tool=$!
 trap 'kill $tool $radio 2>/dev/null || true' EXIT
 wid=""
 for _ in $(seq 100); do
-  wid="$(xdotool search --onlyvisible --name '^Corvane Tune$' 2>/dev/null | head -1 || true)"
+  wid="$(xdotool search --onlyvisible --name '^Corvane Tune( |$)' 2>/dev/null | head -1 || true)"
   [ -n "$wid" ] && break
   sleep 0.1
 done
@@ -48,6 +48,11 @@ keys Down              # FreqSet & Knob: the band panel
 shot band
 keys Down Right Down Down   # TX, open it, Freq Deviation Calibration, High Power
 shot high-power
+keys F12               # View > Traffic Monitor: the read's request and reply
+keys Tab Tab Up Up     # into the panel: point 1's value box, two steps up, each sent at once
+sleep 0.5
+shot traffic-monitor
+keys shift+Tab shift+Tab F12   # back to the tree; the monitor closed again
 keys Down Down Down Down Down Down Down Right Down   # ... RX, open it, Volume
 shot volume
 keys alt+l Down Return   # Language > Chinese (the menu opens on English)

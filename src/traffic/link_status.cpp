@@ -48,6 +48,9 @@ LinkStatusBar::LinkStatusBar(QStatusBar* bar, const LinkEngine& engine, const Li
     m_progress->setObjectName("StatusProgress");
     m_result->setObjectName("StatusLastResult");
     for (QLabel* l : {m_device, m_state, m_result}) l->setTextFormat(Qt::PlainText);
+    // A long device path or saved file must not widen the window: these give
+    // way when the bar is full, and their tooltips hold the whole text.
+    for (QLabel* l : {m_device, m_result}) l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QString(8, QLatin1Char('0'))));
     m_progress->setTextVisible(true);
     m_progress->setMinimumWidth(m_progress->fontMetrics().horizontalAdvance(QString(30, QLatin1Char('0'))));
     m_progress->setVisible(false);
@@ -87,6 +90,7 @@ void LinkStatusBar::setDevice(const QString& path) {
     m_devicePath = path;
     const QString shown = m_hasDevice ? path : q(Pick(kStatusNoDevice, m_languageId));
     m_device->setText(q(kTitleSeparator).trimmed() + ' ' + shown);
+    m_device->setToolTip(shown);
 }
 
 void LinkStatusBar::report(const TextPair& result, const QString& argument) {
@@ -99,6 +103,7 @@ void LinkStatusBar::report(const TextPair& result, const QString& argument) {
 void LinkStatusBar::showResult() {
     if (m_resultText == nullptr) {
         m_result->clear();
+        m_result->setToolTip(QString());
         return;
     }
     const QString at = m_resultTime.toString(QStringLiteral("HH:mm:ss"));
@@ -106,6 +111,7 @@ void LinkStatusBar::showResult() {
                           ? fill(*m_resultText, m_languageId, {at.toStdString()})
                           : fill(*m_resultText, m_languageId,
                                  {m_resultArgument.toStdString(), at.toStdString()}));
+    m_result->setToolTip(m_result->text());
 }
 
 void LinkStatusBar::scheduleRefresh() {

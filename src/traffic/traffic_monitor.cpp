@@ -58,7 +58,7 @@ TrafficMonitor::TrafficMonitor(TrafficRecorder& recorder, Dialogs& dialogs, QWid
     m_view->setColumnWidth(TrafficModel::Time, digit * 11);
     m_view->setColumnWidth(TrafficModel::Clock, digit * 13);
     m_view->setColumnWidth(TrafficModel::Direction, digit * 9);
-    m_view->setColumnWidth(TrafficModel::Command, digit * 36);
+    m_view->setColumnWidth(TrafficModel::Command, digit * 46);
     m_view->setColumnWidth(TrafficModel::Length, digit * 7);
     m_view->setColumnWidth(TrafficModel::Checksum, digit * 8);
     layout->addWidget(m_view, 1);
