@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
-corvane_install_deps cmake g++ qt6-base-dev qt6-serialport-dev
+corvane_install_deps cmake g++ qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite
 
 jobs="$(nproc 2>/dev/null || echo 2)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -27,7 +27,7 @@ for _ in $(seq 100); do [ -L "$link" ] && break; sleep 0.05; done
 echo "Virtual radio on COM9 ($link); its log: $run_dir/virtual-radio.log"
 
 if [ -x build/bin/corvane-tune ]; then
-  XDG_CONFIG_HOME="$run_dir/config" build/bin/corvane-tune
+  XDG_CONFIG_HOME="$run_dir/config" XDG_DATA_HOME="$run_dir/data" build/bin/corvane-tune
 else
   echo "The main window is not built yet; here is the default tuning data file:"
   build/bin/corvane-dat show build/bin/CSWJ.dat

@@ -54,11 +54,9 @@ public:
 
 class Host : public LinkHost {
 public:
-    bool captureFreqSet(BandLowCopy& copy, std::string&) override {
-        copy = {40, 0};
-        return true;
-    }
-    void readCompleted() override {}
+    BandLowCopy captureFreqSet() override { return {40, 0}; }
+    bool readCompleted(std::span<const std::uint8_t>) override { return true; }
+    bool writeCompleted() override { return true; }
     bool bandPanelOnShow() const override { return false; }
     bool checkFreqSetBand() override { return true; }
 };

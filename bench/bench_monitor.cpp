@@ -39,8 +39,11 @@ class QuietDialogs : public Dialogs {
 public:
     void message(Icon, const QString&, const QString&) override {}
     bool askRetryCancel(const QString&, const QString&) override { return false; }
+    bool askConfirm(Icon, const QString&, const QString&, const QString&, const QString&) override {
+        return false;
+    }
     std::optional<QString> openFileName(const QString&) override { return std::nullopt; }
-    std::optional<QString> saveFileName(const QString&) override { return std::nullopt; }
+    std::optional<QString> saveFileName(const QString&, const QString&) override { return std::nullopt; }
 };
 
 double percentile(std::vector<double> v, double p) {

@@ -45,7 +45,12 @@ public:
     }
     bool askRetryCancel(const QString&, const QString&) override { return false; }
     std::optional<QString> openFileName(const QString&) override { return std::nullopt; }
-    std::optional<QString> saveFileName(const QString&) override { return std::nullopt; }
+    bool askConfirm(Icon, const QString&, const QString&, const QString&, const QString&) override {
+        return true;
+    }
+    std::optional<QString> saveFileName(const QString&, const QString&) override {
+        return std::nullopt;
+    }
 };
 
 long statusKiB(const char* field) {
@@ -137,17 +142,21 @@ int main(int argc, char** argv) {
 
     // A refresh of every panel, on panels of their own.
     MainState state;
-    state.image() = LoadTuningFile((QCoreApplication::applicationDirPath() + "/CSWJ.dat").toStdString(),
-                                 LoadForm::Open).image;
+    state.document.replace(
+        LoadTuningFile((QCoreApplication::applicationDirPath() + "/CSWJ.dat").toStdString(),
+                       LoadForm::Open)
+            .image,
+        {});
     QWidget area;
-    TuningPanels panels(state, [](std::int16_t) {}, &area);
+    const PanelContext context{state.document, state.flags, [](std::int16_t) {}};
+    TuningPanels panels(context, state.languageId(), &area);
     // Two images that differ in every value, taken in turn, so every control changes.
     const TuningImage first = state.image();
     TuningImage second = first;
     for (std::size_t off = 68; off <= 205; ++off) second.setByte(off, static_cast<std::uint8_t>(first.byte(off) ^ 1));
     std::vector<double> refresh;
     for (int i = 0; i < 200; ++i) {
-        state.image() = i % 2 ? second : first;
+        state.document.replace(i % 2 ? second : first, {});
         const auto t0 = Clock::now();
         panels.Refreshdata();
         refresh.push_back(ms(Clock::now() - t0));

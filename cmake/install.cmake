@@ -155,5 +155,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # plugin, without which the tool does not start on a desktop, ships in
 # libqt6gui6 itself, so that dependency covers it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The tuning records need Qt's SQLite driver, a plugin that no library links:
+# dpkg-shlibdeps cannot see it, so it is named here.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite")
 
 include(CPack)

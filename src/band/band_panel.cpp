@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -243,6 +244,23 @@ BandPanel::BandPanel(TuningDocument& document, StoredBand& band, const AppSettin
         if (m_calibrateHandler) m_calibrateHandler();
     });
 
+    m_identity = new QGroupBox(this);
+    m_identity->setObjectName(QStringLiteral("GrpIdentity"));
+    auto* info = new QGridLayout(m_identity);
+    for (std::size_t i = 0; i < kInfoFields.size(); ++i) {
+        auto* caption = new QLabel(m_identity);
+        caption->setObjectName(QStringLiteral("LabInfo_%1").arg(i));
+        auto* value = new QLabel(m_identity);
+        value->setObjectName(QStringLiteral("LabInfoValue_%1").arg(i));
+        value->setTextFormat(Qt::PlainText);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        m_infoCaptions[i] = caption;
+        m_infoValues[i] = value;
+        info->addWidget(caption, static_cast<int>(i), 0);
+        info->addWidget(value, static_cast<int>(i), 1);
+    }
+    info->setColumnStretch(1, 1);
+
     auto* layout = new QGridLayout(this);
     layout->addWidget(m_grid, 0, 0, 1, 2, Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(m_knobLabel, 1, 0);
@@ -251,7 +269,8 @@ BandPanel::BandPanel(TuningDocument& document, StoredBand& band, const AppSettin
     layout->addWidget(m_model, 2, 1, Qt::AlignLeft);
     layout->addWidget(m_calibrationLabel, 3, 0);
     layout->addWidget(m_calibrate, 3, 1, Qt::AlignLeft);
-    layout->setRowStretch(4, 1);
+    layout->addWidget(m_identity, 4, 0, 1, 3);
+    layout->setRowStretch(5, 1);
     layout->setColumnStretch(2, 1);
 
     setTabOrder(m_grid, m_knob);
@@ -293,6 +312,15 @@ void BandPanel::RefreshFreqSet() {
         model += QChar::fromLatin1(static_cast<char>(b));
     }
     m_model->setText(model);
+
+    for (std::size_t i = 0; i < kInfoFields.size(); ++i) {
+        QString text;
+        for (char c : image.textField(kInfoFields[i].offset, kInfoFields[i].length)) {
+            const auto b = static_cast<unsigned char>(c);
+            text += (b >= 0x20 && b != 0x7F) ? QChar(b) : QChar(u'?');
+        }
+        m_infoValues[i]->setText(text.trimmed());
+    }
 }
 
 namespace {
@@ -448,6 +476,10 @@ void BandPanel::applyTexts(std::uint8_t languageId) {
     m_modelLabel->setText(caption("Label3"));
     m_calibrationLabel->setText(caption("LabCPU"));
     m_calibrate->setText(caption("CmdCPU"));
+    m_identity->setTitle(FromUtf8(Pick(kIdentityTitle, languageId)));
+    for (std::size_t i = 0; i < kInfoCaptions.size(); ++i) {
+        m_infoCaptions[i]->setText(FromUtf8(Pick(kInfoCaptions[i], languageId)));
+    }
 
     const int selected = m_knob->currentIndex();
     m_knob->clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -8,6 +9,7 @@
 #include "link/frames.h"
 
 class QComboBox;
+class QGroupBox;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -41,6 +43,8 @@ public:
     ~BandPanel() override;
 
     // Image bytes 149..152 and 173..177 into the panel; sets StoredBandLow/High.
+    // Also shows the radio's information texts (serial number, model, machine
+    // ID, frequency range, software version and date), which nothing edits.
     void RefreshFreqSet();
 
     // The panel into image bytes 149..152 and 173..177; returns the copies of
@@ -102,6 +106,9 @@ private:
     QLabel* m_modelLabel = nullptr;
     QLabel* m_calibrationLabel = nullptr;
     QPushButton* m_calibrate = nullptr;
+    QGroupBox* m_identity = nullptr;  // the radio's information texts, read-only
+    std::array<QLabel*, 6> m_infoCaptions{};
+    std::array<QLabel*, 6> m_infoValues{};
     std::function<void()> m_calibrateHandler;
 
     int m_freqSetRow = 1;

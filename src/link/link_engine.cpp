@@ -203,14 +203,12 @@ void LinkEngine::receiveStep(CommEvent event) {
             m_state.ReceiveClosed = true;
             m_phase = LinkPhase::Completing;
 
-            int message = res::WritingCompleted;
-            if (m_state.TransferDirection == kFromRadio) {
-                m_host.readCompleted(reply);
-                message = res::ReadingCompleted;
-            } else {
-                m_host.writeCompleted();
+            const bool read = m_state.TransferDirection == kFromRadio;
+            const bool announce = read ? m_host.readCompleted(reply) : m_host.writeCompleted();
+            if (announce) {
+                m_user.information(kBoxTitle,
+                                   resourceText(read ? res::ReadingCompleted : res::WritingCompleted));
             }
-            m_user.information(kBoxTitle, resourceText(message));
             if (m_transferRequested) return;  // replaced while the message was open
 
             m_tmrOvertime.setEnabled(false);

@@ -69,10 +69,14 @@ public:
     virtual BandLowCopy captureFreqSet() = 0;
     // An accepted read reply: its offsets 8..205 become image bytes 9..206
     // (CopyReadReply); then every panel and the band panel are refreshed, the
-    // tree is enabled and expanded, Read and Write are enabled.
-    virtual void readCompleted(std::span<const std::uint8_t> reply) = 0;
-    // The radio acknowledged a whole-image write of the image.
-    virtual void writeCompleted() = 0;
+    // tree is enabled and expanded, Read and Write are enabled. A read that is
+    // a step of a longer command (the backup before a write, the read back
+    // after it) is the host's own: it returns false, and the engine shows no
+    // completion message.
+    virtual bool readCompleted(std::span<const std::uint8_t> reply) = 0;
+    // The radio acknowledged a whole-image write of the image; false, as
+    // above, when the host reports the command's end itself.
+    virtual bool writeCompleted() = 0;
     // For the write command: whether the band panel is on show, and its band
     // check (which restores the grid and shows its own message on failure).
     virtual bool bandPanelOnShow() const = 0;

@@ -8,7 +8,10 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QDateTime>
+#include <QSettings>
 #include <QTime>
+#include <QTimer>
 #include <algorithm>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -24,6 +27,7 @@
 #include "band/band_panel.h"
 #include "link/radio_commands.h"
 #include "mainwin/frm_about.h"
+#include "mainwin/frm_history.h"
 #include "mainwin/function_tree.h"
 #include "model/catalogue.h"
 #include "panels/tuning_panels.h"
@@ -101,8 +105,28 @@ frmMain::frmMain(MainWindowOptions options, QWidget* parent)
         "font-weight: bold; }");
     m_statusSource->setVisible(false);
     statusBar()->addWidget(m_statusSource, 1);
+    m_statusMessage = new QLabel(this);
+    m_statusMessage->setObjectName("StatusMessage");
+    m_statusMessage->setTextFormat(Qt::PlainText);
+    statusBar()->addPermanentWidget(m_statusMessage);
     buildLinkViews();
     resize(1020, 660);
+
+    m_records = std::make_unique<TuningRecords>();
+    WriteCommandHost writeHost;
+    writeHost.startWholeImageRun = [this](std::uint8_t direction) {
+        m_engine->startRun(kind::WholeImage, direction);
+    };
+    writeHost.post = [this](std::function<void()> step) {
+        QTimer::singleShot(0, this, std::move(step));
+    };
+    writeHost.status = [this](const QString& text) { showStatus(text); };
+    writeHost.language = [this] { return m_state.languageId(); };
+    writeHost.captureBand = [this] { m_band->CaptureFreqSet(); };
+    writeHost.record = [this](SnapshotEvent e, const TuningImage& image, const QString& note,
+                              std::optional<bool> ok) { recordSnapshot(e, image, note, ok); };
+    m_write = std::make_unique<WriteCommand>(m_state.document, *m_dialogs, m_safety,
+                                             std::move(writeHost));
 
     m_state.document.addObserver([this](const ChangeNotice& n) { documentChanged(n); });
     // The About, Undo and Redo shortcuts must work while a text box has the focus.
@@ -138,6 +162,7 @@ void frmMain::buildMenus() {
     item(file, "mnuFileOpen", QKeySequence("Ctrl+O"), [this] { fileOpen(); });
     item(file, "mnuFileSave", QKeySequence("Ctrl+S"), [this] { fileSave(); });
     item(file, "mnuFileSaveAS", QKeySequence(), [] {})->setEnabled(false);
+    item(file, "mnuFileHistory", QKeySequence("Ctrl+H"), [this] { showHistory(); });
     file->addSeparator();
     item(file, "mnuFileExit", QKeySequence("Ctrl+Q"), [this] { close(); });
 
@@ -152,6 +177,17 @@ void frmMain::buildMenus() {
     item(program, "mnuProgram_Read", QKeySequence("Ctrl+R"), [this] { programRead(); });
     item(program, "mnuProgram_Write", QKeySequence("Ctrl+W"), [this] { programWrite(); });
     item(program, "mnuProgram_Result", QKeySequence(), [] {})->setEnabled(false);
+    program->addSeparator();
+    QAction* backup = item(program, "mnuSafetyBackup", QKeySequence(), [this](bool on) {
+        setSafety(on, m_safety.verifyAfterWrite);
+    });
+    backup->setCheckable(true);
+    backup->setChecked(m_safety.backupBeforeWrite);
+    QAction* verify = item(program, "mnuSafetyVerify", QKeySequence(), [this](bool on) {
+        setSafety(m_safety.backupBeforeWrite, on);
+    });
+    verify->setCheckable(true);
+    verify->setChecked(m_safety.verifyAfterWrite);
 
     QMenu* view = menu("mnuView");
     item(view, "mnuViewTraffic", QKeySequence(Qt::Key_F12), [this](bool shown) {
@@ -218,10 +254,10 @@ void frmMain::buildPanels() {
     frameLayout->addWidget(area, 1);
 
     const PanelContext context{m_state.document, m_state.flags,
-                               [this](std::int16_t kind) { m_engine->startRun(kind, kToRadio); }};
+                               [this](std::int16_t kind) { startOwnRun(kind, kToRadio); }};
     m_panels = std::make_unique<TuningPanels>(context, m_state.languageId(), area);
     m_band = new BandPanel(m_state.document, m_state.band, m_state.settings, *m_dialogs, area);
-    m_band->setCalibrateHandler([this] { m_engine->startRun(kind::CalibrateCPU, kToRadio); });
+    m_band->setCalibrateHandler([this] { startOwnRun(kind::CalibrateCPU, kToRadio); });
 
     // Every switch sets the visibility of all panels in the catalogue's order.
     for (const ParameterGroup& g : kGroups) {
@@ -294,12 +330,22 @@ void frmMain::load() {
     m_state.document.replace(TuningImage{}, DataSource{});
     Refreshface();
     m_tree->setEnabled(false);
+    if (QSettings* s = m_options.portSettings) {
+        setSafety(s->value("Safety/BackupBeforeWrite", true).toBool(),
+                  s->value("Safety/VerifyAfterWrite", true).toBool());
+        m_lastFolder = s->value("Files/LastFolder").toString();
+    }
+    openRecords();
     OpenCSWJFIle(QDir(m_options.programDir).filePath("CSWJ.dat"));
     // Keyboard users start in the tree: the arrow keys choose the panels.
     if (m_tree->isEnabled()) m_tree->setFocus();
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
+    // Closing asks nothing, and yet changed data is kept.
+    if (m_state.document.modified()) {
+        recordSnapshot(SnapshotEvent::Closed, m_state.image(), QString());
+    }
     if (m_options.settings) WriteAppSettings(*m_options.settings, m_state.settings);
     m_tmrSend->setEnabled(false);
     m_tmrOvertime->setEnabled(false);
@@ -368,7 +414,7 @@ void frmMain::fitTreeWidth() {
 bool frmMain::OpenCSWJFIle(const QString& path) {
     const LoadResult r = LoadTuningFile(path.toStdString(), LoadForm::StartUp);
     if (!r.ok()) return false;  // start without data: zero image, tree disabled
-    m_state.document.replace(r.image, DataSource{DataOrigin::DefaultFile, path.toStdString(), {}});
+    m_state.document.replace(r.image, DataSource{DataOrigin::DefaultFile, path.toStdString(), {}, {}});
     showLoadedImage();
     return true;
 }
@@ -390,7 +436,7 @@ void frmMain::documentChanged(const ChangeNotice& notice) {
         m_band->RefreshFreqSet();
         if (const ParameterGroup* g = FindGroup(notice.edit.group);
             g != nullptr && !g->live.block.empty()) {
-            m_engine->startRun(g->live.kind, kToRadio);
+            startOwnRun(g->live.kind, kToRadio);
         }
     }
     updateTitle();
@@ -415,6 +461,9 @@ void frmMain::updateTitle() {
             break;
         case DataOrigin::File:
             what = QFileInfo(QString::fromStdString(source.path)).fileName();
+            break;
+        case DataOrigin::Snapshot:
+            what = QString::fromStdString(source.path);
             break;
         case DataOrigin::Radio: {
             // The serial number as the radio keeps it; a blank one names just "radio".
@@ -516,20 +565,103 @@ void frmMain::showPanel(std::uint16_t code, QWidget* panelWidget, std::string_vi
 
 BandLowCopy frmMain::captureFreqSet() { return m_band->CaptureFreqSet(); }
 
-void frmMain::readCompleted(std::span<const std::uint8_t> reply) {
+bool frmMain::readCompleted(std::span<const std::uint8_t> reply) {
+    if (m_write->readCompleted(reply)) return false;
     const bool first = !m_tree->isEnabled();
     TuningImage read = m_state.image();
     CopyReadReply(reply, read);
+    recordSnapshot(SnapshotEvent::Read, read, QString(), FrameChecksumValid(reply));
     const QString at = QTime::currentTime().toString(QStringLiteral("HH:mm"));
-    m_state.document.replace(read, DataSource{DataOrigin::Radio, {}, at.toStdString()});
+    m_state.document.replace(read, DataSource{DataOrigin::Radio, {}, at.toStdString(),
+                                              RadioKey(RadioIdentity::of(read))});
     showLoadedImage();
     if (first) m_tree->setFocus();
     m_linkStatus->report(kResultRead);
+    return true;
 }
 
-void frmMain::writeCompleted() {
+bool frmMain::writeCompleted() {
+    if (m_write->writeCompleted(m_state.link.RequestFrame)) return false;
     m_state.document.markClean();
     m_linkStatus->report(kResultWritten);
+    return true;
+}
+
+void frmMain::startOwnRun(std::int16_t kind, std::uint8_t direction) {
+    if (m_write->busy()) m_write->stop(q(Pick(kWriteStopped, m_state.languageId())));
+    m_engine->startRun(kind, direction);
+}
+
+void frmMain::setSafety(bool backup, bool verify) {
+    m_safety.backupBeforeWrite = backup;
+    m_safety.verifyAfterWrite = verify;
+    m_actions["mnuSafetyBackup"]->setChecked(backup);
+    m_actions["mnuSafetyVerify"]->setChecked(verify);
+    if (QSettings* s = m_options.portSettings) {
+        s->setValue("Safety/BackupBeforeWrite", backup);
+        s->setValue("Safety/VerifyAfterWrite", verify);
+        s->sync();
+    }
+}
+
+void frmMain::openRecords() {
+    if (m_options.recordsPath.isEmpty()) return;
+    QString error, notice;
+    const std::uint8_t lang = m_state.languageId();
+    if (!m_records->open(m_options.recordsPath, error, notice)) {
+        showStatus(q(Pick(kRecordsOff, lang)).arg(error));
+        return;
+    }
+    if (!notice.isEmpty()) {
+        m_dialogs->message(Dialogs::Icon::Warning, q(kWindowCaption),
+                           q(Pick(kRecordsDamaged, lang)).arg(QDir::toNativeSeparators(notice)));
+    }
+}
+
+void frmMain::recordSnapshot(SnapshotEvent event, const TuningImage& image, const QString& note,
+                             std::optional<bool> replyChecksumOk) {
+    if (!m_records->isOpen()) return;
+    QString error;
+    // A record that cannot be stored never stops the tuning: it is reported.
+    if (!m_records->store(event, image, note, replyChecksumOk, error)) {
+        showStatus(q(Pick(kRecordsFailed, m_state.languageId())).arg(error));
+    }
+}
+
+void frmMain::showStatus(const QString& text) { m_statusMessage->setText(text); }
+
+void frmMain::showHistory() {
+    CommitPendingEdits();
+    if (!m_records->isOpen()) {
+        m_dialogs->message(Dialogs::Icon::Information, q(kWindowCaption), m_statusMessage->text());
+        return;
+    }
+    frmHistory history(
+        *m_records, *m_dialogs, m_state.languageId(), [this] { return m_state.image(); },
+        [this](const Snapshot& s) { openSnapshot(s); }, this);
+    runModal(history);
+}
+
+void frmMain::openSnapshot(const Snapshot& snapshot) {
+    const QString what = q(Pick(kSnapshotSource, m_state.languageId()))
+                             .arg(QString::number(snapshot.id),
+                                  snapshot.serial.isEmpty() ? QStringLiteral("\"\"") : snapshot.serial,
+                                  snapshot.takenAt);
+    m_state.document.replace(snapshot.image,
+                             DataSource{DataOrigin::Snapshot, what.toStdString(), {}, {}});
+    showLoadedImage();
+}
+
+QString frmMain::suggestedSavePath() const {
+    const RadioIdentity who = RadioIdentity::of(m_state.image());
+    QString serial;
+    for (const QChar c : who.serial) serial += (c.isLetterOrNumber() || c == u'-') ? c : u'_';
+    if (serial.isEmpty()) serial = QStringLiteral("radio");
+    const QString name =
+        serial + u'-' + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm")) +
+        QStringLiteral(".dat");
+    const QString folder = m_lastFolder.isEmpty() ? QDir::homePath() : m_lastFolder;
+    return QDir(folder).filePath(name);
 }
 
 bool frmMain::bandPanelOnShow() const { return m_state.CurrentPanel == panel::FreqSet; }
@@ -537,6 +669,8 @@ bool frmMain::bandPanelOnShow() const { return m_state.CurrentPanel == panel::Fr
 bool frmMain::checkFreqSetBand() { return m_band->CheckFreqSetBand(); }
 
 void frmMain::warning(const std::string& title, const std::string& text) {
+    // A run that could not start ends a write command under way.
+    if (m_write->busy()) m_write->stop(q(Pick(kWriteStopped, m_state.languageId())));
     QString shown = q(text);
     // The link warns of a port it could not open; the check adds why.
     if (!text.empty() && text == m_traffic->lastOpenError()) {
@@ -562,6 +696,8 @@ bool frmMain::askRetry(const std::string& text) {
         m_linkStatus->report(m_state.link.TransferDirection == kFromRadio ? kResultReadCancelled
                                                                           : kResultWriteCancelled);
     }
+    // A Cancel in any step of a write ends the whole command.
+    if (!retry && m_write->busy()) m_write->stop(q(Pick(kWriteStopped, m_state.languageId())));
     return retry;
 }
 
@@ -582,7 +718,9 @@ void frmMain::fileOpen() {
                            q(ResString(res::IncorrectFileType, m_state.languageId())));
         return;
     }
-    m_state.document.replace(r.image, DataSource{DataOrigin::File, path->toStdString(), {}});
+    m_state.document.replace(r.image, DataSource{DataOrigin::File, path->toStdString(), {}, {}});
+    m_lastFolder = QFileInfo(*path).absolutePath();
+    recordSnapshot(SnapshotEvent::Opened, r.image, *path);
     showLoadedImage();
 }
 
@@ -592,7 +730,7 @@ void frmMain::fileSave() {
         if (!m_band->CheckFreqSetBand()) return;
         m_band->CaptureFreqSet();
     }
-    const auto path = m_dialogs->saveFileName(kFileFilter);
+    const auto path = m_dialogs->saveFileName(kFileFilter, suggestedSavePath());
     if (!path) return;
     const SaveResult r = SaveTuningFile(path->toStdString(), m_state.image());
     // A save that fails must not look like one that worked: the technician
@@ -604,18 +742,25 @@ void frmMain::fileSave() {
     }
     m_state.document.markSaved(path->toStdString());
     m_linkStatus->report(kResultSaved, QDir::toNativeSeparators(*path));
+    m_lastFolder = QFileInfo(*path).absolutePath();
+    if (QSettings* s = m_options.portSettings) s->setValue("Files/LastFolder", m_lastFolder);
+    recordSnapshot(SnapshotEvent::Saved, m_state.image(), *path);
 }
 
 // Both commands first commit a half-typed value, so that what goes to the
 // radio is what the screen shows.
 void frmMain::programRead() {
     CommitPendingEdits();
-    ReadFromRadio(*m_engine);
+    startOwnRun(kind::WholeImage, kFromRadio);
 }
 
+// Write: the band check when the band panel is on show, then the write command
+// with its backup, its question and its check.
 void frmMain::programWrite() {
     CommitPendingEdits();
-    WriteToRadio(*m_engine, static_cast<LinkHost&>(*this));
+    if (bandPanelOnShow() && !checkFreqSetBand()) return;
+    if (m_write->busy()) return;
+    m_write->start();
 }
 
 void frmMain::setupCom() {

@@ -14,6 +14,7 @@
 #include "link/run_tracker.h"
 #include "link/traffic_recorder.h"
 #include "diagnosis/connection_check.h"
+#include "mainwin/write_command.h"
 #include "platform/dialogs.h"
 #include "platform/qt_link_timer.h"
 #include "platform/qt_serial_line.h"
@@ -48,6 +49,8 @@ struct MainWindowOptions {
     std::function<std::map<std::string, std::string>()> portListings;
     // The about box and the port dialog run modal; tests may replace how.
     std::function<void(QDialog&)> runModal;
+    // The tuning records file; empty: no records are kept.
+    QString recordsPath;
 };
 
 // The main window: owns the state of the run, builds the tree, the panels, the
@@ -80,10 +83,21 @@ protected:
 private:
     // LinkHost
     BandLowCopy captureFreqSet() override;
-    void readCompleted(std::span<const std::uint8_t> reply) override;
-    void writeCompleted() override;
+    bool readCompleted(std::span<const std::uint8_t> reply) override;
+    bool writeCompleted() override;
     bool bandPanelOnShow() const override;
     bool checkFreqSetBand() override;
+    // The link run of a kind the technician starts (a live change, an undo, a
+    // read, the calibration): a write command under way ends first.
+    void startOwnRun(std::int16_t kind, std::uint8_t direction);
+    void openRecords();
+    void recordSnapshot(SnapshotEvent event, const TuningImage& image, const QString& note,
+                        std::optional<bool> replyChecksumOk = std::nullopt);
+    void showStatus(const QString& text);
+    void showHistory();
+    void openSnapshot(const Snapshot& snapshot);
+    void setSafety(bool backup, bool verify);
+    QString suggestedSavePath() const;
     // LinkUser
     void warning(const std::string& title, const std::string& text) override;
     void information(const std::string& title, const std::string& text) override;
@@ -145,6 +159,11 @@ private:
     QLabel* m_statusSource = nullptr;  // the default-data notice
     LinkStatusBar* m_linkStatus = nullptr;
     TrafficMonitor* m_monitor = nullptr;
+    QLabel* m_statusMessage = nullptr;  // what the last command left to say
+    std::unique_ptr<TuningRecords> m_records;
+    SafetySettings m_safety;
+    std::unique_ptr<WriteCommand> m_write;
+    QString m_lastFolder;  // of the last Open or Save
     BandPanel* m_band = nullptr;
     std::unique_ptr<TuningPanels> m_panels;
     std::vector<QWidget*> m_panelOrder;  // PicSF ... Pic1846, the order of every switch

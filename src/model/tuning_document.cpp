@@ -98,7 +98,7 @@ void TuningDocument::markClean() {
 }
 
 void TuningDocument::markSaved(const std::string& path) {
-    m_source = DataSource{DataOrigin::File, path, {}};
+    m_source = DataSource{DataOrigin::File, path, {}, m_source.radio};
     markClean();
 }
 

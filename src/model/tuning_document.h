@@ -18,12 +18,16 @@ enum class DataOrigin {
     DefaultFile,  // the default file beside the program, not read from a radio
     File,         // a tuning data file the technician opened or saved
     Radio,        // a completed read from the radio
+    Snapshot,     // a snapshot of the records, opened from the history
 };
 
 struct DataSource {
     DataOrigin origin = DataOrigin::None;
-    std::string path;      // File: the file
+    std::string path;      // File: the file; Snapshot: what the snapshot is
     std::string readTime;  // Radio: the local time of the read, "10:42"
+    // The radio the data was read from in this session (its serial number and
+    // machine identification), kept when the data is saved; empty otherwise.
+    std::string radio;
     friend bool operator==(const DataSource&, const DataSource&) = default;
 };
 

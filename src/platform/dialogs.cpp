@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 
 #include "text/texts.h"
@@ -42,14 +43,27 @@ bool QtDialogs::askRetryCancelWithCauses(const QString& title, const QString& te
     return box.exec() == QMessageBox::Retry;
 }
 
+bool QtDialogs::askConfirm(Icon icon, const QString& title, const QString& text,
+                           const QString& confirm, const QString& cancel) {
+    QMessageBox box(icon == Icon::Information ? QMessageBox::Question : QMessageBox::Warning, title,
+                    text, QMessageBox::NoButton, m_parent);
+    QPushButton* yes = box.addButton(confirm, QMessageBox::AcceptRole);
+    QPushButton* no = box.addButton(cancel, QMessageBox::RejectRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
 std::optional<QString> QtDialogs::openFileName(const QString& filter) {
     const QString path = QFileDialog::getOpenFileName(m_parent, QString(), QString(), filter);
     if (path.isEmpty()) return std::nullopt;
     return path;
 }
 
-std::optional<QString> QtDialogs::saveFileName(const QString& filter) {
-    QFileDialog dialog(m_parent, QString(), QString(), filter);
+std::optional<QString> QtDialogs::saveFileName(const QString& filter,
+                                               const QString& suggestedPath) {
+    QFileDialog dialog(m_parent, QString(), suggestedPath, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     // "FPU Data Files (*.dat)" gives "dat".

@@ -25,11 +25,18 @@ public:
         (void)causes;
         return askRetryCancel(title, text);
     }
+    // A question with a button that goes ahead (`confirm`, "Write") and one
+    // that does not (`cancel`, the default); true for the first.
+    virtual bool askConfirm(Icon icon, const QString& title, const QString& text,
+                            const QString& confirm, const QString& cancel) = 0;
     // The open and save dialogs with a filter ("FPU Data Files (*.dat)");
-    // nullopt when cancelled. The save dialog asks before replacing a file and
-    // adds the filter's extension to a name typed without one.
+    // nullopt when cancelled. The save dialog asks before replacing a file,
+    // proposes `suggestedPath` (a folder and a file name), when one is given,
+    // and adds the filter's extension to a name typed without one.
     virtual std::optional<QString> openFileName(const QString& filter) = 0;
-    virtual std::optional<QString> saveFileName(const QString& filter) = 0;
+    virtual std::optional<QString> saveFileName(const QString& filter,
+                                                const QString& suggestedPath) = 0;
+    std::optional<QString> saveFileName(const QString& filter) { return saveFileName(filter, {}); }
 };
 
 // Dialogs on QMessageBox and QFileDialog, owned by `parent`'s window.
@@ -42,8 +49,11 @@ public:
     bool askRetryCancel(const QString& title, const QString& text) override;
     bool askRetryCancelWithCauses(const QString& title, const QString& text,
                                   const QString& causes) override;
+    bool askConfirm(Icon icon, const QString& title, const QString& text, const QString& confirm,
+                    const QString& cancel) override;
     std::optional<QString> openFileName(const QString& filter) override;
-    std::optional<QString> saveFileName(const QString& filter) override;
+    std::optional<QString> saveFileName(const QString& filter,
+                                        const QString& suggestedPath) override;
 
 private:
     QWidget* m_parent;

@@ -173,10 +173,13 @@ struct OwnMenuCaption {
     std::string_view name;
     TextPair text;
 };
-inline constexpr std::array<OwnMenuCaption, 5> kOwnMenuCaptions{{
+inline constexpr std::array<OwnMenuCaption, 8> kOwnMenuCaptions{{
     {"mnuEdit", {"编辑(&E)", "&Edit"}},
     {"mnuEditUndo", {"撤销(&U)", "&Undo"}},
     {"mnuEditRedo", {"重做(&R)", "&Redo"}},
+    {"mnuFileHistory", {"历史记录(&H)...", "&History..."}},
+    {"mnuSafetyBackup", {"写入前备份(&B)", "&Back up before writing"}},
+    {"mnuSafetyVerify", {"写入后校验(&V)", "&Verify after writing"}},
     {"mnuView", {"视图(&V)", "&View"}},
     {"mnuViewTraffic", {"通信监视(&T)", "&Traffic Monitor"}},
 }};
@@ -293,6 +296,100 @@ inline constexpr TextPair kDefaultDataNotice{
     "默认数据：未从电台读取。实时调整会把其他频点的默认值一起发送，请先从电台读取。",
     "Default data, not read from a radio: live tuning sends the default values of the other "
     "points too. Read from the radio first."};
+
+// ---- Writing safely: the backup, the question and the check ----
+
+// %1 serial number, %2 machine identification.
+inline constexpr TextPair kWriteThisRadio{"本电台：序列号 %1，机器码 %2。",
+                                          "This radio: serial number %1, machine ID %2."};
+inline constexpr TextPair kWriteSourceDefault{"要写入的数据是默认数据，并非从电台读取。",
+                                              "The data to write is the default data, not read "
+                                              "from a radio."};
+inline constexpr TextPair kWriteSourceFile{"要写入的数据来自 %1。",
+                                           "The data to write comes from %1."};
+inline constexpr TextPair kWriteSourceOtherRadio{"要写入的数据读自另一部电台（序列号 %1，机器码 %2）。",
+                                                 "The data to write was read from another radio "
+                                                 "(serial number %1, machine ID %2)."};
+inline constexpr TextPair kWriteSourceNotRead{"要写入的数据不是本次从电台读取的。",
+                                              "The data to write was not read from a radio in "
+                                              "this session."};
+inline constexpr TextPair kWriteQuestion{"写入本电台吗？", "Write it to this radio?"};
+inline constexpr TextPair kWriteButton{"写入", "Write"};
+inline constexpr TextPair kWriteAgainButton{"重新写入", "Write Again"};
+inline constexpr TextPair kCancelButton{"取消", "Cancel"};
+// %1: one line per differing value.
+inline constexpr TextPair kVerifyFailed{
+    "电台中的数据与写入的不一致。写入后读回：\n%1\n写入前的电台数据已保存在记录中。重新写入吗？",
+    "The radio does not hold what was written. Read back after the write:\n%1\nThe radio's data "
+    "from before the write is kept in the records. Write again?"};
+// %1 group, %2 item, %3 the value sent, %4 the value read back.
+inline constexpr TextPair kVerifyLine{"%1 %2：写入 %3，读回 %4", "%1 %2: sent %3, read %4"};
+inline constexpr TextPair kWriteCancelled{"已取消写入：未向电台写入任何数据。",
+                                          "Write cancelled: nothing was written to the radio."};
+inline constexpr TextPair kWriteStopped{"写入已停止：不再向电台发送整机数据。",
+                                        "Write stopped: nothing more of it goes to the radio."};
+inline constexpr TextPair kWriteNotVerified{"电台中的数据与写入的不一致。",
+                                            "The radio does not hold what was written."};
+inline constexpr TextPair kWriteVerified{"写入已校验：电台中的数据与写入的一致。",
+                                         "Write verified: the radio holds what was written."};
+
+// ---- The records ----
+
+inline constexpr TextPair kRecordsFailed{"记录未能保存：%1（调试照常进行）",
+                                         "The records could not be stored: %1 (tuning goes on)"};
+inline constexpr TextPair kRecordsOff{"不保存记录：%1", "No records are kept: %1"};
+inline constexpr TextPair kRecordsDamaged{"记录文件已损坏：原文件另存为 %1，已新建记录文件。",
+                                          "The records file was damaged: it is kept as %1, and a "
+                                          "new one was started."};
+
+// ---- The history window ----
+
+inline constexpr TextPair kHistoryTitle{"历史记录", "History"};
+inline constexpr TextPair kHistoryAllSnapshots{"（全部快照）", "(all snapshots)"};
+inline constexpr std::array<TextPair, 6> kHistoryRadioColumns{{
+    {"序列号", "Serial number"},
+    {"机型", "Model"},
+    {"机器码", "Machine ID"},
+    {"软件版本", "Software version"},
+    {"首次", "First seen"},
+    {"最近", "Last seen"},
+}};
+inline constexpr std::array<TextPair, 7> kHistorySnapshotColumns{{
+    {"编号", "No."},
+    {"时间 (UTC)", "Time (UTC)"},
+    {"事件", "Event"},
+    {"序列号", "Serial number"},
+    {"SHA-256", "SHA-256"},
+    {"回复校验", "Reply checksum"},
+    {"备注", "Note"},
+}};
+inline constexpr TextPair kHistoryOriginal{"原始", "original"};
+inline constexpr TextPair kHistoryChecksumOk{"正确", "ok"};
+inline constexpr TextPair kHistoryChecksumBad{"错误", "failed"};
+inline constexpr TextPair kHistoryCompare{"与窗口比较(&C)", "&Compare with the Window"};
+inline constexpr TextPair kHistoryOpen{"打开到窗口(&O)", "&Open into the Window"};
+inline constexpr TextPair kHistoryExport{"导出为 .dat(&E)...", "&Export as .dat..."};
+inline constexpr TextPair kHistoryClose{"关闭", "Close"};
+inline constexpr TextPair kHistorySame{"快照 %1 与窗口中的数据相同。",
+                                       "Snapshot %1 holds the same values as the window."};
+// %1 snapshot number; then one line per value: group, item, snapshot, window.
+inline constexpr TextPair kHistoryDiffers{"快照 %1 → 窗口：", "Snapshot %1 -> the window:"};
+inline constexpr TextPair kHistoryDiffLine{"%1 %2：%3 → %4", "%1 %2: %3 -> %4"};
+// The source of data opened from the history: %1 number, %2 serial number, %3 time.
+inline constexpr TextPair kSnapshotSource{"快照 %1（电台 %2，%3）", "snapshot %1 (radio %2, %3)"};
+
+// ---- The radio's identity on the band panel ----
+
+// Captions of kInfoFields, in their order.
+inline constexpr std::array<TextPair, 6> kInfoCaptions{{
+    {"序列号", "Serial number"},
+    {"机型", "Model"},
+    {"机器码", "Machine ID"},
+    {"频率范围(MHz)", "Frequency range (MHz)"},
+    {"软件版本", "Software version"},
+    {"软件日期", "Software date"},
+}};
+inline constexpr TextPair kIdentityTitle{"电台信息", "Radio"};
 
 // ---- Messages chosen where they are shown ----
 

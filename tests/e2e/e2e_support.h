@@ -200,6 +200,7 @@ struct Rig {
     QString emptyProgramDir() const { return dir.filePath("empty"); }
     QString settingsPath() const { return dir.filePath("Corvane Tune.conf"); }
     QString linkPath() const { return dir.filePath("radio"); }
+    QString recordsPath() const { return dir.filePath("data/records.sqlite"); }
     QString path(const QString& name) const { return dir.filePath(name); }
 
     void setSetting(const QString& name, const QString& value) const {
@@ -240,6 +241,7 @@ struct Window {
         o.portSettings = &settings->settings();
         o.dialogs = &dialogs;
         o.runModal = [this](QDialog& d) { modal(d); };
+        o.recordsPath = rig.recordsPath();
         w = std::make_unique<frmMain>(o);
         w->load();
         w->show();

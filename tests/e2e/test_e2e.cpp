@@ -283,13 +283,13 @@ void TestE2e::writePutsTheImageIntoTheRadio() {
     QTest::keyClick(f.find<QComboBox>("Combo3"), Qt::Key_Down);
     QCOMPARE(radio.frames(), 0);  // nothing so far is live-tuned
 
+    f.dialogs.confirmAnswers.push_back(true);  // the default data, edited, goes to this radio
     f.action("mnuProgram_Write")->trigger();
     QVERIFY(f.waitForMessages(1));
     QCOMPARE(f.dialogs.messages.back().title, QString("Corvane"));
     QCOMPARE(f.lastMessage(), QString("Writing completed!"));
-    QCOMPARE(radio.frames(), 1);
-    QVERIFY2(radio.lastFrame().contains("write: 198 bytes, checksum ok, reply 9 bytes"),
-             qPrintable(radio.lastFrame()));
+    QCOMPARE(radio.frames(), 3);  // the backup, the write, the read back
+    QCOMPARE(radio.countLines("write: 198 bytes, checksum ok, reply 9 bytes"), 1);
     QVERIFY(f.waitIdle());
 
     const TuningImage& img = f.image();

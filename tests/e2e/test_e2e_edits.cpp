@@ -189,6 +189,7 @@ void TestE2eEdits::menuWriteCarriesAHalfTypedValue() {
     QTest::keyClicks(box, "1234");  // not left: nothing committed yet
     QCOMPARE(int(f.image().wordLE(83)), 2600);
 
+    f.dialogs.confirmAnswers.push_back(true);  // the default data goes to this radio
     QTest::keyClick(box, Qt::Key_W, Qt::ControlModifier);
     QVERIFY(f.waitForMessages(1));
     QCOMPARE(f.lastMessage(), QString("Writing completed!"));

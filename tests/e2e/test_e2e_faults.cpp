@@ -227,8 +227,11 @@ void TestE2eFaults::radioGoneDuringARun() {
     // The answer is held back long enough to switch the radio off before it.
     auto radio = std::make_unique<RadioProcess>();
     QVERIFY(radio->start(rig.linkPath(), DEFAULT_DAT, "late:5000"));
+    // The write itself meets the radio going away: no backup read before it.
+    if (command == "write") rig.setSetting("Safety/BackupBeforeWrite", "false");
     Window f;
     f.start(rig);
+    if (command == "write") f.dialogs.confirmAnswers.push_back(true);
     const Looks before = looksOf(f);
 
     RadioProcess second;

@@ -281,15 +281,19 @@ public:
         ++captures;
         return band;
     }
-    void readCompleted(std::span<const std::uint8_t> reply) override {
+    bool announce = true;  // what the completions return
+
+    bool readCompleted(std::span<const std::uint8_t> reply) override {
         note(journal, "host.readCompleted");
         ++readCompletions;
         if (image != nullptr) CopyReadReply(reply, *image);
         if (onReadCompleted) onReadCompleted();
+        return announce;
     }
-    void writeCompleted() override {
+    bool writeCompleted() override {
         note(journal, "host.writeCompleted");
         ++writeCompletions;
+        return announce;
     }
     bool bandPanelOnShow() const override { return panelOnShow; }
     bool checkFreqSetBand() override {

@@ -690,6 +690,7 @@ void TestFrmMain::toolbarWriteCommitsThenWrites() {
     frmMain& w = f.start();
     f.click("A2");
     f.find<QLineEdit>("TxtGGL_4")->setText("901");
+    f.dialogs.confirmAnswers.push_back(true);  // the default data goes to this radio
     f.find<QAction>("tlbActions_Write")->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(!f.dialogs.messages.empty(), 5000);
     QCOMPARE(f.dialogs.messages.back().text, QString("Writing completed!"));
@@ -697,7 +698,7 @@ void TestFrmMain::toolbarWriteCommitsThenWrites() {
     // radio holds the whole image with the new value.
     QCOMPARE(int(w.state().image().wordLE(85)), 901);
     QVERIFY(radio.radio().block() == w.state().image().block());
-    QCOMPARE(radio.framesOf(kind::WholeImage), std::size_t{1});
+    QCOMPARE(radio.framesOf(kind::WholeImage), std::size_t{3});  // backup, write, read back
 }
 
 void TestFrmMain::calibrationButtonStartsItsRun() {

@@ -18,7 +18,7 @@ struct Doc {
             start.setByte(i, static_cast<std::uint8_t>(i));
         }
         start.setByte(76, 1);  // as a file keeps it: point 1 changed last
-        doc.replace(start, DataSource{DataOrigin::File, "/tmp/a.dat", {}});
+        doc.replace(start, DataSource{DataOrigin::File, "/tmp/a.dat", {}, {}});
         doc.addObserver([this](const ChangeNotice& n) {
             causes.push_back(n.cause);
             groups.push_back(n.edit.group);
@@ -204,7 +204,7 @@ void TestTuningDocument::replaceStartsAFreshHistory() {
     d.doc.undo();
     TuningImage read = d.doc.image();
     read.setByte(100, 0xAB);
-    d.doc.replace(read, DataSource{DataOrigin::Radio, {}, "10:42"});
+    d.doc.replace(read, DataSource{DataOrigin::Radio, {}, "10:42", {}});
     QCOMPARE(d.causes.back(), ChangeCause::Replace);
     QVERIFY(!d.doc.canUndo());
     QVERIFY(!d.doc.canRedo());

@@ -20,6 +20,9 @@ public:
     std::deque<QString> openAnswers;  // none left, or an empty path: cancelled
     std::deque<QString> saveAnswers;
     QStringList filters;
+    QStringList suggestedPaths;            // what each save dialog proposed
+    std::vector<QString> confirmations;    // title|text|confirm of each question
+    std::deque<bool> confirmAnswers;       // empty: the cancel button
 
     void message(Icon icon, const QString& title, const QString& text) override {
         messages.push_back({icon, title, text});
@@ -39,7 +42,17 @@ public:
     std::optional<QString> openFileName(const QString& filter) override {
         return answer(openAnswers, filter);
     }
-    std::optional<QString> saveFileName(const QString& filter) override {
+    bool askConfirm(Icon, const QString& title, const QString& text, const QString& confirm,
+                    const QString&) override {
+        confirmations.push_back(title + "|" + text + "|" + confirm);
+        if (confirmAnswers.empty()) return false;
+        const bool a = confirmAnswers.front();
+        confirmAnswers.pop_front();
+        return a;
+    }
+    std::optional<QString> saveFileName(const QString& filter,
+                                        const QString& suggestedPath) override {
+        suggestedPaths << suggestedPath;
         return answer(saveAnswers, filter);
     }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "history_cmd.h"
 #include "report.h"
 #include "storage/data_file.h"
 
@@ -26,6 +27,9 @@ const char* kUsage =
     "       corvane-dat pack < image.bin > FILE.dat\n"
     "       corvane-dat encode < in > out\n"
     "       corvane-dat decode < in > out\n"
+    "       corvane-dat history [--db PATH] list\n"
+    "       corvane-dat history [--db PATH] export ID FILE.dat\n"
+    "       corvane-dat history [--db PATH] diff ID FILE.dat   (exit 0 equal, 1 different)\n"
     "       corvane-dat --help | --version\n";
 
 int bad(const std::string& what) {
@@ -111,6 +115,7 @@ int main(int argc, char** argv) {
     }
     const std::string& cmd = args[0];
     std::string problem;
+    if (cmd == "history") return corvane::RunHistory({args.begin() + 1, args.end()});
 
     if (cmd == "show" && args.size() == 2) {
         corvane::TuningImage image;

@@ -62,7 +62,9 @@ void printUsage(std::FILE* to) {
                  "                  or /tmp/corvane-virtual-radio-$UID)\n"
                  "  --image FILE    tuning data file to start from (default CSWJ.dat beside\n"
                  "                  this program)\n"
-                 "  --fault MODE    none, silent, garbage, short or late:MS\n"
+                 "  --fault MODE    none, silent, garbage, short, late:MS, drop-write or\n"
+                 "                  flip:OFFSET (a write answered but not kept, or kept with\n"
+                 "                  the byte at image offset OFFSET changed)\n"
                  "  --line-speed    send replies at the pace of a 57600-baud line\n"
                  "  --quiet         print only the listening line and errors\n"
                  "  --help          show this help and exit\n"
@@ -424,7 +426,7 @@ int main(int argc, char** argv) {
     if (options.fault.kind != FaultKind::None) {
         std::printf(" (fault %s)", FaultModeName(options.fault).c_str());
     }
-    std::printf("\n");
+    std::printf("; radio: %s\n", DescribeIdentity(radio.image()).c_str());
 
     Server server(master, radio, options);
     const bool ok = server.run(waitMask);

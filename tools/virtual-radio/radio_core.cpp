@@ -48,6 +48,22 @@ std::optional<FaultMode> ParseFaultMode(std::string_view text, std::string& erro
     if (text == "silent") return FaultMode{FaultKind::Silent, 0};
     if (text == "garbage") return FaultMode{FaultKind::Garbage, 0};
     if (text == "short") return FaultMode{FaultKind::Short, 0};
+    if (text == "drop-write") return FaultMode{FaultKind::DropWrite, 0, 0};
+    constexpr std::string_view kFlip = "flip:";
+    if (text.starts_with(kFlip)) {
+        const std::string_view digits = text.substr(kFlip.size());
+        int offset = 0;
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), offset);
+        if (digits.empty() || ec != std::errc{} || end != digits.data() + digits.size() ||
+            offset < static_cast<int>(TuningImage::kBlockFirst) ||
+            offset > static_cast<int>(TuningImage::kBlockLast)) {
+            error = "fault mode '" + std::string(text) +
+                    "': the offset must be an image offset of the radio's block, 9 to 206, "
+                    "e.g. flip:81";
+            return std::nullopt;
+        }
+        return FaultMode{FaultKind::FlipByte, 0, offset};
+    }
     constexpr std::string_view kLate = "late:";
     if (text.starts_with(kLate)) {
         const std::string_view digits = text.substr(kLate.size());
@@ -65,7 +81,7 @@ std::optional<FaultMode> ParseFaultMode(std::string_view text, std::string& erro
         return FaultMode{FaultKind::Late, ms};
     }
     error = "unknown fault mode '" + std::string(text) +
-            "' (expected none, silent, garbage, short or late:MS)";
+            "' (expected none, silent, garbage, short, late:MS, drop-write or flip:OFFSET)";
     return std::nullopt;
 }
 
@@ -81,6 +97,10 @@ std::string FaultModeName(FaultMode fault) {
             return "short";
         case FaultKind::Late:
             return "late:" + std::to_string(fault.lateMs);
+        case FaultKind::DropWrite:
+            return "drop-write";
+        case FaultKind::FlipByte:
+            return "flip:" + std::to_string(fault.offset);
     }
     return "none";
 }
@@ -253,11 +273,16 @@ void VirtualRadio::apply(const RequestShape& shape, std::span<const std::uint8_t
         // a trailer after them is not part of the image.
         const auto first = static_cast<std::size_t>(shape.imageFirst);
         const auto count = static_cast<std::size_t>(shape.imageLast - shape.imageFirst + 1);
-        std::copy_n(frame.begin() + 8, count,
-                    m_block.begin() + static_cast<long>(first - TuningImage::kBlockFirst));
-        if (shape.commandKind == kind::WholeImage) {
-            event.reply = replyFrame(shape.commandByte, false);
+        const bool write = shape.commandKind == kind::WholeImage;
+        if (!(write && m_fault.kind == FaultKind::DropWrite)) {
+            std::copy_n(frame.begin() + 8, count,
+                        m_block.begin() + static_cast<long>(first - TuningImage::kBlockFirst));
         }
+        if (write && m_fault.kind == FaultKind::FlipByte) {
+            auto& b = m_block[static_cast<std::size_t>(m_fault.offset) - TuningImage::kBlockFirst];
+            b = static_cast<std::uint8_t>(b ^ 0x5A);
+        }
+        if (write) event.reply = replyFrame(shape.commandByte, false);
     }
     if (event.reply.empty()) return;
     switch (m_fault.kind) {
@@ -275,6 +300,9 @@ void VirtualRadio::apply(const RequestShape& shape, std::span<const std::uint8_t
         case FaultKind::Late:
             event.replyDelay = std::chrono::milliseconds(m_fault.lateMs);
             break;
+        case FaultKind::DropWrite:
+        case FaultKind::FlipByte:
+            break;  // the reply is as it should be; the block is not
     }
 }
 
@@ -313,8 +341,34 @@ std::string VirtualRadio::describeReply(const FrameEvent& event) const {
         case FaultKind::Late:
             return "reply " + length + " after " + std::to_string(m_fault.lateMs) +
                    " ms (fault late)";
+        case FaultKind::DropWrite:
+            return "reply " + length +
+                   (event.commandKind == kind::WholeImage && event.reply.size() == kShortReplyLength
+                        ? std::string(", the block kept as it was (fault drop-write)")
+                        : std::string());
+        case FaultKind::FlipByte:
+            return "reply " + length +
+                   (event.commandKind == kind::WholeImage && event.reply.size() == kShortReplyLength
+                        ? ", byte " + std::to_string(m_fault.offset) + " changed (fault flip)"
+                        : std::string());
     }
     return {};
+}
+
+std::string DescribeIdentity(const TuningImage& image) {
+    std::string text;
+    for (const InfoField& f : kInfoFields) {
+        if (!text.empty()) text += ", ";
+        std::string value;
+        for (char c : image.textField(f.offset, f.length)) {
+            const auto b = static_cast<unsigned char>(c);
+            value.push_back(b >= 0x20 && b < 0x7F ? c : '?');
+        }
+        std::string name = f.nameEn;
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        text += name + " \"" + value + "\"";
+    }
+    return text;
 }
 
 std::string DescribeLoadFailure(const LoadResult& result) {

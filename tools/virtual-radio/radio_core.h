@@ -27,17 +27,21 @@ enum class FaultKind {
     Garbage,  // replies with the right length but a wrong first byte
     Short,    // replies one byte short
     Late,     // replies after lateMs milliseconds
+    DropWrite,  // answers a whole-image write but keeps its old block
+    FlipByte,   // keeps a written block with the byte at image offset `offset` changed
 };
 
 struct FaultMode {
     FaultKind kind = FaultKind::None;
     int lateMs = 0;  // Late only
+    int offset = 0;  // FlipByte only: an image offset of the block, 9..206
     friend bool operator==(const FaultMode&, const FaultMode&) = default;
 };
 
 inline constexpr int kMaxLateMs = 60000;
 
-// Reads "none", "silent", "garbage", "short" or "late:MS" (MS 1..60000);
+// Reads "none", "silent", "garbage", "short", "late:MS" (MS 1..60000),
+// "drop-write" or "flip:OFFSET" (OFFSET 9..206);
 // nullopt with a message in `error` for anything else.
 std::optional<FaultMode> ParseFaultMode(std::string_view text, std::string& error);
 // The text ParseFaultMode reads back.
@@ -161,6 +165,10 @@ class VirtualRadio {
     std::uint64_t m_refused = 0;
     std::string m_lastFrame;
 };
+
+// The radio's identity texts as its start-up line shows them:
+// serial "A1234", model "SLDZ", machine ID "...", ...
+std::string DescribeIdentity(const TuningImage& image);
 
 // What a failed tuning data file load means, in a few words.
 std::string DescribeLoadFailure(const LoadResult& result);

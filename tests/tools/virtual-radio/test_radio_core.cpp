@@ -416,6 +416,14 @@ void TestRadioCore::faultModes_data() {
         << "short" << int(kind::CalibrateCPU) << t << 8 << 0x68 << false << 0 << false;
     QTest::newRow("late read") << "late:250" << wi << r << 207 << 0x68 << true << 250 << false;
     QTest::newRow("late write") << "late:1000" << wi << t << 9 << 0x68 << true << 1000 << true;
+    QTest::newRow("drop-write: answered, not kept")
+        << "drop-write" << wi << t << 9 << 0x68 << true << 0 << false;
+    QTest::newRow("drop-write: GGL still applies")
+        << "drop-write" << int(kind::TuneGGL) << t << 0 << -1 << false << 0 << true;
+    QTest::newRow("drop-write: read as usual")
+        << "drop-write" << wi << r << 207 << 0x68 << true << 0 << false;
+    QTest::newRow("flip: kept with a byte changed")
+        << "flip:81" << wi << t << 9 << 0x68 << true << 0 << true;
 }
 
 void TestRadioCore::faultModes() {
@@ -445,8 +453,16 @@ void TestRadioCore::faultModes() {
     if (replyLength > 0) QCOMPARE(event.reply.back() == kFrameEnd, endsWithMarker);
     QCOMPARE(int(event.replyDelay.count()), delayMs);
     QCOMPARE(radio.block() != startBlock(), changesBlock);
-    // Only a frame that has a reply says which fault changed it.
-    const bool mentionsFault = fault != "none" && commandKind != kind::TuneGGL;
+    if (fault.startsWith("flip:")) {
+        TuningImage written = patternImage();
+        written.setByte(81, written.byte(81) ^ 0x5A);
+        QVERIFY(radio.block() == written.block());
+    }
+    // Only a frame that has a reply says which fault changed it; the write
+    // faults show only on a write.
+    const bool writeFault = fault == "drop-write" || fault.startsWith("flip:");
+    const bool mentionsFault = fault != "none" && commandKind != kind::TuneGGL &&
+                               (!writeFault || direction == kToRadio);
     QCOMPARE(QString::fromStdString(event.description).contains("(fault "), mentionsFault);
 }
 
@@ -461,8 +477,12 @@ void TestRadioCore::parsesFaultMode_data() {
     QTest::newRow("short") << "short" << true << int(FaultKind::Short) << 0;
     QTest::newRow("late:1") << "late:1" << true << int(FaultKind::Late) << 1;
     QTest::newRow("late:60000") << "late:60000" << true << int(FaultKind::Late) << 60000;
+    QTest::newRow("drop-write") << "drop-write" << true << int(FaultKind::DropWrite) << 0;
+    QTest::newRow("flip:9") << "flip:9" << true << int(FaultKind::FlipByte) << 0;
+    QTest::newRow("flip:206") << "flip:206" << true << int(FaultKind::FlipByte) << 0;
     for (const char* bad : {"", "loud", "Silent", "late", "late:", "late:abc", "late:-5", "late:+5",
-                            "late:0", "late:60001", "late:5x", "late: 5", "late:99999999999"}) {
+                            "late:0", "late:60001", "late:5x", "late: 5", "late:99999999999",
+                            "flip:", "flip:8", "flip:207", "flip:x81", "drop"}) {
         QTest::newRow(qPrintable(QString("bad '%1'").arg(bad))) << bad << false << 0 << 0;
     }
 }

@@ -1,0 +1,292 @@
+// The radio's calibration kept safe: the backup read before a write, the read
+// back after it, the question before writing someone else's data, the records
+// and a restore from the history, with the real window, serial port,
+// corvane-virtual-radio program and records file.
+
+#include <QLabel>
+#include <QPlainTextEdit>
+
+#include "e2e/e2e_support.h"
+#include "mainwin/frm_history.h"
+#include "records/tuning_records.h"
+
+using namespace corvane;
+using namespace e2e;
+
+namespace {
+
+bool activate(Window& f) {
+    f.w->activateWindow();
+    return QTest::qWaitForWindowActive(f.w.get());
+}
+
+void typeInto(QLineEdit* box, const QString& text) {
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+// The radio of these tests: its own serial number and machine ID, values
+// that differ from the default file.
+TuningImage radioImage() {
+    TuningImage img = defaultImage();
+    const char serial[] = "A1234";
+    const char machine[] = "M-77";
+    for (std::size_t i = 0; i < 5; ++i) img.setByte(9 + i, std::uint8_t(serial[i]));
+    for (std::size_t i = 0; i < 4; ++i) img.setByte(21 + i, std::uint8_t(machine[i]));
+    img.setWordLE(81, 3000);  // high power, point 3
+    return img;
+}
+
+// The snapshots in the rig's records, oldest first.
+std::vector<Snapshot> snapshots(const Rig& rig) {
+    TuningRecords records;
+    QString error, notice;
+    if (!records.open(rig.recordsPath(), error, notice)) return {};
+    std::vector<Snapshot> all = records.snapshots(0, error);
+    std::reverse(all.begin(), all.end());
+    return all;
+}
+
+QStringList events(const std::vector<Snapshot>& all) {
+    QStringList names;
+    for (const Snapshot& s : all) names << EventName(s.event);
+    return names;
+}
+
+// A window that has read the radio and changed QT/DQT point 4 (QT) to 45, a
+// value that travels only with a write.
+struct Tuned {
+    Rig rig;
+    RadioProcess radio;
+    Window f;
+    bool ready = false;
+
+    explicit Tuned(const QString& fault = {}) {
+        if (!writeFile(rig.path("radio.dat"), encodedFile(radioImage()))) return;
+        if (!radio.start(rig.linkPath(), rig.path("radio.dat"), fault)) return;
+        f.start(rig);
+        if (!f.read() || !f.waitIdle() || !activate(f)) return;
+        f.click("B7");
+        typeInto(f.find<QLineEdit>("TxtQTDQT_3"), "45");
+        ready = f.waitIdle() && radio.frames() == 1 && f.image().byte(193) == 45;
+    }
+};
+
+}  // namespace
+
+class TestE2eSafety : public QObject {
+    Q_OBJECT
+private slots:
+    void writeIsBackedUpAndChecked();
+    void writeTheRadioDidNotKeepIsReported_data();
+    void writeTheRadioDidNotKeepIsReported();
+    void questionBeforeWritingOtherData_data();
+    void questionBeforeWritingOtherData();
+    void restoreFromTheHistory();
+    void closingWithChangesKeepsThem();
+    void identityAndSaveName();
+    void damagedRecordsAreKeptAside();
+};
+
+void TestE2eSafety::writeIsBackedUpAndChecked() {
+    Tuned t;
+    QVERIFY(t.ready);
+    const int before = t.radio.frames();
+    t.f.action("mnuProgram_Write")->trigger();
+    QVERIFY(t.f.waitForMessages(2));
+    QCOMPARE(t.f.lastMessage(), QString("Writing completed!"));
+    QVERIFY(t.f.dialogs.confirmations.empty());  // read from this radio: no question
+    QVERIFY(t.f.waitIdle());
+    // The frames in order: the backup, the write, the read back.
+    QCOMPARE(t.radio.frames(), before + 3);
+    QCOMPARE(t.radio.countLines("write: 198 bytes"), 1);
+    QCOMPARE(t.radio.countLines("read, checksum ok"), 3);  // the first read, the backup, the check
+    QVERIFY(!t.f.w->windowTitle().endsWith(" *"));
+
+    const auto all = snapshots(t.rig);
+    QCOMPARE(events(all), (QStringList{"read", "before-write", "after-write"}));
+    QVERIFY(all[0].original);
+    QVERIFY(all[1].image.block() == radioImage().block());  // the radio as it was
+    QVERIFY(all[2].image.block() == t.f.image().block());   // as it is now
+    QCOMPARE(int(all[2].image.byte(193)), 45);
+    QVERIFY(all[1].replyChecksumOk.value_or(false));
+    QVERIFY(all[2].note.contains("verified"));
+}
+
+void TestE2eSafety::writeTheRadioDidNotKeepIsReported_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("line");  // what the warning says of the value
+    QTest::newRow("the write dropped") << "drop-write"
+                                       << "QT/DQT Deviation QT point 4: sent 45, read 128";
+    // 81 is the low byte of point 3's word: 3000 = 0x0BB8, 0xB8 ^ 0x5A = 0xE2.
+    QTest::newRow("a byte changed") << "flip:81" << "High Power point 3: sent 3000, read 3042";
+}
+
+// The read back differs from what was sent: a warning names each value that
+// differs, the write can be made again, and the backup stays in the records.
+void TestE2eSafety::writeTheRadioDidNotKeepIsReported() {
+    QFETCH(QString, fault);
+    QFETCH(QString, line);
+    Tuned t(fault);
+    QVERIFY(t.ready);
+    t.f.dialogs.confirmAnswers = {true, false};  // write again once, then give up
+    t.f.action("mnuProgram_Write")->trigger();
+    QVERIFY(waitFor([&] { return t.f.dialogs.confirmations.size() >= 2; }));
+    QVERIFY(t.f.waitIdle());
+    for (const QString& asked : t.f.dialogs.confirmations) {
+        QVERIFY2(asked.contains("The radio does not hold what was written"), qPrintable(asked));
+        QVERIFY2(asked.contains(line), qPrintable(asked));
+        QVERIFY2(asked.endsWith("|Write Again"), qPrintable(asked));
+    }
+    QCOMPARE(t.f.dialogs.messages.size(), std::size_t{1});  // only the first read's
+    QCOMPARE(t.radio.countLines("write: 198 bytes"), 2);
+    QVERIFY(t.f.w->windowTitle().endsWith(" *"));  // the radio does not hold it
+    QCOMPARE(t.f.find<QLabel>("StatusMessage")->text(),
+             QString("The radio does not hold what was written."));
+
+    const auto all = snapshots(t.rig);
+    QCOMPARE(events(all), (QStringList{"read", "before-write", "after-write", "after-write"}));
+    QVERIFY(all[1].image.block() == radioImage().block());
+    QVERIFY(all[2].note.startsWith("NOT verified"));
+}
+
+void TestE2eSafety::questionBeforeWritingOtherData_data() {
+    QTest::addColumn<bool>("backup");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("expected");  // in the question
+    QTest::newRow("backup on") << true << "0"
+                               << "This radio: serial number A1234, machine ID M-77.\n"
+                                  "The data to write is the default data, not read from a radio.\n"
+                                  "Write it to this radio?|Write";
+    QTest::newRow("backup on, Chinese") << true << "1"
+                                        << QString::fromUtf8("本电台：序列号 A1234，机器码 M-77。");
+    QTest::newRow("backup off") << false << "0"
+                                << "The data to write is the default data, not read from a radio.\n"
+                                   "Write it to this radio?|Write";
+}
+
+// The default data is not this radio's: Write asks first, and Cancel (the
+// default answer) writes nothing.
+void TestE2eSafety::questionBeforeWritingOtherData() {
+    QFETCH(bool, backup);
+    QFETCH(QString, language);
+    QFETCH(QString, expected);
+    Rig rig;
+    rig.setSetting("Language", language);
+    if (!backup) rig.setSetting("Safety/BackupBeforeWrite", "false");
+    QVERIFY(writeFile(rig.path("radio.dat"), encodedFile(radioImage())));
+    RadioProcess radio;
+    QVERIFY(radio.start(rig.linkPath(), rig.path("radio.dat")));
+    Window f;
+    f.start(rig);
+    QCOMPARE(f.action("mnuSafetyBackup")->isChecked(), backup);
+    QVERIFY(f.action("mnuSafetyVerify")->isChecked());
+
+    f.action("mnuProgram_Write")->trigger();
+    QVERIFY(waitFor([&] { return !f.dialogs.confirmations.empty(); }));
+    QVERIFY(f.waitIdle());
+    QVERIFY2(f.dialogs.confirmations[0].contains(expected), qPrintable(f.dialogs.confirmations[0]));
+    QCOMPARE(radio.frames(), backup ? 1 : 0);  // the backup read, and no write
+    QVERIFY(f.dialogs.messages.empty());
+    QVERIFY(!f.find<QLabel>("StatusMessage")->text().isEmpty());
+    const auto held = readBack(rig);
+    QVERIFY(held);
+    QVERIFY(held->block() == radioImage().block());
+    QCOMPARE(events(snapshots(rig)).count("before-write"), backup ? 1 : 0);
+}
+
+// Restoring a radio: its first read from the history, opened into the window,
+// then Write with every check.
+void TestE2eSafety::restoreFromTheHistory() {
+    Tuned t;
+    QVERIFY(t.ready);
+    t.f.action("mnuProgram_Write")->trigger();  // the radio now holds 45
+    QVERIFY(t.f.waitForMessages(2));
+    QVERIFY(t.f.waitIdle());
+    const qint64 original = snapshots(t.rig).front().id;
+
+    t.f.modal = [&](QDialog& d) {
+        auto* history = qobject_cast<frmHistory*>(&d);
+        QVERIFY(history);
+        QVERIFY(history->choose(original));
+        history->compare();
+        const QString shown = d.findChild<QPlainTextEdit*>("TxtCompare")->toPlainText();
+        QVERIFY2(shown.contains("QT/DQT Deviation QT point 4: 128 -> 45"), qPrintable(shown));
+        history->openChosen();
+    };
+    QTest::keyClick(t.f.w.get(), Qt::Key_H, Qt::ControlModifier);
+    QCOMPARE(int(t.f.image().byte(193)), 128);
+    QVERIFY2(t.f.w->windowTitle().contains(QString("snapshot %1 (radio A1234").arg(original)),
+             qPrintable(t.f.w->windowTitle()));
+
+    // Not read in this session: asked, and confirmed.
+    t.f.dialogs.confirmAnswers.push_back(true);
+    t.f.action("mnuProgram_Write")->trigger();
+    QVERIFY(t.f.waitForMessages(3));
+    QCOMPARE(t.f.lastMessage(), QString("Writing completed!"));
+    QCOMPARE(t.f.dialogs.confirmations.size(), std::size_t{1});
+    QVERIFY(t.f.dialogs.confirmations[0].contains(QString("comes from snapshot %1").arg(original)));
+    QVERIFY(t.f.waitIdle());
+    const auto held = readBack(t.rig);
+    QVERIFY(held);
+    QVERIFY(held->block() == radioImage().block());
+}
+
+void TestE2eSafety::closingWithChangesKeepsThem() {
+    Tuned t;
+    QVERIFY(t.ready);
+    t.f.w->close();
+    QVERIFY(t.f.dialogs.messages.size() == 1);  // closing asks nothing
+    auto all = snapshots(t.rig);
+    QCOMPARE(events(all), (QStringList{"read", "closed"}));
+    QCOMPARE(int(all[1].image.byte(193)), 45);
+
+    // Unchanged data at close is in the records already.
+    Window again;
+    again.start(t.rig);
+    again.w->close();
+    QCOMPARE(events(snapshots(t.rig)), (QStringList{"read", "closed"}));
+}
+
+void TestE2eSafety::identityAndSaveName() {
+    Tuned t;
+    QVERIFY(t.ready);
+    t.f.click("Freq");
+    QCOMPARE(t.f.find<QLabel>("LabInfoValue_0")->text(), QString("A1234"));
+    QCOMPARE(t.f.find<QLabel>("LabInfoValue_2")->text(), QString("M-77"));
+    QCOMPARE(t.f.find<QLabel>("LabInfo_0")->text(), QString("Serial number"));
+
+    t.f.dialogs.saveAnswers.push_back(t.rig.path("kept.dat"));
+    t.f.action("mnuFileSave")->trigger();
+    const QRegularExpression name("/A1234-\\d{8}-\\d{4}\\.dat$");
+    QVERIFY2(name.match(t.f.dialogs.suggestedPaths.value(0)).hasMatch(),
+             qPrintable(t.f.dialogs.suggestedPaths.value(0)));
+    // The next save proposes the folder used last.
+    t.f.dialogs.saveAnswers.push_back(t.rig.path("again.dat"));
+    t.f.action("mnuFileSave")->trigger();
+    QVERIFY(t.f.dialogs.suggestedPaths.value(1).startsWith(t.rig.dir.path() + "/A1234-"));
+    QCOMPARE(events(snapshots(t.rig)), (QStringList{"read", "saved", "saved"}));
+    QCOMPARE(snapshots(t.rig)[1].note, t.rig.path("kept.dat"));
+}
+
+// A records file that is damaged at start: kept under a new name, one message
+// says where, and the tuning goes on with fresh records.
+void TestE2eSafety::damagedRecordsAreKeptAside() {
+    Rig rig;
+    QDir().mkpath(QFileInfo(rig.recordsPath()).absolutePath());
+    QVERIFY(writeFile(rig.recordsPath(), QByteArray(5000, '\x11')));
+    RadioProcess radio;
+    QVERIFY(radio.start(rig.linkPath(), DEFAULT_DAT));
+    Window f;
+    f.start(rig);
+    QCOMPARE(f.dialogs.messages.size(), std::size_t{1});
+    QVERIFY2(f.lastMessage().startsWith("The records file was damaged: it is kept as " +
+                                        rig.recordsPath() + ".damaged-"),
+             qPrintable(f.lastMessage()));
+    QVERIFY(f.read());
+    QCOMPARE(events(snapshots(rig)), QStringList{"read"});
+}
+
+QTEST_MAIN(TestE2eSafety)
+#include "test_e2e_safety.moc"
