@@ -268,13 +268,14 @@ ok "lintian: no error, no unexplained warning"
 tracing=0
 strace -qq -e trace=none true 2>/dev/null && tracing=1
 
-# Starts the tool (a path or a name on PATH) under the offscreen platform with a
-# settings folder of its own, waits until it has opened the data file $2 (seen by
-# strace: the tool prints nothing), checks that it still runs two seconds later,
-# and stops it.
+# Starts the tool (a path or a name on PATH) under the offscreen platform with
+# folders of its own for the settings and the records (never the user's), waits
+# until it has opened the data file $2 (seen by strace: the tool prints nothing),
+# checks that it still runs two seconds later, and stops it.
 check_tool_starts() {
   local exe="$1" dat="$2" log="$work/trace.$RANDOM" pidfile="$work/pid.$RANDOM"
-  local -a env=(XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen)
+  local -a env=(XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/runtime"
+                QT_QPA_PLATFORM=offscreen)
   # shellcheck disable=SC2016 # the inner shell expands $$, $1 and $2
   if [ "$tracing" = 1 ]; then
     env "${env[@]}" strace -f -qq -e trace=openat -o "$log" \

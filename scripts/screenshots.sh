@@ -27,7 +27,7 @@ bin="$1"; work="$2"; out="$3"
 "$bin/corvane-virtual-radio" --link "$work/radio" --image "$work/radio.dat" --quiet > "$work/radio.log" 2>&1 &
 radio=$!
 for _ in $(seq 100); do [ -L "$work/radio" ] && break; sleep 0.05; done
-XDG_CONFIG_HOME="$work/config" "$bin/corvane-tune" &
+XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$bin/corvane-tune" &
 tool=$!
 trap 'kill $tool $radio 2>/dev/null || true' EXIT
 wid=""
