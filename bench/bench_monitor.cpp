@@ -36,14 +36,16 @@ constexpr int kChangesPerBlock = 50;
 constexpr int kPaceMs = 10;  // a change every 10 ms: a key held down repeats about that fast
 
 class QuietDialogs : public Dialogs {
-public:
+  public:
     void message(Icon, const QString&, const QString&) override {}
     bool askRetryCancel(const QString&, const QString&) override { return false; }
     bool askConfirm(Icon, const QString&, const QString&, const QString&, const QString&) override {
         return false;
     }
     std::optional<QString> openFileName(const QString&) override { return std::nullopt; }
-    std::optional<QString> saveFileName(const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> saveFileName(const QString&, const QString&) override {
+        return std::nullopt;
+    }
 };
 
 double percentile(std::vector<double> v, double p) {
@@ -75,7 +77,8 @@ int main(int argc, char** argv) {
     w.load();
     w.show();
     w.activateWindow();
-    if (!spinUntil([&] { return w.windowHandle() && w.windowHandle()->isExposed(); }, 5000)) return 1;
+    if (!spinUntil([&] { return w.windowHandle() && w.windowHandle()->isExposed(); }, 5000))
+        return 1;
     auto* tree = w.findChild<FunctionTree*>("TreeAdv");
     tree->expandAll();
     QTreeWidgetItem* node = tree->node("A2");  // High Power
@@ -135,19 +138,24 @@ int main(int argc, char** argv) {
     }
     const std::size_t kept = w.traffic().entries().size();
 
-    std::printf("live change, key press to the last byte at the radio; %d rounds of %d changes each, "
-                "monitor on and off alternately, one change every %d ms\n",
-                rounds, kChangesPerBlock, kPaceMs);
+    std::printf(
+        "live change, key press to the last byte at the radio; %d rounds of %d changes each, "
+        "monitor on and off alternately, one change every %d ms\n",
+        rounds, kChangesPerBlock, kPaceMs);
     std::printf("| monitor | median | p10 .. p90 | p99 | round medians, min .. max | changes |\n");
     std::printf("|---|---|---|---|---|---|\n");
-    std::printf("| on (recording, dock open) | %.3f ms | %.3f .. %.3f ms | %.3f ms | %.3f .. %.3f ms | %zu |\n",
-                median(on), percentile(on, 0.10), percentile(on, 0.90), p99(on),
-                *std::min_element(roundOn.begin(), roundOn.end()),
-                *std::max_element(roundOn.begin(), roundOn.end()), on.size());
-    std::printf("| off (passing through, dock closed) | %.3f ms | %.3f .. %.3f ms | %.3f ms | %.3f .. %.3f ms | %zu |\n",
-                median(off), percentile(off, 0.10), percentile(off, 0.90), p99(off),
-                *std::min_element(roundOff.begin(), roundOff.end()),
-                *std::max_element(roundOff.begin(), roundOff.end()), off.size());
+    std::printf(
+        "| on (recording, dock open) | %.3f ms | %.3f .. %.3f ms | %.3f ms | %.3f .. %.3f ms | %zu "
+        "|\n",
+        median(on), percentile(on, 0.10), percentile(on, 0.90), p99(on),
+        *std::min_element(roundOn.begin(), roundOn.end()),
+        *std::max_element(roundOn.begin(), roundOn.end()), on.size());
+    std::printf(
+        "| off (passing through, dock closed) | %.3f ms | %.3f .. %.3f ms | %.3f ms | %.3f .. %.3f "
+        "ms | %zu |\n",
+        median(off), percentile(off, 0.10), percentile(off, 0.90), p99(off),
+        *std::min_element(roundOff.begin(), roundOff.end()),
+        *std::max_element(roundOff.begin(), roundOff.end()), off.size());
     std::printf("| ratio on / off (medians) | %.2f | | | | |\n", median(on) / median(off));
     std::printf("entries the monitor kept: %zu\n", kept);
     return 0;

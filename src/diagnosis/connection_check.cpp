@@ -28,7 +28,8 @@ constexpr std::uint32_t kAclVersion = 2;
 constexpr std::size_t kMaxHolders = 3;
 
 std::uint32_t le32(std::span<const std::uint8_t> b, std::size_t at) {
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
+           (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 
 std::string userName(std::uint32_t uid) {
@@ -81,23 +82,30 @@ bool isUsbSerial(const std::string& path) {
     return path.rfind("/dev/ttyUSB", 0) == 0 || path.rfind("/dev/ttyACM", 0) == 0;
 }
 
-std::string fill(const TextPair& text, std::uint8_t lang, std::initializer_list<std::string_view> args) {
+std::string fill(const TextPair& text, std::uint8_t lang,
+                 std::initializer_list<std::string_view> args) {
     return FillText(Pick(text, lang), args);
 }
 
 bool allDigits(const std::string& s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace
 
 std::string ModeText(std::uint32_t mode) {
     std::string s(10, '-');
-    if (S_ISCHR(mode)) s[0] = 'c';
-    else if (S_ISDIR(mode)) s[0] = 'd';
-    else if (S_ISLNK(mode)) s[0] = 'l';
-    else if (S_ISBLK(mode)) s[0] = 'b';
-    else if (S_ISFIFO(mode)) s[0] = 'p';
+    if (S_ISCHR(mode))
+        s[0] = 'c';
+    else if (S_ISDIR(mode))
+        s[0] = 'd';
+    else if (S_ISLNK(mode))
+        s[0] = 'l';
+    else if (S_ISBLK(mode))
+        s[0] = 'b';
+    else if (S_ISFIFO(mode))
+        s[0] = 'p';
     const char* letters = "rwxrwxrwx";
     for (int i = 0; i < 9; ++i) {
         if (mode & (1u << (8 - i))) s[static_cast<std::size_t>(i) + 1] = letters[i];
@@ -115,11 +123,16 @@ std::vector<AclEntry> ParseAclAttribute(std::span<const std::uint8_t> bytes) {
         e.id = le32(bytes, at + 4);
         e.read = (perm & 4) != 0;
         e.write = (perm & 2) != 0;
-        if (tag == kAclUser) e.tag = AclEntry::Tag::User;
-        else if (tag == kAclGroup) e.tag = AclEntry::Tag::Group;
-        else if (tag == kAclGroupObj) e.tag = AclEntry::Tag::OwningGroup;
-        else if (tag == kAclMask) e.tag = AclEntry::Tag::Mask;
-        else continue;  // the owner and others: the mode bits say the same
+        if (tag == kAclUser)
+            e.tag = AclEntry::Tag::User;
+        else if (tag == kAclGroup)
+            e.tag = AclEntry::Tag::Group;
+        else if (tag == kAclGroupObj)
+            e.tag = AclEntry::Tag::OwningGroup;
+        else if (tag == kAclMask)
+            e.tag = AclEntry::Tag::Mask;
+        else
+            continue;  // the owner and others: the mode bits say the same
         out.push_back(e);
     }
     return out;
@@ -129,7 +142,8 @@ bool MayReadWrite(const DeviceFacts& d, const UserFacts& u) {
     if (u.uid == 0) return true;
     if (u.uid == d.ownerUid) return (d.mode & S_IRUSR) && (d.mode & S_IWUSR);
     for (const AclEntry& e : d.acl) {
-        if (e.tag == AclEntry::Tag::User && e.id == u.uid) return maskedReadWrite(d, e.read, e.write);
+        if (e.tag == AclEntry::Tag::User && e.id == u.uid)
+            return maskedReadWrite(d, e.read, e.write);
     }
     // The group class: any matching group entry that grants read-write will do;
     // a match without one denies, and the others' bits are not looked at.
@@ -167,10 +181,10 @@ std::vector<std::string> DiagnoseConnection(CheckSituation situation, const Syst
         const std::initializer_list<std::string_view> args{d.realPath, d.groupName, mode, u.name,
                                                            d.ownerName};
         if (owningGroupReadWrite(d)) {
-            lines.push_back(FillText(Pick(contains(u.accountGroups, d.groupGid) ? kCheckGroupNotYet
-                                                                                 : kCheckJoinGroup,
-                                          lang),
-                                     args));
+            lines.push_back(FillText(
+                Pick(contains(u.accountGroups, d.groupGid) ? kCheckGroupNotYet : kCheckJoinGroup,
+                     lang),
+                args));
         } else {
             lines.push_back(FillText(Pick(kCheckNoGroupAccess, lang), args));
         }
@@ -181,10 +195,12 @@ std::vector<std::string> DiagnoseConnection(CheckSituation situation, const Syst
             if (!named || !maskedReadWrite(d, e.read, e.write)) continue;
             namedUsers = namedUsers || e.tag == AclEntry::Tag::User;
             if (!grants.empty()) grants += ", ";
-            grants += fill(e.tag == AclEntry::Tag::User ? kCheckAclUser : kCheckAclGroup, lang, {e.name});
+            grants +=
+                fill(e.tag == AclEntry::Tag::User ? kCheckAclUser : kCheckAclGroup, lang, {e.name});
         }
         if (!grants.empty()) {
-            lines.push_back(FillText(Pick(kCheckAclGrants, lang), {d.realPath, "", "", "", "", grants}));
+            lines.push_back(
+                FillText(Pick(kCheckAclGrants, lang), {d.realPath, "", "", "", "", grants}));
             if (namedUsers) lines.push_back(FillText(Pick(kCheckAclNotYou, lang), args));
         }
     }
@@ -247,7 +263,8 @@ UserFacts CurrentUser() {
     if (count > 0) {
         std::vector<gid_t> groups(static_cast<std::size_t>(count));
         const int got = ::getgroups(count, groups.data());
-        for (int i = 0; i < got; ++i) u.sessionGroups.push_back(groups[static_cast<std::size_t>(i)]);
+        for (int i = 0; i < got; ++i)
+            u.sessionGroups.push_back(groups[static_cast<std::size_t>(i)]);
     }
     passwd pw{};
     passwd* found = nullptr;

@@ -105,12 +105,14 @@ std::string DescribeTraffic(std::span<const std::uint8_t> bytes, bool fromRadio,
                FillText(Pick(kFrameExpected, languageId), {std::to_string(layout->frameLength)});
     }
     // The radio echoes the command byte; only the read's reply carries the block.
-    const bool withBlock = layout->commandKind == kind::WholeImage && layout->direction == kFromRadio;
+    const bool withBlock =
+        layout->commandKind == kind::WholeImage && layout->direction == kFromRadio;
     const std::size_t expected = withBlock ? kReadReplyLength : kShortReplyLength;
     std::string text =
         FillText(Pick(kFrameReplyTo, languageId), {FrameCommandName(*layout, languageId)});
     if (withBlock || bytes.size() != expected) {
-        const std::size_t body = bytes.size() > kShortReplyLength ? bytes.size() - kShortReplyLength : 0;
+        const std::size_t body =
+            bytes.size() > kShortReplyLength ? bytes.size() - kShortReplyLength : 0;
         text += ": " + bytesText(withBlock ? body : bytes.size(), languageId);
     }
     if (bytes.size() != expected) {
@@ -121,7 +123,8 @@ std::string DescribeTraffic(std::span<const std::uint8_t> bytes, bool fromRadio,
 }
 
 ChecksumVerdict CheckFrame(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < kShortReplyLength || !ReplyHasMarkers(bytes)) return ChecksumVerdict::NotAFrame;
+    if (bytes.size() < kShortReplyLength || !ReplyHasMarkers(bytes))
+        return ChecksumVerdict::NotAFrame;
     return FrameChecksumValid(bytes) ? ChecksumVerdict::Valid : ChecksumVerdict::Invalid;
 }
 

@@ -5,7 +5,8 @@
 namespace corvane {
 
 RunTracker::RunTracker(const LinkState& state, TrafficRecorder& recorder) : m_state(state) {
-    recorder.addListener([this](LineEvent event, const TrafficEntry* entry) { onEvent(event, entry); });
+    recorder.addListener(
+        [this](LineEvent event, const TrafficEntry* entry) { onEvent(event, entry); });
 }
 
 void RunTracker::onEvent(LineEvent event, const TrafficEntry* entry) {
@@ -13,12 +14,14 @@ void RunTracker::onEvent(LineEvent event, const TrafficEntry* entry) {
     switch (event) {
         case LineEvent::Opened:
             if (newRun || !m_tally.active) {
-                m_tally = RunTally{true, m_state.CommandKind, m_state.TransferDirection, 0, 0, 0, 0};
+                m_tally =
+                    RunTally{true, m_state.CommandKind, m_state.TransferDirection, 0, 0, 0, 0};
             }
             break;
         case LineEvent::OpenFailed:
             if (newRun || !m_tally.active) {
-                m_tally = RunTally{true, m_state.CommandKind, m_state.TransferDirection, 0, 0, 0, 0};
+                m_tally =
+                    RunTally{true, m_state.CommandKind, m_state.TransferDirection, 0, 0, 0, 0};
             }
             end(RunEnd::OpenFailed);
             break;

@@ -37,7 +37,7 @@ enum class RunEnd {
 // an open while its request is marked as not yet sent, and ends at the close
 // that follows. It changes nothing and sends nothing.
 class RunTracker {
-public:
+  public:
     RunTracker(const LinkState& state, TrafficRecorder& recorder);
     RunTracker(const RunTracker&) = delete;
     RunTracker& operator=(const RunTracker&) = delete;
@@ -47,7 +47,7 @@ public:
     // Called as a run ends, with its tally.
     std::function<void(const RunTally&, RunEnd)> onRunEnded;
 
-private:
+  private:
     void onEvent(LineEvent event, const TrafficEntry* entry);
     void end(RunEnd how);
 

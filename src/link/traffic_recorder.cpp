@@ -1,7 +1,7 @@
 #include "link/traffic_recorder.h"
 
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 
 #include "link/frame_text.h"
 #include "text/texts.h"
@@ -68,7 +68,8 @@ void TrafficRecorder::add(TrafficDirection direction, ByteArray&& bytes) {
     entry.bytes = std::move(bytes);
     if (m_entries.size() >= m_capacity) m_entries.pop_front();
     m_entries.push_back(std::move(entry));
-    static constexpr LineEvent kEvents[] = {LineEvent::Sent, LineEvent::Received, LineEvent::Dropped};
+    static constexpr LineEvent kEvents[] = {LineEvent::Sent, LineEvent::Received,
+                                            LineEvent::Dropped};
     tell(kEvents[static_cast<int>(direction)], &m_entries.back());
 }
 
@@ -85,10 +86,10 @@ std::string TrafficElapsedText(const TrafficEntry& entry) {
 
 std::string TrafficClockText(const TrafficEntry& entry) {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(entry.wallClock);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        entry.wallClock.time_since_epoch())
-                        .count() %
-                    1000;
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(entry.wallClock.time_since_epoch())
+            .count() %
+        1000;
     std::tm local{};
     localtime_r(&seconds, &local);
     char buf[32];

@@ -20,7 +20,7 @@ enum class TrafficDirection {
 
 // One entry of the traffic log.
 struct TrafficEntry {
-    std::uint64_t number = 0;   // 1 for the first entry since start or the last clear
+    std::uint64_t number = 0;    // 1 for the first entry since start or the last clear
     std::int64_t elapsedUs = 0;  // since the first entry since start or the last clear
     std::chrono::system_clock::time_point wallClock{};
     TrafficDirection direction = TrafficDirection::Sent;
@@ -40,7 +40,7 @@ enum class LineEvent { Opened, OpenFailed, Closed, Sent, Received, Dropped };
 // Listeners hear of every event, on the caller's thread, inside the link's own
 // call: they must be quick and must not call the line.
 class TrafficRecorder : public SerialLine {
-public:
+  public:
     static constexpr std::size_t kCapacity = 10000;
     using Clock = std::chrono::steady_clock;
     using Listener = std::function<void(LineEvent, const TrafficEntry*)>;
@@ -76,7 +76,7 @@ public:
     // The error of the last open when it failed; empty after one that worked.
     const std::string& lastOpenError() const { return m_lastOpenError; }
 
-private:
+  private:
     void add(TrafficDirection direction, ByteArray&& bytes);
     void tell(LineEvent event, const TrafficEntry* entry);
     void dropWaiting();

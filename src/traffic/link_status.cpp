@@ -14,14 +14,18 @@ namespace {
 constexpr int kRunningRefreshMs = 50;
 constexpr int kAttempts = 8;
 
-QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString q(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
-QString fill(const TextPair& text, std::uint8_t lang, std::initializer_list<std::string_view> args) {
+QString fill(const TextPair& text, std::uint8_t lang,
+             std::initializer_list<std::string_view> args) {
     return QString::fromStdString(FillText(Pick(text, lang), args));
 }
 
 const TextPair& runName(const LinkState& s) {
-    if (s.CommandKind == kind::WholeImage) return s.TransferDirection == kFromRadio ? kRunRead : kRunWrite;
+    if (s.CommandKind == kind::WholeImage)
+        return s.TransferDirection == kFromRadio ? kRunRead : kRunWrite;
     if (s.CommandKind == kind::CalibrateCPU) return kRunCalibration;
     return kRunLive;
 }
@@ -30,8 +34,8 @@ const TextPair& runName(const LinkState& s) {
 
 LinkStatusBar::LinkStatusBar(QStatusBar* bar, const LinkEngine& engine, const LinkState& state,
                              TrafficRecorder& recorder, RunTracker& runs,
-                             std::function<std::size_t()> bytesArrived, std::function<std::string()> device,
-                             QObject* parent)
+                             std::function<std::size_t()> bytesArrived,
+                             std::function<std::string()> device, QObject* parent)
     : QObject(parent),
       m_engine(engine),
       m_link(state),
@@ -50,9 +54,11 @@ LinkStatusBar::LinkStatusBar(QStatusBar* bar, const LinkEngine& engine, const Li
     for (QLabel* l : {m_device, m_state, m_result}) l->setTextFormat(Qt::PlainText);
     // A long device path or saved file must not widen the window: these give
     // way when the bar is full, and their tooltips hold the whole text.
-    for (QLabel* l : {m_device, m_result}) l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QString(8, QLatin1Char('0'))));
+    for (QLabel* l : {m_device, m_result})
+        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QString(8, QLatin1Char('0'))));
     m_progress->setTextVisible(true);
-    m_progress->setMinimumWidth(m_progress->fontMetrics().horizontalAdvance(QString(30, QLatin1Char('0'))));
+    m_progress->setMinimumWidth(
+        m_progress->fontMetrics().horizontalAdvance(QString(30, QLatin1Char('0'))));
     m_progress->setVisible(false);
     // Right after the port's own panel, so that they read as one: "COM33 — /dev/ttyUSB0".
     bar->insertWidget(1, m_device);
@@ -153,19 +159,23 @@ void LinkStatusBar::refresh() {
         const std::size_t expected =
             m_link.TransferDirection == kFromRadio ? kReadReplyLength : kShortReplyLength;
         std::size_t received = 0;
-        if (phase == LinkPhase::Completing) received = expected;
-        else if (phase == LinkPhase::Awaiting && m_bytesArrived) received = std::min(expected, m_bytesArrived());
+        if (phase == LinkPhase::Completing)
+            received = expected;
+        else if (phase == LinkPhase::Awaiting && m_bytesArrived)
+            received = std::min(expected, m_bytesArrived());
         m_progress->setRange(0, static_cast<int>(expected));
         m_progress->setValue(static_cast<int>(received));
         const int attempt = std::min<int>(m_link.RetryCount + 1, kAttempts);
-        m_progress->setFormat(fill(kStatusProgress, m_languageId,
-                                   {std::to_string(received), std::to_string(expected),
-                                    std::to_string(attempt)})
-                                  .replace(QLatin1Char('%'), QStringLiteral("%%")));
+        m_progress->setFormat(
+            fill(kStatusProgress, m_languageId,
+                 {std::to_string(received), std::to_string(expected), std::to_string(attempt)})
+                .replace(QLatin1Char('%'), QStringLiteral("%%")));
     }
     m_progress->setVisible(wholeImage);
-    if (phase == LinkPhase::Idle) m_whileRunning->stop();
-    else if (!m_whileRunning->isActive()) m_whileRunning->start();
+    if (phase == LinkPhase::Idle)
+        m_whileRunning->stop();
+    else if (!m_whileRunning->isActive())
+        m_whileRunning->start();
 }
 
 void LinkStatusBar::runEnded(const RunTally& run, RunEnd how) {
@@ -189,8 +199,8 @@ void LinkStatusBar::runEnded(const RunTally& run, RunEnd how) {
     }
 }
 
-QString ConnectionCauses(CheckSituation situation, const std::string& devicePath, const RunTally& run,
-                         std::uint8_t languageId) {
+QString ConnectionCauses(CheckSituation situation, const std::string& devicePath,
+                         const RunTally& run, std::uint8_t languageId) {
     if (devicePath.empty()) return {};
     const SystemFacts facts = GatherSystemFacts(devicePath);
     QStringList lines;

@@ -28,12 +28,13 @@ namespace corvane {
 // is under way, a few times a second; it never changes the run.
 class LinkStatusBar : public QObject {
     Q_OBJECT
-public:
+  public:
     // bytesArrived: bytes of the reply that have come so far; device: the path
     // the line opened last.
     LinkStatusBar(QStatusBar* bar, const LinkEngine& engine, const LinkState& state,
-                  TrafficRecorder& recorder, RunTracker& runs, std::function<std::size_t()> bytesArrived,
-                  std::function<std::string()> device, QObject* parent = nullptr);
+                  TrafficRecorder& recorder, RunTracker& runs,
+                  std::function<std::size_t()> bytesArrived, std::function<std::string()> device,
+                  QObject* parent = nullptr);
 
     void setLanguage(std::uint8_t languageId);
     // The device of the port in use; empty: the port names no device.
@@ -49,7 +50,7 @@ public:
     QLabel* resultLabel() const { return m_result; }
     QProgressBar* progressBar() const { return m_progress; }
 
-private:
+  private:
     void scheduleRefresh();
     void showResult();
     void runEnded(const RunTally& run, RunEnd how);
@@ -74,7 +75,7 @@ private:
 
 // The likely causes of a failed open or a run without reply, one a line, in the
 // language; empty when the check finds nothing to say (or no device to look at).
-QString ConnectionCauses(CheckSituation situation, const std::string& devicePath, const RunTally& run,
-                         std::uint8_t languageId);
+QString ConnectionCauses(CheckSituation situation, const std::string& devicePath,
+                         const RunTally& run, std::uint8_t languageId);
 
 }  // namespace corvane

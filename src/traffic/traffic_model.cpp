@@ -40,13 +40,14 @@ void TrafficModel::sync() {
     }
     const std::uint64_t first = entries.front().number;
     const std::uint64_t last = entries.back().number;
-    if (m_rows > 0 && (first < m_first || m_first + static_cast<std::uint64_t>(m_rows) - 1 > last)) {
+    if (m_rows > 0 &&
+        (first < m_first || m_first + static_cast<std::uint64_t>(m_rows) - 1 > last)) {
         reload();  // the numbers went back: the log was cleared meanwhile
         return;
     }
     if (m_rows > 0 && first > m_first) {
-        const int gone = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(m_rows),
-                                                                  first - m_first));
+        const int gone = static_cast<int>(
+            std::min<std::uint64_t>(static_cast<std::uint64_t>(m_rows), first - m_first));
         beginRemoveRows({}, 0, gone - 1);
         m_first += static_cast<std::uint64_t>(gone);
         m_rows -= gone;
@@ -69,7 +70,9 @@ const TrafficEntry* TrafficModel::entry(int row) const {
     return &entries[static_cast<std::size_t>(number - entries.front().number)];
 }
 
-int TrafficModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows; }
+int TrafficModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_rows;
+}
 
 int TrafficModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : ColumnCount;
@@ -83,7 +86,8 @@ QVariant TrafficModel::data(const QModelIndex& index, int role) const {
         const bool right = column == Time || column == Length;
         return QVariant::fromValue(Qt::AlignVCenter | (right ? Qt::AlignRight : Qt::AlignLeft));
     }
-    if (role == Qt::FontRole && column == Bytes) return QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (role == Qt::FontRole && column == Bytes)
+        return QFontDatabase::systemFont(QFontDatabase::FixedFont);
     if (role == Qt::ToolTipRole && (column == Bytes || column == Command)) {
         return q(column == Bytes ? HexBytes(e->bytes) : TrafficCommandText(*e, m_languageId));
     }
@@ -114,7 +118,8 @@ QVariant TrafficModel::headerData(int section, Qt::Orientation orientation, int 
         section >= ColumnCount) {
         return QAbstractTableModel::headerData(section, orientation, role);
     }
-    const std::string_view t = Pick(kTrafficColumns[static_cast<std::size_t>(section)], m_languageId);
+    const std::string_view t =
+        Pick(kTrafficColumns[static_cast<std::size_t>(section)], m_languageId);
     return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
 }
 

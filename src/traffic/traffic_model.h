@@ -13,7 +13,7 @@ namespace corvane {
 // dropped meanwhile shows nothing until then.
 class TrafficModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     enum Column { Time, Clock, Direction, Command, Length, Checksum, Bytes, ColumnCount };
 
     TrafficModel(const TrafficRecorder& recorder, QObject* parent = nullptr);
@@ -31,7 +31,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-private:
+  private:
     const TrafficRecorder& m_recorder;
     std::uint64_t m_first = 1;  // number of the entry in row 0
     int m_rows = 0;

@@ -25,7 +25,9 @@ namespace {
 // How long after an entry the table follows: entries of a burst arrive in one go.
 constexpr int kSyncDelayMs = 30;
 
-QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString q(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 }  // namespace
 
@@ -127,7 +129,8 @@ QString TrafficMonitor::selectedText() const {
     std::sort(rows.begin(), rows.end());
     QStringList lines;
     for (int row : rows) {
-        if (const TrafficEntry* e = m_model->entry(row)) lines << QString::fromStdString(TrafficLogLine(*e, m_languageId));
+        if (const TrafficEntry* e = m_model->entry(row))
+            lines << QString::fromStdString(TrafficLogLine(*e, m_languageId));
     }
     return lines.join('\n');
 }
@@ -139,14 +142,17 @@ void TrafficMonitor::copySelection() {
 
 QString TrafficMonitor::logText() const {
     QStringList lines;
-    const QString saved = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    lines << QString::fromStdString(
-        FillText(Pick(kTrafficLogHeader, m_languageId),
-                 {std::string(kProductName) + " " + std::string(kProductVersion), saved.toStdString()}));
-    if (portText) lines << QString::fromStdString(FillText(Pick(kTrafficLogPort, m_languageId), {portText().toStdString()}));
-    lines << QString::fromStdString(FillText(Pick(kTrafficLogEntries, m_languageId),
-                                             {std::to_string(m_recorder.entries().size()),
-                                              std::to_string(m_recorder.capacity())}));
+    const QString saved =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    lines << QString::fromStdString(FillText(
+        Pick(kTrafficLogHeader, m_languageId),
+        {std::string(kProductName) + " " + std::string(kProductVersion), saved.toStdString()}));
+    if (portText)
+        lines << QString::fromStdString(
+            FillText(Pick(kTrafficLogPort, m_languageId), {portText().toStdString()}));
+    lines << QString::fromStdString(FillText(
+        Pick(kTrafficLogEntries, m_languageId),
+        {std::to_string(m_recorder.entries().size()), std::to_string(m_recorder.capacity())}));
     lines << QString();
     QStringList header;
     for (const TextPair& column : kTrafficColumns) header << q(Pick(column, m_languageId));
@@ -163,10 +169,11 @@ bool TrafficMonitor::saveAs() {
     QSaveFile file(*path);
     const QByteArray bytes = logText().toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        m_dialogs.message(Dialogs::Icon::Critical, q(kWindowCaption),
-                          QString::fromStdString(FillText(Pick(kTrafficSaveFailed, m_languageId),
-                                                          {QDir::toNativeSeparators(*path).toStdString(),
-                                                           file.errorString().toStdString()})));
+        m_dialogs.message(
+            Dialogs::Icon::Critical, q(kWindowCaption),
+            QString::fromStdString(FillText(Pick(kTrafficSaveFailed, m_languageId),
+                                            {QDir::toNativeSeparators(*path).toStdString(),
+                                             file.errorString().toStdString()})));
         return false;
     }
     if (onSaved) onSaved(QDir::toNativeSeparators(*path));

@@ -23,7 +23,7 @@ class TrafficModel;
 // from the event loop, a little after the link's call, and only while shown.
 class TrafficMonitor : public QDockWidget {
     Q_OBJECT
-public:
+  public:
     TrafficMonitor(TrafficRecorder& recorder, Dialogs& dialogs, QWidget* parent = nullptr);
 
     void applyTexts(std::uint8_t languageId);
@@ -43,10 +43,10 @@ public:
     // The whole log as Save writes it.
     QString logText() const;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void scheduleSync();
     void sync();
 

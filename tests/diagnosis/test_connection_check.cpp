@@ -1,11 +1,10 @@
-#include <QtTest>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtTest>
 
 #include "diagnosis/connection_check.h"
 
@@ -63,7 +62,7 @@ RunTally back(std::size_t bytes, int valid = 0, int late = 0) {
 
 class TestConnectionCheck : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void likelyCauses_data();
     void likelyCauses();
     void processesFromProc();
@@ -89,7 +88,8 @@ void TestConnectionCheck::likelyCauses_data() {
     goneLink.device.realPath = "/dev/pts/7";
     QTest::newRow("vanished behind a link")
         << open << goneLink << RunTally{} << 0
-        << QStringList{"The device /run/user/1000/corvane-virtual-radio -> /dev/pts/7 is not there"};
+        << QStringList{
+               "The device /run/user/1000/corvane-virtual-radio -> /dev/pts/7 is not there"};
 
     SystemFacts held = adapter();
     held.user.sessionGroups.push_back(kDialout);
@@ -100,27 +100,33 @@ void TestConnectionCheck::likelyCauses_data() {
 
     QTest::newRow("permission by group")
         << open << adapter() << RunTally{} << 0
-        << QStringList{"/dev/ttyUSB0 belongs to the group dialout (crw-rw----), and the user alice is "
-                       "not in it. Join it with sudo usermod -aG dialout alice, then log out and in again."};
+        << QStringList{
+               "/dev/ttyUSB0 belongs to the group dialout (crw-rw----), and the user alice is "
+               "not in it. Join it with sudo usermod -aG dialout alice, then log out and in "
+               "again."};
     SystemFacts joined = adapter();
     joined.user.accountGroups.push_back(kDialout);
     QTest::newRow("joined, not yet in this session")
         << open << joined << RunTally{} << 0
-        << QStringList{"The user alice is in the group dialout, but this session began before that"};
+        << QStringList{
+               "The user alice is in the group dialout, but this session began before that"};
     SystemFacts member = adapter();
     member.user.sessionGroups.push_back(kDialout);
-    QTest::newRow("in the group: not permission") << open << member << RunTally{} << 0 << QStringList{};
+    QTest::newRow("in the group: not permission")
+        << open << member << RunTally{} << 0 << QStringList{};
 
     SystemFacts seat = adapter();
     seat.device.acl = {acl(AclEntry::Tag::User, kAlice, "alice", true, true),
                        acl(AclEntry::Tag::OwningGroup, kDialout, "", true, true),
                        acl(AclEntry::Tag::Mask, 0, "", true, true)};
-    QTest::newRow("access list grants the user") << open << seat << RunTally{} << 0 << QStringList{};
+    QTest::newRow("access list grants the user")
+        << open << seat << RunTally{} << 0 << QStringList{};
     SystemFacts otherSeat = seat;
     otherSeat.device.acl[0] = acl(AclEntry::Tag::User, kBob, "bob", true, true);
     QTest::newRow("access list grants another user")
         << open << otherSeat << RunTally{} << 0
-        << QStringList{"and the user alice is not in it", "An access list on /dev/ttyUSB0 grants: user bob read-write.",
+        << QStringList{"and the user alice is not in it",
+                       "An access list on /dev/ttyUSB0 grants: user bob read-write.",
                        "the user alice is not among them"};
     SystemFacts masked = seat;
     masked.device.acl[2] = acl(AclEntry::Tag::Mask, 0, "", true, false);
@@ -132,14 +138,15 @@ void TestConnectionCheck::likelyCauses_data() {
     byGroupEntry.user.sessionGroups.push_back(kPlugdev);
     byGroupEntry.device.acl = {acl(AclEntry::Tag::Group, kPlugdev, "plugdev", true, true),
                                acl(AclEntry::Tag::Mask, 0, "", true, true)};
-    QTest::newRow("access list grants a group of the user") << open << byGroupEntry << RunTally{} << 0
-                                                             << QStringList{};
+    QTest::newRow("access list grants a group of the user")
+        << open << byGroupEntry << RunTally{} << 0 << QStringList{};
     SystemFacts closed = adapter();
     closed.device.mode = S_IFCHR | 0600;
     QTest::newRow("the group has no rights")
         << open << closed << RunTally{} << 0
-        << QStringList{"/dev/ttyUSB0 (crw-------, owner root, group dialout) lets neither its group nor "
-                       "the user alice read and write it."};
+        << QStringList{
+               "/dev/ttyUSB0 (crw-------, owner root, group dialout) lets neither its group nor "
+               "the user alice read and write it."};
 
     SystemFacts services = member;
     services.modemManager = true;
@@ -149,19 +156,24 @@ void TestConnectionCheck::likelyCauses_data() {
         << QStringList{"ModemManager is running", "brltty (a braille display driver) is running"};
     SystemFacts pty = services;
     pty.device.path = pty.device.realPath = "/dev/pts/3";
-    QTest::newRow("services leave pseudo-terminals alone") << open << pty << RunTally{} << 0 << QStringList{};
+    QTest::newRow("services leave pseudo-terminals alone")
+        << open << pty << RunTally{} << 0 << QStringList{};
 
     QTest::newRow("nothing came back") << noReply << member << back(0) << 0
                                        << QStringList{"Not one byte came back from the radio"};
-    QTest::newRow("nothing came back, Chinese") << noReply << member << back(0) << 1
-                                                << QStringList{QString::fromUtf8("电台没有返回任何字节")};
+    QTest::newRow("nothing came back, Chinese")
+        << noReply << member << back(0) << 1
+        << QStringList{QString::fromUtf8("电台没有返回任何字节")};
     QTest::newRow("garbage came back")
         << noReply << member << back(1656) << 0
-        << QStringList{"1656 bytes came back, but not one valid reply: another device may be on this port, "
-                       "or the line speed is wrong"};
-    QTest::newRow("replies came back too late") << noReply << member << back(414, 0, 1) << 0
-                                                << QStringList{"1 valid replies came back, but each after"};
-    QTest::newRow("a valid reply came back") << noReply << member << back(207, 1) << 0 << QStringList{};
+        << QStringList{
+               "1656 bytes came back, but not one valid reply: another device may be on this port, "
+               "or the line speed is wrong"};
+    QTest::newRow("replies came back too late")
+        << noReply << member << back(414, 0, 1) << 0
+        << QStringList{"1 valid replies came back, but each after"};
+    QTest::newRow("a valid reply came back")
+        << noReply << member << back(207, 1) << 0 << QStringList{};
 }
 
 void TestConnectionCheck::likelyCauses() {
@@ -170,11 +182,13 @@ void TestConnectionCheck::likelyCauses() {
     QFETCH(RunTally, run);
     QFETCH(int, languageId);
     QFETCH(QStringList, lines);
-    const auto got = DiagnoseConnection(CheckSituation(situation), facts, run, std::uint8_t(languageId));
+    const auto got =
+        DiagnoseConnection(CheckSituation(situation), facts, run, std::uint8_t(languageId));
     QStringList shown;
     for (const std::string& l : got) shown << QString::fromStdString(l);
     QCOMPARE(shown.size(), lines.size());
-    for (int i = 0; i < lines.size(); ++i) QVERIFY2(shown[i].contains(lines[i]), qPrintable(shown[i]));
+    for (int i = 0; i < lines.size(); ++i)
+        QVERIFY2(shown[i].contains(lines[i]), qPrintable(shown[i]));
 }
 
 void TestConnectionCheck::processesFromProc() {
@@ -208,14 +222,13 @@ void TestConnectionCheck::processesFromProc() {
 void TestConnectionCheck::accessListAttribute() {
     // Version 2, then (tag, permissions, id) of 2 + 2 + 4 bytes, little-endian:
     // the owner rw, alice rw, the owning group rw, plugdev r, the mask rw, others none.
-    const std::vector<std::uint8_t> attr{
-        2, 0, 0, 0,                              //
-        0x01, 0, 6, 0, 0xFF, 0xFF, 0xFF, 0xFF,   // user_obj
-        0x02, 0, 6, 0, 0xE8, 0x03, 0, 0,         // user 1000
-        0x04, 0, 6, 0, 0xFF, 0xFF, 0xFF, 0xFF,   // group_obj
-        0x08, 0, 4, 0, 46, 0, 0, 0,              // group 46
-        0x10, 0, 6, 0, 0xFF, 0xFF, 0xFF, 0xFF,   // mask
-        0x20, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};  // other
+    const std::vector<std::uint8_t> attr{2,    0, 0, 0,                           //
+                                         0x01, 0, 6, 0, 0xFF, 0xFF, 0xFF, 0xFF,   // user_obj
+                                         0x02, 0, 6, 0, 0xE8, 0x03, 0,    0,      // user 1000
+                                         0x04, 0, 6, 0, 0xFF, 0xFF, 0xFF, 0xFF,   // group_obj
+                                         0x08, 0, 4, 0, 46,   0,    0,    0,      // group 46
+                                         0x10, 0, 6, 0, 0xFF, 0xFF, 0xFF, 0xFF,   // mask
+                                         0x20, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};  // other
     const auto entries = ParseAclAttribute(attr);
     QCOMPARE(entries.size(), std::size_t{4});
     QCOMPARE(int(entries[0].tag), int(AclEntry::Tag::User));
@@ -235,7 +248,8 @@ void TestConnectionCheck::deviceFactsOfTheFileSystem() {
     QFile f(file);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.close();
-    QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    QVERIFY(QFile::setPermissions(
+        file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
     const QString link = dir.filePath("link");
     QVERIFY(QFile::link(file, link));
     const DeviceFacts there = ReadDeviceFacts(link.toStdString());

@@ -61,18 +61,29 @@ class TestE2eLinkView : public QObject {
 void TestE2eLinkView::readInTheStatusBar_data() {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("language");
-    QTest::addColumn<QString>("asking");     // the state while the question is open; empty: none
-    QTest::addColumn<QString>("causes");     // a pattern the question's causes match
-    QTest::addColumn<QString>("result");     // the last result afterwards
-    QTest::newRow("answered") << "none" << "0" << "" << "" << "Read " + kTime;
-    QTest::newRow("silent") << "silent" << "0" << "Read: asking Retry or Cancel"
-                            << "Not one byte came back from the radio\\. Is the cable fully inserted.*"
-                            << "Read cancelled " + kTime;
-    QTest::newRow("garbage") << "garbage" << "0" << "Read: asking Retry or Cancel"
-                             << "(\\d+) bytes came back, but not one valid reply: another device may be "
-                                "on this port, or the line speed is wrong.*"
-                             << "Read cancelled " + kTime;
-    QTest::newRow("silent, Chinese") << "silent" << "1" << QString::fromUtf8("读取：询问重试或取消")
+    QTest::addColumn<QString>("asking");  // the state while the question is open; empty: none
+    QTest::addColumn<QString>("causes");  // a pattern the question's causes match
+    QTest::addColumn<QString>("result");  // the last result afterwards
+    QTest::newRow("answered") << "none"
+                              << "0"
+                              << ""
+                              << ""
+                              << "Read " + kTime;
+    QTest::newRow("silent")
+        << "silent"
+        << "0"
+        << "Read: asking Retry or Cancel"
+        << "Not one byte came back from the radio\\. Is the cable fully inserted.*"
+        << "Read cancelled " + kTime;
+    QTest::newRow("garbage")
+        << "garbage"
+        << "0"
+        << "Read: asking Retry or Cancel"
+        << "(\\d+) bytes came back, but not one valid reply: another device may be "
+           "on this port, or the line speed is wrong.*"
+        << "Read cancelled " + kTime;
+    QTest::newRow("silent, Chinese") << "silent"
+                                     << "1" << QString::fromUtf8("读取：询问重试或取消")
                                      << QString::fromUtf8("电台没有返回任何字节。.*")
                                      << QString::fromUtf8("读取已取消 ") + kTime;
 }
@@ -89,8 +100,10 @@ void TestE2eLinkView::readInTheStatusBar() {
     QVERIFY(radio.start(rig.linkPath(), DEFAULT_DAT, fault));
     Window f;
     f.start(rig);
-    QCOMPARE(f.statusPort() + " " + label(f, "StatusPortDevice"), "COM9 " + kDash + " " + rig.linkPath());
-    QCOMPARE(label(f, "StatusLinkState"), language == "1" ? QString::fromUtf8("空闲") : QString("Idle"));
+    QCOMPARE(f.statusPort() + " " + label(f, "StatusPortDevice"),
+             "COM9 " + kDash + " " + rig.linkPath());
+    QCOMPARE(label(f, "StatusLinkState"),
+             language == "1" ? QString::fromUtf8("空闲") : QString("Idle"));
     QVERIFY(!progress(f)->isVisible());
 
     QString stateAtQuestion;
@@ -110,10 +123,12 @@ void TestE2eLinkView::readInTheStatusBar() {
         // On the way: the attempt and the re-sends, nothing received yet.
         QVERIFY(waitFor([&] {
             return label(f, "StatusLinkState") == "Read: waiting for the radio, re-sent 2 of 7" &&
-                   progress(f)->isVisible() && progress(f)->text() == "0 of 207 bytes, attempt 3 of 8";
+                   progress(f)->isVisible() &&
+                   progress(f)->text() == "0 of 207 bytes, attempt 3 of 8";
         }));
     }
-    QVERIFY(waitFor([&] { return f.dialogs.messages.size() + f.dialogs.questions.size() >= 1; }, 8000));
+    QVERIFY(
+        waitFor([&] { return f.dialogs.messages.size() + f.dialogs.questions.size() >= 1; }, 8000));
     QVERIFY(f.waitIdle());
     if (asking.isEmpty()) {
         QVERIFY(f.dialogs.questions.empty());
@@ -121,20 +136,24 @@ void TestE2eLinkView::readInTheStatusBar() {
         QCOMPARE(progressAtMessage, QString("207 of 207 bytes, attempt 1 of 8"));
     } else {
         QCOMPARE(stateAtQuestion, asking);
-        QVERIFY2(progressAtQuestion.contains(language == "1" ? QString::fromUtf8("第 8/8 次") : "attempt 8 of 8"),
+        QVERIFY2(progressAtQuestion.contains(language == "1" ? QString::fromUtf8("第 8/8 次")
+                                                             : "attempt 8 of 8"),
                  qPrintable(progressAtQuestion));
         QCOMPARE(f.dialogs.questionCauses.size(), std::size_t{1});
         const QString shown = f.dialogs.questionCauses.front();
-        const auto m = QRegularExpression("^" + causes + "$",
-                                          QRegularExpression::DotMatchesEverythingOption).match(shown);
+        const auto m =
+            QRegularExpression("^" + causes + "$", QRegularExpression::DotMatchesEverythingOption)
+                .match(shown);
         QVERIFY2(m.hasMatch(), qPrintable(shown));
         // Every attempt's garbage counts, and nothing else came back.
         if (fault == "garbage") QCOMPARE(m.captured(1).toInt() % 207, 0);
     }
     QVERIFY(waitFor([&] {
-        return label(f, "StatusLinkState") == (language == "1" ? QString::fromUtf8("空闲") : "Idle");
+        return label(f, "StatusLinkState") ==
+               (language == "1" ? QString::fromUtf8("空闲") : "Idle");
     }));
-    QVERIFY2(matches(label(f, "StatusLastResult"), result), qPrintable(label(f, "StatusLastResult")));
+    QVERIFY2(matches(label(f, "StatusLastResult"), result),
+             qPrintable(label(f, "StatusLastResult")));
     QVERIFY(!progress(f)->isVisible());
 }
 
@@ -172,7 +191,9 @@ void TestE2eLinkView::trafficMonitorLogsTheRuns() {
     QTest::keyClick(table(f), Qt::Key_C, Qt::ControlModifier);
     const QString copied = QApplication::clipboard()->text();
     QCOMPARE(copied.count('\n'), 1);
-    QVERIFY2(matches(copied.trimmed(), " *[0-9.]+  " + kTime + "\\.\\d\\d\\d  sent  read  9  ok  68 21 02 00 .. .. 00 00 10"),
+    QVERIFY2(matches(copied.trimmed(),
+                     " *[0-9.]+  " + kTime +
+                         "\\.\\d\\d\\d  sent  read  9  ok  68 21 02 00 .. .. 00 00 10"),
              qPrintable(copied));
 
     // Save as Text: the whole log, with where and when it was taken.
@@ -181,14 +202,17 @@ void TestE2eLinkView::trafficMonitorLogsTheRuns() {
     QTest::mouseClick(f.find<QPushButton>("TrafficSave"), Qt::LeftButton);
     QCOMPARE(f.dialogs.filters.back(), QString("Text Files (*.txt)"));
     const QStringList lines = QString::fromUtf8(fileBytes(log)).split('\n');
-    QVERIFY2(matches(lines.value(0), "Corvane Tune 1\\.10 traffic log, saved \\d{4}-\\d\\d-\\d\\d " + kTime),
+    QVERIFY2(matches(lines.value(0),
+                     "Corvane Tune 1\\.10 traffic log, saved \\d{4}-\\d\\d-\\d\\d " + kTime),
              qPrintable(lines.value(0)));
     QCOMPARE(lines.value(1), "Port: COM9 " + kDash + " " + rig.linkPath());
     QCOMPARE(lines.value(2), QString("3 entries (the newest 10000 are kept)"));
-    QCOMPARE(lines.value(4), QString("Time (ms)  Clock  Direction  Command  Length  Checksum  Bytes"));
+    QCOMPARE(lines.value(4),
+             QString("Time (ms)  Clock  Direction  Command  Length  Checksum  Bytes"));
     QCOMPARE(lines.mid(5, 3).size(), 3);
     QVERIFY(lines.value(7).contains("  received  reply to read: 198 bytes  207  ok  68 21 02 00 "));
-    QVERIFY2(matches(label(f, "StatusLastResult"), "Traffic log saved to " + QRegularExpression::escape(log) + " " + kTime),
+    QVERIFY2(matches(label(f, "StatusLastResult"),
+                     "Traffic log saved to " + QRegularExpression::escape(log) + " " + kTime),
              qPrintable(label(f, "StatusLastResult")));
 
     // In Chinese the columns and words follow; Clear empties the log.
@@ -208,9 +232,12 @@ void TestE2eLinkView::trafficMonitorLogsTheRuns() {
 void TestE2eLinkView::calibrationAnswerInTheStatusBar_data() {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("result");
-    QTest::newRow("answered") << "none" << "Calibration answered " + kTime;
-    QTest::newRow("silent") << "silent" << "Calibration: no answer from the radio " + kTime;
-    QTest::newRow("garbage") << "garbage" << "Calibration: no valid answer from the radio " + kTime;
+    QTest::newRow("answered") << "none"
+                              << "Calibration answered " + kTime;
+    QTest::newRow("silent") << "silent"
+                            << "Calibration: no answer from the radio " + kTime;
+    QTest::newRow("garbage") << "garbage"
+                             << "Calibration: no valid answer from the radio " + kTime;
 }
 
 void TestE2eLinkView::calibrationAnswerInTheStatusBar() {
@@ -234,11 +261,13 @@ void TestE2eLinkView::openFailureSaysWhy_data() {
     QTest::addColumn<QString>("language");
     QTest::addColumn<int>("port");
     QTest::addColumn<QString>("message");  // a pattern of the whole warning; %1 the link
-    QTest::newRow("device gone") << "0" << 9
-                                 << "COM9 \\(%1\\): .*\n\nThe device %1 is not there any more: the cable was "
-                                    "pulled out or the adapter restarted\\. .*";
+    QTest::newRow("device gone")
+        << "0" << 9
+        << "COM9 \\(%1\\): .*\n\nThe device %1 is not there any more: the cable was "
+           "pulled out or the adapter restarted\\. .*";
     QTest::newRow("device gone, Chinese")
-        << "1" << 9 << QString::fromUtf8("COM9 \\(%1\\): .*\n\n设备 %1 已不存在：.*“设备 > 通信端口”.*");
+        << "1" << 9
+        << QString::fromUtf8("COM9 \\(%1\\): .*\n\n设备 %1 已不存在：.*“设备 > 通信端口”.*");
     QTest::newRow("no such port, Chinese")
         << "1" << 5 << QString::fromUtf8("COM5：本机没有这个串口。.*“设备 > 通信端口”.*");
 }
@@ -254,15 +283,18 @@ void TestE2eLinkView::openFailureSaysWhy() {
     f.start(rig);
     f.action("mnuProgram_Read")->trigger();
     QCOMPARE(f.dialogs.messages.size(), std::size_t{1});
-    const QString pattern = QString(message).replace("%1", QRegularExpression::escape(rig.linkPath()));
+    const QString pattern =
+        QString(message).replace("%1", QRegularExpression::escape(rig.linkPath()));
     const QString text = f.dialogs.messages[0].text;
     QVERIFY2(QRegularExpression("^" + pattern + "$", QRegularExpression::DotMatchesEverythingOption)
                  .match(text)
                  .hasMatch(),
              qPrintable(text));
-    const QString cannot = language == "1" ? QString::fromUtf8("无法打开 ") : QString("Cannot open ");
-    QVERIFY2(matches(label(f, "StatusLastResult"), cannot + "COM" + QString::number(port) + " " + kTime),
-             qPrintable(label(f, "StatusLastResult")));
+    const QString cannot =
+        language == "1" ? QString::fromUtf8("无法打开 ") : QString("Cannot open ");
+    QVERIFY2(
+        matches(label(f, "StatusLastResult"), cannot + "COM" + QString::number(port) + " " + kTime),
+        qPrintable(label(f, "StatusLastResult")));
 }
 
 void TestE2eLinkView::portDialogAndSaveInTheStatusBar() {
@@ -287,7 +319,8 @@ void TestE2eLinkView::portDialogAndSaveInTheStatusBar() {
     f.dialogs.saveAnswers.push_back(saved);
     f.action("mnuFileSave")->trigger();
     QVERIFY(QFile::exists(saved));
-    QVERIFY2(matches(label(f, "StatusLastResult"), "Saved " + QRegularExpression::escape(saved) + " " + kTime),
+    QVERIFY2(matches(label(f, "StatusLastResult"),
+                     "Saved " + QRegularExpression::escape(saved) + " " + kTime),
              qPrintable(label(f, "StatusLastResult")));
     QVERIFY(f.dialogs.messages.empty());
 }

@@ -15,14 +15,16 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 TuningImage tunedImage() {
     TuningImage img;
     img.setByte(76, 3);  // GGL point 3
-    for (int p = 0; p < 7; ++p) img.setWordLE(static_cast<std::size_t>(77 + 2 * p), static_cast<std::uint16_t>(2400 + p));
+    for (int p = 0; p < 7; ++p)
+        img.setWordLE(static_cast<std::size_t>(77 + 2 * p), static_cast<std::uint16_t>(2400 + p));
     img.setByte(69, 1);  // SF receive row
     img.setWordLE(70, 2048);
     img.setWordLE(72, 2050);
     img.setByte(74, 0x01);  // the offset, big-endian
     img.setByte(75, 0x2C);
     img.setByte(106, 5);  // ST point
-    for (int i = 0; i < 14; ++i) img.setByte(static_cast<std::size_t>(107 + i), static_cast<std::uint8_t>(100 + i));
+    for (int i = 0; i < 14; ++i)
+        img.setByte(static_cast<std::size_t>(107 + i), static_cast<std::uint8_t>(100 + i));
     return img;
 }
 
@@ -41,7 +43,7 @@ ByteArray replyTo(const ByteArray& frame) {
 
 class TestFrameText : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void describesTraffic_data();
     void describesTraffic();
     void hexOfTheBytes();
@@ -62,24 +64,28 @@ void TestFrameText::describesTraffic_data() {
     QTest::newRow("read") << read << false << 0 << "read" << ok;
     QTest::newRow("read, Chinese") << read << false << 1 << QString::fromUtf8("读取") << ok;
     QTest::newRow("write") << write << false << 0 << "write: 198 bytes" << ok;
-    QTest::newRow("write, Chinese") << write << false << 1 << QString::fromUtf8("写入: 198 字节") << ok;
+    QTest::newRow("write, Chinese")
+        << write << false << 1 << QString::fromUtf8("写入: 198 字节") << ok;
     QTest::newRow("live words") << ggl << false << 0
                                 << "TuneGGL point 3: 2400 2401 2402 2403 2404 2405 2406" << ok;
-    QTest::newRow("live words, Chinese") << ggl << false << 1
-                                         << QString::fromUtf8("TuneGGL 频点 3: 2400 2401 2402 2403 2404 2405 2406")
-                                         << ok;
-    QTest::newRow("live bytes") << request(kind::TuneST, kToRadio) << false << 0
-                                << "TuneST point 5: 100 101 102 103 104 105 106 107 108 109 110 111 112 113 0 0 0"
-                                << ok;
+    QTest::newRow("live words, Chinese")
+        << ggl << false << 1
+        << QString::fromUtf8("TuneGGL 频点 3: 2400 2401 2402 2403 2404 2405 2406") << ok;
+    QTest::newRow("live bytes")
+        << request(kind::TuneST, kToRadio) << false << 0
+        << "TuneST point 5: 100 101 102 103 104 105 106 107 108 109 110 111 112 113 0 0 0" << ok;
     QTest::newRow("calibration rows") << request(kind::TuneSF, kToRadio) << false << 0
                                       << "TuneSF selector 1: tx 2048 rx 2050 offset 300" << ok;
-    QTest::newRow("calibrate") << request(kind::CalibrateCPU, kToRadio) << false << 0 << "calibrate" << ok;
-    QTest::newRow("reply to read") << replyTo(read) << true << 0 << "reply to read: 198 bytes" << ok;
-    QTest::newRow("reply to write, Chinese") << replyTo(write) << true << 1 << QString::fromUtf8("写入的应答") << ok;
+    QTest::newRow("calibrate") << request(kind::CalibrateCPU, kToRadio) << false << 0 << "calibrate"
+                               << ok;
+    QTest::newRow("reply to read")
+        << replyTo(read) << true << 0 << "reply to read: 198 bytes" << ok;
+    QTest::newRow("reply to write, Chinese")
+        << replyTo(write) << true << 1 << QString::fromUtf8("写入的应答") << ok;
     ByteArray shortReply = replyTo(read);
     shortReply.pop_back();
-    QTest::newRow("short reply") << shortReply << true << 0 << "reply to read: 197 bytes (198 expected)"
-                                 << none;
+    QTest::newRow("short reply") << shortReply << true << 0
+                                 << "reply to read: 197 bytes (198 expected)" << none;
     ByteArray badSum = replyTo(request(kind::CalibrateCPU, kToRadio));
     badSum[4] ^= 0x01;
     QTest::newRow("bad checksum") << badSum << true << 0 << "reply to calibrate"
@@ -87,11 +93,13 @@ void TestFrameText::describesTraffic_data() {
     ByteArray garbage = replyTo(read);
     garbage.front() = 0x67;
     QTest::newRow("garbage") << garbage << true << 0 << "not a frame (starts 0x67)" << none;
-    QTest::newRow("garbage, Chinese") << garbage << true << 1 << QString::fromUtf8("不是帧（首字节 0x67）") << none;
-    QTest::newRow("unknown command") << testbytes::fromHex("68 21 55 00 00 00 00 00 10") << true << 0
-                                     << "unknown command 0x55" << int(ChecksumVerdict::Invalid);
-    QTest::newRow("a lone start byte") << ByteArray{0x68} << true << 0 << "not a frame (starts 0x68)"
-                                       << none;
+    QTest::newRow("garbage, Chinese")
+        << garbage << true << 1 << QString::fromUtf8("不是帧（首字节 0x67）") << none;
+    QTest::newRow("unknown command")
+        << testbytes::fromHex("68 21 55 00 00 00 00 00 10") << true << 0 << "unknown command 0x55"
+        << int(ChecksumVerdict::Invalid);
+    QTest::newRow("a lone start byte")
+        << ByteArray{0x68} << true << 0 << "not a frame (starts 0x68)" << none;
 }
 
 void TestFrameText::describesTraffic() {
@@ -105,7 +113,8 @@ void TestFrameText::describesTraffic() {
 }
 
 void TestFrameText::hexOfTheBytes() {
-    QCOMPARE(q(HexBytes(request(kind::WholeImage, kFromRadio))), QString("68 21 02 00 85 DE 00 00 10"));
+    QCOMPARE(q(HexBytes(request(kind::WholeImage, kFromRadio))),
+             QString("68 21 02 00 85 DE 00 00 10"));
     QCOMPARE(q(HexBytes({})), QString());
     QCOMPARE(q(HexByte(0x0A)), QString("0x0A"));
 }

@@ -21,7 +21,8 @@ struct RecordedRig {
     fakes::LinkFakes fake;
     TrafficRecorder recorder{fake.line};
     RunTracker runs{state, recorder};
-    LinkEngine engine{state, image, settings, recorder, fake.tmrSend, fake.tmrOvertime, fake.user, fake.host};
+    LinkEngine engine{state,     image,    settings, recorder, fake.tmrSend, fake.tmrOvertime,
+                      fake.user, fake.host};
     std::vector<std::pair<RunTally, RunEnd>> ended;
 
     RecordedRig() {
@@ -50,7 +51,7 @@ struct RecordedRig {
 
 class TestTrafficRecorder : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void entriesOfARun_data();
     void entriesOfARun();
     void keepsTheNewestEntries();
@@ -63,18 +64,22 @@ void TestTrafficRecorder::entriesOfARun_data() {
     QTest::addColumn<QString>("script");
     QTest::addColumn<QStringList>("log");
     QTest::newRow("read") << "read"
-                          << QStringList{"sent|read|9|ok", "received|reply to read: 198 bytes|207|ok"};
-    QTest::newRow("live change")
-        << "live" << QStringList{"sent|TuneGGL point 3: 0 0 0 1234 0 0 0|27|ok"};
+                          << QStringList{"sent|read|9|ok",
+                                         "received|reply to read: 198 bytes|207|ok"};
+    QTest::newRow("live change") << "live"
+                                 << QStringList{"sent|TuneGGL point 3: 0 0 0 1234 0 0 0|27|ok"};
     QTest::newRow("refused reply, re-sent")
         << "refused"
-        << QStringList{"sent|read|9|ok", "received|not a frame (starts 0x67)|207|-", "sent|read|9|ok"};
+        << QStringList{"sent|read|9|ok", "received|not a frame (starts 0x67)|207|-",
+                       "sent|read|9|ok"};
     QTest::newRow("bytes dropped before the re-send")
         << "dropped"
-        << QStringList{"sent|read|9|ok", "dropped|not a frame (starts 0x55)|20|-", "sent|read|9|ok"};
+        << QStringList{"sent|read|9|ok", "dropped|not a frame (starts 0x55)|20|-",
+                       "sent|read|9|ok"};
     QTest::newRow("a short answer dropped as the port closes")
         << "short"
-        << QStringList{"sent|calibrate|10|ok", "dropped|reply to calibrate: 8 bytes (9 expected)|8|-"};
+        << QStringList{"sent|calibrate|10|ok",
+                       "dropped|reply to calibrate: 8 bytes (9 expected)|8|-"};
 }
 
 void TestTrafficRecorder::entriesOfARun() {
@@ -93,7 +98,7 @@ void TestTrafficRecorder::entriesOfARun() {
         QVERIFY(rig.fake.tmrSend.fire());
         ByteArray reply = rig.answer();
         reply.pop_back();
-        rig.fake.line.arrive(reply);            // below the threshold: never read
+        rig.fake.line.arrive(reply);           // below the threshold: never read
         QVERIFY(rig.fake.tmrOvertime.fire());  // the run ends and the port closes
         QVERIFY(!rig.fake.line.isOpen());
     } else {
@@ -175,10 +180,11 @@ void TestTrafficRecorder::runEnds_data() {
     QTest::addColumn<int>("bytesBack");
     QTest::addColumn<int>("validReplies");
     QTest::addColumn<int>("lateReplies");
-    QTest::newRow("calibration answered") << "calibrate" << int(RunEnd::Answered)
-                                          << int(kind::CalibrateCPU) << 1 << 9 << 1 << 0;
-    QTest::newRow("calibration answered wrongly") << "calibrate garbage" << int(RunEnd::InvalidAnswer)
-                                                  << int(kind::CalibrateCPU) << 1 << 9 << 0 << 0;
+    QTest::newRow("calibration answered")
+        << "calibrate" << int(RunEnd::Answered) << int(kind::CalibrateCPU) << 1 << 9 << 1 << 0;
+    QTest::newRow("calibration answered wrongly")
+        << "calibrate garbage" << int(RunEnd::InvalidAnswer) << int(kind::CalibrateCPU) << 1 << 9
+        << 0 << 0;
     QTest::newRow("calibration unanswered") << "calibrate silent" << int(RunEnd::NoAnswer)
                                             << int(kind::CalibrateCPU) << 1 << 0 << 0 << 0;
     QTest::newRow("a live change replaced by the next")
@@ -203,8 +209,10 @@ void TestTrafficRecorder::runEnds() {
         QVERIFY(rig.fake.tmrSend.fire());
         ByteArray reply = rig.answer();
         if (script.endsWith("garbage")) reply[3] ^= 0xFF;  // the checksum no longer adds up
-        if (script.endsWith("silent")) QVERIFY(rig.fake.tmrOvertime.fire());
-        else rig.fake.line.arrive(reply);
+        if (script.endsWith("silent"))
+            QVERIFY(rig.fake.tmrOvertime.fire());
+        else
+            rig.fake.line.arrive(reply);
     } else if (script == "replaced") {
         rig.engine.startRun(kind::TuneGGL, kToRadio);
         QVERIFY(rig.fake.tmrSend.fire());

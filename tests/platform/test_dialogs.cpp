@@ -1,9 +1,8 @@
-#include <QtTest>
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <QtTest>
 #include <functional>
 
 #include "platform/dialogs.h"
@@ -32,7 +31,7 @@ QStringList buttonTexts(QMessageBox& box) {
 
 class TestDialogs : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void retryOrCancelInTheLanguage_data();
     void retryOrCancelInTheLanguage();
     void okInTheLanguage();

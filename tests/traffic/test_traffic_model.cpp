@@ -18,7 +18,8 @@ struct Log {
         recorder.open(error);
     }
     void send(int n) {
-        for (int i = 0; i < n; ++i) recorder.write(ByteArray{0x68, 0x21, static_cast<std::uint8_t>(i), 0x10});
+        for (int i = 0; i < n; ++i)
+            recorder.write(ByteArray{0x68, 0x21, static_cast<std::uint8_t>(i), 0x10});
     }
     // The entry numbers of the rows; 0 for a row whose entry is gone.
     QList<int> numbers() const {
@@ -35,7 +36,7 @@ struct Log {
 
 class TestTrafficModel : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void rowsFollowTheBoundedLog();
 };
 
@@ -70,8 +71,9 @@ void TestTrafficModel::rowsFollowTheBoundedLog() {
     QCOMPARE(log.model.rowCount(), 0);
 
     log.model.setLanguage(1);
-    QCOMPARE(log.model.headerData(TrafficModel::Checksum, Qt::Horizontal, Qt::DisplayRole).toString(),
-             QString::fromUtf8("校验和"));
+    QCOMPARE(
+        log.model.headerData(TrafficModel::Checksum, Qt::Horizontal, Qt::DisplayRole).toString(),
+        QString::fromUtf8("校验和"));
 }
 
 QTEST_MAIN(TestTrafficModel)
