@@ -1,18 +1,18 @@
 // Measures what the traffic monitor costs live tuning, as a technician meets
 // it: the whole window offscreen against the virtual radio on a real
-// pseudo-terminal, a live change from a real key press (Up or Down in a value
-// box of the shown High Power panel) to the last byte of its frame at the
-// radio. Monitor on (the recorder keeps every frame and the dock is open,
-// following the log) and off (the recorder passes every call straight on, the
-// dock closed) are measured alternately in one run, in blocks of changes paced
-// like a held key, so that the dock's updates fall between and into the
+// pseudo-terminal, a live change from a real key press (Up or Down on the
+// shown High Power slider) to the last byte of its frame at the radio. The
+// monitor on (the recorder keeps every frame and the dock is open, following
+// the log) and off (the recorder passes every call straight on, the dock
+// closed) are measured alternately within every round, in blocks of changes
+// paced like a held key, so that the dock's updates fall between and into the
 // changes as they would.
 //
-//   cmake --build build --target bench_monitor && build/bin/bench_monitor [ROUNDS]
+//   cmake --build build --target bench_monitor && build/bin/bench_monitor [ROUNDS] [SAMPLES]
+#include <QAbstractSlider>
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
-#include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,11 +20,11 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "bench_support.h"
 #include "mainwin/frm_main.h"
-#include "mainwin/function_tree.h"
 #include "platform/dialogs.h"
 
 using namespace corvane;
@@ -32,7 +32,7 @@ using namespace corvane::bench;
 
 namespace {
 
-constexpr int kChangesPerBlock = 50;
+constexpr int kBlock = 25;   // changes in one block of one side
 constexpr int kPaceMs = 10;  // a change every 10 ms: a key held down repeats about that fast
 
 class QuietDialogs : public Dialogs {
@@ -48,9 +48,9 @@ class QuietDialogs : public Dialogs {
     }
 };
 
-double percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
+[[noreturn]] void fail(const char* why) {
+    std::fprintf(stderr, "bench_monitor: %s\n", why);
+    std::exit(1);
 }
 
 }  // namespace
@@ -58,7 +58,8 @@ double percentile(std::vector<double> v, double p) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 10;
+    const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 5;
+    const int samples = argc > 2 ? std::max(kBlock, std::atoi(argv[2])) : 200;
     RadioThread radio;
     QTemporaryDir dir;
     QSettings portMap(dir.filePath("ports.conf"), QSettings::IniFormat);
@@ -72,91 +73,74 @@ int main(int argc, char** argv) {
     options.settings = &settings;
     options.portSettings = &portMap;
     options.dialogs = &dialogs;
+    options.panelsAfterFirstPaint = true;  // as the program starts
 
     frmMain w(options);
     w.load();
     w.show();
-    w.activateWindow();
-    if (!spinUntil([&] { return w.windowHandle() && w.windowHandle()->isExposed(); }, 5000))
-        return 1;
-    auto* tree = w.findChild<FunctionTree*>("TreeAdv");
-    tree->expandAll();
-    QTreeWidgetItem* node = tree->node("A2");  // High Power
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
-    auto* box = w.findChild<QLineEdit*>("TxtGGL_3");
+    if (!waitUntil([&] { return w.windowHandle() && w.windowHandle()->isExposed(); }, 5000))
+        fail("no window");
+    QAbstractSlider* slider = nullptr;
+    if (!waitUntil([&] { return (slider = w.findChild<QAbstractSlider*>("SldGGL_3")) != nullptr; },
+                   5000)) {
+        fail("no slider SldGGL_3");
+    }
+    auto* tree = w.findChild<QTreeWidget*>("TreeAdv");
+    const auto found = tree ? tree->findItems("High Power", Qt::MatchExactly | Qt::MatchRecursive)
+                            : QList<QTreeWidgetItem*>{};
+    if (found.isEmpty()) fail("no High Power node");
+    if (found[0]->parent()) found[0]->parent()->setExpanded(true);
+    tree->scrollToItem(found[0]);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualItemRect(found[0]).center());
+    if (!waitUntil([&] { return slider->isVisible(); }, 2000))
+        fail("the High Power panel did not show");
     auto* monitor = w.findChild<QDockWidget*>("TrafficMonitor");
     QAction* view = w.findChild<QAction*>("mnuViewTraffic");
-    if (!box || !box->isVisible() || !monitor || !view) {
-        std::fprintf(stderr, "the High Power panel or the monitor is not there\n");
-        return 1;
-    }
-    box->setFocus();
+    if (!monitor || !view) fail("no traffic monitor");
+    QWindow* window = w.windowHandle();
 
-    // One block of changes: the key press to the last byte at the radio, each.
-    int step = 0;
+    int direction = 1;
+    // One block of changes on one side: the key press to the last byte at the radio, each.
     auto block = [&](bool monitorOn, std::vector<double>& into) {
         w.traffic().setRecording(monitorOn);
         if (view->isChecked() != monitorOn) view->trigger();
-        spinUntil([] { return false; }, 50);  // the dock shown or hidden, the link idle
-        for (int i = 0; i < kChangesPerBlock; ++i) {
+        slider->setFocus();
+        for (int i = 0; i < kBlock; ++i) {
+            if (slider->value() >= 3000) direction = -1;
+            if (slider->value() <= 1000) direction = 1;
             const auto before = radio.frames();
             const auto start = Clock::now();
-            // Up and down in turn: the value stays in its range.
-            QTest::keyClick(box, (step++ / 2) % 2 == 0 ? Qt::Key_Up : Qt::Key_Down);
-            if (!spinUntil([&] { return radio.frames() > before; }, 2000)) {
-                std::fprintf(stderr, "the frame of change %d never arrived\n", step);
-                std::exit(1);
-            }
+            QTest::keyClick(window, direction > 0 ? Qt::Key_Up : Qt::Key_Down);
+            if (!waitUntil([&] { return radio.frames() > before; }, 2000))
+                fail("a live-tuning frame never arrived");
             into.push_back(ms(radio.lastFrameAt() - start));
-            spinUntil([&] { return ms(Clock::now() - start) >= kPaceMs; }, 1000);
+            waitUntil([&] { return ms(Clock::now() - start) >= kPaceMs; }, 1000);
         }
     };
 
-    std::vector<double> on;
-    std::vector<double> off;
-    std::vector<double> roundOn;
-    std::vector<double> roundOff;
-    block(true, on);  // warm-up, not counted
-    block(false, off);
-    on.clear();
-    off.clear();
+    std::vector<double> warmUp;
+    block(true, warmUp);
+    block(false, warmUp);
+    Paired onVsOff;
     for (int r = 0; r < rounds; ++r) {
-        std::vector<double> a;
-        std::vector<double> b;
-        // A B in one round, B A in the next: neither always goes first.
-        if (r % 2 == 0) {
-            block(true, a);
-            block(false, b);
-        } else {
-            block(false, b);
-            block(true, a);
+        std::vector<double> on, off;
+        // On and off in turn, the side that starts changing from block to block.
+        for (int b = 0; static_cast<int>(on.size()) < samples; ++b) {
+            const bool onFirst = (r + b) % 2 == 0;
+            block(onFirst, onFirst ? on : off);
+            block(!onFirst, onFirst ? off : on);
         }
-        roundOn.push_back(median(a));
-        roundOff.push_back(median(b));
-        on.insert(on.end(), a.begin(), a.end());
-        off.insert(off.end(), b.begin(), b.end());
+        onVsOff.addRound(on, off);
     }
-    const std::size_t kept = w.traffic().entries().size();
 
+    printHeader();
+    printRow("live change with the traffic monitor on (recording, its window open)", onVsOff,
+             "the same with it off (passing every call straight on, closed)", 3, " ms", samples);
     std::printf(
-        "live change, key press to the last byte at the radio; %d rounds of %d changes each, "
-        "monitor on and off alternately, one change every %d ms\n",
-        rounds, kChangesPerBlock, kPaceMs);
-    std::printf("| monitor | median | p10 .. p90 | p99 | round medians, min .. max | changes |\n");
-    std::printf("|---|---|---|---|---|---|\n");
-    std::printf(
-        "| on (recording, dock open) | %.3f ms | %.3f .. %.3f ms | %.3f ms | %.3f .. %.3f ms | %zu "
-        "|\n",
-        median(on), percentile(on, 0.10), percentile(on, 0.90), p99(on),
-        *std::min_element(roundOn.begin(), roundOn.end()),
-        *std::max_element(roundOn.begin(), roundOn.end()), on.size());
-    std::printf(
-        "| off (passing through, dock closed) | %.3f ms | %.3f .. %.3f ms | %.3f ms | %.3f .. %.3f "
-        "ms | %zu |\n",
-        median(off), percentile(off, 0.10), percentile(off, 0.90), p99(off),
-        *std::min_element(roundOff.begin(), roundOff.end()),
-        *std::max_element(roundOff.begin(), roundOff.end()), off.size());
-    std::printf("| ratio on / off (medians) | %.2f | | | | |\n", median(on) / median(off));
-    std::printf("entries the monitor kept: %zu\n", kept);
+        "\nkey press on the shown High Power slider to the last byte at the radio, one "
+        "change every %d ms, on and off alternately in blocks of %d; the monitor kept %zu "
+        "entries\n",
+        kPaceMs, kBlock, w.traffic().entries().size());
     return 0;
 }

@@ -38,6 +38,12 @@ void RunTracker::onEvent(LineEvent event, const TrafficEntry* entry) {
             }
             break;
         case LineEvent::Sent:
+            // A run that took over the port of the one before sends another command.
+            if (!m_tally.active || m_tally.commandKind != m_state.CommandKind ||
+                m_tally.direction != m_state.TransferDirection) {
+                end(RunEnd::Replaced);
+                begin();
+            }
             ++m_tally.framesSent;
             break;
         case LineEvent::Received:
@@ -49,6 +55,10 @@ void RunTracker::onEvent(LineEvent event, const TrafficEntry* entry) {
             }
             break;
     }
+}
+
+void RunTracker::begin() {
+    m_tally = RunTally{true, m_state.CommandKind, m_state.TransferDirection, 0, 0, 0, 0};
 }
 
 void RunTracker::end(RunEnd how) {

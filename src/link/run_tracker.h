@@ -34,8 +34,10 @@ enum class RunEnd {
 
 // Follows the runs of a link engine through the events of its recorder, reading
 // the engine's state to tell a new run from a re-opened port: a run starts at
-// an open while its request is marked as not yet sent, and ends at the close
-// that follows. It changes nothing and sends nothing.
+// an open while its request is marked as not yet sent, or, when it takes over
+// the port of the run before it, at its first frame of another command; it ends
+// at the close that follows. Runs of one command that follow each other on a
+// kept port (a slider drag) count as one. It changes nothing and sends nothing.
 class RunTracker {
   public:
     RunTracker(const LinkState& state, TrafficRecorder& recorder);
@@ -49,6 +51,7 @@ class RunTracker {
 
   private:
     void onEvent(LineEvent event, const TrafficEntry* entry);
+    void begin();
     void end(RunEnd how);
 
     const LinkState& m_state;

@@ -52,6 +52,7 @@ class TrafficRecorder : public SerialLine {
     bool open(std::string& error) override;
     void close() override;
     bool isOpen() const override { return m_line.isOpen(); }
+    bool isConnected() override { return m_line.isConnected(); }
     void setBufferSizes(std::size_t receive, std::size_t transmit) override {
         m_line.setBufferSizes(receive, transmit);
     }

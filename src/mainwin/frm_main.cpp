@@ -29,6 +29,7 @@
 #include "mainwin/frm_about.h"
 #include "mainwin/frm_history.h"
 #include "mainwin/function_tree.h"
+#include "mainwin/standard_icons.h"
 #include "model/catalogue.h"
 #include "panels/tuning_panels.h"
 #include "portdlg/frm_com_port.h"
@@ -122,7 +123,7 @@ frmMain::frmMain(MainWindowOptions options, QWidget* parent)
     };
     writeHost.status = [this](const QString& text) { showStatus(text); };
     writeHost.language = [this] { return m_state.languageId(); };
-    writeHost.captureBand = [this] { m_band->CaptureFreqSet(); };
+    writeHost.captureBand = [this] { captureFreqSet(); };
     writeHost.record = [this](SnapshotEvent e, const TuningImage& image, const QString& note,
                               std::optional<bool> ok) { recordSnapshot(e, image, note, ok); };
     m_write = std::make_unique<WriteCommand>(m_state.document, *m_dialogs, m_safety,
@@ -225,7 +226,7 @@ void frmMain::buildToolbar() {
             continue;
         }
         const QString key = QString::fromLatin1(b.key);
-        QAction* a = m_toolbar->addAction(style()->standardIcon(b.icon), QString());
+        QAction* a = m_toolbar->addAction(StandardIcon(style(), b.icon), QString());
         a->setObjectName("tlbActions_" + key);
         connect(a, &QAction::triggered, this, [this, key] { toolbarButton(key); });
         m_buttons[key] = a;
@@ -247,12 +248,22 @@ void frmMain::buildPanels() {
     titleFont.setBold(true);
     m_title->setFont(titleFont);
     frameLayout->addWidget(m_title);
-    auto* area = new QWidget(m_frame);
-    area->setObjectName("PanelArea");
-    auto* stack = new QGridLayout(area);
+    m_panelArea = new QWidget(m_frame);
+    m_panelArea->setObjectName("PanelArea");
+    auto* stack = new QGridLayout(m_panelArea);
     stack->setContentsMargins(0, 0, 0, 0);
-    frameLayout->addWidget(area, 1);
+    frameLayout->addWidget(m_panelArea, 1);
+    splitter->setStretchFactor(1, 1);
+    splitter->setCollapsible(0, false);
+    setCentralWidget(splitter);
 
+    m_panelsPending = m_options.panelsAfterFirstPaint;
+    if (!m_panelsPending) buildTuningPanels();
+}
+
+void frmMain::buildTuningPanels() {
+    QWidget* area = m_panelArea;
+    auto* stack = static_cast<QGridLayout*>(area->layout());
     const PanelContext context{m_state.document, m_state.flags,
                                [this](std::int16_t kind) { startOwnRun(kind, kToRadio); }};
     m_panels = std::make_unique<TuningPanels>(context, m_state.languageId(), area);
@@ -268,9 +279,27 @@ void frmMain::buildPanels() {
         stack->addWidget(p, 0, 0, Qt::AlignTop | Qt::AlignLeft);
         p->setVisible(false);
     }
-    splitter->setStretchFactor(1, 1);
-    splitter->setCollapsible(0, false);
-    setCentralWidget(splitter);
+}
+
+void frmMain::ensurePanels() {
+    if (m_panels) return;
+    m_panelsPending = false;
+    buildTuningPanels();
+    // What Refreshface and showLoadedImage did for the other parts of the window.
+    m_band->applyTexts(m_state.languageId());
+    m_panels->applyTexts(m_state.languageId());
+    if (m_tree->isEnabled()) {
+        m_panels->Refreshdata();
+        m_band->RefreshFreqSet();
+    }
+}
+
+void frmMain::paintEvent(QPaintEvent* event) {
+    QMainWindow::paintEvent(event);
+    if (!m_panelsPending) return;
+    m_panelsPending = false;
+    // Once this first paint has reached the screen.
+    QMetaObject::invokeMethod(this, [this] { ensurePanels(); }, Qt::QueuedConnection);
 }
 
 void frmMain::buildLinkViews() {
@@ -361,7 +390,7 @@ void frmMain::setLanguageChecks() {
 void frmMain::Refreshface() {
     const std::uint8_t lang = m_state.languageId();
     for (const auto& t : kTreeTexts) m_tree->setNodeText(q(t.key), q(Pick(t.text, lang)));
-    m_band->applyTexts(lang);
+    if (m_band) m_band->applyTexts(lang);
     for (auto& [name, menu] : m_menus) {
         if (auto text = MenuCaptionText(name.toStdString(), lang)) menu->setTitle(q(*text));
     }
@@ -374,7 +403,7 @@ void frmMain::Refreshface() {
         if (const TextPair* t = FindToolbarTooltip(key.toStdString())) button->setToolTip(q(Pick(*t, lang)));
         button->setText(button->toolTip().isEmpty() ? key : button->toolTip());
     }
-    m_panels->applyTexts(lang);
+    if (m_panels) m_panels->applyTexts(lang);
     m_monitor->applyTexts(lang);
     m_linkStatus->setLanguage(lang);
     if (m_ownDialogs) m_ownDialogs->setLanguage(lang);
@@ -420,8 +449,10 @@ bool frmMain::OpenCSWJFIle(const QString& path) {
 }
 
 void frmMain::showLoadedImage() {
-    m_panels->Refreshdata();
-    m_band->RefreshFreqSet();
+    if (m_panels) {
+        m_panels->Refreshdata();
+        m_band->RefreshFreqSet();
+    }
     m_tree->setEnabled(true);
     if (QTreeWidgetItem* root = m_tree->node("Root")) root->setExpanded(true);
     m_actions["mnuProgram_Read"]->setEnabled(true);
@@ -432,6 +463,7 @@ void frmMain::documentChanged(const ChangeNotice& notice) {
     if (notice.cause == ChangeCause::Undo || notice.cause == ChangeCause::Redo) {
         // The panels show the image again, and a live-tuned group is sent so
         // that the radio follows the screen; the selector names the point.
+        ensurePanels();
         m_panels->Refreshdata();
         m_band->RefreshFreqSet();
         if (const ParameterGroup* g = FindGroup(notice.edit.group);
@@ -526,6 +558,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmMain::CommitPendingEdits() {
+    ensurePanels();
     if (m_band->freqSetEditorVisible()) m_band->ValidateFreqSet();
     m_panels->commitPanel(m_state.CurrentPanel);
 }
@@ -563,7 +596,10 @@ void frmMain::showPanel(std::uint16_t code, QWidget* panelWidget, std::string_vi
     for (QWidget* p : m_panelOrder) p->setVisible(p == panelWidget);
 }
 
-BandLowCopy frmMain::captureFreqSet() { return m_band->CaptureFreqSet(); }
+BandLowCopy frmMain::captureFreqSet() {
+    ensurePanels();
+    return m_band->CaptureFreqSet();
+}
 
 bool frmMain::readCompleted(std::span<const std::uint8_t> reply) {
     if (m_write->readCompleted(reply)) return false;
@@ -666,7 +702,10 @@ QString frmMain::suggestedSavePath() const {
 
 bool frmMain::bandPanelOnShow() const { return m_state.CurrentPanel == panel::FreqSet; }
 
-bool frmMain::checkFreqSetBand() { return m_band->CheckFreqSetBand(); }
+bool frmMain::checkFreqSetBand() {
+    ensurePanels();
+    return m_band->CheckFreqSetBand();
+}
 
 void frmMain::warning(const std::string& title, const std::string& text) {
     // A run that could not start ends a write command under way.

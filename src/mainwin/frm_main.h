@@ -51,6 +51,11 @@ struct MainWindowOptions {
     std::function<void(QDialog&)> runModal;
     // The tuning records file; empty: no records are kept.
     QString recordsPath;
+    // Builds the tuning and band panels (hidden until a node is chosen) only
+    // once the window has painted for the first time, or as soon as something
+    // needs them before that, so that the window appears sooner. The program
+    // sets it; tests that look panels up right after load() leave it off.
+    bool panelsAfterFirstPaint = false;
 };
 
 // The main window: owns the state of the run, builds the tree, the panels, the
@@ -79,6 +84,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // LinkHost
@@ -109,6 +115,10 @@ private:
     void buildMenus();
     void buildToolbar();
     void buildPanels();
+    void buildTuningPanels();
+    // Builds the panels if they are not yet, with the texts and data they
+    // would have had from the start.
+    void ensurePanels();
     void applyColours();
     void setLanguageChecks();
     void showLoadedImage();
@@ -155,6 +165,8 @@ private:
     FunctionTree* m_tree = nullptr;
     QWidget* m_frame = nullptr;
     QLabel* m_title = nullptr;  // LabBT
+    QWidget* m_panelArea = nullptr;
+    bool m_panelsPending = false;  // built after the first paint
     QLabel* m_statusPort = nullptr;
     QLabel* m_statusSource = nullptr;  // the default-data notice
     LinkStatusBar* m_linkStatus = nullptr;

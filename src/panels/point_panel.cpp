@@ -110,8 +110,12 @@ void PointPanel::addSection(QLayout* section) {
 }
 
 void PointPanel::showMarker(int point) {
-    for (QLabel* marker : m_markers) marker->hide();
-    m_markers.at(static_cast<std::size_t>(point))->show();
+    // Only a marker whose visibility changes is touched: hiding and showing
+    // the one already on show would lay the whole window out anew on every
+    // change of a value.
+    for (std::size_t i = 0; i < m_markers.size(); ++i) {
+        m_markers[i]->setVisible(static_cast<int>(i) == point);
+    }
 }
 
 void PointPanel::showPointLabels(double lowerMhz, double upperMhz) {

@@ -26,6 +26,7 @@ public:
     bool open(std::string& error) override;
     void close() override;
     bool isOpen() const override;
+    bool isConnected() override;
     void setBufferSizes(std::size_t receive, std::size_t transmit) override;
     void discardReceived() override;
     void discardUnsent() override;

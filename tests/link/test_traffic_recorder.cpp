@@ -187,8 +187,12 @@ void TestTrafficRecorder::runEnds_data() {
         << 0 << 0;
     QTest::newRow("calibration unanswered") << "calibrate silent" << int(RunEnd::NoAnswer)
                                             << int(kind::CalibrateCPU) << 1 << 0 << 0 << 0;
-    QTest::newRow("a live change replaced by the next")
+    QTest::newRow("a live change taken over by a calibration on the kept port")
         << "replaced" << int(RunEnd::Replaced) << int(kind::TuneGGL) << 1 << 0 << 0 << 0;
+    QTest::newRow("that calibration, answered") << "replaced, answered" << int(RunEnd::Answered)
+                                                << int(kind::CalibrateCPU) << 1 << 9 << 1 << 0;
+    QTest::newRow("live changes of one group on the kept port: one run")
+        << "drag" << int(RunEnd::NoAnswer) << int(kind::TuneGGL) << 3 << 0 << 0 << 0;
     QTest::newRow("the port cannot be opened")
         << "open fails" << int(RunEnd::OpenFailed) << int(kind::WholeImage) << 0 << 0 << 0 << 0;
     QTest::newRow("a read cancelled, its reply dropped after a refused one")
@@ -213,10 +217,20 @@ void TestTrafficRecorder::runEnds() {
             QVERIFY(rig.fake.tmrOvertime.fire());
         else
             rig.fake.line.arrive(reply);
-    } else if (script == "replaced") {
+    } else if (script.startsWith("replaced")) {
         rig.engine.startRun(kind::TuneGGL, kToRadio);
         QVERIFY(rig.fake.tmrSend.fire());
-        rig.engine.startRun(kind::TuneGGL, kToRadio);  // the next change, 300 ms not yet over
+        // The calibration within the 300 ms of the live frame keeps the port.
+        rig.engine.startRun(kind::CalibrateCPU, kToRadio);
+        QVERIFY(rig.fake.line.isOpen());
+        QVERIFY(rig.fake.tmrSend.fire());
+        if (script.endsWith("answered")) rig.fake.line.arrive(rig.answer());
+    } else if (script == "drag") {
+        for (int i = 0; i < 3; ++i) {
+            rig.engine.startRun(kind::TuneGGL, kToRadio);
+            QVERIFY(rig.fake.tmrSend.fire());
+        }
+        QVERIFY(rig.fake.tmrOvertime.fire());
     } else if (script == "open fails") {
         rig.fake.line.refuseOpen("no such device");
         rig.engine.startRun(kind::WholeImage, kFromRadio);
@@ -235,8 +249,9 @@ void TestTrafficRecorder::runEnds() {
         QVERIFY(rig.fake.tmrOvertime.fire());  // the eighth time-out: Cancel
         QCOMPARE(rig.fake.user.boxes.size(), std::size_t{1});
     }
-    QCOMPARE(rig.ended.size(), std::size_t{1});
-    const auto& [tally, how] = rig.ended.front();
+    QVERIFY(!rig.ended.empty());
+    const auto& [tally, how] = script == "replaced" ? rig.ended.front() : rig.ended.back();
+    QCOMPARE(int(rig.ended.size()), script == "replaced, answered" ? 2 : 1);
     QCOMPARE(int(how), end);
     QCOMPARE(int(tally.commandKind), kind);
     QCOMPARE(tally.framesSent, framesSent);
