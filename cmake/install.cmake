@@ -138,7 +138,8 @@ English and Chinese.
 
 The package also holds corvane-virtual-radio, a radio on a pseudo-terminal
 for practice and training without hardware, and corvane-dat, which shows,
-compares, packs and unpacks tuning data files from the shell.
+compares, packs and unpacks tuning data files and prints their tuning report
+as PDF from the shell.
 Its udev rules let the user at the desk open the common USB-serial
 programming cables (CH340, PL2303, CP210x, FTDI) and keep ModemManager
 away from them; other serial ports need membership of the dialout group.]=])
@@ -158,5 +159,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The tuning records need Qt's SQLite driver, a plugin that no library links:
 # dpkg-shlibdeps cannot see it, so it is named here.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite")
+# Chinese glyphs for the window and for the PDF report in Chinese; the tool
+# works without them (the texts then show as boxes), so they are recommended.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-zenhei")
 
 include(CPack)

@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-corvane_install_deps cmake g++ qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite dpkg-dev desktop-file-utils file strace \
+corvane_install_deps cmake g++ qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite poppler-utils dpkg-dev desktop-file-utils file strace \
   lintian appstream man-db groff-base gzip
 
 build="${1:-build-pkg}"
@@ -116,9 +116,10 @@ depends="$(field Depends | sed 's/[,|]/\n/g' | sed 's/^ *//; s/[ (].*//' | sort 
 # not start on a desktop.
 xcb_pkg="$(dpkg -S '*/qt6/plugins/platforms/libqxcb.so' 2>/dev/null | head -n 1 | cut -d: -f1)" || true
 [ -n "$xcb_pkg" ] || fail "cannot tell which package ships the xcb platform plugin (libqxcb.so)"
-for p in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 libqt6sql6 libqt6sql6-sqlite "$xcb_pkg"; do
+for p in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 libqt6printsupport6 libqt6sql6 libqt6sql6-sqlite "$xcb_pkg"; do
   grep -qx "$p" <<<"$depends" || fail "Depends lacks $p: $(field Depends)"
 done
+[ "$(field Recommends)" = fonts-wqy-zenhei ] || fail "Recommends is '$(field Recommends)', not fonts-wqy-zenhei"
 ok "control fields; Depends: $(field Depends) (xcb plugin: $xcb_pkg)"
 
 # --- copyright file and changelog ---------------------------------------------------
@@ -335,7 +336,10 @@ check_dat() {
   [ -s "$work/show" ] || fail "$exe show $dat printed nothing"
   "$exe" diff "$dat" "$build/bin/CSWJ.dat" >&2 || fail "$dat differs from the one the build made"
   [ "$("$exe" --version)" = "corvane-dat $version" ] || fail "$exe --version says '$("$exe" --version)'"
-  ok "$exe show $dat; it equals the built CSWJ.dat; --version says $version"
+  # The report needs Qt's offscreen platform and fonts, which come with the package's dependencies.
+  env -u DISPLAY -u QT_QPA_PLATFORM "$exe" report "$dat" "$work/report.pdf" >&2 || fail "$exe report $dat"
+  pdftotext "$work/report.pdf" - | grep -q "High Power (GGL)" || fail "$exe report wrote no report"
+  ok "$exe show $dat; it equals the built CSWJ.dat; --version says $version; report makes a PDF"
 }
 
 check_dat "$root/usr/bin/corvane-dat" "$root$progdir/CSWJ.dat"

@@ -30,6 +30,7 @@
 #include "mainwin/frm_history.h"
 #include "mainwin/function_tree.h"
 #include "mainwin/standard_icons.h"
+#include "mainwin/value_exchange.h"
 #include "model/catalogue.h"
 #include "panels/tuning_panels.h"
 #include "portdlg/frm_com_port.h"
@@ -90,6 +91,7 @@ frmMain::frmMain(MainWindowOptions options, QWidget* parent)
     m_tmrOvertime->setHandler([this] { m_engine->onOvertime(); });
     m_line->setNotificationHandler([this](CommEvent e) { m_engine->onComm(e); });
 
+    buildValueExchange();
     buildMenus();
     buildToolbar();
     buildPanels();
@@ -165,6 +167,8 @@ void frmMain::buildMenus() {
     item(file, "mnuFileSaveAS", QKeySequence(), [] {})->setEnabled(false);
     item(file, "mnuFileHistory", QKeySequence("Ctrl+H"), [this] { showHistory(); });
     file->addSeparator();
+    for (QAction* a : m_exchange->addTo(file)) m_actions[a->objectName()] = a;
+    file->addSeparator();
     item(file, "mnuFileExit", QKeySequence("Ctrl+Q"), [this] { close(); });
 
     QMenu* edit = menu("mnuEdit");
@@ -203,6 +207,26 @@ void frmMain::buildMenus() {
 
     QMenu* help = menu("mnuHelp");
     item(help, "mnuHelp_About", QKeySequence("Ctrl+A"), [this] { showAbout(true); });
+}
+
+void frmMain::buildValueExchange() {
+    m_exchange = new ValueExchange(
+        {m_state.document, *m_dialogs, [this] { return m_state.languageId(); },
+         [this] {
+             // As for Save: what the window shows is what leaves it.
+             CommitPendingEdits();
+             if (m_state.CurrentPanel != panel::FreqSet) return true;
+             if (!m_band->CheckFreqSetBand()) return false;
+             m_band->CaptureFreqSet();
+             return true;
+         },
+         [this] {
+             m_panels->Refreshdata();
+             m_band->RefreshFreqSet();
+         },
+         [this](const QString& text) { showStatus(text); }, [this](QDialog& d) { runModal(d); },
+         [this] { return LastWriteOf(*m_records, m_state.image()); }},
+        this);
 }
 
 void frmMain::buildToolbar() {

@@ -33,6 +33,7 @@ class FunctionTree;
 class LinkStatusBar;
 class TrafficMonitor;
 class TuningPanels;
+class ValueExchange;
 
 // What the main window needs from outside: where the program lies, the
 // settings, the dialogs and the serial ports. Tests replace any of them.
@@ -130,6 +131,8 @@ private:
     void editUndo();
     void editRedo();
     void fitTreeWidth();
+    // File > Export, Import and Print Report: the values leave and come back.
+    void buildValueExchange();
 
     void nodeClick(const QString& key);
     void showPanel(std::uint16_t code, QWidget* panel, std::string_view titleZh,
@@ -178,6 +181,7 @@ private:
     QString m_lastFolder;  // of the last Open or Save
     BandPanel* m_band = nullptr;
     std::unique_ptr<TuningPanels> m_panels;
+    ValueExchange* m_exchange = nullptr;
     std::vector<QWidget*> m_panelOrder;  // PicSF ... Pic1846, the order of every switch
     std::map<QString, QAction*> m_actions;  // menu items by name
     std::map<QString, QMenu*> m_menus;

@@ -17,6 +17,12 @@ QString text(const TextPair& pair, std::uint8_t languageId) {
     return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
 }
 
+// The suffix of a filter's first pattern: "CSV (*.csv)" -> "csv".
+QString suffixOf(const QString& filter) {
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(filter);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
 }  // namespace
 
 void QtDialogs::message(Icon icon, const QString& title, const QString& text) {
@@ -66,9 +72,10 @@ std::optional<QString> QtDialogs::saveFileName(const QString& filter,
     QFileDialog dialog(m_parent, QString(), suggestedPath, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    // "FPU Data Files (*.dat)" gives "dat".
-    const QRegularExpressionMatch suffix = QRegularExpression(R"(\*\.(\w+))").match(filter);
-    dialog.setDefaultSuffix(suffix.hasMatch() ? suffix.captured(1) : QString("dat"));
+    // A name typed without a suffix gets the one of the chosen filter.
+    dialog.setDefaultSuffix(suffixOf(filter));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog](const QString& chosen) { dialog.setDefaultSuffix(suffixOf(chosen)); });
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().front();

@@ -1,5 +1,7 @@
 #include "text/texts.h"
 
+#include "text/exchange_texts.h"
+
 namespace corvane {
 
 namespace {
@@ -70,6 +72,9 @@ std::optional<int> FindMenuCaption(std::string_view name) {
 std::optional<std::string_view> MenuCaptionText(std::string_view name, std::uint8_t languageId) {
     if (name == kProgramMenuName) return Pick(kProgramMenuCaption, languageId);
     for (const auto& own : kOwnMenuCaptions) {
+        if (own.name == name) return Pick(own.text, languageId);
+    }
+    for (const auto& own : kExchangeMenuCaptions) {
         if (own.name == name) return Pick(own.text, languageId);
     }
     if (auto base = FindMenuCaption(name)) return ResString(*base, languageId);

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "history_cmd.h"
+#include "pdf_report_command.h"
 #include "report.h"
 #include "storage/data_file.h"
+#include "storage/value_table.h"
 
 namespace {
 
@@ -26,6 +28,7 @@ const char* kUsage =
     "       corvane-dat export [--json] FILE.dat...   (one CSV row or JSON line a value)\n"
     "       corvane-dat unpack FILE.dat > image.bin\n"
     "       corvane-dat pack < image.bin > FILE.dat\n"
+    "       corvane-dat report [--page A4|Letter] [--language en|zh] FILE.dat OUT.pdf\n"
     "       corvane-dat encode < in > out\n"
     "       corvane-dat decode < in > out\n"
     "       corvane-dat history [--db PATH] list\n"
@@ -167,41 +170,9 @@ int runDiff(const std::vector<std::string>& files) {
     return anyBad ? kExitBad : differ ? kExitDiffer : kExitOk;
 }
 
-void csvField(std::string& out, std::string_view field) {
-    bool plain = true;
-    for (char c : field) plain = plain && c != ',' && c != '"' && c != '\r' && c != '\n';
-    if (plain) {
-        out += field;
-        return;
-    }
-    out += '"';
-    for (char c : field) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
-}
-
-void jsonString(std::string& out, std::string_view text) {
-    out += '"';
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04X", u);
-            out += buf;
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
-}
-
-// export: one row per file, group and point, for any number of files in the
-// order given; CSV with a header line, or one JSON object a line.
+// export: one row per file and value (every editor value and value box, as the
+// window's Export names them), for any number of files in the order given; CSV
+// with a header line, or one JSON object a line.
 int runExport(const std::vector<std::string>& args) {
     bool json = false;
     std::size_t first = 0;
@@ -229,37 +200,38 @@ int runExport(const std::vector<std::string>& args) {
             continue;
         }
         // What every row of the file starts with.
+        const std::string serial = corvane::InfoFieldText(image, corvane::kInfoFields[0]);
         std::string head;
         if (json) {
             head = "{\"file\":";
-            jsonString(head, path);
+            corvane::AppendJsonString(head, path);
             head += ",\"serial\":";
-            jsonString(head, corvane::SerialNumber(image));
+            corvane::AppendJsonString(head, serial);
         } else {
-            csvField(head, path);
+            corvane::AppendCsvField(head, path);
             head += ',';
-            csvField(head, corvane::SerialNumber(image));
+            corvane::AppendCsvField(head, serial);
         }
         std::string& o = out.text();
-        for (const corvane::PointRow& r : corvane::BuildPointRows(image)) {
+        for (const corvane::ValueRow& r : corvane::BuildValueTable(image).rows) {
             o += head;
             if (json) {
                 o += ",\"group\":";
-                jsonString(o, r.group);
+                corvane::AppendJsonString(o, r.slot->group->code);
                 o += ",\"point\":";
-                jsonString(o, r.item);
+                corvane::AppendJsonString(o, r.slot->item);
                 o += ",\"label\":";
-                jsonString(o, r.label);
+                corvane::AppendJsonString(o, r.label);
                 o += ",\"value\":";
                 o += std::to_string(r.value);
                 o += "}\n";
             } else {
                 o += ',';
-                csvField(o, r.group);
+                corvane::AppendCsvField(o, r.slot->group->code);
                 o += ',';
-                csvField(o, r.item);
+                corvane::AppendCsvField(o, r.slot->item);
                 o += ',';
-                csvField(o, r.label);
+                corvane::AppendCsvField(o, r.label);
                 o += ',';
                 o += std::to_string(r.value);
                 o += '\n';
@@ -291,6 +263,7 @@ int main(int argc, char** argv) {
     if (cmd == "show" && args.size() >= 2) return runShow({args.begin() + 1, args.end()});
     if (cmd == "diff" && args.size() >= 3) return runDiff({args.begin() + 1, args.end()});
     if (cmd == "export") return runExport({args.begin() + 1, args.end()});
+    if (cmd == "report") return corvane::RunReportCommand({args.begin() + 1, args.end()}, load);
     if (cmd == "unpack" && args.size() == 2) {
         corvane::TuningImage image;
         if (!load(args[1], image, problem)) return bad(problem);

@@ -192,33 +192,6 @@ std::vector<ReportGroup> BuildReport(const TuningImage& img) {
     return groups;
 }
 
-std::vector<PointRow> BuildPointRows(const TuningImage& img) {
-    std::vector<PointRow> rows;
-    rows.reserve(66);
-    const double lower = bandLimit(img, 149);
-    std::array<std::string, kPoints> labels;  // each point's frequency, formatted once
-    for (int p = 0; p < kPoints; ++p) labels[static_cast<std::size_t>(p)] = PointLabel(lower, p);
-    for (const char* code : kEditorOrder) {
-        const EditorSpec& row = *FindEditor(code);
-        const ParameterGroup* g = FindGroup(row.code);
-        for (int e = 0; e < row.elements; ++e) {
-            PointRow r;
-            r.group = row.code;
-            r.item = editorItem(row, e);
-            if (g && g->pointLabels) r.label = labels[static_cast<std::size_t>(EditorPoint(row, e))];
-            r.value = storedValue(img, row, e);
-            rows.push_back(std::move(r));
-        }
-    }
-    return rows;
-}
-
-static_assert(std::string_view(kInfoFields[0].nameEn) == "Serial number");
-
-std::string SerialNumber(const TuningImage& img) {
-    return PrintableText(img.textField(kInfoFields[0].offset, kInfoFields[0].length));
-}
-
 std::string FormatShow(const TuningImage& img) {
     std::ostringstream out;
     for (const auto& g : BuildReport(img)) {

@@ -32,20 +32,6 @@ std::string FormatShow(const TuningImage& image);
 // bytes that differ; empty when the two images are equal.
 std::string FormatDiff(const TuningImage& a, const TuningImage& b);
 
-// One value of a point editor, as `corvane-dat export` writes it.
-struct PointRow {
-    std::string_view group;  // the group's code: "GGL"
-    std::string item;        // as `show` names it: "point 3", "Mod1 point 3", "TX"
-    std::string label;       // the point's frequency; empty where the group has none
-    int value = 0;           // the stored value
-};
-
-// Every point editor value of the image, in the order `show` lists them.
-std::vector<PointRow> BuildPointRows(const TuningImage& image);
-
-// The radio's serial number (image bytes 9..13) as `show` prints it, unquoted.
-std::string SerialNumber(const TuningImage& image);
-
 // A text field's bytes as UTF-8 (each byte one Latin-1 character; control
 // characters as \xNN).
 std::string PrintableText(const std::string& raw);

@@ -10,6 +10,7 @@
 #include "image_text.h"
 #include "report.h"
 #include "storage/data_file.h"
+#include "storage/value_table.h"
 #include "support/bytes.h"
 
 using namespace corvane;
@@ -269,6 +270,8 @@ void TestCorvaneDat::manyFiles_data() {
     QTest::addColumn<QStringList>("inOrder");   // lines standard output holds, in this order
     QTest::addColumn<int>("lines");             // lines on standard output; -1: any number
     QTest::addColumn<QString>("badFile");       // the one file named on standard error, if any
+    // One row per value the window's Export names: every editor value and value box.
+    const int rows = static_cast<int>(ValueSlots().size());
     const QString rowA = "@a,S1234,GGL,point 3,420.225000,1000";
     const QString rowB = "@b,S5678,GGL,point 3,420.225000,1100";
     QTest::newRow("show, three files") << QStringList{"show", "@a", "@b", "@a2"} << 0
@@ -289,18 +292,19 @@ void TestCorvaneDat::manyFiles_data() {
     QTest::newRow("export, CSV in the order given")
         << QStringList{"export", "@b", "@a"} << 0
         << QStringList{"file,serial,group,point,label,value", "@b,S5678,SF,TX,,0", rowB,
-                       "@b,S5678,ST,Mod2 point 7,460.225000,0", "@b,S5678,1846,TX Power Value,,0",
+                       "@b,S5678,ST,Mod2 point 7,460.225000,0", "@b,S5678,SQ0K,PK(Narrow),,0",
+                       "@b,S5678,1846,TX Power Value,,0", "@b,S5678,1846,Digital Echo,,0",
                        "@a,S1234,SF,TX,,0", rowA}
-        << 1 + 2 * 66 << "";
+        << 1 + 2 * rows << "";
     QTest::newRow("export, a bad file among good ones")
-        << QStringList{"export", "@a", "@bad", "@b"} << 2 << QStringList{rowA, rowB} << 1 + 2 * 66 << "@bad";
+        << QStringList{"export", "@a", "@bad", "@b"} << 2 << QStringList{rowA, rowB} << 1 + 2 * rows << "@bad";
     QTest::newRow("export, a file name that needs quoting")
         << QStringList{"export", "@comma"} << 0 << QStringList{"\"@comma\",S1234,GGL,point 3,420.225000,1000"}
-        << 1 + 66 << "";
+        << 1 + rows << "";
     QTest::newRow("export --json") << QStringList{"export", "--json", "@a", "@b"} << 0
                                    << QStringList{"{\"file\":\"@a\",\"serial\":\"S1234\",\"group\":\"GGL\","
                                                   "\"point\":\"point 3\",\"label\":\"420.225000\",\"value\":1000}"}
-                                   << 2 * 66 << "";
+                                   << 2 * rows << "";
     QTest::newRow("export without files") << QStringList{"export", "--json"} << 2 << QStringList{} << 0 << "";
 }
 
