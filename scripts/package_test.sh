@@ -337,7 +337,9 @@ check_dat() {
   "$exe" diff "$dat" "$build/bin/CSWJ.dat" >&2 || fail "$dat differs from the one the build made"
   [ "$("$exe" --version)" = "corvane-dat $version" ] || fail "$exe --version says '$("$exe" --version)'"
   # The report needs Qt's offscreen platform and fonts, which come with the package's dependencies.
-  env -u DISPLAY -u QT_QPA_PLATFORM "$exe" report "$dat" "$work/report.pdf" >&2 || fail "$exe report $dat"
+  # It looks for the radio's snapshot in the records: a records folder of its own.
+  env -u DISPLAY -u QT_QPA_PLATFORM XDG_DATA_HOME="$work/data" "$exe" report "$dat" "$work/report.pdf" >&2 ||
+    fail "$exe report $dat"
   pdftotext "$work/report.pdf" - | grep -q "High Power (GGL)" || fail "$exe report wrote no report"
   ok "$exe show $dat; it equals the built CSWJ.dat; --version says $version; report makes a PDF"
 }
