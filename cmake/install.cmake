@@ -48,6 +48,13 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/corvane-tune.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/corvane-tune.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# The udev rules for the common USB-serial programming cables: ModemManager
+# leaves them alone and the user at the desk may open them. Into the prefix's
+# lib/udev/rules.d, which udev reads (/usr/lib/udev/rules.d for the package).
+set(CORVANE_INSTALL_UDEVRULESDIR "lib/udev/rules.d" CACHE STRING
+    "Folder, relative to the prefix, for the udev rules of the programming cables")
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/70-corvane-tune.rules
+        DESTINATION ${CORVANE_INSTALL_UDEVRULESDIR})
 
 # --- who maintains the package, where it lives ------------------------------------
 # One variable names the maintainer everywhere: the Maintainer field of the
@@ -133,7 +140,9 @@ The package also holds corvane-virtual-radio, a radio on a pseudo-terminal
 for practice and training without hardware, and corvane-dat, which shows,
 compares, packs and unpacks tuning data files and prints their tuning report
 as PDF from the shell.
-Using a serial port needs membership of the dialout group.]=])
+Its udev rules let the user at the desk open the common USB-serial
+programming cables (CH340, PL2303, CP210x, FTDI) and keep ModemManager
+away from them; other serial ports need membership of the dialout group.]=])
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -28,3 +28,6 @@ build/bin/bench_link "$rounds" "$samples"
 echo
 echo "## corvane-dat over many files"
 build/bin/bench_dat "$rounds" "$files"
+echo
+echo "## The traffic monitor on and off"
+build/bin/bench_monitor "$rounds" "$samples" 2>/dev/null

@@ -33,7 +33,7 @@ bin="$1"; work="$2"; out="$3"
 "$bin/corvane-virtual-radio" --link "$work/radio" --image "$work/radio.dat" --quiet > "$work/radio.log" 2>&1 &
 radio=$!
 for _ in $(seq 100); do [ -L "$work/radio" ] && break; sleep 0.05; done
-XDG_CONFIG_HOME="$work/config" "$bin/corvane-tune" &
+XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$bin/corvane-tune" &
 tool=$!
 trap 'kill $tool $radio 2>/dev/null || true' EXIT
 wid=""
@@ -55,6 +55,10 @@ shot band
 keys Down Right Down Down   # TX, open it, Freq Deviation Calibration, High Power
 keys Tab Tab Tab Tab Tab Up    # into the fourth point's box, one step up: its marker and the ring on the curve
 shot high-power
+keys F12 Up Up         # View > Traffic Monitor, then two more steps, each sent at once
+sleep 0.5
+shot traffic-monitor
+keys F12               # the monitor closed again
 keys shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab   # back to the tree
 keys Down Down Down Down Down Down Down Right Down   # ... RX, open it, Volume
 shot volume

@@ -37,6 +37,8 @@
 #include "portdlg/mod_comm.h"
 #include "storage/data_file.h"
 #include "text/texts.h"
+#include "traffic/link_status.h"
+#include "traffic/traffic_monitor.h"
 
 namespace corvane {
 
@@ -65,6 +67,10 @@ frmMain::frmMain(MainWindowOptions options, QWidget* parent)
         QSettings* s = m_options.portSettings;
         m_options.portList = [s] { return EnumSerialPorts(*s); };
     }
+    if (!m_options.portListings && m_options.portSettings) {
+        QSettings* s = m_options.portSettings;
+        m_options.portListings = [this, s] { return PortListings(*s, m_state.languageId()); };
+    }
     if (!m_options.portResolver && m_options.portSettings) {
         QSettings* s = m_options.portSettings;
         m_options.portResolver = [this, s](std::uint8_t n, std::string& why) {
@@ -73,9 +79,12 @@ frmMain::frmMain(MainWindowOptions options, QWidget* parent)
     }
 
     m_line = std::make_unique<QtSerialLine>(m_options.portResolver);
+    m_line->setLanguage([this] { return m_state.languageId(); });
+    m_traffic = std::make_unique<TrafficRecorder>(*m_line);
+    m_runs = std::make_unique<RunTracker>(m_state.link, *m_traffic);
     m_tmrSend = std::make_unique<QtLinkTimer>(nullptr);
     m_tmrOvertime = std::make_unique<QtLinkTimer>(nullptr);
-    m_engine = std::make_unique<LinkEngine>(m_state.link, m_state.document.image(), m_state.settings, *m_line,
+    m_engine = std::make_unique<LinkEngine>(m_state.link, m_state.document.image(), m_state.settings, *m_traffic,
                                             *m_tmrSend, *m_tmrOvertime, static_cast<LinkUser&>(*this),
                                             static_cast<LinkHost&>(*this));
     m_tmrSend->setHandler([this] { m_engine->onSendTick(); });
@@ -108,6 +117,7 @@ frmMain::frmMain(MainWindowOptions options, QWidget* parent)
     m_statusRecords->setTextFormat(Qt::PlainText);
     m_statusRecords->setVisible(false);
     statusBar()->addPermanentWidget(m_statusRecords);
+    buildLinkViews();
     resize(1020, 660);
 
     m_records = std::make_unique<BenchRecords>();
@@ -192,6 +202,11 @@ void frmMain::buildMenus() {
     });
     verify->setCheckable(true);
     verify->setChecked(m_safety.verifyAfterWrite);
+
+    QMenu* view = menu("mnuView");
+    item(view, "mnuViewTraffic", QKeySequence(Qt::Key_F12), [this](bool shown) {
+        m_monitor->setVisible(shown);
+    })->setCheckable(true);
 
     menu("mnuSetup")->menuAction()->setEnabled(false);
 
@@ -320,6 +335,42 @@ void frmMain::paintEvent(QPaintEvent* event) {
     QMetaObject::invokeMethod(this, [this] { ensurePanels(); }, Qt::QueuedConnection);
 }
 
+void frmMain::buildLinkViews() {
+    m_linkStatus = new LinkStatusBar(statusBar(), *m_engine, m_state.link, *m_traffic, *m_runs,
+                                     [this] { return m_line->bytesBuffered(); },
+                                     [this] { return m_line->devicePath(); }, this);
+    m_monitor = new TrafficMonitor(*m_traffic, *m_dialogs, this);
+    m_monitor->portText = [this] {
+        return m_statusPort->text() + ' ' + m_linkStatus->deviceLabel()->text();
+    };
+    m_monitor->onSaved = [this](const QString& path) { m_linkStatus->report(kResultTrafficSaved, path); };
+    addDockWidget(Qt::BottomDockWidgetArea, m_monitor);
+    m_monitor->hide();
+    connect(m_monitor, &QDockWidget::visibilityChanged, this, [this] {
+        m_actions["mnuViewTraffic"]->setChecked(m_monitor->isVisible());
+    });
+}
+
+void frmMain::showPortDevice() {
+    std::string why;
+    const auto path = m_options.portResolver ? m_options.portResolver(m_state.settings.gbPort, why)
+                                             : std::nullopt;
+    m_linkStatus->setDevice(path ? QString::fromStdString(*path) : QString());
+}
+
+QString frmMain::connectionCauses(CheckSituation situation) {
+    std::string path = m_line->devicePath();
+    if (situation == CheckSituation::OpenFailed) {
+        // The line keeps the last path it opened; a failed open may not have got one.
+        std::string why;
+        const auto resolved = m_options.portResolver
+                                  ? m_options.portResolver(m_state.settings.gbPort, why)
+                                  : std::nullopt;
+        path = resolved.value_or(std::string());
+    }
+    return ConnectionCauses(situation, path, m_runs->tally(), m_state.languageId());
+}
+
 void frmMain::applyColours() {
     menuBar()->setStyleSheet(kBarStyle);
     m_toolbar->setStyleSheet(kBarStyle);
@@ -336,6 +387,7 @@ void frmMain::load() {
     m_tree->build();
     m_title->setVisible(false);
     m_statusPort->setText("COM" + QString::number(m_state.settings.gbPort));
+    showPortDevice();
     m_state.flags.LiveTuneEnabled = true;
     m_state.document.replace(TuningImage{}, DataSource{});
     Refreshface();
@@ -386,6 +438,9 @@ void frmMain::Refreshface() {
     }
     if (m_panels) m_panels->applyTexts(lang);
     showRecordsStatus();
+    m_monitor->applyTexts(lang);
+    m_linkStatus->setLanguage(lang);
+    if (m_ownDialogs) m_ownDialogs->setLanguage(lang);
     fitTreeWidth();
     updateTitle();
 }
@@ -591,12 +646,14 @@ bool frmMain::readCompleted(std::span<const std::uint8_t> reply) {
                                               RadioKey(RadioIdentity::of(read))});
     showLoadedImage();
     if (first) m_tree->setFocus();
+    m_linkStatus->report(kResultRead);
     return true;
 }
 
 bool frmMain::writeCompleted() {
     if (m_write->writeCompleted(m_state.link.RequestFrame)) return false;
     m_state.document.markClean();
+    m_linkStatus->report(kResultWritten);
     return true;
 }
 
@@ -775,16 +832,31 @@ bool frmMain::checkFreqSetBand() {
 void frmMain::warning(const std::string& title, const std::string& text) {
     // A run that could not start ends a write command under way.
     if (m_write->busy()) m_write->stop(q(Pick(kWriteStopped, m_state.languageId())));
-    m_dialogs->message(Dialogs::Icon::Warning, q(title), q(text));
+    QString shown = q(text);
+    // The link warns of a port it could not open; the check adds why.
+    if (!text.empty() && text == m_traffic->lastOpenError()) {
+        m_linkStatus->report(kResultOpenFailed, m_statusPort->text());
+        const QString causes = connectionCauses(CheckSituation::OpenFailed);
+        if (!causes.isEmpty()) shown += "\n\n" + causes;
+    }
+    m_dialogs->message(Dialogs::Icon::Warning, q(title), shown);
 }
 
 void frmMain::information(const std::string& title, const std::string& text) {
+    m_linkStatus->refresh();
     m_dialogs->message(Dialogs::Icon::Information, q(title), q(text));
 }
 
 bool frmMain::askRetry(const std::string& text) {
+    m_linkStatus->refresh();
     // The question has no title of its own: the program's name stands there.
-    const bool retry = m_dialogs->askRetryCancel(q(kWindowCaption), q(text));
+    // Its text stays as it is; the likely causes go below it.
+    const bool retry = m_dialogs->askRetryCancelWithCauses(q(kWindowCaption), q(text),
+                                                           connectionCauses(CheckSituation::NoReply));
+    if (!retry) {
+        m_linkStatus->report(m_state.link.TransferDirection == kFromRadio ? kResultReadCancelled
+                                                                          : kResultWriteCancelled);
+    }
     // A Cancel in any step of a write ends the whole command.
     if (!retry && m_write->busy()) m_write->stop(q(Pick(kWriteStopped, m_state.languageId())));
     return retry;
@@ -830,6 +902,7 @@ void frmMain::fileSave() {
         return;
     }
     m_state.document.markSaved(path->toStdString());
+    m_linkStatus->report(kResultSaved, QDir::toNativeSeparators(*path));
     m_lastFolder = QFileInfo(*path).absolutePath();
     if (QSettings* s = m_options.portSettings) s->setValue("Files/LastFolder", m_lastFolder);
     recordSnapshot(SnapshotEvent::Saved, m_state.image(), *path);
@@ -854,7 +927,12 @@ void frmMain::programWrite() {
 void frmMain::setupCom() {
     CommitPendingEdits();
     frmComPort dialog(m_state, m_options.portList,
-                      [this](const QString& text) { m_statusPort->setText(text); }, this);
+                      [this](const QString& text) {
+                          m_statusPort->setText(text);
+                          showPortDevice();
+                      },
+                      this);
+    if (m_options.portListings) dialog.setListings(m_options.portListings());
     runModal(dialog);
 }
 

@@ -11,6 +11,9 @@
 
 #include "link/link_engine.h"
 #include "link/link_interfaces.h"
+#include "link/run_tracker.h"
+#include "link/traffic_recorder.h"
+#include "diagnosis/connection_check.h"
 #include "mainwin/write_command.h"
 #include "platform/dialogs.h"
 #include "platform/qt_link_timer.h"
@@ -28,6 +31,8 @@ namespace corvane {
 
 class BandPanel;
 class FunctionTree;
+class LinkStatusBar;
+class TrafficMonitor;
 class TuningPanels;
 class ValueExchange;
 
@@ -41,6 +46,9 @@ struct MainWindowOptions {
     // The port dialog's list and COMn -> device; default: the port map.
     std::function<std::vector<std::string>()> portList;
     PortResolver portResolver;
+    // What the port dialog shows of each port ("COM33 — /dev/ttyUSB0 — ..."),
+    // by name; default: the port map and what the system knows of its devices.
+    std::function<std::map<std::string, std::string>()> portListings;
     // The about box and the port dialog run modal; tests may replace how.
     std::function<void(QDialog&)> runModal;
     // The tuning records file; empty: no records are kept. The [Records]
@@ -69,6 +77,8 @@ public:
     MainState& state() { return m_state; }
     LinkEngine& link() { return *m_engine; }
     QtSerialLine& serialLine() { return *m_line; }
+    // What went over the line: the recorder between the link and the port.
+    TrafficRecorder& traffic() { return *m_traffic; }
 
     // Commits every half-typed value of the panel on show.
     void CommitPendingEdits();
@@ -146,6 +156,10 @@ private:
     void showAbout(bool owned);
     void toolbarButton(const QString& key);
     void runModal(QDialog& dialog);
+    // The link on show: the traffic monitor, the status bar's link widgets.
+    void buildLinkViews();
+    void showPortDevice();
+    QString connectionCauses(CheckSituation situation);
 
     MainWindowOptions m_options;
     std::unique_ptr<QtDialogs> m_ownDialogs;
@@ -153,6 +167,8 @@ private:
     MainState m_state;
 
     std::unique_ptr<QtSerialLine> m_line;
+    std::unique_ptr<TrafficRecorder> m_traffic;  // the engine's line: m_line, recorded
+    std::unique_ptr<RunTracker> m_runs;
     std::unique_ptr<QtLinkTimer> m_tmrSend;
     std::unique_ptr<QtLinkTimer> m_tmrOvertime;
     std::unique_ptr<LinkEngine> m_engine;
@@ -164,6 +180,8 @@ private:
     bool m_panelsPending = false;  // built after the first paint
     QLabel* m_statusPort = nullptr;
     QLabel* m_statusSource = nullptr;  // the default-data notice
+    LinkStatusBar* m_linkStatus = nullptr;
+    TrafficMonitor* m_monitor = nullptr;
     QLabel* m_statusMessage = nullptr;  // what the last command left to say
     QLabel* m_statusRecords = nullptr;  // the records server, when one is named
     std::unique_ptr<BenchRecords> m_records;

@@ -1,14 +1,22 @@
 #include "platform/dialogs.h"
 
+#include <QAbstractButton>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 
+#include "text/texts.h"
+
 namespace corvane {
 
 namespace {
+
+QString text(const TextPair& pair, std::uint8_t languageId) {
+    const std::string_view t = Pick(pair, languageId);
+    return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+}
 
 // The suffix of a filter's first pattern: "CSV (*.csv)" -> "csv".
 QString suffixOf(const QString& filter) {
@@ -23,12 +31,21 @@ void QtDialogs::message(Icon icon, const QString& title, const QString& text) {
     if (icon == Icon::Warning) qicon = QMessageBox::Warning;
     if (icon == Icon::Critical) qicon = QMessageBox::Critical;
     QMessageBox box(qicon, title, text, QMessageBox::Ok, m_parent);
+    box.button(QMessageBox::Ok)->setText(corvane::text(kButtonOk, m_languageId));
     box.exec();
 }
 
 bool QtDialogs::askRetryCancel(const QString& title, const QString& text) {
+    return askRetryCancelWithCauses(title, text, QString());
+}
+
+bool QtDialogs::askRetryCancelWithCauses(const QString& title, const QString& text,
+                                         const QString& causes) {
     QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Retry | QMessageBox::Cancel,
                     m_parent);
+    box.button(QMessageBox::Retry)->setText(corvane::text(kButtonRetry, m_languageId));
+    box.button(QMessageBox::Cancel)->setText(corvane::text(kButtonCancel, m_languageId));
+    if (!causes.isEmpty()) box.setInformativeText(causes);
     box.setDefaultButton(QMessageBox::Retry);
     return box.exec() == QMessageBox::Retry;
 }

@@ -5,16 +5,17 @@
 
 #include <cerrno>
 
+#include "text/texts.h"
+
 namespace corvane {
 
 std::string DescribeOpenError(std::uint8_t n, const std::string& path,
-                              QSerialPort::SerialPortError error, const std::string& reason) {
+                              QSerialPort::SerialPortError error, const std::string& reason,
+                              std::uint8_t languageId) {
     std::string text = "COM" + std::to_string(n) + " (" + path + "): " + reason;
     if (error == QSerialPort::PermissionError) {
-        text +=
-            "\nYour user may not use this serial port. Join the dialout group "
-            "(sudo usermod -aG dialout $USER), then log out and in again. "
-            "If the port is held by another program, close that program.";
+        text += '\n';
+        text += Pick(kOpenPermissionHint, languageId);
     }
     return text;
 }
@@ -41,7 +42,8 @@ bool QtSerialLine::open(std::string& error) {
     m_notified = false;
     if (!m_port.open(QIODevice::ReadWrite)) {
         error = DescribeOpenError(m_portNumber, *path, m_port.error(),
-                                  m_port.errorString().toStdString());
+                                  m_port.errorString().toStdString(),
+                                  m_language ? m_language() : std::uint8_t{0});
         return false;
     }
     return true;

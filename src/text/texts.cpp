@@ -109,6 +109,24 @@ const TextPair* FindPortDialogCaption(std::string_view element) {
     return nullptr;
 }
 
+std::string FillText(std::string_view text, std::initializer_list<std::string_view> args) {
+    std::string out;
+    out.reserve(text.size() + 32);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
+            const auto n = static_cast<std::size_t>(text[i + 1] - '1');
+            if (n < args.size()) {
+                out += *(args.begin() + n);
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
 std::string AboutCaption(std::uint8_t languageId) {
     std::string caption(Pick(kAboutCaptionPrefix, languageId));
     caption += kProductName;

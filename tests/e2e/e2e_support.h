@@ -210,12 +210,18 @@ struct Rig {
     }
 };
 
-// The fake dialogs with a look-in while the Retry or Cancel question is open.
+// The fake dialogs with a look-in while the Retry or Cancel question or a
+// message is open.
 struct WindowDialogs : FakeDialogs {
     std::function<void()> onQuestion;
+    std::function<void()> onMessage;
     bool askRetryCancel(const QString& title, const QString& text) override {
         if (onQuestion) onQuestion();
         return FakeDialogs::askRetryCancel(title, text);
+    }
+    void message(Icon icon, const QString& title, const QString& text) override {
+        if (onMessage) onMessage();
+        FakeDialogs::message(icon, title, text);
     }
 };
 

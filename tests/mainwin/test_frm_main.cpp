@@ -318,8 +318,8 @@ void TestFrmMain::menuOrderToolbarAndColours() {
     // The menus in order, the empty Setup menu disabled.
     QStringList order;
     for (QAction* a : w.menuBar()->actions()) order << a->objectName();
-    QCOMPARE(order,
-             (QStringList{"mnuFile", "mnuEdit", "mnuProgram", "mnuSetup", "mnuLan", "mnuHelp"}));
+    QCOMPARE(order, (QStringList{"mnuFile", "mnuEdit", "mnuProgram", "mnuView", "mnuSetup", "mnuLan",
+                                 "mnuHelp"}));
     QVERIFY(!f.find<QMenu>("mnuSetup")->menuAction()->isEnabled());
     QVERIFY(w.menuBar()->styleSheet().contains("rgb(171, 200, 247)"));
     auto* bar = f.find<QToolBar>("tlbActions");

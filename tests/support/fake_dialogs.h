@@ -15,6 +15,7 @@ public:
     };
     std::vector<Shown> messages;
     std::vector<QString> questions;
+    std::vector<QString> questionCauses;  // the likely causes shown with each question
     std::deque<bool> retryAnswers;               // empty: Cancel
     std::deque<QString> openAnswers;  // none left, or an empty path: cancelled
     std::deque<QString> saveAnswers;
@@ -34,6 +35,11 @@ public:
         const bool a = retryAnswers.front();
         retryAnswers.pop_front();
         return a;
+    }
+    bool askRetryCancelWithCauses(const QString& title, const QString& text,
+                                  const QString& causes) override {
+        questionCauses.push_back(causes);
+        return askRetryCancel(title, text);
     }
     std::optional<QString> openFileName(const QString& filter) override {
         return answer(openAnswers, filter);
