@@ -3,7 +3,10 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
-corvane_install_deps cmake g++ qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite
+# postgresql: the tests start servers of their own (and must not skip them here).
+corvane_install_deps cmake g++ qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite libqt6sql6-psql postgresql \
+  poppler-utils fonts-wqy-zenhei
+export CORVANE_REQUIRE_POSTGRES=1
 
 jobs="$(nproc 2>/dev/null || echo 2)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_WERROR=ON

@@ -1,59 +1,41 @@
-// Measures the link over a real pseudo-terminal against the virtual radio:
-// the latency from starting a live-tuning run to the last byte of its frame at
-// the radio, beside a bare open-and-write of the same frame on the same line,
-// and the whole-image read and write from start to completion.
-//
-// The radio runs on a thread of its own, blocked in poll() on the master side,
-// so it timestamps a frame the moment its last byte arrives.
-#include <poll.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
-
+// The link alone, without the window: a live-tuning run started in code (as
+// the window's editors start one) to the last byte of its frame at the radio,
+// beside the same frame written on a port that is already open (the floor)
+// and opened, set up and written; taken in turn, round after round. The part
+// of the window benchmark's figure that belongs to the engine and the port.
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QSerialPort>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
-#include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdio>
-#include <mutex>
-#include <thread>
-#include <vector>
+#include <cstdlib>
 
+#include "bench_support.h"
 #include "link/link_engine.h"
-#include "link/radio_commands.h"
 #include "model/catalogue.h"
 #include "platform/qt_link_timer.h"
 #include "platform/qt_serial_line.h"
 #include "portdlg/mod_comm.h"
-#include "bench_support.h"
 
 using namespace corvane;
-using corvane::bench::Clock;
-using corvane::bench::RadioThread;
 using namespace corvane::bench;
 
 namespace {
 
 class QuietUser : public LinkUser {
-public:
-    int informations = 0;
+  public:
     int warnings = 0;
     void warning(const std::string&, const std::string& t) override {
         ++warnings;
         std::fprintf(stderr, "warning: %s\n", t.c_str());
     }
-    void information(const std::string&, const std::string&) override { ++informations; }
+    void information(const std::string&, const std::string&) override {}
     bool askRetry(const std::string&) override { return false; }
     void sleep(int ms) override { QThread::msleep(static_cast<unsigned long>(ms)); }
 };
 
 class Host : public LinkHost {
-public:
+  public:
     BandLowCopy captureFreqSet() override { return {40, 0}; }
     bool readCompleted(std::span<const std::uint8_t>) override { return true; }
     bool writeCompleted() override { return true; }
@@ -61,32 +43,25 @@ public:
     bool checkFreqSetBand() override { return true; }
 };
 
-struct Stats {
-    double median;
-    double p99;
-};
-
-Stats stats(const std::vector<double>& v) { return {median(v), p99(v)}; }
-
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(10, std::atoi(argv[1])) : 500;
-    RadioThread radio;
+    const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 5;
+    const int samples = argc > 2 ? std::max(5, std::atoi(argv[2])) : 200;
+    RadioThread radio, floorRadio, openRadio;
     LinkState state;
     TuningImage image;
     AppSettings settings;
     QuietUser user;
     Host host;
-    // The port is found as the window finds it: COM9 through the settings
-    // file's port map, looked up at the start of every run.
+    // The port is found as the window finds it: COM9 through the port map.
     QTemporaryDir dir;
     QSettings portMap(dir.filePath("ports.conf"), QSettings::IniFormat);
     portMap.setValue("SerialPorts/COM9", QString::fromStdString(radio.path()));
-    portMap.sync();
     settings.gbPort = 9;
-    QtSerialLine line([&](std::uint8_t n, std::string& why) { return ResolvePort(n, portMap, why); });
+    QtSerialLine line(
+        [&](std::uint8_t n, std::string& why) { return ResolvePort(n, portMap, why); });
     LinkEngine* enginePtr = nullptr;
     QtLinkTimer tmrSend([&] { enginePtr->onSendTick(); });
     QtLinkTimer tmrOvertime([&] { enginePtr->onOvertime(); });
@@ -94,52 +69,40 @@ int main(int argc, char** argv) {
     enginePtr = &engine;
     line.setNotificationHandler([&](CommEvent e) { engine.onComm(e); });
 
-    // Live tuning: each change replaces the run before it, as a slider drag does.
-    std::vector<double> live;
-    for (int i = 0; i < runs; ++i) {
-        image.setWordLE(77, static_cast<std::uint16_t>(i % 4096));
+    int value = 0;
+    auto change = [&]() -> double {
+        image.setWordLE(77, static_cast<std::uint16_t>(1000 + value++ % 2000));
         const auto before = radio.frames();
         const auto start = Clock::now();
         engine.startRun(kind::TuneGGL, kToRadio);
-        if (!spinUntil([&] { return radio.frames() > before; }, 2000)) {
-            std::fprintf(stderr, "live-tuning frame %d never arrived\n", i);
-            return 1;
+        if (!waitUntil([&] { return radio.frames() > before; }, 2000)) {
+            std::fprintf(stderr, "bench_link: a live-tuning frame never arrived\n");
+            std::exit(1);
         }
-        live.push_back(ms(radio.lastFrameAt() - start));
-    }
-    spinUntil([&] { return !line.isOpen(); }, 1000);
-
-    // The baseline: open the same line, set it up, write the same frame.
-    const ByteArray frame = BuildRequestFrame(kind::TuneGGL, kToRadio, image, {40, 0});
-    const auto bareRuns = bench::bareWrites(radio, frame, runs);
-    if (!bareRuns) return 1;
-    const std::vector<double>& bare = *bareRuns;
-
-    auto whole = [&](std::uint8_t direction) {
-        std::vector<double> v;
-        for (int i = 0; i < std::max(20, runs / 10); ++i) {
-            const int done = user.informations;
-            const auto start = Clock::now();
-            engine.startRun(kind::WholeImage, direction);
-            if (!spinUntil([&] { return user.informations > done; }, 5000)) {
-                std::fprintf(stderr, "whole-image run %d did not complete\n", i);
-                std::exit(1);
-            }
-            v.push_back(ms(Clock::now() - start));
-        }
-        return stats(v);
+        return ms(radio.lastFrameAt() - start);
     };
-    const Stats read = whole(kFromRadio);
-    const Stats write = whole(kToRadio);
+    for (int i = 0; i < 20; ++i) change();
+    const ByteArray frame = BuildRequestFrame(kind::TuneGGL, kToRadio, image, {40, 0});
+    OpenPort floorPort(floorRadio);
+    if (!floorPort.ok()) return 1;
 
-    const Stats l = stats(live);
-    const Stats b = stats(bare);
-    std::printf("runs: %d live-tuning, %d bare writes, %d whole-image reads and writes\n", runs, runs,
-                std::max(20, runs / 10));
-    std::printf("live tuning (start to last byte at the radio): median %.3f ms, p99 %.3f ms\n", l.median, l.p99);
-    std::printf("bare open-and-write of the same frame:         median %.3f ms, p99 %.3f ms\n", b.median, b.p99);
-    std::printf("ratio live / bare (medians): %.2f\n", l.median / b.median);
-    std::printf("whole-image read  (start to completion): median %.2f ms, p99 %.2f ms\n", read.median, read.p99);
-    std::printf("whole-image write (start to completion): median %.2f ms, p99 %.2f ms\n", write.median, write.p99);
+    Paired vsFloor, vsOpen;
+    for (int r = 0; r < rounds; ++r) {
+        std::vector<double> a, b, c;
+        for (int i = 0; i < samples; ++i) {
+            a.push_back(change());
+            const auto f = floorPort.write(frame);
+            const auto o = openSetUpAndWrite(openRadio, frame);
+            if (!f || !o) return 1;
+            b.push_back(*f);
+            c.push_back(*o);
+        }
+        vsFloor.addRound(a, b);
+        vsOpen.addRound(a, c);
+    }
+    printHeader();
+    printRow("link alone: live-tuning run started to the last byte at the radio", vsFloor,
+             "write of the same frame on an open port (floor)", 3, " ms", samples);
+    printRow("the same runs", vsOpen, "open, set up and write the frame", 3, " ms", samples);
     return user.warnings == 0 ? 0 : 1;
 }

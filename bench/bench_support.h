@@ -1,66 +1,83 @@
 #pragma once
 
-// What both benchmarks share: milliseconds, medians and 99th percentiles, a
-// wait that keeps the event loop turning, and the bare open-and-write of a
-// frame that live tuning is measured against.
+// What the link and window benchmarks share: milliseconds, a wait that blocks
+// in the event loop as the program does, and the two baselines of a live
+// change: a write of the frame on a port that is already open and set up (the
+// floor), and the open, set-up and write that every change used to cost.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSerialPort>
-#include <algorithm>
+#include <QTimer>
 #include <optional>
-#include <vector>
 
 #include "link/frames.h"
 #include "radio_thread.h"
+#include "stats.h"
 
 namespace corvane::bench {
 
 inline double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-inline double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-inline double p99(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, v.size() * 99 / 100)];
-}
-
+// Runs the event loop, blocked between events, until `pred` holds; false after
+// `timeoutMs`. The radio thread wakes the loop after every frame.
 template <typename Pred>
-bool spinUntil(Pred pred, int timeoutMs) {
+bool waitUntil(Pred pred, int timeoutMs) {
     QElapsedTimer t;
     t.start();
+    QTimer clock;  // looks at the time now and then, whatever else happens
+    clock.start(20);
     while (!pred()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         if (t.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
 
-// Opens the radio's line, sets it up as the link does, writes `frame` and
-// closes it again, `runs` times: the time to the last byte at the radio each
-// time; nullopt when the line cannot be opened or a frame never arrives.
-inline std::optional<std::vector<double>> bareWrites(RadioThread& radio, const ByteArray& frame,
-                                                     int runs) {
-    std::vector<double> out;
-    for (int i = 0; i < runs; ++i) {
-        const auto before = radio.frames();
-        const auto start = Clock::now();
-        QSerialPort port;
-        port.setPortName(QString::fromStdString(radio.path()));
-        if (!port.open(QIODevice::ReadWrite)) return std::nullopt;
-        port.setBaudRate(57600);
-        port.setDataBits(QSerialPort::Data8);
-        port.setParity(QSerialPort::NoParity);
-        port.setStopBits(QSerialPort::TwoStop);
-        port.write(reinterpret_cast<const char*>(frame.data()), static_cast<qint64>(frame.size()));
-        port.flush();
-        if (!spinUntil([&] { return radio.frames() > before; }, 2000)) return std::nullopt;
-        out.push_back(ms(radio.lastFrameAt() - start));
-        port.close();
-    }
-    return out;
+inline bool setUp(QSerialPort& port) {
+    return port.setBaudRate(57600) && port.setDataBits(QSerialPort::Data8) &&
+           port.setParity(QSerialPort::NoParity) && port.setStopBits(QSerialPort::TwoStop) &&
+           port.setFlowControl(QSerialPort::NoFlowControl);
 }
+
+inline std::optional<double> writeAndTime(QSerialPort& port, RadioThread& radio,
+                                          const ByteArray& frame, Clock::time_point start) {
+    const auto before = radio.frames();
+    port.write(reinterpret_cast<const char*>(frame.data()), static_cast<qint64>(frame.size()));
+    port.flush();
+    if (!waitUntil([&] { return radio.frames() > before; }, 2000)) return std::nullopt;
+    return ms(radio.lastFrameAt() - start);
+}
+
+// The floor: a port opened and set up once; each write is timed to the last
+// byte at the radio.
+class OpenPort {
+  public:
+    explicit OpenPort(RadioThread& radio) : m_radio(radio) {
+        m_port.setPortName(QString::fromStdString(radio.path()));
+        m_ok = m_port.open(QIODevice::ReadWrite) && setUp(m_port);
+    }
+    bool ok() const { return m_ok; }
+    std::optional<double> write(const ByteArray& frame) {
+        return writeAndTime(m_port, m_radio, frame, Clock::now());
+    }
+
+  private:
+    RadioThread& m_radio;
+    QSerialPort m_port;
+    bool m_ok = false;
+};
+
+// Opens the radio's line, sets it up, writes the frame and closes the line:
+// the time to the last byte at the radio.
+inline std::optional<double> openSetUpAndWrite(RadioThread& radio, const ByteArray& frame) {
+    const auto start = Clock::now();
+    QSerialPort port;
+    port.setPortName(QString::fromStdString(radio.path()));
+    if (!port.open(QIODevice::ReadWrite) || !setUp(port)) return std::nullopt;
+    return writeAndTime(port, radio, frame, start);
+}
+
+// A 57600-baud 8N2 line: 11 bits a byte.
+inline double lineMs(std::size_t bytes) { return static_cast<double>(bytes) * 11.0 / 57.6; }
 
 }  // namespace corvane::bench

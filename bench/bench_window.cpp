@@ -1,47 +1,59 @@
-// Measures the whole window in one run (offscreen): start-up to a shown window
-// with the default file loaded, the path from a slider change on a panel to
-// the last byte of its frame at the virtual radio, whole-image read and write
-// from the menu command to the completion message, a refresh of every panel,
-// the codec on the 225-byte file record, and the peak resident memory.
+// The window as a technician drives it, against the virtual radio, each figure
+// beside its baseline in the same run:
+//
+// - a live change: an arrow key pressed on the shown High Power slider (a real
+//   key event through the window, with the window painting as it goes) to the
+//   last byte of its frame at the radio; beside the same frame written on a
+//   port that is already open (the floor) and opened, set up and written;
+//   taken in turn, change, floor, open-and-write, round after round;
+// - the first change after the port has closed again (more than 300 ms idle),
+//   beside open-and-write;
+// - 200 changes queued at once: from the last one handled to the last frame
+//   at the radio, and whether the radio ends on the slider's value;
+// - whole-image read and write, Ctrl+R and Ctrl+W to the completion message,
+//   with corvane-virtual-radio at line speed (paced both ways) and unpaced,
+//   in turn, beside the floor of the line: request and reply bytes at 11 bits
+//   a byte and 57600 baud plus the 30 ms receive wait.
+//
+// The radio of the live changes runs on a thread of its own and timestamps the
+// last byte of each frame; each baseline has a radio thread of its own too.
+// The window runs offscreen unless QT_QPA_PLATFORM or DISPLAY says otherwise.
 #include <QAbstractSlider>
-#include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QSerialPort>
+#include <QKeyEvent>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QWidget>
+#include <QTest>
+#include <QTreeWidget>
 #include <QWindow>
-#include <algorithm>
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "link/frames.h"
 #include "mainwin/frm_main.h"
 #include "model/catalogue.h"
-#include "panels/tuning_panels.h"
 #include "platform/dialogs.h"
-#include "bench_support.h"
-#include "storage/data_file.h"
+#include "storage/settings_store.h"
 
 using namespace corvane;
-using corvane::bench::Clock;
-using corvane::bench::RadioThread;
 using namespace corvane::bench;
 
 namespace {
 
-// Boxes are answered at once; the time of the last one is kept.
+// Boxes are answered at once; the time and text of the last one are kept.
 class TimedDialogs : public Dialogs {
-public:
+  public:
     int messages = 0;
+    QString lastText;
     Clock::time_point lastAt;
-    void message(Icon, const QString&, const QString&) override {
-        ++messages;
+    void message(Icon, const QString&, const QString& text) override {
         lastAt = Clock::now();
+        lastText = text;
+        ++messages;
     }
     bool askRetryCancel(const QString&, const QString&) override { return false; }
     std::optional<QString> openFileName(const QString&) override { return std::nullopt; }
@@ -53,26 +65,46 @@ public:
     }
 };
 
-long statusKiB(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(in, line)) {
-        if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
-    }
-    return -1;
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "bench_window: %s\n", what);
+    std::exit(1);
 }
+
+// A virtual radio program on a link of its own.
+class RadioProgram {
+  public:
+    RadioProgram(const QString& link, bool lineSpeed) {
+        QStringList args{"--link", link, "--quiet"};
+        if (lineSpeed) args << "--line-speed";
+        m_process.start(QCoreApplication::applicationDirPath() + "/corvane-virtual-radio", args);
+        if (!m_process.waitForStarted(5000)) fail("corvane-virtual-radio did not start");
+        if (!waitUntil([&] { return QFile::exists(link); }, 5000))
+            fail("the virtual radio put no link");
+    }
+    ~RadioProgram() {
+        m_process.terminate();
+        m_process.waitForFinished(5000);
+    }
+
+  private:
+    QProcess m_process;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(10, std::atoi(argv[1])) : 500;
-    RadioThread radio;
+    const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 5;
+    const int samples = argc > 2 ? std::max(5, std::atoi(argv[2])) : 200;
+    const int wholeSamples = std::max(3, samples / 20);
+
+    RadioThread live, floorRadio, openRadio;
     QTemporaryDir dir;
     QSettings portMap(dir.filePath("ports.conf"), QSettings::IniFormat);
-    portMap.setValue("SerialPorts/COM9", QString::fromStdString(radio.path()));
+    portMap.setValue("SerialPorts/COM9", QString::fromStdString(live.path()));
     portMap.sync();
     MemorySettingsBackend settings;
     settings.setValue(kSettingsKey, "gbPort", {StoredValue::Kind::Text, "9", 0});
@@ -82,112 +114,185 @@ int main(int argc, char** argv) {
     options.settings = &settings;
     options.portSettings = &portMap;
     options.dialogs = &dialogs;
-
-    // Start-up: construction, the start-up sequence with the default file, shown.
-    std::vector<double> startup;
-    for (int i = 0; i < 20; ++i) {
-        const auto t0 = Clock::now();
-        auto w = std::make_unique<frmMain>(options);
-        w->load();
-        w->show();
-        if (!spinUntil([&] { return w->windowHandle() && w->windowHandle()->isExposed(); }, 5000)) return 1;
-        startup.push_back(ms(Clock::now() - t0));
-        if (w->state().image() == TuningImage{}) {
-            std::fprintf(stderr, "the default file did not load\n");
-            return 1;
-        }
-    }
+    options.panelsAfterFirstPaint = true;  // as the program starts
 
     frmMain w(options);
     w.load();
     w.show();
-    spinUntil([&] { return w.windowHandle() && w.windowHandle()->isExposed(); }, 5000);
-
-    // A slider change, as a drag delivers it, to the last byte at the radio.
-    auto* slider = w.findChild<QAbstractSlider*>("SldGGL_3");
-    std::vector<double> sliderPath;
-    for (int i = 0; i < runs; ++i) {
-        const auto before = radio.frames();
-        const auto start = Clock::now();
-        slider->setValue(1000 + (i % 2000));
-        if (!spinUntil([&] { return radio.frames() > before; }, 2000)) {
-            std::fprintf(stderr, "frame %d never arrived\n", i);
-            return 1;
-        }
-        sliderPath.push_back(ms(radio.lastFrameAt() - start));
+    if (!waitUntil([&] { return w.windowHandle() && w.windowHandle()->isExposed(); }, 5000))
+        fail("no window");
+    auto* slider = qobject_cast<QAbstractSlider*>(w.findChild<QWidget*>("SldGGL_3"));
+    if (!waitUntil([&] { return (slider = w.findChild<QAbstractSlider*>("SldGGL_3")) != nullptr; },
+                   5000)) {
+        fail("no slider SldGGL_3");
     }
-    spinUntil([&] { return w.link().phase() == LinkPhase::Idle; }, 1000);
-
-    // The baseline on the same line: open it, set it up, write the same frame.
-    const ByteArray frame = BuildRequestFrame(kind::TuneGGL, kToRadio, w.state().image(),
-                                              {w.state().image().byte(149), w.state().image().byte(150)});
-    const auto bareRuns = bench::bareWrites(radio, frame, runs);
-    if (!bareRuns) return 1;
-    const std::vector<double>& bare = *bareRuns;
-
-    auto wholeImage = [&](const char* action) {
-        std::vector<double> v;
-        for (int i = 0; i < 30; ++i) {
-            const int done = dialogs.messages;
-            const auto start = Clock::now();
-            w.findChild<QAction*>(action)->trigger();
-            if (!spinUntil([&] { return dialogs.messages > done; }, 5000)) std::exit(1);
-            v.push_back(ms(dialogs.lastAt - start));
-        }
-        return v;
+    // Choose High Power in the tree with the mouse, as a technician does.
+    auto* tree = w.findChild<QTreeWidget*>("TreeAdv");
+    const auto found = tree ? tree->findItems("High Power", Qt::MatchExactly | Qt::MatchRecursive)
+                            : QList<QTreeWidgetItem*>{};
+    if (found.isEmpty()) fail("no High Power node");
+    if (found[0]->parent()) found[0]->parent()->setExpanded(true);
+    tree->scrollToItem(found[0]);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualItemRect(found[0]).center());
+    if (!waitUntil([&] { return slider->isVisible(); }, 2000))
+        fail("the High Power panel did not show");
+    slider->setFocus();
+    QWindow* window = w.windowHandle();
+    const std::size_t valueOffset =
+        static_cast<std::size_t>(EditorValueOffset(*FindEditor("GGL"), 3));
+    auto radioValue = [&](RadioThread& radio) {
+        const auto block = radio.block();
+        return block[valueOffset - 9] | block[valueOffset - 8] << 8;
     };
-    const auto reads = wholeImage("mnuProgram_Read");
-    const auto writes = wholeImage("mnuProgram_Write");
-    const long peakKiB = statusKiB("VmHWM");
 
-    // A refresh of every panel, on panels of their own.
-    MainState state;
-    state.image() = LoadTuningFile((QCoreApplication::applicationDirPath() + "/CSWJ.dat").toStdString(),
-                                 LoadForm::Open).image;
-    QWidget area;
-    TuningPanels panels(state, [](std::int16_t) {}, &area);
-    // Two images that differ in every value, taken in turn, so every control changes.
-    const TuningImage first = state.image();
-    TuningImage second = first;
-    for (std::size_t off = 68; off <= 205; ++off) second.setByte(off, static_cast<std::uint8_t>(first.byte(off) ^ 1));
-    std::vector<double> refresh;
-    for (int i = 0; i < 200; ++i) {
-        state.image() = i % 2 ? second : first;
-        const auto t0 = Clock::now();
-        panels.Refreshdata();
-        refresh.push_back(ms(Clock::now() - t0));
+    // One change: the key, then the frame's last byte at the radio.
+    int direction = 1;
+    auto change = [&]() -> double {
+        if (slider->value() >= 3000) direction = -1;
+        if (slider->value() <= 1000) direction = 1;
+        const auto before = live.frames();
+        const auto start = Clock::now();
+        QTest::keyClick(window, direction > 0 ? Qt::Key_Up : Qt::Key_Down);
+        if (!waitUntil([&] { return live.frames() > before; }, 2000))
+            fail("a live-tuning frame never arrived");
+        return ms(live.lastFrameAt() - start);
+    };
+    for (int i = 0; i < 20; ++i) change();
+    const ByteArray frame = live.lastChunk();  // the very bytes the slider sends
+    if (frame.size() != 27 || frame.front() != kFrameStart)
+        fail("the live frame is not a whole TuneGGL frame");
+    OpenPort floorPort(floorRadio);
+    if (!floorPort.ok()) fail("the floor's port did not open");
+
+    Paired keptVsFloor, keptVsOpen;
+    for (int r = 0; r < rounds; ++r) {
+        std::vector<double> a, b, c;
+        for (int i = 0; i < samples; ++i) {
+            a.push_back(change());
+            const auto f = floorPort.write(frame);
+            const auto o = openSetUpAndWrite(openRadio, frame);
+            if (!f || !o) fail("a baseline frame never arrived");
+            b.push_back(*f);
+            c.push_back(*o);
+        }
+        keptVsFloor.addRound(a, b);
+        keptVsOpen.addRound(a, c);
     }
 
-    // The codec on the file record.
-    const ByteArray record = BuildTuningFileRecord(first);
-    std::vector<double> encode, decode;
-    for (int i = 0; i < 5000; ++i) {
-        ByteArray data = record;
-        auto t0 = Clock::now();
-        EliminatorEncode(data);
-        encode.push_back(ms(Clock::now() - t0) * 1000.0);
-        t0 = Clock::now();
-        EliminatorDecode(data);
-        decode.push_back(ms(Clock::now() - t0) * 1000.0);
-        if (data != record) return 1;
+    // The first change after the port has closed: opened and set up again.
+    Paired idleVsOpen;
+    const int idleSamples = 5;
+    for (int r = 0; r < rounds; ++r) {
+        std::vector<double> a, c;
+        for (int i = 0; i < idleSamples; ++i) {
+            const auto closes = live.closes();
+            if (!waitUntil([&] { return live.closes() > closes; }, 2000))
+                fail("the port did not close");
+            a.push_back(change());
+            const auto o = openSetUpAndWrite(openRadio, frame);
+            if (!o) fail("a baseline frame never arrived");
+            c.push_back(*o);
+        }
+        idleVsOpen.addRound(a, c);
     }
 
-    std::printf("| measure | median | p99 | runs |\n|---|---|---|---|\n");
-    std::printf("| start-up to a shown window with the default file | %.1f ms | %.1f ms | 20 |\n",
-                median(startup), p99(startup));
-    std::printf("| slider change to the last byte at the radio | %.3f ms | %.3f ms | %d |\n",
-                median(sliderPath), p99(sliderPath), runs);
-    std::printf("| bare open-and-write of the same frame on the same line | %.3f ms | %.3f ms | %d |\n",
-                median(bare), p99(bare), runs);
-    std::printf("| ratio slider path / bare write (medians) | %.2f | | |\n", median(sliderPath) / median(bare));
-    std::printf("| whole-image read, command to completion message | %.2f ms | %.2f ms | 30 |\n",
-                median(reads), p99(reads));
-    std::printf("| whole-image write, command to completion message | %.2f ms | %.2f ms | 30 |\n",
-                median(writes), p99(writes));
-    std::printf("| refresh of every panel (Refreshdata) | %.2f ms | %.2f ms | 200 |\n", median(refresh),
-                p99(refresh));
-    std::printf("| encode the 225-byte record | %.1f us | %.1f us | 5000 |\n", median(encode), p99(encode));
-    std::printf("| decode it | %.1f us | %.1f us | 5000 |\n", median(decode), p99(decode));
-    std::printf("| peak resident memory after the reads and writes | %.1f MB | | |\n", peakKiB / 1024.0);
-    return 0;
+    // 200 changes queued at once, up in one round and down in the next.
+    std::vector<double> burstLag, burstFrames;
+    bool burstValuesMatch = true;
+    for (int r = 0; r < rounds; ++r) {
+        const Qt::Key key = r % 2 == 0 ? Qt::Key_Up : Qt::Key_Down;
+        int handled = 0;
+        Clock::time_point lastHandled;
+        const auto conn = QObject::connect(slider, &QAbstractSlider::valueChanged, slider, [&] {
+            ++handled;
+            lastHandled = Clock::now();
+        });
+        const auto framesBefore = live.frames();
+        for (int i = 0; i < 200; ++i) {
+            QCoreApplication::postEvent(slider,
+                                        new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+            QCoreApplication::postEvent(slider,
+                                        new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+        }
+        if (!waitUntil([&] { return handled == 200 && radioValue(live) == slider->value(); },
+                       5000)) {
+            burstValuesMatch = false;
+        }
+        QTest::qWait(50);  // any frame still to come would arrive now
+        QObject::disconnect(conn);
+        burstValuesMatch = burstValuesMatch && radioValue(live) == slider->value();
+        burstLag.push_back(ms(live.lastFrameAt() - lastHandled));
+        burstFrames.push_back(static_cast<double>(live.frames() - framesBefore));
+    }
+
+    // Whole-image runs; the port closes at the end of each, so each opens it
+    // anew, on the link the port map names at that moment.
+    const QString pacedLink = dir.filePath("paced");
+    const QString unpacedLink = dir.filePath("unpaced");
+    RadioProgram pacedRadio(pacedLink, true);
+    RadioProgram unpacedRadio(unpacedLink, false);
+    const auto closes = live.closes();
+    waitUntil([&] { return live.closes() > closes; }, 2000);
+    auto whole = [&](const QString& link, Qt::Key key, const char* expected) {
+        portMap.setValue("SerialPorts/COM9", link);
+        portMap.sync();  // written now, not from the event loop while the run is timed
+        const int before = dialogs.messages;
+        const auto start = Clock::now();
+        QTest::keyClick(window, key, Qt::ControlModifier);
+        if (!waitUntil([&] { return dialogs.messages > before; }, 10000))
+            fail("a whole-image run did not end");
+        if (dialogs.lastText != expected)
+            fail(qPrintable("a whole-image run ended with: " + dialogs.lastText));
+        return ms(dialogs.lastAt - start);
+    };
+    const auto readLayout = FindFrameLayout(kind::WholeImage, kFromRadio);
+    const auto writeLayout = FindFrameLayout(kind::WholeImage, kToRadio);
+    const double settle = 30.0;
+    const double readFloor = lineMs(readLayout->frameLength + kReadReplyLength) + settle;
+    const double writeFloor = lineMs(writeLayout->frameLength + kShortReplyLength) + settle;
+    Paired pacedRead, pacedWrite, unpacedRead, unpacedWrite;
+    for (int r = 0; r < rounds; ++r) {
+        std::vector<double> pr, ur, pw, uw;
+        for (int i = 0; i < wholeSamples; ++i) {
+            pr.push_back(whole(pacedLink, Qt::Key_R, "Reading completed!"));
+            ur.push_back(whole(unpacedLink, Qt::Key_R, "Reading completed!"));
+            pw.push_back(whole(pacedLink, Qt::Key_W, "Writing completed!"));
+            uw.push_back(whole(unpacedLink, Qt::Key_W, "Writing completed!"));
+        }
+        pacedRead.addRound(pr, readFloor);
+        unpacedRead.addRound(ur, settle);
+        pacedWrite.addRound(pw, writeFloor);
+        unpacedWrite.addRound(uw, settle);
+    }
+
+    std::printf("bench_window on the %s platform\n\n", qPrintable(QGuiApplication::platformName()));
+    printHeader();
+    printRow("live change: key press on the shown slider to the last byte at the radio",
+             keptVsFloor, "write of the same frame on an open port (floor)", 3, " ms", samples);
+    printRow("the same live changes", keptVsOpen, "open, set up and write the frame", 3, " ms",
+             samples);
+    printRow("first live change after the port closed (idle > 300 ms)", idleVsOpen,
+             "open, set up and write the frame", 3, " ms", idleSamples);
+    printPlainRow("200 changes queued at once: last change handled to the last frame at the radio",
+                  burstLag, 3, " ms", 1,
+                  burstValuesMatch ? "radio ends on the slider's value: yes"
+                                   : "radio ends on the slider's value: NO");
+    printPlainRow("frames sent for those 200 changes", burstFrames, 0, "", 1);
+    char floorText[160];
+    std::snprintf(floorText, sizeof floorText,
+                  "floor: %zu + %zu bytes at 57600 baud 8N2 + 30 ms receive wait",
+                  readLayout->frameLength, kReadReplyLength);
+    printRow("whole-image read at line speed, Ctrl+R to the completion message", pacedRead,
+             floorText, 2, " ms", wholeSamples);
+    std::snprintf(floorText, sizeof floorText,
+                  "floor: %zu + %zu bytes at 57600 baud 8N2 + 30 ms receive wait",
+                  writeLayout->frameLength, kShortReplyLength);
+    printRow("whole-image write at line speed, Ctrl+W to the completion message", pacedWrite,
+             floorText, 2, " ms", wholeSamples);
+    printRow("whole-image read unpaced (pseudo-terminal at full speed)", unpacedRead,
+             "floor: the 30 ms receive wait", 2, " ms", wholeSamples);
+    printRow("whole-image write unpaced (pseudo-terminal at full speed)", unpacedWrite,
+             "floor: the 30 ms receive wait", 2, " ms", wholeSamples);
+    return burstValuesMatch ? 0 : 1;
 }

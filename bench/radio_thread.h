@@ -2,12 +2,14 @@
 
 // The virtual radio on a thread of its own, blocked in poll() on the master
 // side of a pseudo-terminal, so that it timestamps a frame the moment its last
-// byte arrives. For the benchmarks.
+// byte arrives. It wakes the event thread after every frame, so a benchmark
+// can wait in its event loop as the program does, blocked rather than spinning.
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -22,7 +24,7 @@ namespace corvane::bench {
 using Clock = std::chrono::steady_clock;
 
 class RadioThread {
-public:
+  public:
     RadioThread() {
         int slave = -1;
         char name[256] = {};
@@ -40,20 +42,31 @@ public:
         m_thread.join();
         ::close(m_master);
     }
+    RadioThread(const RadioThread&) = delete;
+    RadioThread& operator=(const RadioThread&) = delete;
+
     const std::string& path() const { return m_path; }
     std::uint64_t frames() const { return m_frames.load(); }
+    // How often the other side has closed the line.
+    std::uint64_t closes() const { return m_closes.load(); }
     Clock::time_point lastFrameAt() {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_lastAt;
+    }
+    // The bytes of the last read that completed a frame.
+    ByteArray lastChunk() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_lastChunk;
     }
     TuningImage::Block block() {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_radio.block();
     }
 
-private:
+  private:
     void run() {
-        char buf[1024];
+        std::uint8_t buf[1024];
+        bool open = false;
         while (!m_stop) {
             pollfd p{m_master, POLLIN, 0};
             const int r = ::poll(&p, 1, 5);
@@ -61,22 +74,36 @@ private:
             if (p.revents & POLLIN) {
                 const ssize_t n = ::read(m_master, buf, sizeof buf);
                 if (n > 0) {
+                    open = true;
                     const auto now = Clock::now();
+                    const std::span<const std::uint8_t> bytes(buf, static_cast<std::size_t>(n));
                     std::vector<FrameEvent> events;
                     {
                         std::lock_guard<std::mutex> lock(m_mutex);
-                        events = m_radio.receive(std::span<const std::uint8_t>(
-                            reinterpret_cast<const std::uint8_t*>(buf), static_cast<std::size_t>(n)));
-                        if (!events.empty()) m_lastAt = now;
+                        events = m_radio.receive(bytes);
+                        if (!events.empty()) {
+                            m_lastAt = now;
+                            m_lastChunk.assign(bytes.begin(), bytes.end());
+                        }
                     }
                     for (const auto& e : events) {
-                        if (!e.reply.empty()) (void)!::write(m_master, e.reply.data(), e.reply.size());
+                        if (!e.reply.empty())
+                            (void)!::write(m_master, e.reply.data(), e.reply.size());
                     }
                     m_frames += events.size();
+                    if (!events.empty())
+                        QMetaObject::invokeMethod(
+                            qApp, [] {}, Qt::QueuedConnection);
                     continue;
                 }
             }
-            // Nobody holds the slave: the tool closed the port between runs.
+            // Nobody holds the slave: the tool closed the port.
+            if (open) {
+                open = false;
+                ++m_closes;
+                QMetaObject::invokeMethod(
+                    qApp, [] {}, Qt::QueuedConnection);
+            }
             m_radio.lineClosed();
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
@@ -87,9 +114,11 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<std::uint64_t> m_frames{0};
+    std::atomic<std::uint64_t> m_closes{0};
     std::mutex m_mutex;
     VirtualRadio m_radio;
     Clock::time_point m_lastAt;
+    ByteArray m_lastChunk;
 };
 
 }  // namespace corvane::bench

@@ -48,6 +48,13 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/corvane-tune.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/corvane-tune.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# The udev rules for the common USB-serial programming cables: ModemManager
+# leaves them alone and the user at the desk may open them. Into the prefix's
+# lib/udev/rules.d, which udev reads (/usr/lib/udev/rules.d for the package).
+set(CORVANE_INSTALL_UDEVRULESDIR "lib/udev/rules.d" CACHE STRING
+    "Folder, relative to the prefix, for the udev rules of the programming cables")
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/70-corvane-tune.rules
+        DESTINATION ${CORVANE_INSTALL_UDEVRULESDIR})
 
 # --- who maintains the package, where it lives ------------------------------------
 # One variable names the maintainer everywhere: the Maintainer field of the
@@ -131,8 +138,11 @@ English and Chinese.
 
 The package also holds corvane-virtual-radio, a radio on a pseudo-terminal
 for practice and training without hardware, and corvane-dat, which shows,
-compares, packs and unpacks tuning data files from the shell.
-Using a serial port needs membership of the dialout group.]=])
+compares, packs and unpacks tuning data files and prints their tuning report
+as PDF from the shell.
+Its udev rules let the user at the desk open the common USB-serial
+programming cables (CH340, PL2303, CP210x, FTDI) and keep ModemManager
+away from them; other serial ports need membership of the dialout group.]=])
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -146,8 +156,12 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # plugin, without which the tool does not start on a desktop, ships in
 # libqt6gui6 itself, so that dependency covers it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The tuning records need Qt's SQLite driver, a plugin that no library links:
-# dpkg-shlibdeps cannot see it, so it is named here.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite")
+# The tuning records need Qt's SQLite driver, and its PostgreSQL driver for a
+# records server the benches share: plugins that no library links, which
+# dpkg-shlibdeps cannot see, so they are named here.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-psql")
+# Chinese glyphs for the window and for the PDF report in Chinese; the tool
+# works without them (the texts then show as boxes), so they are recommended.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-zenhei")
 
 include(CPack)

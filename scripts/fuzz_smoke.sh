@@ -12,7 +12,7 @@ corvane_install_deps cmake clang libclang-rt-14-dev qt6-base-dev qt6-serialport-
 build="${1:-build-fuzz}"
 seconds="${FUZZ_SECONDS:-10}"
 jobs="$(nproc 2>/dev/null || echo 2)"
-targets=(fuzz_eliminator_decode fuzz_data_file fuzz_dat_show fuzz_vradio_parser)
+targets=(fuzz_eliminator_decode fuzz_data_file fuzz_dat_show fuzz_vradio_parser fuzz_values_import)
 
 # The compiler is chosen when the folder is first configured; a folder made
 # with another compiler gets no fuzz targets and the build below says so.

@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-corvane_install_deps cmake g++ qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite dpkg-dev desktop-file-utils file strace \
+corvane_install_deps cmake g++ qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite libqt6sql6-psql poppler-utils dpkg-dev desktop-file-utils file strace \
   lintian appstream man-db groff-base gzip
 
 build="${1:-build-pkg}"
@@ -65,8 +65,9 @@ ok "built $(basename "$deb")"
 # --- file list --------------------------------------------------------------------
 # Every entry that is not a folder, with its mode: the three programs and CSWJ.dat
 # in one program folder, links in /usr/bin, the desktop entry, the icon, the
-# AppStream metadata, the copyright file, the changelog and the manual pages, and
-# nothing else (no build tool, no test programs).
+# AppStream metadata, the copyright file, the changelog, the manual pages and the
+# udev rules of the programming cables, and nothing else (no build tool, no test
+# programs).
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { p = $6; sub(/^\./, "", p); print $1, p }' | sort >"$work/files"
 {
   for p in "${programs[@]}"; do
@@ -80,6 +81,7 @@ dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { p = $6; sub(/^\./, "", p); print $1, p }'
   echo "-rw-r--r-- $progdir/CSWJ.dat"
   echo "-rw-r--r-- /usr/share/applications/corvane-tune.desktop"
   echo "-rw-r--r-- /usr/share/icons/hicolor/scalable/apps/corvane-tune.svg"
+  echo "-rw-r--r-- /usr/lib/udev/rules.d/70-corvane-tune.rules"
 } | sort >"$work/files.expected"
 diff -u "$work/files.expected" "$work/files" >&2 || fail "file list differs (- expected, + in the package)"
 ok "file list"
@@ -114,9 +116,10 @@ depends="$(field Depends | sed 's/[,|]/\n/g' | sed 's/^ *//; s/[ (].*//' | sort 
 # not start on a desktop.
 xcb_pkg="$(dpkg -S '*/qt6/plugins/platforms/libqxcb.so' 2>/dev/null | head -n 1 | cut -d: -f1)" || true
 [ -n "$xcb_pkg" ] || fail "cannot tell which package ships the xcb platform plugin (libqxcb.so)"
-for p in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 libqt6network6 libqt6sql6 libqt6sql6-sqlite "$xcb_pkg"; do
+for p in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 libqt6network6 libqt6printsupport6 libqt6sql6 libqt6sql6-sqlite libqt6sql6-psql "$xcb_pkg"; do
   grep -qx "$p" <<<"$depends" || fail "Depends lacks $p: $(field Depends)"
 done
+[ "$(field Recommends)" = fonts-wqy-zenhei ] || fail "Recommends is '$(field Recommends)', not fonts-wqy-zenhei"
 ok "control fields; Depends: $(field Depends) (xcb plugin: $xcb_pkg)"
 
 # --- copyright file and changelog ---------------------------------------------------
@@ -208,6 +211,23 @@ icon_name="$(sed -n 's/^Icon=//p' "$desktop")"
 [ -f "$root/usr/share/icons/hicolor/scalable/apps/$icon_name.svg" ] || fail "Icon=$icon_name has no icon file"
 ok "desktop entry valid; Exec and Icon name what the package holds"
 
+# --- udev rules -----------------------------------------------------------------------
+# Each programming-cable chip on a tty rule of its own that keeps ModemManager
+# away and gives the user at the desk access; numbered before 73-seat-late.rules,
+# which turns the uaccess tag into an access list.
+rules="$root/usr/lib/udev/rules.d/70-corvane-tune.rules"
+for chip in 1a86:7523 067b:2303 10c4:ea60 0403:6001 0403:6015; do
+  line="$(grep -E "^SUBSYSTEM==\"tty\", ATTRS\{idVendor\}==\"${chip%%:*}\", ATTRS\{idProduct\}==\"${chip##*:}\"," "$rules")" ||
+    fail "the udev rules have no tty rule for $chip"
+  grep -qF 'ENV{ID_MM_DEVICE_IGNORE}="1"' <<<"$line" && grep -qF 'TAG+="uaccess"' <<<"$line" ||
+    fail "the udev rule for $chip lacks ID_MM_DEVICE_IGNORE or uaccess: $line"
+done
+[ "$(grep -c 'ATTRS{idVendor}' "$rules")" = 5 ] || fail "the udev rules name other chips than the five"
+if udevadm verify --help >/dev/null 2>&1; then
+  udevadm verify "$rules" >&2 || fail "udevadm verify finds fault with the udev rules"
+fi
+ok "udev rules for the CH340, PL2303, CP210x and FTDI cables"
+
 # --- lintian ------------------------------------------------------------------------
 # No error, and no warning outside the explained list below. Tags of the lower
 # levels (info, pedantic, experimental) are shown and do not fail the test;
@@ -249,13 +269,14 @@ ok "lintian: no error, no unexplained warning"
 tracing=0
 strace -qq -e trace=none true 2>/dev/null && tracing=1
 
-# Starts the tool (a path or a name on PATH) under the offscreen platform with a
-# settings folder of its own, waits until it has opened the data file $2 (seen by
-# strace: the tool prints nothing), checks that it still runs two seconds later,
-# and stops it.
+# Starts the tool (a path or a name on PATH) under the offscreen platform with
+# folders of its own for the settings and the records (never the user's), waits
+# until it has opened the data file $2 (seen by strace: the tool prints nothing),
+# checks that it still runs two seconds later, and stops it.
 check_tool_starts() {
   local exe="$1" dat="$2" log="$work/trace.$RANDOM" pidfile="$work/pid.$RANDOM"
-  local -a env=(XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen)
+  local -a env=(XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/runtime"
+                QT_QPA_PLATFORM=offscreen)
   # shellcheck disable=SC2016 # the inner shell expands $$, $1 and $2
   if [ "$tracing" = 1 ]; then
     env "${env[@]}" strace -f -qq -e trace=openat -o "$log" \
@@ -315,7 +336,12 @@ check_dat() {
   [ -s "$work/show" ] || fail "$exe show $dat printed nothing"
   "$exe" diff "$dat" "$build/bin/CSWJ.dat" >&2 || fail "$dat differs from the one the build made"
   [ "$("$exe" --version)" = "corvane-dat $version" ] || fail "$exe --version says '$("$exe" --version)'"
-  ok "$exe show $dat; it equals the built CSWJ.dat; --version says $version"
+  # The report needs Qt's offscreen platform and fonts, which come with the package's dependencies.
+  # It looks for the radio's snapshot in the records: a records folder of its own.
+  env -u DISPLAY -u QT_QPA_PLATFORM XDG_DATA_HOME="$work/data" "$exe" report "$dat" "$work/report.pdf" >&2 ||
+    fail "$exe report $dat"
+  pdftotext "$work/report.pdf" - | grep -q "High Power (GGL)" || fail "$exe report wrote no report"
+  ok "$exe show $dat; it equals the built CSWJ.dat; --version says $version; report makes a PDF"
 }
 
 check_dat "$root/usr/bin/corvane-dat" "$root$progdir/CSWJ.dat"

@@ -5,10 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-corvane_install_deps cmake g++ qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite xvfb xauth fonts-wqy-zenhei imagemagick xdotool
+corvane_install_deps cmake g++ qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite xvfb xauth fonts-wqy-zenhei imagemagick xdotool poppler-utils
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target corvane-tune corvane-virtual-radio corvane-mkdefault default_data >/dev/null
+cmake --build build -j"$(nproc)" --target corvane-tune corvane-virtual-radio corvane-dat corvane-mkdefault default_data >/dev/null
 
 out="$PWD/docs/screenshots"
 work="$(mktemp -d)"
@@ -18,7 +18,13 @@ printf '[General]\ngbPort=9\n\n[SerialPorts]\nCOM9=%s\n' "$work/radio" > "$work/
 # The radio holds a tuned image of its own, so the read visibly changes the panels.
 { cat data/default_image.txt
   echo "word 77 2410 2475 2530 2600 2660 2735 2810"
-  echo "byte 155 0xC6 0xC5"; } > "$work/radio.txt"
+  echo "byte 155 0xC6 0xC5"
+  echo "word 92 1290 1305 1320 1330 1345 1360 1372"
+  echo "text 9 5 R0042"
+  echo "text 15 5 CV-8"
+  echo "text 21 7 M123456"
+  echo "text 37 4 V1.3"
+  echo "text 43 8 20261130"; } > "$work/radio.txt"
 build/bin/corvane-mkdefault "$work/radio.txt" "$work/radio.dat"
 
 cat > "$work/drive.sh" <<'DRIVE'
@@ -40,7 +46,7 @@ tool=$!
 trap 'kill $tool $radio 2>/dev/null || true' EXIT
 wid=""
 for _ in $(seq 100); do
-  wid="$(xdotool search --onlyvisible --name '^Corvane Tune( |$)' 2>/dev/null | head -1 || true)"
+  wid="$(xdotool search --onlyvisible --name '^Corvane Tune' 2>/dev/null | head -1 || true)"
   [ -n "$wid" ] && break
   sleep 0.1
 done
@@ -55,7 +61,13 @@ sleep 0.5
 keys Down              # FreqSet & Knob: the band panel
 shot band
 keys Down Right Down Down   # TX, open it, Freq Deviation Calibration, High Power
+keys Tab Tab Tab Tab Tab Up    # into the fourth point's box, one step up: its marker and the ring on the curve
 shot high-power
+keys F12 Up Up         # View > Traffic Monitor, then two more steps, each sent at once
+sleep 0.5
+shot traffic-monitor
+keys F12               # the monitor closed again
+keys shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab   # back to the tree
 keys Down Down Down Down Down Down Down Right Down   # ... RX, open it, Volume
 shot volume
 keys alt+t Return      # Tools > Auto-Tune: SF, high and low power at every point
@@ -77,4 +89,7 @@ keys Up Down           # choose the volume panel again: its title follows the la
 shot chinese
 DRIVE
 xvfb-run -a -s "-screen 0 1280x900x24" bash "$work/drive.sh" "$PWD/build/bin" "$work" "$out"
+# The first page of the radio's tuning report, as File > Print Report makes it.
+(cd "$work" && "$OLDPWD/build/bin/corvane-dat" report radio.dat report.pdf)
+pdftoppm -png -r 80 -f 1 -l 1 -singlefile "$work/report.pdf" "$out/report"
 ls -1 "$out"

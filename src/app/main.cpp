@@ -7,8 +7,16 @@
 #include "platform/qt_settings_backend.h"
 #include "records/tuning_records.h"
 
+// Only the start-up benchmark's build of this program defines it.
+#ifdef CORVANE_STARTUP_PROBE
+#include "startup_probe.h"
+#endif
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+#ifdef CORVANE_STARTUP_PROBE
+    corvane::bench::InstallStartupProbe();
+#endif
     QApplication::setOrganizationName("Corvane");
     QApplication::setApplicationName("Corvane Tune");
     QApplication::setApplicationVersion("1.10");
@@ -24,6 +32,7 @@ int main(int argc, char** argv) {
                      "corvane-tune: neither XDG_DATA_HOME nor HOME names a folder, so no tuning "
                      "records are kept in this session.\n");
     }
+    options.panelsAfterFirstPaint = true;
 
     corvane::frmMain window(options);
     window.load();

@@ -452,7 +452,7 @@ void frmAutoTune::start() {
     setRunning(true);
     say(text(kConnecting).arg(q(scpi->where())));
     m_tune->start(std::move(plan), {[this](std::size_t i) { pointChanged(i); },
-                                    [this](const RunEnd& end) { finished(end); }});
+                                    [this](const AutoTuneEnd& end) { finished(end); }});
     for (std::size_t i = 0; i < m_tune->results().size(); ++i) showRow(i);
 }
 
@@ -536,7 +536,7 @@ void frmAutoTune::showRow(std::size_t index) {
     }
 }
 
-void frmAutoTune::finished(const RunEnd& end) {
+void frmAutoTune::finished(const AutoTuneEnd& end) {
     setRunning(false);
     showIdentity();
     for (std::size_t i = 0; i < m_tune->results().size(); ++i) showRow(i);
@@ -548,16 +548,16 @@ void frmAutoTune::finished(const RunEnd& end) {
     }
     QString message;
     switch (end.outcome) {
-        case RunOutcome::Completed:
+        case AutoTuneOutcome::Completed:
             message = text(kRunCompleted)
                           .arg(passed)
                           .arg(done)
                           .arg(QString::number(static_cast<double>(m_clock.elapsed()) / 1000.0, 'f', 1));
             break;
-        case RunOutcome::Stopped:
+        case AutoTuneOutcome::Stopped:
             message = text(kRunStopped);
             break;
-        case RunOutcome::Failed: {
+        case AutoTuneOutcome::Failed: {
             const QString why =
                 end.radioFailed
                     ? text(kRadioNotSent)
@@ -568,12 +568,12 @@ void frmAutoTune::finished(const RunEnd& end) {
         }
     }
     storeRecord(end, message);
-    if (end.outcome == RunOutcome::Failed) {
+    if (end.outcome == AutoTuneOutcome::Failed) {
         m_host.dialogs.message(Dialogs::Icon::Warning, text(kAutoTuneTitle), message);
     }
 }
 
-void frmAutoTune::storeRecord(const RunEnd& end, const QString& message) {
+void frmAutoTune::storeRecord(const AutoTuneEnd& end, const QString& message) {
     AutoTuneRecord run;
     run.startedAt = m_startedAt;
     run.finishedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
@@ -582,10 +582,10 @@ void frmAutoTune::storeRecord(const RunEnd& end, const QString& message) {
     run.machineId = who.machineId;
     run.instrument = m_instrument ? q(m_instrument->identity()) : QString();
     run.profile = m_instrument ? q(m_instrument->profile().name) : QString();
-    run.outcome = end.outcome == RunOutcome::Completed ? QStringLiteral("completed")
-                  : end.outcome == RunOutcome::Stopped ? QStringLiteral("stopped")
+    run.outcome = end.outcome == AutoTuneOutcome::Completed ? QStringLiteral("completed")
+                  : end.outcome == AutoTuneOutcome::Stopped ? QStringLiteral("stopped")
                                                        : QStringLiteral("failed");
-    run.message = end.outcome == RunOutcome::Completed ? QString() : message;
+    run.message = end.outcome == AutoTuneOutcome::Completed ? QString() : message;
     run.snapshotBefore = m_radio->snapshotId();
     for (const PointResult& r : m_tune->results()) {
         if (r.verdict == PointVerdict::Pending) continue;

@@ -78,10 +78,10 @@ private:
     void start();
     void stop();
     void pointChanged(std::size_t index);
-    void finished(const RunEnd& end);
+    void finished(const AutoTuneEnd& end);
     void showRow(std::size_t index);
     void setRunning(bool running);
-    void storeRecord(const RunEnd& end, const QString& message);
+    void storeRecord(const AutoTuneEnd& end, const QString& message);
     void exportCsv();
     void say(const QString& text);
     QString text(const TextPair& pair) const;

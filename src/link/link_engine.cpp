@@ -109,14 +109,14 @@ void LinkEngine::transferStep() {
     m_state.BandLowCopy = m_host.captureFreqSet();
 
     std::string error;
-    m_line.setPortNumber(m_settings.gbPort);
-    if (m_line.isOpen()) m_line.close();
-
-    m_line.setBufferSizes(kReceiveBufferSize, kTransmitBufferSize);
-    if (!m_line.open(error)) return failTransfer(error);
-    m_line.discardReceived();
-    m_line.discardUnsent();
-    if (!m_line.configure(error)) return failTransfer(error);
+    m_linePort = m_settings.gbPort;
+    m_line.setPortNumber(m_linePort);
+    // Back-to-back runs (a slider drag, a read after a change) share the port.
+    m_portKept = m_line.isOpen() && m_openedPort == m_linePort && m_line.isConnected();
+    if (!m_portKept) {
+        if (m_line.isOpen()) m_line.close();
+        if (!openPort(error)) return failTransfer(error);
+    }
     m_line.setReceiveThreshold(0);
 
     m_state.LastSentKind = kNotYetSent;
@@ -127,6 +127,15 @@ void LinkEngine::transferStep() {
     m_tmrSend.setInterval(kSendTickMs);
     m_tmrSend.setEnabled(true);
     m_phase = LinkPhase::Pending;
+}
+
+bool LinkEngine::openPort(std::string& error) {
+    m_line.setBufferSizes(kReceiveBufferSize, kTransmitBufferSize);
+    if (!m_line.open(error)) return false;
+    m_openedPort = m_linePort;
+    m_line.discardReceived();
+    m_line.discardUnsent();
+    return m_line.configure(error);
 }
 
 void LinkEngine::failTransfer(const std::string& error) {
@@ -149,7 +158,8 @@ void LinkEngine::sendStep() {
     if (m_state.LastSentKind == m_state.CommandKind) return;
 
     m_tmrSend.setEnabled(false);
-    m_line.discardUnsent();
+    if (!m_portKept) m_line.discardUnsent();
+    m_portKept = false;
     // Bytes received so far are dropped before the request goes out, not
     // after: a radio that answers at once (a virtual radio on a
     // pseudo-terminal does, within microseconds) would otherwise lose its
@@ -262,7 +272,9 @@ void LinkEngine::reopenPort() {
     // Failures are not reported here: the re-sent request then times out again.
     std::string error;
     m_line.setBufferSizes(kReceiveBufferSize, kTransmitBufferSize);
-    if (m_line.open(error)) m_line.configure(error);
+    if (!m_line.open(error)) return;
+    m_openedPort = m_linePort;
+    m_line.configure(error);
 }
 
 std::string LinkEngine::resourceText(int base) const {

@@ -78,8 +78,10 @@ public:
     // not yet sent and calls TransferDatas.
     void startRun(std::int16_t commandKind, std::uint8_t direction);
 
-    // Captures the band panel, (re)opens the port and enables the send timer. A
-    // port that cannot be opened is shown in a warning box and leaves no run:
+    // Captures the band panel, makes sure the port is open and enables the send
+    // timer. A port still open from the run before is used as it is when it is
+    // the same port and its device is still there; otherwise it is closed,
+    // opened and set up. A failure is shown in a warning box and leaves no run:
     // nothing will be sent.
     void TransferDatas();
 
@@ -105,6 +107,7 @@ private:
     void stopRun();
     void resend();
     void reopenPort();
+    bool openPort(std::string& error);
     bool replyAccepted(const ByteArray& reply) const;
     std::string resourceText(int base) const;
     template <typename Step>
@@ -122,6 +125,12 @@ private:
     LinkPhase m_phase = LinkPhase::Idle;
     bool m_busy = false;               // inside TransferDatas or a step
     bool m_transferRequested = false;  // TransferDatas was called while busy
+    std::uint8_t m_linePort = 0;       // the n of COMn last given to the line
+    int m_openedPort = -1;             // the n of COMn the line was last opened on
+    // The run kept the port of the run before: what is still leaving the port
+    // is that run's frame, which must reach the radio whole (a close would have
+    // waited for it too), so its first send discards nothing unsent.
+    bool m_portKept = false;
 };
 
 }  // namespace corvane

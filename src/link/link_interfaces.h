@@ -21,6 +21,10 @@ public:
     virtual bool open(std::string& error) = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
+    // While open: false once the device has gone away (the cable pulled, the
+    // radio's side of a pseudo-terminal closed), even before any notification
+    // has said so. A cheap look, made at the start of every run.
+    virtual bool isConnected() = 0;
     // Only while closed.
     virtual void setBufferSizes(std::size_t receive, std::size_t transmit) = 0;
     virtual void discardReceived() = 0;

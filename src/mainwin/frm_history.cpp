@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
@@ -49,6 +50,7 @@ frmHistory::frmHistory(TuningRecords& records, Dialogs& dialogs, std::uint8_t la
       m_language(languageId),
       m_windowImage(std::move(windowImage)),
       m_open(std::move(openIntoWindow)),
+      m_where(new QLabel(this)),
       m_radioTable(makeTable("TblRadios", static_cast<int>(kHistoryRadioColumns.size()), this)),
       m_snapshotTable(
           makeTable("TblSnapshots", static_cast<int>(kHistorySnapshotColumns.size()), this)),
@@ -62,6 +64,10 @@ frmHistory::frmHistory(TuningRecords& records, Dialogs& dialogs, std::uint8_t la
     headers.clear();
     for (const TextPair& c : kHistorySnapshotColumns) headers << text(c);
     m_snapshotTable->setHorizontalHeaderLabels(headers);
+    m_where->setObjectName("LblWhere");
+    m_where->setTextFormat(Qt::PlainText);
+    m_where->setWordWrap(true);
+    m_where->setVisible(false);
     m_compare->setObjectName("TxtCompare");
     m_compare->setReadOnly(true);
     m_compare->setFont(QFont(QStringLiteral("monospace")));
@@ -85,11 +91,17 @@ frmHistory::frmHistory(TuningRecords& records, Dialogs& dialogs, std::uint8_t la
     split->addWidget(m_snapshotTable);
     split->addWidget(m_compare);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_where);
     layout->addWidget(split, 1);
     layout->addLayout(buttons);
 
     connect(m_radioTable, &QTableWidget::itemSelectionChanged, this, [this] { fillSnapshots(); });
     fillRadios();
+}
+
+void frmHistory::showWhere(const QString& text) {
+    m_where->setText(text);
+    m_where->setVisible(!text.isEmpty());
 }
 
 QString frmHistory::text(const TextPair& pair) const {
@@ -128,7 +140,7 @@ void frmHistory::fillSnapshots() {
         if (s.replyChecksumOk) checksum = text(*s.replyChecksumOk ? kHistoryChecksumOk : kHistoryChecksumBad);
         setRow(m_snapshotTable, static_cast<int>(k),
                {QString::number(s.id), s.takenAt, event, s.serial, s.sha256.left(12), checksum,
-                s.note});
+                s.bench, s.operatorName, s.note});
     }
     m_snapshotTable->resizeColumnsToContents();
     if (!m_snapshots.empty()) m_snapshotTable->selectRow(0);

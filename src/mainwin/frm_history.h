@@ -7,6 +7,7 @@
 
 #include "records/tuning_records.h"
 
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
@@ -19,12 +20,17 @@ class Dialogs;
 // identity, first and last seen) and each one's snapshots, newest first. A
 // snapshot can be compared with the window, opened into it, or exported as a
 // tuning data file. Restoring a radio is opening its snapshot, then Write.
+// With a shared server, the records of every bench are shown, each snapshot
+// with its bench and operator.
 class frmHistory : public QDialog {
     Q_OBJECT
 public:
     frmHistory(TuningRecords& records, Dialogs& dialogs, std::uint8_t languageId,
                std::function<TuningImage()> windowImage,
                std::function<void(const Snapshot&)> openIntoWindow, QWidget* parent = nullptr);
+
+    // Says above the lists where the records shown are kept.
+    void showWhere(const QString& text);
 
     // The snapshot chosen in the list; nullopt when none.
     std::optional<Snapshot> chosen() const;
@@ -46,6 +52,7 @@ private:
     std::function<void(const Snapshot&)> m_open;
     std::vector<RadioRecord> m_radios;
     std::vector<Snapshot> m_snapshots;
+    QLabel* m_where;
     QTableWidget* m_radioTable;
     QTableWidget* m_snapshotTable;
     QPlainTextEdit* m_compare;

@@ -30,12 +30,16 @@
 #include "mainwin/frm_about.h"
 #include "mainwin/frm_history.h"
 #include "mainwin/function_tree.h"
+#include "mainwin/standard_icons.h"
+#include "mainwin/value_exchange.h"
 #include "model/catalogue.h"
 #include "panels/tuning_panels.h"
 #include "portdlg/frm_com_port.h"
 #include "portdlg/mod_comm.h"
 #include "storage/data_file.h"
 #include "text/texts.h"
+#include "traffic/link_status.h"
+#include "traffic/traffic_monitor.h"
 
 namespace corvane {
 
@@ -64,6 +68,10 @@ frmMain::frmMain(MainWindowOptions options, QWidget* parent)
         QSettings* s = m_options.portSettings;
         m_options.portList = [s] { return EnumSerialPorts(*s); };
     }
+    if (!m_options.portListings && m_options.portSettings) {
+        QSettings* s = m_options.portSettings;
+        m_options.portListings = [this, s] { return PortListings(*s, m_state.languageId()); };
+    }
     if (!m_options.portResolver && m_options.portSettings) {
         QSettings* s = m_options.portSettings;
         m_options.portResolver = [this, s](std::uint8_t n, std::string& why) {
@@ -72,15 +80,19 @@ frmMain::frmMain(MainWindowOptions options, QWidget* parent)
     }
 
     m_line = std::make_unique<QtSerialLine>(m_options.portResolver);
+    m_line->setLanguage([this] { return m_state.languageId(); });
+    m_traffic = std::make_unique<TrafficRecorder>(*m_line);
+    m_runs = std::make_unique<RunTracker>(m_state.link, *m_traffic);
     m_tmrSend = std::make_unique<QtLinkTimer>(nullptr);
     m_tmrOvertime = std::make_unique<QtLinkTimer>(nullptr);
-    m_engine = std::make_unique<LinkEngine>(m_state.link, m_state.document.image(), m_state.settings, *m_line,
+    m_engine = std::make_unique<LinkEngine>(m_state.link, m_state.document.image(), m_state.settings, *m_traffic,
                                             *m_tmrSend, *m_tmrOvertime, static_cast<LinkUser&>(*this),
                                             static_cast<LinkHost&>(*this));
     m_tmrSend->setHandler([this] { m_engine->onSendTick(); });
     m_tmrOvertime->setHandler([this] { m_engine->onOvertime(); });
     m_line->setNotificationHandler([this](CommEvent e) { m_engine->onComm(e); });
 
+    buildValueExchange();
     buildMenus();
     buildToolbar();
     buildPanels();
@@ -101,9 +113,16 @@ frmMain::frmMain(MainWindowOptions options, QWidget* parent)
     m_statusMessage->setObjectName("StatusMessage");
     m_statusMessage->setTextFormat(Qt::PlainText);
     statusBar()->addPermanentWidget(m_statusMessage);
+    m_statusRecords = new QLabel(this);
+    m_statusRecords->setObjectName("StatusRecords");
+    m_statusRecords->setTextFormat(Qt::PlainText);
+    m_statusRecords->setVisible(false);
+    statusBar()->addPermanentWidget(m_statusRecords);
+    buildLinkViews();
     resize(1020, 660);
 
-    m_records = std::make_unique<TuningRecords>();
+    m_records = std::make_unique<BenchRecords>();
+    connect(m_records.get(), &BenchRecords::statusChanged, this, [this] { showRecordsStatus(); });
     WriteCommandHost writeHost;
     writeHost.startWholeImageRun = [this](std::uint8_t direction) {
         m_engine->startRun(kind::WholeImage, direction);
@@ -113,9 +132,11 @@ frmMain::frmMain(MainWindowOptions options, QWidget* parent)
     };
     writeHost.status = [this](const QString& text) { showStatus(text); };
     writeHost.language = [this] { return m_state.languageId(); };
-    writeHost.captureBand = [this] { m_band->CaptureFreqSet(); };
+    writeHost.captureBand = [this] { captureFreqSet(); };
     writeHost.record = [this](SnapshotEvent e, const TuningImage& image, const QString& note,
-                              std::optional<bool> ok) { recordSnapshot(e, image, note, ok); };
+                              std::optional<bool> ok, std::optional<bool> verified) {
+        recordSnapshot(e, image, note, ok, verified);
+    };
     m_write = std::make_unique<WriteCommand>(m_state.document, *m_dialogs, m_safety,
                                              std::move(writeHost));
 
@@ -154,6 +175,9 @@ void frmMain::buildMenus() {
     item(file, "mnuFileSave", QKeySequence("Ctrl+S"), [this] { fileSave(); });
     item(file, "mnuFileSaveAS", QKeySequence(), [] {})->setEnabled(false);
     item(file, "mnuFileHistory", QKeySequence("Ctrl+H"), [this] { showHistory(); });
+    item(file, "mnuFileOperator", QKeySequence(), [this] { chooseOperator(); });
+    file->addSeparator();
+    for (QAction* a : m_exchange->addTo(file)) m_actions[a->objectName()] = a;
     file->addSeparator();
     item(file, "mnuFileExit", QKeySequence("Ctrl+Q"), [this] { close(); });
 
@@ -180,6 +204,10 @@ void frmMain::buildMenus() {
     verify->setCheckable(true);
     verify->setChecked(m_safety.verifyAfterWrite);
 
+    QMenu* view = menu("mnuView");
+    item(view, "mnuViewTraffic", QKeySequence(Qt::Key_F12), [this](bool shown) {
+        m_monitor->setVisible(shown);
+    })->setCheckable(true);
     QMenu* tools = menu("mnuTools");
     item(tools, "mnuToolsAutoTune", QKeySequence(), [this] { showAutoTune(); });
 
@@ -191,6 +219,26 @@ void frmMain::buildMenus() {
 
     QMenu* help = menu("mnuHelp");
     item(help, "mnuHelp_About", QKeySequence("Ctrl+A"), [this] { showAbout(true); });
+}
+
+void frmMain::buildValueExchange() {
+    m_exchange = new ValueExchange(
+        {m_state.document, *m_dialogs, [this] { return m_state.languageId(); },
+         [this] {
+             // As for Save: what the window shows is what leaves it.
+             CommitPendingEdits();
+             if (m_state.CurrentPanel != panel::FreqSet) return true;
+             if (!m_band->CheckFreqSetBand()) return false;
+             m_band->CaptureFreqSet();
+             return true;
+         },
+         [this] {
+             m_panels->Refreshdata();
+             m_band->RefreshFreqSet();
+         },
+         [this](const QString& text) { showStatus(text); }, [this](QDialog& d) { runModal(d); },
+         [this] { return LastWriteOf(m_records->local(), m_state.image()); }},
+        this);
 }
 
 void frmMain::buildToolbar() {
@@ -214,7 +262,7 @@ void frmMain::buildToolbar() {
             continue;
         }
         const QString key = QString::fromLatin1(b.key);
-        QAction* a = m_toolbar->addAction(style()->standardIcon(b.icon), QString());
+        QAction* a = m_toolbar->addAction(StandardIcon(style(), b.icon), QString());
         a->setObjectName("tlbActions_" + key);
         connect(a, &QAction::triggered, this, [this, key] { toolbarButton(key); });
         m_buttons[key] = a;
@@ -236,12 +284,22 @@ void frmMain::buildPanels() {
     titleFont.setBold(true);
     m_title->setFont(titleFont);
     frameLayout->addWidget(m_title);
-    auto* area = new QWidget(m_frame);
-    area->setObjectName("PanelArea");
-    auto* stack = new QGridLayout(area);
+    m_panelArea = new QWidget(m_frame);
+    m_panelArea->setObjectName("PanelArea");
+    auto* stack = new QGridLayout(m_panelArea);
     stack->setContentsMargins(0, 0, 0, 0);
-    frameLayout->addWidget(area, 1);
+    frameLayout->addWidget(m_panelArea, 1);
+    splitter->setStretchFactor(1, 1);
+    splitter->setCollapsible(0, false);
+    setCentralWidget(splitter);
 
+    m_panelsPending = m_options.panelsAfterFirstPaint;
+    if (!m_panelsPending) buildTuningPanels();
+}
+
+void frmMain::buildTuningPanels() {
+    QWidget* area = m_panelArea;
+    auto* stack = static_cast<QGridLayout*>(area->layout());
     const PanelContext context{m_state.document, m_state.flags,
                                [this](std::int16_t kind) { startOwnRun(kind, kToRadio); }};
     m_panels = std::make_unique<TuningPanels>(context, m_state.languageId(), area);
@@ -257,9 +315,63 @@ void frmMain::buildPanels() {
         stack->addWidget(p, 0, 0, Qt::AlignTop | Qt::AlignLeft);
         p->setVisible(false);
     }
-    splitter->setStretchFactor(1, 1);
-    splitter->setCollapsible(0, false);
-    setCentralWidget(splitter);
+}
+
+void frmMain::ensurePanels() {
+    if (m_panels) return;
+    m_panelsPending = false;
+    buildTuningPanels();
+    // What Refreshface and showLoadedImage did for the other parts of the window.
+    m_band->applyTexts(m_state.languageId());
+    m_panels->applyTexts(m_state.languageId());
+    if (m_tree->isEnabled()) {
+        m_panels->Refreshdata();
+        m_band->RefreshFreqSet();
+    }
+}
+
+void frmMain::paintEvent(QPaintEvent* event) {
+    QMainWindow::paintEvent(event);
+    if (!m_panelsPending) return;
+    m_panelsPending = false;
+    // Once this first paint has reached the screen.
+    QMetaObject::invokeMethod(this, [this] { ensurePanels(); }, Qt::QueuedConnection);
+}
+
+void frmMain::buildLinkViews() {
+    m_linkStatus = new LinkStatusBar(statusBar(), *m_engine, m_state.link, *m_traffic, *m_runs,
+                                     [this] { return m_line->bytesBuffered(); },
+                                     [this] { return m_line->devicePath(); }, this);
+    m_monitor = new TrafficMonitor(*m_traffic, *m_dialogs, this);
+    m_monitor->portText = [this] {
+        return m_statusPort->text() + ' ' + m_linkStatus->deviceLabel()->text();
+    };
+    m_monitor->onSaved = [this](const QString& path) { m_linkStatus->report(kResultTrafficSaved, path); };
+    addDockWidget(Qt::BottomDockWidgetArea, m_monitor);
+    m_monitor->hide();
+    connect(m_monitor, &QDockWidget::visibilityChanged, this, [this] {
+        m_actions["mnuViewTraffic"]->setChecked(m_monitor->isVisible());
+    });
+}
+
+void frmMain::showPortDevice() {
+    std::string why;
+    const auto path = m_options.portResolver ? m_options.portResolver(m_state.settings.gbPort, why)
+                                             : std::nullopt;
+    m_linkStatus->setDevice(path ? QString::fromStdString(*path) : QString());
+}
+
+QString frmMain::connectionCauses(CheckSituation situation) {
+    std::string path = m_line->devicePath();
+    if (situation == CheckSituation::OpenFailed) {
+        // The line keeps the last path it opened; a failed open may not have got one.
+        std::string why;
+        const auto resolved = m_options.portResolver
+                                  ? m_options.portResolver(m_state.settings.gbPort, why)
+                                  : std::nullopt;
+        path = resolved.value_or(std::string());
+    }
+    return ConnectionCauses(situation, path, m_runs->tally(), m_state.languageId());
 }
 
 void frmMain::applyColours() {
@@ -278,6 +390,7 @@ void frmMain::load() {
     m_tree->build();
     m_title->setVisible(false);
     m_statusPort->setText("COM" + QString::number(m_state.settings.gbPort));
+    showPortDevice();
     m_state.flags.LiveTuneEnabled = true;
     m_state.document.replace(TuningImage{}, DataSource{});
     Refreshface();
@@ -313,7 +426,7 @@ void frmMain::setLanguageChecks() {
 void frmMain::Refreshface() {
     const std::uint8_t lang = m_state.languageId();
     for (const auto& t : kTreeTexts) m_tree->setNodeText(q(t.key), q(Pick(t.text, lang)));
-    m_band->applyTexts(lang);
+    if (m_band) m_band->applyTexts(lang);
     for (auto& [name, menu] : m_menus) {
         if (auto text = MenuCaptionText(name.toStdString(), lang)) menu->setTitle(q(*text));
     }
@@ -326,7 +439,11 @@ void frmMain::Refreshface() {
         if (const TextPair* t = FindToolbarTooltip(key.toStdString())) button->setToolTip(q(Pick(*t, lang)));
         button->setText(button->toolTip().isEmpty() ? key : button->toolTip());
     }
-    m_panels->applyTexts(lang);
+    if (m_panels) m_panels->applyTexts(lang);
+    showRecordsStatus();
+    m_monitor->applyTexts(lang);
+    m_linkStatus->setLanguage(lang);
+    if (m_ownDialogs) m_ownDialogs->setLanguage(lang);
     fitTreeWidth();
     updateTitle();
 }
@@ -369,8 +486,10 @@ bool frmMain::OpenCSWJFIle(const QString& path) {
 }
 
 void frmMain::showLoadedImage() {
-    m_panels->Refreshdata();
-    m_band->RefreshFreqSet();
+    if (m_panels) {
+        m_panels->Refreshdata();
+        m_band->RefreshFreqSet();
+    }
     m_tree->setEnabled(true);
     if (QTreeWidgetItem* root = m_tree->node("Root")) root->setExpanded(true);
     m_actions["mnuProgram_Read"]->setEnabled(true);
@@ -381,6 +500,7 @@ void frmMain::documentChanged(const ChangeNotice& notice) {
     if (notice.cause == ChangeCause::Undo || notice.cause == ChangeCause::Redo) {
         // The panels show the image again, and a live-tuned group is sent so
         // that the radio follows the screen; the selector names the point.
+        ensurePanels();
         m_panels->Refreshdata();
         m_band->RefreshFreqSet();
         if (const ParameterGroup* g = FindGroup(notice.edit.group);
@@ -475,6 +595,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmMain::CommitPendingEdits() {
+    ensurePanels();
     if (m_band->freqSetEditorVisible()) m_band->ValidateFreqSet();
     m_panels->commitPanel(m_state.CurrentPanel);
 }
@@ -512,7 +633,10 @@ void frmMain::showPanel(std::uint16_t code, QWidget* panelWidget, std::string_vi
     for (QWidget* p : m_panelOrder) p->setVisible(p == panelWidget);
 }
 
-BandLowCopy frmMain::captureFreqSet() { return m_band->CaptureFreqSet(); }
+BandLowCopy frmMain::captureFreqSet() {
+    ensurePanels();
+    return m_band->CaptureFreqSet();
+}
 
 bool frmMain::readCompleted(std::span<const std::uint8_t> reply) {
     if (m_write->readCompleted(reply)) return false;
@@ -525,12 +649,14 @@ bool frmMain::readCompleted(std::span<const std::uint8_t> reply) {
                                               RadioKey(RadioIdentity::of(read))});
     showLoadedImage();
     if (first) m_tree->setFocus();
+    m_linkStatus->report(kResultRead);
     return true;
 }
 
 bool frmMain::writeCompleted() {
     if (m_write->writeCompleted(m_state.link.RequestFrame)) return false;
     m_state.document.markClean();
+    m_linkStatus->report(kResultWritten);
     return true;
 }
 
@@ -553,12 +679,21 @@ void frmMain::setSafety(bool backup, bool verify) {
 
 void frmMain::openRecords() {
     if (m_options.recordsPath.isEmpty()) return;
-    QString error, notice;
     const std::uint8_t lang = m_state.languageId();
-    if (!m_records->open(m_options.recordsPath, error, notice)) {
+    std::optional<RecordsLocation> server;
+    if (QSettings* s = m_options.portSettings) {
+        QString why, warning;
+        server = RecordsLocation::fromSettings(*s, why, warning);
+        if (!why.isEmpty()) showStatus(q(Pick(kRecordsServerSettings, lang)).arg(why));
+        if (!warning.isEmpty()) showStatus(q(Pick(kRecordsServerPassword, lang)));
+    }
+    if (m_options.recordsRetryMs > 0) m_records->setRetryInterval(m_options.recordsRetryMs);
+    QString error, notice;
+    if (!m_records->open(m_options.recordsPath, server, error, notice)) {
         showStatus(q(Pick(kRecordsOff, lang)).arg(error));
         return;
     }
+    showRecordsStatus();
     if (!notice.isEmpty()) {
         m_dialogs->message(Dialogs::Icon::Warning, q(kWindowCaption),
                            q(Pick(kRecordsDamaged, lang)).arg(QDir::toNativeSeparators(notice)));
@@ -566,16 +701,73 @@ void frmMain::openRecords() {
 }
 
 void frmMain::recordSnapshot(SnapshotEvent event, const TuningImage& image, const QString& note,
-                             std::optional<bool> replyChecksumOk) {
+                             std::optional<bool> replyChecksumOk, std::optional<bool> verified) {
     if (!m_records->isOpen()) return;
+    NewSnapshot s;
+    s.event = event;
+    s.image = image;
+    s.note = note;
+    s.replyChecksumOk = replyChecksumOk;
+    s.verified = verified;
     QString error;
     // A record that cannot be stored never stops the tuning: it is reported.
-    if (!m_records->store(event, image, note, replyChecksumOk, error)) {
+    if (!m_records->store(s, error)) {
         showStatus(q(Pick(kRecordsFailed, m_state.languageId())).arg(error));
     }
 }
 
 void frmMain::showStatus(const QString& text) { m_statusMessage->setText(text); }
+
+void frmMain::showRecordsStatus() {
+    const ServerStatus& st = m_records->status();
+    if (st.state == ServerStatus::State::None || !m_records->server()) {
+        m_statusRecords->setVisible(false);
+        return;
+    }
+    const std::uint8_t lang = m_state.languageId();
+    const QString where = m_records->server()->display();
+    QString text;
+    bool alert = false;
+    switch (st.state) {
+        case ServerStatus::State::None:
+        case ServerStatus::State::Connecting:
+            text = q(Pick(kRecordsServerConnecting, lang)).arg(where);
+            break;
+        case ServerStatus::State::Reachable:
+            if (st.waiting > 0 && !st.reason.isEmpty()) {
+                text = q(Pick(kRecordsServerRefused, lang)).arg(where).arg(st.waiting).arg(st.reason);
+                alert = true;
+            } else if (st.sentSinceAway > 0) {
+                text = q(Pick(kRecordsServerBack, lang)).arg(where).arg(st.sentSinceAway);
+            } else {
+                text = q(Pick(kRecordsServerShared, lang)).arg(where);
+            }
+            break;
+        case ServerStatus::State::Unreachable:
+            text = q(Pick(kRecordsServerAway, lang)).arg(where).arg(st.waiting);
+            alert = true;
+            break;
+    }
+    m_statusRecords->setText(text);
+    m_statusRecords->setToolTip(st.reason.isEmpty() ? QString()
+                                                    : q(Pick(kRecordsServerReason, lang)).arg(st.reason));
+    // Seen at a glance, as the default-data notice: the snapshots wait on this bench.
+    m_statusRecords->setStyleSheet(
+        alert ? "QLabel { color: rgb(128, 0, 0); background-color: rgb(255, 236, 150); padding: 0 6px; }"
+              : QString());
+    m_statusRecords->setVisible(true);
+}
+
+void frmMain::chooseOperator() {
+    CommitPendingEdits();
+    const std::uint8_t lang = m_state.languageId();
+    const auto name = m_dialogs->askText(q(Pick(kOperatorTitle, lang)),
+                                         q(Pick(kOperatorLabel, lang)).arg(DefaultOperator()),
+                                         m_records->operatorName());
+    if (!name) return;
+    m_records->setOperatorName(*name);
+    showStatus(q(Pick(kOperatorSet, lang)).arg(m_records->operatorName()));
+}
 
 void frmMain::showHistory() {
     CommitPendingEdits();
@@ -583,9 +775,31 @@ void frmMain::showHistory() {
         m_dialogs->message(Dialogs::Icon::Information, q(kWindowCaption), m_statusMessage->text());
         return;
     }
+    const std::uint8_t lang = m_state.languageId();
+    const QString file = QDir::toNativeSeparators(m_records->local().path());
+    // With a server: every bench's records, read from it while the window is
+    // open; without it, or while it is away, this bench's own.
+    TuningRecords shared;
+    TuningRecords* shown = &m_records->local();
+    QString where = q(Pick(kHistoryWhereFile, lang)).arg(file);
+    if (const auto& server = m_records->server()) {
+        QString error, notice;
+        if (m_records->status().state == ServerStatus::State::Unreachable) {
+            // Known to be away: this bench's records at once rather than a
+            // wait for the connection to time out; the next try goes now.
+            where = q(Pick(kHistoryServerAway, lang)).arg(m_records->status().reason, file);
+            m_records->sendNow();
+        } else if (shared.open(*server, error, notice)) {
+            shown = &shared;
+            where = q(Pick(kHistoryWhereServer, lang)).arg(server->display());
+        } else {
+            where = q(Pick(kHistoryServerAway, lang)).arg(error, file);
+        }
+    }
     frmHistory history(
-        *m_records, *m_dialogs, m_state.languageId(), [this] { return m_state.image(); },
+        *shown, *m_dialogs, lang, [this] { return m_state.image(); },
         [this](const Snapshot& s) { openSnapshot(s); }, this);
+    history.showWhere(where);
     runModal(history);
 }
 
@@ -603,9 +817,12 @@ void frmMain::showAutoTune() {
         [this] { return m_engine->phase(); },
         [this](const TuningImage& image) -> qint64 {
             if (!m_records->isOpen()) return 0;
+            NewSnapshot s;
+            s.event = SnapshotEvent::BeforeAutoTune;
+            s.image = image;
             QString error;
-            const auto id = m_records->store(SnapshotEvent::BeforeAutoTune, image, QString(),
-                                             std::nullopt, error);
+            // The bench's records, sent on to a shared server like every snapshot.
+            const auto id = m_records->store(s, error);
             if (!id) showStatus(q(Pick(kRecordsFailed, m_state.languageId())).arg(error));
             return id.value_or(0);
         }};
@@ -619,7 +836,8 @@ void frmMain::showAutoTune() {
         return m_write->busy() || (m_engine->phase() != LinkPhase::Idle &&
                                    m_state.link.CommandKind == kind::WholeImage);
     };
-    host.records = m_records.get();
+    // The results are kept in the bench's own records file, beside the snapshot.
+    host.records = &m_records->local();
     host.settings = m_options.portSettings;
     if (m_options.portSettings && !m_options.portSettings->fileName().isEmpty()) {
         host.settingsFolder = QFileInfo(m_options.portSettings->fileName()).absolutePath();
@@ -652,21 +870,39 @@ QString frmMain::suggestedSavePath() const {
 
 bool frmMain::bandPanelOnShow() const { return m_state.CurrentPanel == panel::FreqSet; }
 
-bool frmMain::checkFreqSetBand() { return m_band->CheckFreqSetBand(); }
+bool frmMain::checkFreqSetBand() {
+    ensurePanels();
+    return m_band->CheckFreqSetBand();
+}
 
 void frmMain::warning(const std::string& title, const std::string& text) {
     // A run that could not start ends a write command under way.
     if (m_write->busy()) m_write->stop(q(Pick(kWriteStopped, m_state.languageId())));
-    m_dialogs->message(Dialogs::Icon::Warning, q(title), q(text));
+    QString shown = q(text);
+    // The link warns of a port it could not open; the check adds why.
+    if (!text.empty() && text == m_traffic->lastOpenError()) {
+        m_linkStatus->report(kResultOpenFailed, m_statusPort->text());
+        const QString causes = connectionCauses(CheckSituation::OpenFailed);
+        if (!causes.isEmpty()) shown += "\n\n" + causes;
+    }
+    m_dialogs->message(Dialogs::Icon::Warning, q(title), shown);
 }
 
 void frmMain::information(const std::string& title, const std::string& text) {
+    m_linkStatus->refresh();
     m_dialogs->message(Dialogs::Icon::Information, q(title), q(text));
 }
 
 bool frmMain::askRetry(const std::string& text) {
+    m_linkStatus->refresh();
     // The question has no title of its own: the program's name stands there.
-    const bool retry = m_dialogs->askRetryCancel(q(kWindowCaption), q(text));
+    // Its text stays as it is; the likely causes go below it.
+    const bool retry = m_dialogs->askRetryCancelWithCauses(q(kWindowCaption), q(text),
+                                                           connectionCauses(CheckSituation::NoReply));
+    if (!retry) {
+        m_linkStatus->report(m_state.link.TransferDirection == kFromRadio ? kResultReadCancelled
+                                                                          : kResultWriteCancelled);
+    }
     // A Cancel in any step of a write ends the whole command.
     if (!retry && m_write->busy()) m_write->stop(q(Pick(kWriteStopped, m_state.languageId())));
     return retry;
@@ -712,6 +948,7 @@ void frmMain::fileSave() {
         return;
     }
     m_state.document.markSaved(path->toStdString());
+    m_linkStatus->report(kResultSaved, QDir::toNativeSeparators(*path));
     m_lastFolder = QFileInfo(*path).absolutePath();
     if (QSettings* s = m_options.portSettings) s->setValue("Files/LastFolder", m_lastFolder);
     recordSnapshot(SnapshotEvent::Saved, m_state.image(), *path);
@@ -736,7 +973,12 @@ void frmMain::programWrite() {
 void frmMain::setupCom() {
     CommitPendingEdits();
     frmComPort dialog(m_state, m_options.portList,
-                      [this](const QString& text) { m_statusPort->setText(text); }, this);
+                      [this](const QString& text) {
+                          m_statusPort->setText(text);
+                          showPortDevice();
+                      },
+                      this);
+    if (m_options.portListings) dialog.setListings(m_options.portListings());
     runModal(dialog);
 }
 

@@ -11,10 +11,14 @@
 
 #include "link/link_engine.h"
 #include "link/link_interfaces.h"
+#include "link/run_tracker.h"
+#include "link/traffic_recorder.h"
+#include "diagnosis/connection_check.h"
 #include "mainwin/write_command.h"
 #include "platform/dialogs.h"
 #include "platform/qt_link_timer.h"
 #include "platform/qt_serial_line.h"
+#include "records/bench_records.h"
 #include "state/main_state.h"
 
 class QAction;
@@ -27,7 +31,10 @@ namespace corvane {
 
 class BandPanel;
 class FunctionTree;
+class LinkStatusBar;
+class TrafficMonitor;
 class TuningPanels;
+class ValueExchange;
 
 // What the main window needs from outside: where the program lies, the
 // settings, the dialogs and the serial ports. Tests replace any of them.
@@ -39,10 +46,21 @@ struct MainWindowOptions {
     // The port dialog's list and COMn -> device; default: the port map.
     std::function<std::vector<std::string>()> portList;
     PortResolver portResolver;
+    // What the port dialog shows of each port ("COM33 — /dev/ttyUSB0 — ..."),
+    // by name; default: the port map and what the system knows of its devices.
+    std::function<std::map<std::string, std::string>()> portListings;
     // The about box and the port dialog run modal; tests may replace how.
     std::function<void(QDialog&)> runModal;
-    // The tuning records file; empty: no records are kept.
+    // The tuning records file; empty: no records are kept. The [Records]
+    // group of portSettings may name a server every bench shares.
     QString recordsPath;
+    // How often sending to an absent records server is tried again; 0: every 30 s.
+    int recordsRetryMs = 0;
+    // Builds the tuning and band panels (hidden until a node is chosen) only
+    // once the window has painted for the first time, or as soon as something
+    // needs them before that, so that the window appears sooner. The program
+    // sets it; tests that look panels up right after load() leave it off.
+    bool panelsAfterFirstPaint = false;
 };
 
 // The main window: owns the state of the run, builds the tree, the panels, the
@@ -59,6 +77,8 @@ public:
     MainState& state() { return m_state; }
     LinkEngine& link() { return *m_engine; }
     QtSerialLine& serialLine() { return *m_line; }
+    // What went over the line: the recorder between the link and the port.
+    TrafficRecorder& traffic() { return *m_traffic; }
 
     // Commits every half-typed value of the panel on show.
     void CommitPendingEdits();
@@ -69,6 +89,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // LinkHost
@@ -82,8 +103,12 @@ private:
     void startOwnRun(std::int16_t kind, std::uint8_t direction);
     void openRecords();
     void recordSnapshot(SnapshotEvent event, const TuningImage& image, const QString& note,
-                        std::optional<bool> replyChecksumOk = std::nullopt);
+                        std::optional<bool> replyChecksumOk = std::nullopt,
+                        std::optional<bool> verified = std::nullopt);
     void showStatus(const QString& text);
+    // The records server's field in the status bar, from the server's status.
+    void showRecordsStatus();
+    void chooseOperator();
     void showHistory();
     void showAutoTune();
     void openSnapshot(const Snapshot& snapshot);
@@ -100,6 +125,10 @@ private:
     void buildMenus();
     void buildToolbar();
     void buildPanels();
+    void buildTuningPanels();
+    // Builds the panels if they are not yet, with the texts and data they
+    // would have had from the start.
+    void ensurePanels();
     void applyColours();
     void setLanguageChecks();
     void showLoadedImage();
@@ -111,6 +140,8 @@ private:
     void editUndo();
     void editRedo();
     void fitTreeWidth();
+    // File > Export, Import and Print Report: the values leave and come back.
+    void buildValueExchange();
 
     void nodeClick(const QString& key);
     void showPanel(std::uint16_t code, QWidget* panel, std::string_view titleZh,
@@ -126,6 +157,10 @@ private:
     void showAbout(bool owned);
     void toolbarButton(const QString& key);
     void runModal(QDialog& dialog);
+    // The link on show: the traffic monitor, the status bar's link widgets.
+    void buildLinkViews();
+    void showPortDevice();
+    QString connectionCauses(CheckSituation situation);
 
     MainWindowOptions m_options;
     std::unique_ptr<QtDialogs> m_ownDialogs;
@@ -133,6 +168,8 @@ private:
     MainState m_state;
 
     std::unique_ptr<QtSerialLine> m_line;
+    std::unique_ptr<TrafficRecorder> m_traffic;  // the engine's line: m_line, recorded
+    std::unique_ptr<RunTracker> m_runs;
     std::unique_ptr<QtLinkTimer> m_tmrSend;
     std::unique_ptr<QtLinkTimer> m_tmrOvertime;
     std::unique_ptr<LinkEngine> m_engine;
@@ -140,15 +177,21 @@ private:
     FunctionTree* m_tree = nullptr;
     QWidget* m_frame = nullptr;
     QLabel* m_title = nullptr;  // LabBT
+    QWidget* m_panelArea = nullptr;
+    bool m_panelsPending = false;  // built after the first paint
     QLabel* m_statusPort = nullptr;
     QLabel* m_statusSource = nullptr;  // the default-data notice
+    LinkStatusBar* m_linkStatus = nullptr;
+    TrafficMonitor* m_monitor = nullptr;
     QLabel* m_statusMessage = nullptr;  // what the last command left to say
-    std::unique_ptr<TuningRecords> m_records;
+    QLabel* m_statusRecords = nullptr;  // the records server, when one is named
+    std::unique_ptr<BenchRecords> m_records;
     SafetySettings m_safety;
     std::unique_ptr<WriteCommand> m_write;
     QString m_lastFolder;  // of the last Open or Save
     BandPanel* m_band = nullptr;
     std::unique_ptr<TuningPanels> m_panels;
+    ValueExchange* m_exchange = nullptr;
     std::vector<QWidget*> m_panelOrder;  // PicSF ... Pic1846, the order of every switch
     std::map<QString, QAction*> m_actions;  // menu items by name
     std::map<QString, QMenu*> m_menus;

@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QStyle>
 
+#include "mainwin/standard_icons.h"
+
 namespace corvane {
 
 namespace {
@@ -12,14 +14,14 @@ constexpr int kIconRole = Qt::UserRole + 1;
 
 QIcon iconForIndex(const QStyle* style, int index) {
     switch (index) {
-        case 2: return style->standardIcon(QStyle::SP_ComputerIcon);
-        case 3: return style->standardIcon(QStyle::SP_DirOpenIcon);
-        case 4: return style->standardIcon(QStyle::SP_DirClosedIcon);
-        case 5: return style->standardIcon(QStyle::SP_BrowserReload);
-        case 6: return style->standardIcon(QStyle::SP_ArrowDown);
-        case 7: return style->standardIcon(QStyle::SP_ArrowUp);
-        case 8: return style->standardIcon(QStyle::SP_FileDialogDetailedView);
-        default: return style->standardIcon(QStyle::SP_FileIcon);
+        case 2: return StandardIcon(style, QStyle::SP_ComputerIcon);
+        case 3: return StandardIcon(style, QStyle::SP_DirOpenIcon);
+        case 4: return StandardIcon(style, QStyle::SP_DirClosedIcon);
+        case 5: return StandardIcon(style, QStyle::SP_BrowserReload);
+        case 6: return StandardIcon(style, QStyle::SP_ArrowDown);
+        case 7: return StandardIcon(style, QStyle::SP_ArrowUp);
+        case 8: return StandardIcon(style, QStyle::SP_FileDialogDetailedView);
+        default: return StandardIcon(style, QStyle::SP_FileIcon);
     }
 }
 

@@ -98,7 +98,7 @@ void WriteCommand::write() {
 bool WriteCommand::readCompleted(std::span<const std::uint8_t> reply) {
     if (m_step == Step::Backup) {
         const TuningImage before = withBlock(m_document.image(), reply);
-        m_host.record(SnapshotEvent::BeforeWrite, before, {}, FrameChecksumValid(reply));
+        m_host.record(SnapshotEvent::BeforeWrite, before, {}, FrameChecksumValid(reply), std::nullopt);
         m_radio = RadioIdentity::of(before);
         // The question and the write come once the engine has ended this run.
         m_host.post([this] {
@@ -112,7 +112,7 @@ bool WriteCommand::readCompleted(std::span<const std::uint8_t> reply) {
         m_host.record(SnapshotEvent::AfterWrite, m_readBack,
                       same ? QStringLiteral("verified: the radio holds what was written")
                            : QStringLiteral("NOT verified: the radio differs from what was written"),
-                      FrameChecksumValid(reply));
+                      FrameChecksumValid(reply), same);
         m_host.post([this] {
             if (m_step == Step::Verify) checkReadBack();
         });

@@ -27,8 +27,10 @@ struct WriteCommandHost {
     std::function<void(const QString&)> status;       // a status-bar message
     std::function<std::uint8_t()> language;
     std::function<void()> captureBand;  // the band panel into the image, before the write
+    // A snapshot for the records; `verified` after a write: whether the radio
+    // held what was written.
     std::function<void(SnapshotEvent, const TuningImage&, const QString& note,
-                       std::optional<bool> replyChecksumOk)>
+                       std::optional<bool> replyChecksumOk, std::optional<bool> verified)>
         record;
 };
 

@@ -1,11 +1,13 @@
 #include "panels/point_panel.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QSlider>
 #include <QVBoxLayout>
 
 #include "panels/marker.h"
+#include "panels/point_chart.h"
 #include "panels/point_editor.h"
 #include "panels/up_down.h"
 #include "panels/value_box.h"
@@ -38,7 +40,20 @@ PointPanel::PointPanel(const ParameterGroup& row, const PanelContext& context, Q
     const QString code =
         QString::fromLatin1(group.code.data(), static_cast<qsizetype>(group.code.size()));
     setObjectName(QStringLiteral("Pic") + code);
-    m_outer->addLayout(m_grid);
+    // The curve beside the points, at their top; under them where two values
+    // per point already take the width.
+    m_chart = new PointChart(m_group, context.document, this);
+    if (twoPerPoint(m_spec)) {
+        m_outer->addLayout(m_grid);
+        m_outer->addSpacing(8);
+        m_outer->addWidget(m_chart, 0, Qt::AlignLeft);
+    } else {
+        auto* top = new QHBoxLayout;
+        top->addLayout(m_grid, 1);
+        top->addSpacing(12);
+        top->addWidget(m_chart, 0, Qt::AlignTop);
+        m_outer->addLayout(top);
+    }
     m_outer->addStretch(1);
     m_grid->setHorizontalSpacing(8);
 
@@ -110,9 +125,16 @@ void PointPanel::addSection(QLayout* section) {
 }
 
 void PointPanel::showMarker(int point) {
-    for (QLabel* marker : m_markers) marker->hide();
-    m_markers.at(static_cast<std::size_t>(point))->show();
+    // Only a marker whose visibility changes is touched: hiding and showing
+    // the one already on show would lay the whole window out anew on every
+    // change of a value.
+    for (std::size_t i = 0; i < m_markers.size(); ++i) {
+        m_markers[i]->setVisible(static_cast<int>(i) == point);
+    }
+    m_chart->setCurrentPoint(point);
 }
+
+void PointPanel::applyTexts(std::uint8_t languageId) { m_chart->setLanguage(languageId); }
 
 void PointPanel::showPointLabels(double lowerMhz, double upperMhz) {
     for (int p = 0; p < kPoints; ++p) {
@@ -125,6 +147,7 @@ void PointPanel::showPointLabels(double lowerMhz, double upperMhz) {
         }
         label->setText(QString::fromStdString(PointLabel(lowerMhz, p)));
     }
+    m_chart->setBand(lowerMhz, upperMhz);
 }
 
 void PointPanel::showStoredValues() {

@@ -12,13 +12,14 @@ class QVBoxLayout;
 
 namespace corvane {
 
+class PointChart;
 class PointEditor;
 class ValueBox;
 
 // The panel of a group with values per point (GGL, DGL, ST, SQ0K, SQ9K, SQ9G,
 // QTDQT), built from its catalogue row: one row per point with the point's
 // label, its editors (one, or two side by side) and its marker, then the
-// group's value boxes. Column headers are LabX_0 ("Tunning frequency") and
+// group's value boxes, with the group's curve beside the points. Column headers are LabX_0 ("Tunning frequency") and
 // LabX_1 (LabX_1 and LabX_2 for two values per point); the point labels
 // follow them.
 class PointPanel : public QWidget {
@@ -31,6 +32,7 @@ public:
     QLabel* pointLabel(int point) const {
         return m_pointLabels.at(static_cast<std::size_t>(point));
     }
+    PointChart* chart() const { return m_chart; }
 
     // Room below the points for a panel's other controls.
     void addSection(QLayout* section);
@@ -41,6 +43,8 @@ public:
     void showStoredValues();
     // Commits every editor in element order, then the value boxes.
     void commitAll();
+    // The texts of the panel's own parts (the curve) in a language.
+    void applyTexts(std::uint8_t languageId);
 
 private:
     void showMarker(int point);
@@ -56,6 +60,7 @@ private:
     std::vector<QLabel*> m_pointLabels;
     std::vector<QLabel*> m_markers;
     std::vector<ValueBox*> m_valueBoxes;
+    PointChart* m_chart = nullptr;
 };
 
 }  // namespace corvane

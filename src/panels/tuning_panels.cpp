@@ -143,6 +143,7 @@ void TuningPanels::applyTexts(std::uint8_t languageId) {
     for (const ControlCaption& row : kOptionCaptions) setCaption(row);
     for (const Entry& e : m_entries) {
         if (e.volume) e.volume->fillLists();
+        if (e.points) e.points->applyTexts(languageId);
     }
 }
 

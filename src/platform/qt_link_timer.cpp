@@ -18,8 +18,10 @@ void QtLinkTimer::setInterval(int ms) { m_timer.setInterval(ms); }
 
 void QtLinkTimer::setEnabled(bool enabled) {
     if (enabled) {
-        if (m_timer.isActive()) return;
-        m_timer.start();
+        // Enabling a 1 ms timer that already runs (the send timer ticks on
+        // after a whole-image run) also ticks on the next turn of the loop:
+        // the request of a new run must not wait for the next millisecond.
+        if (!m_timer.isActive()) m_timer.start();
         if (m_timer.interval() <= 1 && !m_firstTickPending) {
             m_firstTickPending = true;
             QTimer::singleShot(0, this, [this] {

@@ -9,8 +9,9 @@ namespace corvane {
 
 // A link timer on QTimer: precise (the send tick is 1 ms), repeating while
 // enabled. A timer of 1 ms ticks first on the next turn of the event loop
-// rather than a whole millisecond later: a live-tuning frame then leaves as
-// soon as the port is open. Later ticks follow every millisecond.
+// rather than a whole millisecond later, also when it is enabled while it
+// runs already: a request then leaves as soon as the port is open. Later
+// ticks follow every millisecond.
 class QtLinkTimer : public QObject, public LinkTimer {
     Q_OBJECT
 public:

@@ -5,16 +5,17 @@
 
 #include <cerrno>
 
+#include "text/texts.h"
+
 namespace corvane {
 
 std::string DescribeOpenError(std::uint8_t n, const std::string& path,
-                              QSerialPort::SerialPortError error, const std::string& reason) {
+                              QSerialPort::SerialPortError error, const std::string& reason,
+                              std::uint8_t languageId) {
     std::string text = "COM" + std::to_string(n) + " (" + path + "): " + reason;
     if (error == QSerialPort::PermissionError) {
-        text +=
-            "\nYour user may not use this serial port. Join the dialout group "
-            "(sudo usermod -aG dialout $USER), then log out and in again. "
-            "If the port is held by another program, close that program.";
+        text += '\n';
+        text += Pick(kOpenPermissionHint, languageId);
     }
     return text;
 }
@@ -41,7 +42,8 @@ bool QtSerialLine::open(std::string& error) {
     m_notified = false;
     if (!m_port.open(QIODevice::ReadWrite)) {
         error = DescribeOpenError(m_portNumber, *path, m_port.error(),
-                                  m_port.errorString().toStdString());
+                                  m_port.errorString().toStdString(),
+                                  m_language ? m_language() : std::uint8_t{0});
         return false;
     }
     return true;
@@ -55,6 +57,15 @@ void QtSerialLine::close() {
 
 bool QtSerialLine::isOpen() const { return m_port.isOpen(); }
 
+bool QtSerialLine::isConnected() {
+    if (!m_port.isOpen()) return false;
+    // A vanished device shows as a hang-up on the descriptor at once, while
+    // QSerialPort hears of it only at the next turn of the event loop.
+    pollfd p{static_cast<int>(m_port.handle()), 0, 0};
+    if (::poll(&p, 1, 0) < 0) return true;  // cannot tell: let the run find out
+    return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+}
+
 void QtSerialLine::setBufferSizes(std::size_t receive, std::size_t /*transmit*/) {
     // The transmit side needs no limit of its own: frames are at most 207 bytes.
     m_receiveBuffer = receive;
@@ -63,8 +74,12 @@ void QtSerialLine::setBufferSizes(std::size_t receive, std::size_t /*transmit*/)
 void QtSerialLine::discardReceived() {
     if (!m_port.isOpen()) return;
     pullFromSystem();
-    m_port.clear(QSerialPort::Input);
-    m_port.readAll();
+    // Usually nothing came: then there is nothing for the port to flush either
+    // (every live-tuning change passes here on its way to the radio).
+    if (!m_pending.isEmpty() || m_port.bytesAvailable() > 0) {
+        m_port.clear(QSerialPort::Input);
+        m_port.readAll();
+    }
     m_pending.clear();
     m_notified = false;  // what comes next may reach the threshold again
 }

@@ -26,6 +26,7 @@ public:
     bool open(std::string& error) override;
     void close() override;
     bool isOpen() const override;
+    bool isConnected() override;
     void setBufferSizes(std::size_t receive, std::size_t transmit) override;
     void discardReceived() override;
     void discardUnsent() override;
@@ -41,6 +42,14 @@ public:
 
     std::string devicePath() const { return m_devicePath; }
     std::size_t bytesWaiting();
+    // Bytes received and not yet read, as far as the event loop has taken them
+    // in; unlike bytesWaiting() it leaves the system's buffer alone, so the
+    // receive notification still comes.
+    std::size_t bytesBuffered() const {
+        return static_cast<std::size_t>(m_pending.size() + m_port.bytesAvailable());
+    }
+    // The language of the open errors (0 English, 1 Chinese); English when unset.
+    void setLanguage(std::function<std::uint8_t()> language) { m_language = std::move(language); }
 
 private:
     void onReadyRead();
@@ -51,6 +60,7 @@ private:
     QSerialPort m_port;
     PortResolver m_resolver;
     std::function<void(CommEvent)> m_handler;
+    std::function<std::uint8_t()> m_language;
     std::uint8_t m_portNumber = 1;
     std::string m_devicePath;
     QByteArray m_pending;  // bytes read from the port, not yet handed out
@@ -60,8 +70,9 @@ private:
 };
 
 // Text shown when a port cannot be opened: "COM33 (/dev/ttyUSB0): reason",
-// with the dialout hint for a permission error.
+// and for a permission error a line saying so in the language (the window's
+// connection check adds the group and the command that grant it).
 std::string DescribeOpenError(std::uint8_t n, const std::string& path, QSerialPort::SerialPortError error,
-                              const std::string& reason);
+                              const std::string& reason, std::uint8_t languageId = 0);
 
 }  // namespace corvane

@@ -4,7 +4,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractItemView>
 #include <QPushButton>
+#include <QStyledItemDelegate>
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -41,6 +44,20 @@ QComboBox* editableList(const char* name, QWidget* parent) {
     combo->setCompleter(nullptr);
     return combo;
 }
+
+// The open list shows an entry's listing where it has one; the entry's text,
+// which the text box takes, stays the bare port name.
+class ListingDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QString listing = index.data(frmComPort::kListingRole).toString();
+        if (!listing.isEmpty()) option->text = listing;
+    }
+};
 
 }  // namespace
 
@@ -143,6 +160,25 @@ void frmComPort::confirm() {
     }
     m_state.flags.PortConfirmed = true;
     accept();
+}
+
+void frmComPort::setListings(const std::map<std::string, std::string>& listings) {
+    int widest = 0;
+    const QFontMetrics metrics(m_combo1->view()->font());
+    for (int i = 0; i < m_combo1->count(); ++i) {
+        const auto it = listings.find(m_combo1->itemText(i).toStdString());
+        if (it == listings.end()) continue;
+        const QString listing = fromUtf8(it->second);
+        m_combo1->setItemData(i, listing, kListingRole);
+        m_combo1->setItemData(i, listing, Qt::ToolTipRole);
+        widest = std::max(widest, metrics.horizontalAdvance(listing));
+    }
+    m_combo1->setItemDelegate(new ListingDelegate(m_combo1));
+    // The open list is a window of its own: wide enough for the longest listing.
+    m_combo1->view()->setMinimumWidth(widest + 32);
+    auto showCurrent = [this] { m_combo1->setToolTip(m_combo1->currentData(Qt::ToolTipRole).toString()); };
+    connect(m_combo1, &QComboBox::currentIndexChanged, this, showCurrent);
+    showCurrent();
 }
 
 // The text names no port: keep everything as it was and hand the field back

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,12 @@ public:
 
     frmComPort(MainState& state, PortListProvider ports, StatusSink status,
                QWidget* parent = nullptr);
+
+    // Where an entry's listing (PortListing: "COM33 — /dev/ttyUSB0 — ...") is kept.
+    static constexpr int kListingRole = Qt::UserRole + 1;
+    // Shows each port's device and adapter beside its name in the open list and
+    // in its tooltip, by port name; the text box and OK keep to the bare COMn.
+    void setListings(const std::map<std::string, std::string>& listings);
 
 private:
     void load();

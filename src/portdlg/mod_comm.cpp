@@ -6,9 +6,12 @@
 #include <QSettings>
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <set>
+
+#include "text/texts.h"
 
 namespace corvane {
 
@@ -181,6 +184,27 @@ std::vector<std::string> SystemSerialPorts() {
     return paths;
 }
 
+std::vector<SystemPort> SystemSerialPortInfos() {
+    std::vector<SystemPort> ports;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        SystemPort p;
+        p.path = info.systemLocation().toStdString();
+        p.description = info.description().trimmed().toStdString();
+        p.manufacturer = info.manufacturer().trimmed().toStdString();
+        if (info.hasVendorIdentifier()) p.vendorId = info.vendorIdentifier();
+        if (info.hasProductIdentifier()) p.productId = info.productIdentifier();
+        ports.push_back(std::move(p));
+    }
+    return ports;
+}
+
+std::map<std::string, std::string> PortListings(QSettings& settings, std::uint8_t languageId) {
+    const std::vector<SystemPort> system = SystemSerialPortInfos();
+    std::vector<std::string> paths;
+    for (const SystemPort& p : system) paths.push_back(p.path);
+    return PortListings(BuildPortMap(ReadPortMapEntries(settings), paths), system, languageId);
+}
+
 std::vector<std::string> EnumSerialPorts(QSettings& settings) {
     return PortNames(BuildPortMap(ReadPortMapEntries(settings), SystemSerialPorts()));
 }
@@ -217,13 +241,43 @@ std::optional<std::string> ResolvePort(std::uint8_t n, QSettings& settings, std:
     for (const auto& d : map) {
         if (d.number == n) return d.path;
     }
-    why = "COM" + std::to_string(n) +
-          ": no such serial port on this computer. Check that the cable is plugged in and "
-          "choose the port again under Setup > Communication Port; a device the list does not "
-          "show can be named in the [SerialPorts] group of " +
-          settings.fileName().toStdString() + " (for example COM" + std::to_string(n) +
-          "=/dev/ttyUSB0).";
+    why = FillText(Pick(kNoSuchPort, languageId),
+                   {"COM" + std::to_string(n), settings.fileName().toStdString()});
     return std::nullopt;
+}
+
+std::string PortListing(const PortDevice& device, const SystemPort* info, std::uint8_t languageId) {
+    static constexpr std::string_view kDash = " \xE2\x80\x94 ";  // an em dash between blanks
+    std::string text = device.name;
+    text += kDash;
+    if (device.path.empty()) return text + std::string(Pick(kStatusNoDevice, languageId));
+    text += device.path;
+    if (info == nullptr) return text;
+    std::string about = info->description;
+    if (!info->manufacturer.empty() && about.find(info->manufacturer) == std::string::npos) {
+        about += (about.empty() ? "" : ", ") + info->manufacturer;
+    }
+    if (info->vendorId && info->productId) {
+        char ids[16];
+        std::snprintf(ids, sizeof ids, "(%04x:%04x)", *info->vendorId, *info->productId);
+        about += (about.empty() ? "" : " ") + std::string(ids);
+    }
+    if (!about.empty()) text += std::string(kDash) + about;
+    return text;
+}
+
+std::map<std::string, std::string> PortListings(const std::vector<PortDevice>& map,
+                                                const std::vector<SystemPort>& system,
+                                                std::uint8_t languageId) {
+    std::map<std::string, std::string> out;
+    for (const PortDevice& d : map) {
+        const SystemPort* info = nullptr;
+        for (const SystemPort& p : system) {
+            if (p.path == d.path) info = &p;
+        }
+        out[d.name] = PortListing(d, info, languageId);
+    }
+    return out;
 }
 
 std::string EmptyPortEntryText(const PortMapEntry& entry, const std::string& settingsFile,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +58,25 @@ std::vector<std::string> PortNames(const std::vector<PortDevice>& map);
 // added to `emptyVariables` when it is given.
 std::string ExpandPath(const std::string& path, std::vector<std::string>* emptyVariables = nullptr);
 
+// What the system knows of a serial device beyond its path.
+struct SystemPort {
+    std::string path;
+    std::string description;   // "USB-Serial Controller"
+    std::string manufacturer;  // "Prolific Technology Inc."
+    std::optional<std::uint16_t> vendorId;
+    std::optional<std::uint16_t> productId;
+};
+
+// A port as the port dialog lists it: "COM33 — /dev/ttyUSB0 — USB-Serial
+// Controller, Prolific Technology Inc. (067b:2303)"; the parts the system does
+// not know are left out, and an explicit entry that names no device says so.
+std::string PortListing(const PortDevice& device, const SystemPort* info, std::uint8_t languageId);
+
+// The listing of every port of a map, by its name.
+std::map<std::string, std::string> PortListings(const std::vector<PortDevice>& map,
+                                                const std::vector<SystemPort>& system,
+                                                std::uint8_t languageId);
+
 // --- Qt glue: the settings file and the devices the system reports ---
 
 // [SerialPorts] entries of a settings file, paths expanded.
@@ -64,11 +84,17 @@ std::vector<PortMapEntry> ReadPortMapEntries(QSettings& settings);
 
 // The device paths QSerialPortInfo reports.
 std::vector<std::string> SystemSerialPorts();
+// The same devices with what QSerialPortInfo knows of them.
+std::vector<SystemPort> SystemSerialPortInfos();
+
+// The listings of the port dialog, by port name.
+std::map<std::string, std::string> PortListings(QSettings& settings, std::uint8_t languageId);
 
 // The port list of the port dialog (ModComm's EnumSerialPorts).
 std::vector<std::string> EnumSerialPorts(QSettings& settings);
 
-// The device of COMn, or nullopt with the reason ("COM5: no such serial port ...").
+// The device of COMn, or nullopt with the reason ("COM5: no such serial port ...",
+// in `languageId`).
 // An explicit entry for n that names no device is such a failure, never a
 // reason to look further; its reason is given in `languageId` (0 English, 1 Chinese).
 std::optional<std::string> ResolvePort(std::uint8_t n, QSettings& settings, std::string& why,

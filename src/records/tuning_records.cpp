@@ -8,14 +8,30 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSysInfo>
+#include <QUuid>
 #include <QVariant>
 #include <atomic>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace corvane {
 
 namespace {
 
-constexpr const char* kDriver = "QSQLITE";
+constexpr const char* kSqliteDriver = "QSQLITE";
+constexpr const char* kServerDriver = "QPSQL";
+
+// libpq's connection options: an unreachable server is given up within
+// seconds, and a server that vanishes without closing the connection (a
+// pulled cable) is noticed by the keep-alives instead of hanging a query.
+constexpr const char* kServerOptions =
+    "connect_timeout=5;keepalives=1;keepalives_idle=10;keepalives_interval=3;keepalives_count=3;"
+    "tcp_user_timeout=10000;application_name=corvane-tune";
+
+// Benches that make or upgrade the shared schema at the same moment take
+// turns on this advisory lock (held until their migration commits).
+constexpr qint64 kSchemaLockKey = 0x436F7276616E6531;  // "Corvane1"
 
 std::atomic<int> g_connections{0};
 
@@ -29,8 +45,10 @@ QString latin1Text(const TuningImage& image, std::size_t offset, std::size_t len
     return text.trimmed();
 }
 
-// SQLite takes a null QString as NULL; the records keep empty texts as ''.
+// A null QString is bound as NULL; the records keep empty texts as ''.
 QVariant text(const QString& s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
+
+QVariant flag(std::optional<bool> b) { return b ? QVariant(*b ? 1 : 0) : QVariant(); }
 
 QString nowUtc() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
 
@@ -44,7 +62,7 @@ bool fromRadio(SnapshotEvent e) {
            e == SnapshotEvent::AfterWrite;
 }
 
-// Runs a statement; false with the driver's reason in `error`.
+// Runs a prepared statement; false with the driver's reason in `error`.
 bool exec(QSqlQuery& q, QString& error) {
     if (q.exec()) return true;
     error = q.lastError().text();
@@ -58,113 +76,204 @@ bool execText(const QSqlDatabase& db, const QString& sql, QString& error) {
     return false;
 }
 
-// The statements that make each schema version from the one before.
-const QStringList& schemaSteps(int version) {
-    static const QStringList v1{
-        "CREATE TABLE snapshots ("
-        " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-        " taken_at TEXT NOT NULL,"
-        " event TEXT NOT NULL CHECK (event IN ('read','before-write','after-write','opened',"
-        "'saved','closed')),"
-        " serial TEXT NOT NULL,"
-        " machine_id TEXT NOT NULL,"
-        " image BLOB NOT NULL CHECK (length(image) = 209),"
-        " sha256 TEXT NOT NULL,"
-        " note TEXT NOT NULL DEFAULT '')",
-        "CREATE INDEX snapshots_by_radio ON snapshots (serial, machine_id, id)",
-    };
-    static const QStringList v2{
-        "ALTER TABLE snapshots ADD COLUMN reply_checksum_ok INTEGER",
-        "ALTER TABLE snapshots ADD COLUMN original INTEGER NOT NULL DEFAULT 0",
-        "CREATE TABLE radios ("
-        " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-        " serial TEXT NOT NULL,"
-        " machine_id TEXT NOT NULL,"
-        " model TEXT NOT NULL DEFAULT '',"
-        " frequency_range TEXT NOT NULL DEFAULT '',"
-        " software_version TEXT NOT NULL DEFAULT '',"
-        " software_date TEXT NOT NULL DEFAULT '',"
-        " first_seen TEXT NOT NULL,"
-        " last_seen TEXT NOT NULL,"
-        " original_snapshot INTEGER NOT NULL REFERENCES snapshots (id),"
-        " UNIQUE (serial, machine_id))",
-        // Radios already in the records from before: their first read is their original.
-        "INSERT INTO radios (serial, machine_id, first_seen, last_seen, original_snapshot)"
-        " SELECT serial, machine_id, min(taken_at), max(taken_at), min(id) FROM snapshots"
-        " WHERE event IN ('read','before-write','after-write') GROUP BY serial, machine_id",
-        "UPDATE snapshots SET original = 1 WHERE id IN (SELECT original_snapshot FROM radios)",
-        // The program never deletes an original.
-        "CREATE TRIGGER originals_stay BEFORE DELETE ON snapshots WHEN old.original = 1"
-        " BEGIN SELECT RAISE(ABORT, 'an original snapshot is kept'); END",
-    };
-    // The snapshots table is made again to take the new event: its rows, ids,
-    // index and trigger are kept as they were (foreign keys are off meanwhile,
-    // as SQLite's procedure for changing a table has it). Then the tables of
-    // the auto-tunes and their results.
-    static const QStringList v3{
-        "CREATE TABLE snapshots_new ("
-        " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-        " taken_at TEXT NOT NULL,"
-        " event TEXT NOT NULL CHECK (event IN ('read','before-write','after-write','opened',"
-        "'saved','closed','before-auto-tune')),"
-        " serial TEXT NOT NULL,"
-        " machine_id TEXT NOT NULL,"
-        " image BLOB NOT NULL CHECK (length(image) = 209),"
-        " sha256 TEXT NOT NULL,"
-        " note TEXT NOT NULL DEFAULT '',"
-        " reply_checksum_ok INTEGER,"
-        " original INTEGER NOT NULL DEFAULT 0)",
-        "INSERT INTO snapshots_new (id, taken_at, event, serial, machine_id, image, sha256, note,"
-        " reply_checksum_ok, original) SELECT id, taken_at, event, serial, machine_id, image,"
-        " sha256, note, reply_checksum_ok, original FROM snapshots",
-        "DROP TABLE snapshots",
-        "ALTER TABLE snapshots_new RENAME TO snapshots",
-        "CREATE INDEX snapshots_by_radio ON snapshots (serial, machine_id, id)",
-        "CREATE TRIGGER originals_stay BEFORE DELETE ON snapshots WHEN old.original = 1"
-        " BEGIN SELECT RAISE(ABORT, 'an original snapshot is kept'); END",
-        "CREATE TABLE auto_tunes ("
-        " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-        " started_at TEXT NOT NULL,"
-        " finished_at TEXT NOT NULL,"
-        " serial TEXT NOT NULL,"
-        " machine_id TEXT NOT NULL,"
-        " instrument TEXT NOT NULL,"
-        " profile TEXT NOT NULL,"
-        " outcome TEXT NOT NULL CHECK (outcome IN ('completed','stopped','failed')),"
-        " message TEXT NOT NULL DEFAULT '',"
-        " snapshot_before INTEGER REFERENCES snapshots (id))",
-        "CREATE INDEX auto_tunes_by_radio ON auto_tunes (serial, machine_id, id)",
-        "CREATE TABLE auto_tune_results ("
-        " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-        " auto_tune INTEGER NOT NULL REFERENCES auto_tunes (id),"
-        " position INTEGER NOT NULL,"
-        " group_code TEXT NOT NULL,"
-        " point INTEGER NOT NULL,"
-        " frequency_mhz REAL NOT NULL,"
-        " unit TEXT NOT NULL,"
-        " start_value INTEGER NOT NULL,"
-        " final_value INTEGER NOT NULL,"
-        " reading REAL,"
-        " target REAL NOT NULL,"
-        " lower_limit REAL NOT NULL,"
-        " upper_limit REAL NOT NULL,"
-        " verdict TEXT NOT NULL CHECK (verdict IN ('pass','fail','stopped','error')),"
-        " steps INTEGER NOT NULL,"
-        " readings TEXT NOT NULL DEFAULT '',"
-        " UNIQUE (auto_tune, position))",
-    };
-    static const QStringList none;
+// One statement of a schema step: for both back-ends, or for one of them
+// where their SQL differs. In a statement for both, {id} stands for the
+// column type of a table's own number, {ref} for a column holding one,
+// {blob} for bytes and {real} for a floating-point number.
+struct SchemaStatement {
+    enum class Only { Both, SQLite, PostgreSQL };
+    Only only;
+    const char* sql;
+};
+using Only = SchemaStatement::Only;
+
+// The statements that make each schema version from the one before, the
+// same step on either back-end. A new version is one more case here (its
+// statements, portable where the two dialects allow) and kSchemaVersion one
+// higher; each database is brought up step by step, each step in one
+// transaction.
+std::vector<SchemaStatement> schemaSteps(int version) {
     switch (version) {
         case 1:
-            return v1;
+            return {
+                {Only::Both,
+                 "CREATE TABLE snapshots ("
+                 " id {id},"
+                 " taken_at TEXT NOT NULL,"
+                 " event TEXT NOT NULL CHECK (event IN ('read','before-write','after-write','opened',"
+                 "'saved','closed')),"
+                 " serial TEXT NOT NULL,"
+                 " machine_id TEXT NOT NULL,"
+                 " image {blob} NOT NULL CHECK (length(image) = 209),"
+                 " sha256 TEXT NOT NULL,"
+                 " note TEXT NOT NULL DEFAULT '')"},
+                {Only::Both, "CREATE INDEX snapshots_by_radio ON snapshots (serial, machine_id, id)"},
+            };
         case 2:
-            return v2;
+            return {
+                {Only::Both, "ALTER TABLE snapshots ADD COLUMN reply_checksum_ok INTEGER"},
+                {Only::Both, "ALTER TABLE snapshots ADD COLUMN original INTEGER NOT NULL DEFAULT 0"},
+                {Only::Both,
+                 "CREATE TABLE radios ("
+                 " id {id},"
+                 " serial TEXT NOT NULL,"
+                 " machine_id TEXT NOT NULL,"
+                 " model TEXT NOT NULL DEFAULT '',"
+                 " frequency_range TEXT NOT NULL DEFAULT '',"
+                 " software_version TEXT NOT NULL DEFAULT '',"
+                 " software_date TEXT NOT NULL DEFAULT '',"
+                 " first_seen TEXT NOT NULL,"
+                 " last_seen TEXT NOT NULL,"
+                 " original_snapshot {ref} NOT NULL REFERENCES snapshots (id),"
+                 " UNIQUE (serial, machine_id))"},
+                // Radios already in the records from before: their first read is their original.
+                {Only::Both,
+                 "INSERT INTO radios (serial, machine_id, first_seen, last_seen, original_snapshot)"
+                 " SELECT serial, machine_id, min(taken_at), max(taken_at), min(id) FROM snapshots"
+                 " WHERE event IN ('read','before-write','after-write') GROUP BY serial, machine_id"},
+                {Only::Both,
+                 "UPDATE snapshots SET original = 1 WHERE id IN (SELECT original_snapshot FROM radios)"},
+                // The program never deletes an original.
+                {Only::SQLite,
+                 "CREATE TRIGGER originals_stay BEFORE DELETE ON snapshots WHEN old.original = 1"
+                 " BEGIN SELECT RAISE(ABORT, 'an original snapshot is kept'); END"},
+                {Only::PostgreSQL,
+                 "CREATE FUNCTION originals_stay() RETURNS trigger LANGUAGE plpgsql AS"
+                 " $$ BEGIN RAISE EXCEPTION 'an original snapshot is kept'; END $$"},
+                {Only::PostgreSQL,
+                 "CREATE TRIGGER originals_stay BEFORE DELETE ON snapshots FOR EACH ROW"
+                 " WHEN (old.original = 1) EXECUTE FUNCTION originals_stay()"},
+            };
         case 3:
-            return v3;
+            return {
+                // Who took each snapshot where, and its own id for a harmless resend.
+                {Only::Both, "ALTER TABLE snapshots ADD COLUMN uid TEXT"},
+                {Only::Both, "ALTER TABLE snapshots ADD COLUMN bench TEXT NOT NULL DEFAULT ''"},
+                {Only::Both, "ALTER TABLE snapshots ADD COLUMN operator_name TEXT NOT NULL DEFAULT ''"},
+                {Only::Both, "ALTER TABLE snapshots ADD COLUMN verified INTEGER"},
+                // Checks from before were written into the note only.
+                {Only::Both,
+                 "UPDATE snapshots SET verified = CASE WHEN note LIKE 'verified:%' THEN 1 ELSE 0 END"
+                 " WHERE event = 'after-write'"},
+                {Only::SQLite,
+                 "UPDATE snapshots SET uid = lower(hex(randomblob(4))) || '-' ||"
+                 " lower(hex(randomblob(2))) || '-4' || substr(lower(hex(randomblob(2))), 2) || '-' ||"
+                 " substr('89ab', 1 + abs(random()) % 4, 1) || substr(lower(hex(randomblob(2))), 2) ||"
+                 " '-' || lower(hex(randomblob(6))) WHERE uid IS NULL"},
+                {Only::PostgreSQL,
+                 "UPDATE snapshots SET uid = gen_random_uuid()::text WHERE uid IS NULL"},
+                {Only::Both, "CREATE UNIQUE INDEX snapshots_by_uid ON snapshots (uid)"},
+                {Only::Both, "CREATE INDEX snapshots_by_time ON snapshots (taken_at)"},
+                // What a bench kept while the shared server was away, until the
+                // server holds it; `kind` leaves room for more than snapshots.
+                {Only::Both,
+                 "CREATE TABLE outbox ("
+                 " uid TEXT PRIMARY KEY,"
+                 " kind TEXT NOT NULL DEFAULT 'snapshot',"
+                 " queued_at TEXT NOT NULL)"},
+            };
+        case 4:
+            return {
+                // The snapshot an auto-tune takes before its first change is an
+                // event of its own. SQLite cannot change a CHECK in place: the
+                // table is made again with its rows, ids, indexes and trigger,
+                // foreign keys off meanwhile (see migrate), as SQLite's own
+                // procedure for changing a table has it.
+                {Only::SQLite,
+                 "CREATE TABLE snapshots_new ("
+                 " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                 " taken_at TEXT NOT NULL,"
+                 " event TEXT NOT NULL CHECK (event IN ('read','before-write','after-write','opened',"
+                 "'saved','closed','before-auto-tune')),"
+                 " serial TEXT NOT NULL,"
+                 " machine_id TEXT NOT NULL,"
+                 " image BLOB NOT NULL CHECK (length(image) = 209),"
+                 " sha256 TEXT NOT NULL,"
+                 " note TEXT NOT NULL DEFAULT '',"
+                 " reply_checksum_ok INTEGER,"
+                 " original INTEGER NOT NULL DEFAULT 0,"
+                 " uid TEXT,"
+                 " bench TEXT NOT NULL DEFAULT '',"
+                 " operator_name TEXT NOT NULL DEFAULT '',"
+                 " verified INTEGER)"},
+                {Only::SQLite,
+                 "INSERT INTO snapshots_new (id, taken_at, event, serial, machine_id, image, sha256,"
+                 " note, reply_checksum_ok, original, uid, bench, operator_name, verified)"
+                 " SELECT id, taken_at, event, serial, machine_id, image, sha256, note,"
+                 " reply_checksum_ok, original, uid, bench, operator_name, verified FROM snapshots"},
+                {Only::SQLite, "DROP TABLE snapshots"},
+                {Only::SQLite, "ALTER TABLE snapshots_new RENAME TO snapshots"},
+                {Only::SQLite, "CREATE INDEX snapshots_by_radio ON snapshots (serial, machine_id, id)"},
+                {Only::SQLite, "CREATE UNIQUE INDEX snapshots_by_uid ON snapshots (uid)"},
+                {Only::SQLite, "CREATE INDEX snapshots_by_time ON snapshots (taken_at)"},
+                {Only::SQLite,
+                 "CREATE TRIGGER originals_stay BEFORE DELETE ON snapshots WHEN old.original = 1"
+                 " BEGIN SELECT RAISE(ABORT, 'an original snapshot is kept'); END"},
+                {Only::PostgreSQL, "ALTER TABLE snapshots DROP CONSTRAINT snapshots_event_check"},
+                {Only::PostgreSQL,
+                 "ALTER TABLE snapshots ADD CONSTRAINT snapshots_event_check CHECK (event IN"
+                 " ('read','before-write','after-write','opened','saved','closed','before-auto-tune'))"},
+                // Each auto-tune: the radio, the instrument, how it ended and the
+                // snapshot before it; and each of its points.
+                {Only::Both,
+                 "CREATE TABLE auto_tunes ("
+                 " id {id},"
+                 " started_at TEXT NOT NULL,"
+                 " finished_at TEXT NOT NULL,"
+                 " serial TEXT NOT NULL,"
+                 " machine_id TEXT NOT NULL,"
+                 " instrument TEXT NOT NULL,"
+                 " profile TEXT NOT NULL,"
+                 " outcome TEXT NOT NULL CHECK (outcome IN ('completed','stopped','failed')),"
+                 " message TEXT NOT NULL DEFAULT '',"
+                 " snapshot_before {ref} REFERENCES snapshots (id))"},
+                {Only::Both, "CREATE INDEX auto_tunes_by_radio ON auto_tunes (serial, machine_id, id)"},
+                {Only::Both,
+                 "CREATE TABLE auto_tune_results ("
+                 " id {id},"
+                 " auto_tune {ref} NOT NULL REFERENCES auto_tunes (id),"
+                 " position INTEGER NOT NULL,"
+                 " group_code TEXT NOT NULL,"
+                 " point INTEGER NOT NULL,"
+                 " frequency_mhz {real} NOT NULL,"
+                 " unit TEXT NOT NULL,"
+                 " start_value INTEGER NOT NULL,"
+                 " final_value INTEGER NOT NULL,"
+                 " reading {real},"
+                 " target {real} NOT NULL,"
+                 " lower_limit {real} NOT NULL,"
+                 " upper_limit {real} NOT NULL,"
+                 " verdict TEXT NOT NULL CHECK (verdict IN ('pass','fail','stopped','error')),"
+                 " steps INTEGER NOT NULL,"
+                 " readings TEXT NOT NULL DEFAULT '',"
+                 " UNIQUE (auto_tune, position))"},
+            };
         default:
-            return none;
+            return {};
     }
 }
+
+// The statements of one step for one back-end, their placeholders filled.
+QStringList schemaSql(int version, RecordsBackend backend) {
+    const bool server = backend == RecordsBackend::PostgreSQL;
+    QStringList out;
+    for (const SchemaStatement& s : schemaSteps(version)) {
+        if (s.only == Only::SQLite && server) continue;
+        if (s.only == Only::PostgreSQL && !server) continue;
+        QString sql = QString::fromUtf8(s.sql);
+        sql.replace(QLatin1String("{id}"), server ? QLatin1String("BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY")
+                                                  : QLatin1String("INTEGER PRIMARY KEY AUTOINCREMENT"));
+        sql.replace(QLatin1String("{ref}"), server ? QLatin1String("BIGINT") : QLatin1String("INTEGER"));
+        sql.replace(QLatin1String("{blob}"), server ? QLatin1String("BYTEA") : QLatin1String("BLOB"));
+        sql.replace(QLatin1String("{real}"), server ? QLatin1String("DOUBLE PRECISION") : QLatin1String("REAL"));
+        out << sql;
+    }
+    return out;
+}
+
+constexpr const char* kSnapshotColumns =
+    "SELECT id, taken_at, event, serial, machine_id, image, sha256, note, reply_checksum_ok,"
+    " original, uid, bench, operator_name, verified FROM snapshots";
 
 Snapshot readSnapshot(const QSqlQuery& q) {
     Snapshot s;
@@ -182,12 +291,18 @@ Snapshot readSnapshot(const QSqlQuery& q) {
     s.note = q.value(7).toString();
     if (!q.value(8).isNull()) s.replyChecksumOk = q.value(8).toInt() != 0;
     s.original = q.value(9).toInt() != 0;
+    s.uid = q.value(10).toString();
+    s.bench = q.value(11).toString();
+    s.operatorName = q.value(12).toString();
+    if (!q.value(13).isNull()) s.verified = q.value(13).toInt() != 0;
     return s;
 }
 
-constexpr const char* kSnapshotColumns =
-    "SELECT id, taken_at, event, serial, machine_id, image, sha256, note, reply_checksum_ok,"
-    " original FROM snapshots";
+QString driverMissing(RecordsBackend backend) {
+    return backend == RecordsBackend::PostgreSQL
+               ? QStringLiteral("the PostgreSQL driver of Qt is missing (Debian package libqt6sql6-psql)")
+               : QStringLiteral("the SQLite driver of Qt is missing (Debian package libqt6sql6-sqlite)");
+}
 
 }  // namespace
 
@@ -232,9 +347,39 @@ RadioIdentity RadioIdentity::of(const TuningImage& image) {
     return id;
 }
 
+NewSnapshot NewSnapshot::copyOf(const Snapshot& s) {
+    NewSnapshot n;
+    n.event = s.event;
+    n.image = s.image;
+    n.note = s.note;
+    n.replyChecksumOk = s.replyChecksumOk;
+    n.verified = s.verified;
+    n.bench = s.bench;
+    n.operatorName = s.operatorName;
+    n.uid = s.uid;
+    n.takenAt = s.takenAt;
+    return n;
+}
+
 QString ImageSha256(const TuningImage& image) {
     return QString::fromLatin1(
         QCryptographicHash::hash(imageBytes(image), QCryptographicHash::Sha256).toHex());
+}
+
+QString DefaultBench() { return QSysInfo::machineHostName(); }
+
+QString DefaultOperator() {
+    // The account this program runs as; the environment only when the
+    // password database has no entry for it.
+    std::vector<char> buffer(4096);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_name && *found->pw_name) {
+        return QString::fromLocal8Bit(found->pw_name);
+    }
+    const QString user = qEnvironmentVariable("USER");
+    return user.isEmpty() ? qEnvironmentVariable("LOGNAME") : user;
 }
 
 TuningRecords::TuningRecords()
@@ -268,12 +413,21 @@ void TuningRecords::close() {
     QSqlDatabase::removeDatabase(m_connection);
 }
 
+bool TuningRecords::open(const RecordsLocation& location, QString& error, QString& notice) {
+    if (!location.isServer()) return open(location.path, error, notice);
+    close();
+    m_location = location;
+    m_newerSchema = false;
+    if (openServer(false, error) && migrateServer(error)) return true;
+    close();
+    return false;
+}
+
 bool TuningRecords::open(const QString& path, QString& error, QString& notice) {
     close();
-    m_path = path;
-    if (!QSqlDatabase::isDriverAvailable(kDriver)) {
-        error = QStringLiteral(
-            "the SQLite driver of Qt is missing (Debian package libqt6sql6-sqlite)");
+    m_location = RecordsLocation::file(path);
+    if (!QSqlDatabase::isDriverAvailable(kSqliteDriver)) {
+        error = driverMissing(RecordsBackend::SQLite);
         return false;
     }
     if (path.isEmpty()) {
@@ -314,45 +468,110 @@ bool TuningRecords::open(const QString& path, QString& error, QString& notice) {
 }
 
 bool TuningRecords::openReadOnly(const QString& path, QString& error) {
+    return openReadOnly(RecordsLocation::file(path), error);
+}
+
+bool TuningRecords::openReadOnly(const RecordsLocation& location, QString& error) {
     close();
-    m_path = path;
-    if (!QSqlDatabase::isDriverAvailable(kDriver)) {
-        error = QStringLiteral(
-            "the SQLite driver of Qt is missing (Debian package libqt6sql6-sqlite)");
+    m_location = location;
+    if (location.isServer()) {
+        if (openServer(true, error) && checkVersion(error)) return true;
+        close();
+        return false;
+    }
+    const QString& path = location.path;
+    if (!QSqlDatabase::isDriverAvailable(kSqliteDriver)) {
+        error = driverMissing(RecordsBackend::SQLite);
         return false;
     }
     if (!QFileInfo(path).isFile()) {
         error = QStringLiteral("%1: no records there").arg(path);
         return false;
     }
-    QSqlDatabase db = QSqlDatabase::addDatabase(kDriver, m_connection);
-    db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
-    QSqlQuery q(db);
-    if (!db.open() || !q.exec("PRAGMA user_version") || !q.next()) {
-        error = QStringLiteral("%1: not readable as records (%2)")
-                    .arg(path, q.lastError().text().isEmpty() ? db.lastError().text()
-                                                             : q.lastError().text());
+    bool opened = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(kSqliteDriver, m_connection);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        opened = db.open();
+        if (!opened) {
+            error = QStringLiteral("%1: not readable as records (%2)").arg(path, db.lastError().text());
+        }
+    }
+    if (opened && checkVersion(error)) return true;
+    close();
+    return false;
+}
+
+bool TuningRecords::attach(const RecordsLocation& location, QString& error) {
+    close();
+    m_location = location;
+    if (location.isServer()) {
+        if (openServer(false, error) && checkVersion(error)) return true;
         close();
         return false;
     }
-    const int version = q.value(0).toInt();
-    q.finish();
-    if (version != kSchemaVersion) {
+    if (!QSqlDatabase::isDriverAvailable(kSqliteDriver)) {
+        error = driverMissing(RecordsBackend::SQLite);
+        return false;
+    }
+    if (!QFileInfo(location.path).isFile()) {
+        error = QStringLiteral("%1: no records there").arg(location.path);
+        return false;
+    }
+    if (openFile(error) && checkVersion(error)) return true;
+    close();
+    return false;
+}
+
+std::optional<int> TuningRecords::storedVersion(QString& error) const {
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (!m_location.isServer()) {
+        if (!q.exec("PRAGMA user_version") || !q.next()) {
+            error = q.lastError().text();
+            return std::nullopt;
+        }
+        return q.value(0).toInt();
+    }
+    if (!q.exec("SELECT to_regclass('records_schema') IS NOT NULL") || !q.next()) {
+        error = q.lastError().text();
+        return std::nullopt;
+    }
+    if (!q.value(0).toBool()) return 0;
+    if (!q.exec("SELECT max(version) FROM records_schema") || !q.next()) {
+        error = q.lastError().text();
+        return std::nullopt;
+    }
+    return q.value(0).toInt();
+}
+
+// The records are of this program's schema.
+bool TuningRecords::checkVersion(QString& error) {
+    QString why;
+    const auto version = storedVersion(why);
+    const QString where = m_location.display();
+    if (!version) {
+        error = QStringLiteral("%1: not readable as records (%2)").arg(where, why);
+        return false;
+    }
+    if (*version == 0 && m_location.isServer()) {
+        error = QStringLiteral("%1: no records there (no bench has stored any yet)").arg(where);
+        return false;
+    }
+    if (*version != kSchemaVersion) {
         error = QStringLiteral("%1: records of schema %2, this program reads schema %3 (open them "
                                "once in Corvane Tune to bring them up to date)")
-                    .arg(path)
-                    .arg(version)
+                    .arg(where)
+                    .arg(*version)
                     .arg(kSchemaVersion);
-        close();
         return false;
     }
     return true;
 }
 
 bool TuningRecords::openFile(QString& error) {
-    QSqlDatabase db = QSqlDatabase::addDatabase(kDriver, m_connection);
-    db.setDatabaseName(m_path);
+    QSqlDatabase db = QSqlDatabase::addDatabase(kSqliteDriver, m_connection);
+    db.setDatabaseName(m_location.path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open()) {
         error = db.lastError().text();
@@ -365,24 +584,39 @@ bool TuningRecords::openFile(QString& error) {
            execText(db, "PRAGMA foreign_keys=ON", error);
 }
 
+bool TuningRecords::openServer(bool readOnly, QString& error) {
+    if (!QSqlDatabase::isDriverAvailable(kServerDriver)) {
+        error = driverMissing(RecordsBackend::PostgreSQL);
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(kServerDriver, m_connection);
+    db.setHostName(m_location.host);
+    if (m_location.port > 0) db.setPort(m_location.port);
+    db.setDatabaseName(m_location.database);
+    db.setUserName(m_location.user);
+    db.setConnectOptions(QString::fromLatin1(kServerOptions));
+    if (!db.open()) {
+        error = QStringLiteral("%1: %2").arg(m_location.display(), db.lastError().text().simplified());
+        return false;
+    }
+    // The server's notices ("already exists, skipping") are no one's business here.
+    if (!execText(db, "SET client_min_messages = warning", error)) return false;
+    return !readOnly || execText(db, "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY", error);
+}
+
 bool TuningRecords::migrate(QString& error) {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    QSqlQuery q(db);
-    if (!q.exec("PRAGMA user_version") || !q.next()) {
-        error = q.lastError().text();
-        return false;
-    }
-    const int version = q.value(0).toInt();
-    q.finish();
-    if (version > kSchemaVersion) {
+    const auto version = storedVersion(error);
+    if (!version) return false;
+    if (*version > kSchemaVersion) {
         m_newerSchema = true;
-        error = QStringLiteral("the records were made by a newer version (schema %1)").arg(version);
+        error = QStringLiteral("the records were made by a newer version (schema %1)").arg(*version);
         return false;
     }
-    // Version 3 makes the snapshots table again; SQLite's procedure for that
+    // Version 4 makes the snapshots table again; SQLite's procedure for that
     // has foreign keys off, which only works outside a transaction, and
     // checks them before the commit.
-    const bool rebuild = version < 3;
+    const bool rebuild = *version < 4;
     if (rebuild && !execText(db, "PRAGMA foreign_keys=OFF", error)) return false;
     struct KeysBackOn {
         QSqlDatabase& db;
@@ -391,18 +625,18 @@ bool TuningRecords::migrate(QString& error) {
             if (on) QSqlQuery(db).exec("PRAGMA foreign_keys=ON");
         }
     } keysBackOn{db, rebuild};
-    for (int v = version + 1; v <= kSchemaVersion; ++v) {
+    for (int v = *version + 1; v <= kSchemaVersion; ++v) {
         if (!db.transaction()) {
             error = db.lastError().text();
             return false;
         }
-        for (const QString& sql : schemaSteps(v)) {
+        for (const QString& sql : schemaSql(v, RecordsBackend::SQLite)) {
             if (!execText(db, sql, error)) {
                 db.rollback();
                 return false;
             }
         }
-        if (v == 3) {
+        if (v == 4) {
             QSqlQuery check(db);
             if (!check.exec("PRAGMA foreign_key_check") || check.next()) {
                 error = check.lastError().text().isEmpty()
@@ -422,7 +656,59 @@ bool TuningRecords::migrate(QString& error) {
     return true;
 }
 
+// The shared schema made or brought up to date in one transaction, under an
+// advisory lock: the first bench makes it, one starting at the same moment
+// waits and then finds it made.
+bool TuningRecords::migrateServer(QString& error) {
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.transaction()) {
+        error = db.lastError().text();
+        return false;
+    }
+    const auto fail = [&] {
+        db.rollback();
+        return false;
+    };
+    QSqlQuery lock(db);
+    lock.prepare("SELECT pg_advisory_xact_lock(?)");
+    lock.addBindValue(kSchemaLockKey);
+    if (!exec(lock, error)) return fail();
+    lock.finish();
+    const auto version = storedVersion(error);
+    if (!version) return fail();
+    if (*version > kSchemaVersion) {
+        m_newerSchema = true;
+        error = QStringLiteral("%1: the records were made by a newer version (schema %2)")
+                    .arg(m_location.display())
+                    .arg(*version);
+        return fail();
+    }
+    if (*version == 0 &&
+        !(execText(db, "CREATE TABLE IF NOT EXISTS records_schema (version INTEGER NOT NULL)", error) &&
+          execText(db, "DELETE FROM records_schema", error) &&
+          execText(db, "INSERT INTO records_schema (version) VALUES (0)", error))) {
+        return fail();
+    }
+    for (int v = *version + 1; v <= kSchemaVersion; ++v) {
+        for (const QString& sql : schemaSql(v, RecordsBackend::PostgreSQL)) {
+            if (!execText(db, sql, error)) return fail();
+        }
+    }
+    if (*version < kSchemaVersion) {
+        QSqlQuery set(db);
+        set.prepare("UPDATE records_schema SET version = ?");
+        set.addBindValue(kSchemaVersion);
+        if (!exec(set, error)) return fail();
+    }
+    if (!db.commit()) {
+        error = db.lastError().text();
+        return fail();
+    }
+    return true;
+}
+
 bool TuningRecords::integrityOk(QString& error) const {
+    if (m_location.isServer()) return true;  // the server checks its own pages
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     if (!q.exec("PRAGMA integrity_check") || !q.next()) {
         error = q.lastError().text();
@@ -437,13 +723,23 @@ bool TuningRecords::integrityOk(QString& error) const {
 std::optional<qint64> TuningRecords::store(SnapshotEvent event, const TuningImage& image,
                                            const QString& note,
                                            std::optional<bool> replyChecksumOk, QString& error) {
+    NewSnapshot s;
+    s.event = event;
+    s.image = image;
+    s.note = note;
+    s.replyChecksumOk = replyChecksumOk;
+    return store(s, error);
+}
+
+std::optional<qint64> TuningRecords::store(const NewSnapshot& s, QString& error) {
     if (!isOpen()) {
         error = QStringLiteral("the records are not open");
         return std::nullopt;
     }
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    const RadioIdentity who = RadioIdentity::of(image);
-    const QString at = nowUtc();
+    const RadioIdentity who = RadioIdentity::of(s.image);
+    const QString uid = s.uid.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : s.uid;
+    const QString at = s.takenAt.isEmpty() ? nowUtc() : s.takenAt;
     if (!db.transaction()) {
         error = db.lastError().text();
         return std::nullopt;
@@ -457,57 +753,90 @@ std::optional<qint64> TuningRecords::store(SnapshotEvent event, const TuningImag
 
     QSqlQuery insert(db);
     insert.prepare(
-        "INSERT INTO snapshots (taken_at, event, serial, machine_id, image, sha256, note,"
-        " reply_checksum_ok) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-    insert.addBindValue(at);
-    insert.addBindValue(EventName(event));
-    insert.addBindValue(text(who.serial));
-    insert.addBindValue(text(who.machineId));
-    insert.addBindValue(imageBytes(image));
-    insert.addBindValue(ImageSha256(image));
-    insert.addBindValue(text(note));
-    insert.addBindValue(replyChecksumOk ? QVariant(*replyChecksumOk ? 1 : 0) : QVariant());
+        "INSERT INTO snapshots (uid, taken_at, event, serial, machine_id, image, sha256, note,"
+        " reply_checksum_ok, verified, bench, operator_name)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+        " ON CONFLICT (uid) DO NOTHING RETURNING id");
+    for (const QVariant& v :
+         {QVariant(uid), QVariant(at), QVariant(EventName(s.event)), text(who.serial),
+          text(who.machineId), QVariant(imageBytes(s.image)), QVariant(ImageSha256(s.image)),
+          text(s.note), flag(s.replyChecksumOk), flag(s.verified),
+          text(s.bench.isEmpty() ? DefaultBench() : s.bench),
+          text(s.operatorName.isEmpty() ? DefaultOperator() : s.operatorName)}) {
+        insert.addBindValue(v);
+    }
     if (!insert.exec()) return fail(insert);
-    const qint64 id = insert.lastInsertId().toLongLong();
-
-    if (fromRadio(event)) {
+    if (!insert.next()) {
+        // Stored before (a resend): nothing changes, its number is returned.
+        insert.finish();
         QSqlQuery find(db);
-        find.prepare("SELECT id FROM radios WHERE serial = ? AND machine_id = ?");
-        find.addBindValue(text(who.serial));
-        find.addBindValue(text(who.machineId));
-        if (!find.exec()) return fail(find);
-        QSqlQuery change(db);
-        if (find.next()) {
-            const qint64 radio = find.value(0).toLongLong();
-            find.finish();
-            change.prepare(
-                "UPDATE radios SET last_seen = ?, model = ?, frequency_range = ?,"
-                " software_version = ?, software_date = ? WHERE id = ?");
-            change.addBindValue(at);
-            change.addBindValue(text(who.model));
-            change.addBindValue(text(who.frequencyRange));
-            change.addBindValue(text(who.softwareVersion));
-            change.addBindValue(text(who.softwareDate));
-            change.addBindValue(radio);
-            if (!change.exec()) return fail(change);
-        } else {
-            find.finish();
-            change.prepare(
-                "INSERT INTO radios (serial, machine_id, model, frequency_range,"
-                " software_version, software_date, first_seen, last_seen, original_snapshot)"
-                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-            for (const QVariant& v :
-                 {text(who.serial), text(who.machineId), text(who.model),
-                  text(who.frequencyRange), text(who.softwareVersion), text(who.softwareDate),
-                  QVariant(at), QVariant(at), QVariant(id)}) {
-                change.addBindValue(v);
-            }
-            if (!change.exec()) return fail(change);
-            QSqlQuery mark(db);
-            mark.prepare("UPDATE snapshots SET original = 1 WHERE id = ?");
-            mark.addBindValue(id);
-            if (!mark.exec()) return fail(mark);
+        find.prepare("SELECT id FROM snapshots WHERE uid = ?");
+        find.addBindValue(uid);
+        if (!find.exec() || !find.next()) return fail(find);
+        const qint64 id = find.value(0).toLongLong();
+        find.finish();
+        if (!db.commit()) {
+            error = db.lastError().text();
+            db.rollback();
+            return std::nullopt;
         }
+        return id;
+    }
+    const qint64 id = insert.value(0).toLongLong();
+    insert.finish();
+
+    if (fromRadio(s.event)) {
+        // The radio's first snapshot here makes its row; two benches seeing a
+        // new radio at once make one row between them.
+        QSqlQuery add(db);
+        add.prepare(
+            "INSERT INTO radios (serial, machine_id, model, frequency_range, software_version,"
+            " software_date, first_seen, last_seen, original_snapshot)"
+            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"
+            " ON CONFLICT (serial, machine_id) DO NOTHING RETURNING id");
+        for (const QVariant& v :
+             {text(who.serial), text(who.machineId), text(who.model), text(who.frequencyRange),
+              text(who.softwareVersion), text(who.softwareDate), QVariant(at), QVariant(at),
+              QVariant(id)}) {
+            add.addBindValue(v);
+        }
+        if (!add.exec()) return fail(add);
+        const bool first = add.next();
+        add.finish();
+        QSqlQuery change(db);
+        if (first) {
+            change.prepare("UPDATE snapshots SET original = 1 WHERE id = ?");
+            change.addBindValue(id);
+        } else {
+            // A snapshot sent on later may be older than what is here: the
+            // identity follows the newest, the dates widen.
+            change.prepare(
+                "UPDATE radios SET"
+                " model = CASE WHEN ? >= last_seen THEN ? ELSE model END,"
+                " frequency_range = CASE WHEN ? >= last_seen THEN ? ELSE frequency_range END,"
+                " software_version = CASE WHEN ? >= last_seen THEN ? ELSE software_version END,"
+                " software_date = CASE WHEN ? >= last_seen THEN ? ELSE software_date END,"
+                " first_seen = CASE WHEN ? < first_seen THEN ? ELSE first_seen END,"
+                " last_seen = CASE WHEN ? > last_seen THEN ? ELSE last_seen END"
+                " WHERE serial = ? AND machine_id = ?");
+            for (const QString& value : {who.model, who.frequencyRange, who.softwareVersion,
+                                         who.softwareDate, at, at}) {
+                change.addBindValue(at);
+                change.addBindValue(text(value));
+            }
+            change.addBindValue(text(who.serial));
+            change.addBindValue(text(who.machineId));
+        }
+        if (!change.exec()) return fail(change);
+    }
+    if (m_queueForServer) {
+        QSqlQuery queue(db);
+        queue.prepare(
+            "INSERT INTO outbox (uid, kind, queued_at) VALUES (?, 'snapshot', ?)"
+            " ON CONFLICT (uid) DO NOTHING");
+        queue.addBindValue(uid);
+        queue.addBindValue(nowUtc());
+        if (!queue.exec()) return fail(queue);
     }
     if (!db.commit()) {
         error = db.lastError().text();
@@ -515,6 +844,33 @@ std::optional<qint64> TuningRecords::store(SnapshotEvent event, const TuningImag
         return std::nullopt;
     }
     return id;
+}
+
+std::vector<QString> TuningRecords::queued(QString& error) const {
+    std::vector<QString> out;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (!q.exec("SELECT uid FROM outbox WHERE kind = 'snapshot' ORDER BY queued_at, uid")) {
+        error = q.lastError().text();
+        return out;
+    }
+    while (q.next()) out.push_back(q.value(0).toString());
+    return out;
+}
+
+std::optional<int> TuningRecords::queuedCount(QString& error) const {
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (!q.exec("SELECT count(*) FROM outbox") || !q.next()) {
+        error = q.lastError().text();
+        return std::nullopt;
+    }
+    return q.value(0).toInt();
+}
+
+bool TuningRecords::dequeue(const QString& uid, QString& error) {
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare("DELETE FROM outbox WHERE uid = ?");
+    q.addBindValue(uid);
+    return exec(q, error);
 }
 
 std::vector<RadioRecord> TuningRecords::radios(QString& error) const {
@@ -571,6 +927,43 @@ std::optional<Snapshot> TuningRecords::snapshot(qint64 id, QString& error) const
     return readSnapshot(q);
 }
 
+std::optional<Snapshot> TuningRecords::snapshotByUid(const QString& uid, QString& error) const {
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QString(kSnapshotColumns) + " WHERE uid = ?");
+    q.addBindValue(uid);
+    if (!exec(q, error)) return std::nullopt;
+    if (!q.next()) {
+        error = QStringLiteral("no snapshot %1").arg(uid);
+        return std::nullopt;
+    }
+    return readSnapshot(q);
+}
+
+std::vector<Snapshot> TuningRecords::radioSnapshots(QString& error) const {
+    std::vector<Snapshot> out;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.setForwardOnly(true);
+    if (!q.exec("SELECT id, taken_at, event, serial, machine_id, bench, operator_name, verified"
+                " FROM snapshots WHERE event IN ('read','before-write','after-write')"
+                " ORDER BY taken_at, id")) {
+        error = q.lastError().text();
+        return out;
+    }
+    while (q.next()) {
+        Snapshot s;
+        s.id = q.value(0).toLongLong();
+        s.takenAt = q.value(1).toString();
+        s.event = EventFromName(q.value(2).toString()).value_or(SnapshotEvent::Read);
+        s.serial = q.value(3).toString();
+        s.machineId = q.value(4).toString();
+        s.bench = q.value(5).toString();
+        s.operatorName = q.value(6).toString();
+        if (!q.value(7).isNull()) s.verified = q.value(7).toInt() != 0;
+        out.push_back(s);
+    }
+    return out;
+}
+
 std::optional<qint64> TuningRecords::storeAutoTune(const AutoTuneRecord& run, QString& error) {
     if (!isOpen()) {
         error = QStringLiteral("the records are not open");
@@ -590,15 +983,16 @@ std::optional<qint64> TuningRecords::storeAutoTune(const AutoTuneRecord& run, QS
     QSqlQuery insert(db);
     insert.prepare(
         "INSERT INTO auto_tunes (started_at, finished_at, serial, machine_id, instrument, profile,"
-        " outcome, message, snapshot_before) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        " outcome, message, snapshot_before) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
     for (const QVariant& v :
          {text(run.startedAt), text(run.finishedAt), text(run.serial), text(run.machineId),
           text(run.instrument), text(run.profile), text(run.outcome), text(run.message),
-          run.snapshotBefore > 0 ? QVariant(run.snapshotBefore) : QVariant()}) {
+          run.snapshotBefore > 0 ? QVariant(run.snapshotBefore) : QVariant(QMetaType(QMetaType::LongLong))}) {
         insert.addBindValue(v);
     }
-    if (!insert.exec()) return fail(insert);
-    const qint64 id = insert.lastInsertId().toLongLong();
+    if (!insert.exec() || !insert.next()) return fail(insert);
+    const qint64 id = insert.value(0).toLongLong();
+    insert.finish();
     QSqlQuery row(db);
     row.prepare(
         "INSERT INTO auto_tune_results (auto_tune, position, group_code, point, frequency_mhz,"
@@ -609,7 +1003,7 @@ std::optional<qint64> TuningRecords::storeAutoTune(const AutoTuneRecord& run, QS
         for (const QVariant& v :
              {QVariant(id), QVariant(position++), text(r.group), QVariant(r.point),
               QVariant(r.frequencyMhz), text(r.unit), QVariant(r.startValue),
-              QVariant(r.finalValue), r.reading ? QVariant(*r.reading) : QVariant(),
+              QVariant(r.finalValue), r.reading ? QVariant(*r.reading) : QVariant(QMetaType(QMetaType::Double)),
               QVariant(r.target), QVariant(r.lower), QVariant(r.upper), text(r.verdict),
               QVariant(r.steps), text(r.readings)}) {
             row.addBindValue(v);

@@ -8,6 +8,7 @@
 
 #include "model/tuning_image.h"
 #include "records/auto_tune_record.h"
+#include "records/records_location.h"
 
 namespace corvane {
 
@@ -42,7 +43,8 @@ struct RadioIdentity {
 };
 
 struct Snapshot {
-    qint64 id = 0;
+    qint64 id = 0;  // the number in these records (another database numbers it otherwise)
+    QString uid;    // made by the bench that took it; the same in every database
     QString takenAt;  // UTC, ISO 8601
     SnapshotEvent event = SnapshotEvent::Read;
     QString serial;
@@ -51,7 +53,27 @@ struct Snapshot {
     QString sha256;
     QString note;
     std::optional<bool> replyChecksumOk;  // reads only: whether the reply's checksum held
-    bool original = false;                // the first snapshot of its radio
+    std::optional<bool> verified;         // after a write: whether the radio held what was written
+    bool original = false;                // the first snapshot of its radio in these records
+    QString bench;                        // the computer that took it (its host name)
+    QString operatorName;                 // who was at that bench
+};
+
+// A snapshot to store. Left empty, the bench, the operator, the unique id and
+// the time are this computer's, this login's, a new one and now; a snapshot
+// sent on from another database keeps all four.
+struct NewSnapshot {
+    SnapshotEvent event = SnapshotEvent::Read;
+    TuningImage image;
+    QString note;
+    std::optional<bool> replyChecksumOk;
+    std::optional<bool> verified;
+    QString bench;
+    QString operatorName;
+    QString uid;
+    QString takenAt;
+    // The same snapshot, to be stored in another database.
+    static NewSnapshot copyOf(const Snapshot& snapshot);
 };
 
 struct RadioRecord {
@@ -62,14 +84,26 @@ struct RadioRecord {
     qint64 originalSnapshot = 0;
 };
 
+// This computer's name as the records keep it for the bench.
+QString DefaultBench();
+// The login name of this session.
+QString DefaultOperator();
+
 // The tuning records: every image read from a radio, written to it, opened,
-// saved or left at close, in an SQLite file. Each snapshot is stored in one
-// transaction; the first snapshot read from a radio (by serial number and
-// machine identification) is its original, which the program never deletes.
+// saved or left at close, in an SQLite file or a PostgreSQL database that
+// every bench shares. Each snapshot is stored in one transaction; the first
+// snapshot read from a radio (by serial number and machine identification) is
+// its original, which the program never deletes. Each snapshot carries a
+// unique id made where it was taken, so storing it twice keeps it once.
 // Failures are reported, never thrown: the records must not stop the tuning.
+//
+// The schema is one for both back-ends and is made and upgraded by the
+// program, one step per version (see schemaSteps in the .cpp); a database
+// keeps its version (SQLite: PRAGMA user_version; PostgreSQL: the table
+// records_schema).
 class TuningRecords {
 public:
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = 4;
 
     TuningRecords();
     ~TuningRecords();
@@ -86,21 +120,46 @@ public:
     // records can be kept at all (no SQLite driver, no folder), with the
     // reason in `error`.
     bool open(const QString& path, QString& error, QString& notice);
+    // Opens a file as above, or connects to a server and makes or upgrades
+    // its schema (under a lock, so that benches starting together take turns).
+    bool open(const RecordsLocation& location, QString& error, QString& notice);
     // Opens existing records only to read them: nothing is created, upgraded
     // or moved. False with the reason when they cannot be read.
     bool openReadOnly(const QString& path, QString& error);
+    bool openReadOnly(const RecordsLocation& location, QString& error);
+    // Opens existing records of this schema to read and write them, making,
+    // upgrading and moving nothing (for a second connection to records that
+    // another one has opened).
+    bool attach(const RecordsLocation& location, QString& error);
     bool isOpen() const;
     void close();
-    QString path() const { return m_path; }
+    QString path() const { return m_location.path; }
+    const RecordsLocation& location() const { return m_location; }
 
-    // Stores one snapshot; its id, or nothing with the reason in `error`.
+    // Stores one snapshot; its id, or nothing with the reason in `error`. A
+    // snapshot whose unique id is here already is not stored again: the id
+    // it has is returned.
+    std::optional<qint64> store(const NewSnapshot& snapshot, QString& error);
     std::optional<qint64> store(SnapshotEvent event, const TuningImage& image, const QString& note,
                                 std::optional<bool> replyChecksumOk, QString& error);
+
+    // With this on, each snapshot stored is also queued, in its transaction,
+    // to be sent on to the shared server (see BenchRecords).
+    void setQueueForServer(bool on) { m_queueForServer = on; }
+    // The unique ids waiting to be sent on, oldest first.
+    std::vector<QString> queued(QString& error) const;
+    std::optional<int> queuedCount(QString& error) const;
+    // Takes a snapshot off the queue once the server holds it.
+    bool dequeue(const QString& uid, QString& error);
 
     std::vector<RadioRecord> radios(QString& error) const;
     // Snapshots, newest first: of one radio, or every snapshot when radioId is 0.
     std::vector<Snapshot> snapshots(qint64 radioId, QString& error) const;
     std::optional<Snapshot> snapshot(qint64 id, QString& error) const;
+    std::optional<Snapshot> snapshotByUid(const QString& uid, QString& error) const;
+    // Every snapshot read from or written to a radio, oldest first, without
+    // its image: what the line figures are made of.
+    std::vector<Snapshot> radioSnapshots(QString& error) const;
     // Stores one auto-tune with its results in one transaction; its id, or
     // nothing with the reason in `error`.
     std::optional<qint64> storeAutoTune(const AutoTuneRecord& run, QString& error);
@@ -110,15 +169,20 @@ public:
                                           QString& error) const;
     std::optional<AutoTuneRecord> autoTune(qint64 id, QString& error) const;
 
-    // PRAGMA integrity_check said "ok".
+    // SQLite: PRAGMA integrity_check said "ok"; a server keeps its own.
     bool integrityOk(QString& error) const;
 
 private:
     bool openFile(QString& error);
+    bool openServer(bool readOnly, QString& error);
     bool migrate(QString& error);
+    bool migrateServer(QString& error);
+    bool checkVersion(QString& error);
+    std::optional<int> storedVersion(QString& error) const;
     QString m_connection;
-    QString m_path;
+    RecordsLocation m_location;
     bool m_newerSchema = false;
+    bool m_queueForServer = false;
 };
 
 // Hex of the image's SHA-256.

@@ -1,5 +1,7 @@
 #include "text/texts.h"
 
+#include "text/exchange_texts.h"
+
 namespace corvane {
 
 namespace {
@@ -72,6 +74,9 @@ std::optional<std::string_view> MenuCaptionText(std::string_view name, std::uint
     for (const auto& own : kOwnMenuCaptions) {
         if (own.name == name) return Pick(own.text, languageId);
     }
+    for (const auto& own : kExchangeMenuCaptions) {
+        if (own.name == name) return Pick(own.text, languageId);
+    }
     if (auto base = FindMenuCaption(name)) return ResString(*base, languageId);
     return std::nullopt;
 }
@@ -102,6 +107,24 @@ const TextPair* FindPortDialogCaption(std::string_view element) {
         if (row.element == element) return &row.text;
     }
     return nullptr;
+}
+
+std::string FillText(std::string_view text, std::initializer_list<std::string_view> args) {
+    std::string out;
+    out.reserve(text.size() + 32);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
+            const auto n = static_cast<std::size_t>(text[i + 1] - '1');
+            if (n < args.size()) {
+                out += *(args.begin() + n);
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
 }
 
 std::string AboutCaption(std::uint8_t languageId) {

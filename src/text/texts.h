@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -172,13 +173,16 @@ struct OwnMenuCaption {
     std::string_view name;
     TextPair text;
 };
-inline constexpr std::array<OwnMenuCaption, 8> kOwnMenuCaptions{{
+inline constexpr std::array<OwnMenuCaption, 11> kOwnMenuCaptions{{
     {"mnuEdit", {"编辑(&E)", "&Edit"}},
     {"mnuEditUndo", {"撤销(&U)", "&Undo"}},
     {"mnuEditRedo", {"重做(&R)", "&Redo"}},
     {"mnuFileHistory", {"历史记录(&H)...", "&History..."}},
+    {"mnuFileOperator", {"操作员(&P)...", "O&perator..."}},
     {"mnuSafetyBackup", {"写入前备份(&B)", "&Back up before writing"}},
     {"mnuSafetyVerify", {"写入后校验(&V)", "&Verify after writing"}},
+    {"mnuView", {"视图(&V)", "&View"}},
+    {"mnuViewTraffic", {"通信监视(&T)", "&Traffic Monitor"}},
     {"mnuTools", {"工具(&T)", "&Tools"}},
     {"mnuToolsAutoTune", {"自动调试(&A)...", "&Auto-Tune..."}},
 }};
@@ -341,6 +345,45 @@ inline constexpr TextPair kRecordsDamaged{"记录文件已损坏：原文件另�
                                           "The records file was damaged: it is kept as %1, and a "
                                           "new one was started."};
 
+// ---- The records server every bench shares ----
+
+// The status-bar field of the records while the settings name a server; %1 the server.
+inline constexpr TextPair kRecordsServerConnecting{"记录服务器 %1：正在连接…",
+                                                   "Records server %1: connecting..."};
+inline constexpr TextPair kRecordsServerShared{"记录：共享于 %1", "Records: shared on %1"};
+// %2 how many snapshots kept on the bench went to the server once it was back.
+inline constexpr TextPair kRecordsServerBack{
+    "记录：共享于 %1；服务器恢复后已发送本机保存的快照：%2 个",
+    "Records: shared on %1; sent once it was back, of those kept on this bench: %2"};
+// %2 how many snapshots are kept on the bench.
+inline constexpr TextPair kRecordsServerAway{
+    "记录服务器 %1 无法连接；保存在本机、待其恢复后发送的快照：%2 个（调试照常进行）",
+    "Records server %1 cannot be reached; kept on this bench until it is back: %2 (tuning "
+    "goes on)"};
+// %2 how many the server did not take, %3 the server's reason.
+inline constexpr TextPair kRecordsServerRefused{
+    "记录：共享于 %1；服务器未接受、保存在本机的快照：%2 个（%3）",
+    "Records: shared on %1; not taken by the server, kept on this bench: %2 (%3)"};
+// The field's tooltip: %1 why the server was not reached.
+inline constexpr TextPair kRecordsServerReason{"原因：%1", "Reason: %1"};
+// The [Records] group cannot be used: %1 why.
+inline constexpr TextPair kRecordsServerSettings{"不使用共享记录：%1（记录保存在本机）",
+                                                 "The shared records are not used: %1 (the "
+                                                 "records are kept on this bench)"};
+inline constexpr TextPair kRecordsServerPassword{
+    "设置文件 [Records] 组中的密码未被使用：请删除它，并把密码写入 ~/.pgpass（权限 0600）。",
+    "The password in the settings file's [Records] group is not used: remove it and put the "
+    "password in ~/.pgpass (mode 0600)."};
+
+// ---- The operator of a shift ----
+
+inline constexpr TextPair kOperatorTitle{"操作员", "Operator"};
+// %1 the login name.
+inline constexpr TextPair kOperatorLabel{"本班操作员姓名（留空则使用登录名 %1）：",
+                                         "Operator of this shift (empty: the login name %1):"};
+inline constexpr TextPair kOperatorSet{"操作员：%1（记录在此后的每个快照中）",
+                                       "Operator: %1 (kept with every snapshot from now on)"};
+
 // ---- The history window ----
 
 inline constexpr TextPair kHistoryTitle{"历史记录", "History"};
@@ -353,15 +396,24 @@ inline constexpr std::array<TextPair, 6> kHistoryRadioColumns{{
     {"首次", "First seen"},
     {"最近", "Last seen"},
 }};
-inline constexpr std::array<TextPair, 7> kHistorySnapshotColumns{{
+inline constexpr std::array<TextPair, 9> kHistorySnapshotColumns{{
     {"编号", "No."},
     {"时间 (UTC)", "Time (UTC)"},
     {"事件", "Event"},
     {"序列号", "Serial number"},
     {"SHA-256", "SHA-256"},
     {"回复校验", "Reply checksum"},
+    {"工位", "Bench"},
+    {"操作员", "Operator"},
     {"备注", "Note"},
 }};
+// Where the records shown come from: %1 the server, or the file.
+inline constexpr TextPair kHistoryWhereServer{"共享记录：%1", "Shared records: %1"};
+inline constexpr TextPair kHistoryWhereFile{"本机记录：%1", "This bench's records: %1"};
+// %1 why the server was not reached; %2 the bench's file.
+inline constexpr TextPair kHistoryServerAway{
+    "记录服务器无法连接（%1）。此处只显示本机的记录：%2",
+    "The records server cannot be reached (%1). Shown here are this bench's own records: %2"};
 inline constexpr TextPair kHistoryOriginal{"原始", "original"};
 inline constexpr TextPair kHistoryChecksumOk{"正确", "ok"};
 inline constexpr TextPair kHistoryChecksumBad{"错误", "failed"};
@@ -397,6 +449,156 @@ inline constexpr TextPair kIdentityTitle{"电台信息", "Radio"};
 inline constexpr TextPair kBandCheckMessage{"频段错误,请重新设置",
                                             "Frequency is wrong\xEF\xBC\x8C"
                                             "Please reset."};
+
+// ---- The link on show: frames, traffic monitor, status bar, connection check ----
+// A %1, %2 ... in a text takes a value through FillText.
+
+// Words of the frame descriptions ("TuneGGL point 3: ...", "reply to read: 198
+// bytes"); the virtual radio prints them in English.
+inline constexpr TextPair kFrameRead{"读取", "read"};
+inline constexpr TextPair kFrameWrite{"写入", "write"};
+inline constexpr TextPair kFrameCalibrate{"校准", "calibrate"};
+inline constexpr TextPair kFramePoint{"频点", "point"};
+inline constexpr TextPair kFrameSelector{"选择", "selector"};
+inline constexpr TextPair kFrameTx{"发射", "tx"};
+inline constexpr TextPair kFrameRx{"接收", "rx"};
+inline constexpr TextPair kFrameOffset{"偏移", "offset"};
+inline constexpr TextPair kFrameBytes{"%1 字节", "%1 bytes"};
+inline constexpr TextPair kFrameReplyTo{"%1的应答", "reply to %1"};
+inline constexpr TextPair kFrameExpected{"（应为 %1 字节）", " (%1 expected)"};
+inline constexpr TextPair kFrameUnknownCommand{"未知命令 %1", "unknown command %1"};
+inline constexpr TextPair kFrameNotAFrame{"不是帧（首字节 %1）", "not a frame (starts %1)"};
+
+// The traffic monitor.
+inline constexpr TextPair kTrafficTitle{"通信监视", "Traffic Monitor"};
+inline constexpr std::array<TextPair, 7> kTrafficColumns{{
+    {"时间(毫秒)", "Time (ms)"},
+    {"时刻", "Clock"},
+    {"方向", "Direction"},
+    {"命令", "Command"},
+    {"长度", "Length"},
+    {"校验和", "Checksum"},
+    {"字节", "Bytes"},
+}};
+inline constexpr TextPair kTrafficSent{"发送", "sent"};
+inline constexpr TextPair kTrafficReceived{"接收", "received"};
+inline constexpr TextPair kTrafficDropped{"丢弃", "dropped"};
+inline constexpr TextPair kChecksumValid{"正确", "ok"};
+inline constexpr TextPair kChecksumInvalid{"错误", "bad"};
+inline constexpr TextPair kTrafficCopy{"复制(&C)", "&Copy"};
+inline constexpr TextPair kTrafficSave{"另存为文本(&S)...", "&Save as Text..."};
+inline constexpr TextPair kTrafficClear{"清除(&L)", "C&lear"};
+inline constexpr TextPair kTrafficFileFilter{"文本文件 (*.txt)", "Text Files (*.txt)"};
+// First lines of a saved log: the program and version, when, the port.
+inline constexpr TextPair kTrafficLogHeader{"%1 通信记录，保存于 %2", "%1 traffic log, saved %2"};
+inline constexpr TextPair kTrafficLogPort{"端口：%1", "Port: %1"};
+inline constexpr TextPair kTrafficLogEntries{"%1 条记录（最多保留最新的 %2 条）",
+                                             "%1 entries (the newest %2 are kept)"};
+inline constexpr TextPair kTrafficSaveFailed{"无法保存 %1：%2", "Cannot save %1: %2"};
+
+// The status bar.
+inline constexpr TextPair kStatusNoDevice{"无此设备", "no such device"};
+inline constexpr TextPair kStatusIdle{"空闲", "Idle"};
+inline constexpr TextPair kRunRead{"读取", "Read"};
+inline constexpr TextPair kRunWrite{"写入", "Write"};
+inline constexpr TextPair kRunLive{"实时调整", "Live tuning"};
+inline constexpr TextPair kRunCalibration{"校准", "Calibration"};
+// %1: one of the four runs above.
+inline constexpr TextPair kStatusSending{"%1：正在发送", "%1: sending"};
+inline constexpr TextPair kStatusSent{"%1：已发送", "%1: sent"};
+inline constexpr TextPair kStatusWaiting{"%1：等待电台应答", "%1: waiting for the radio"};
+inline constexpr TextPair kStatusResent{"%1：等待电台应答，已重发 %2/7 次",
+                                        "%1: waiting for the radio, re-sent %2 of 7"};
+inline constexpr TextPair kStatusAsking{"%1：询问重试或取消", "%1: asking Retry or Cancel"};
+inline constexpr TextPair kStatusCompleting{"%1：完成", "%1: completed"};
+// The progress bar: bytes received of expected, the attempt of eight.
+inline constexpr TextPair kStatusProgress{"%1/%2 字节，第 %3/8 次", "%1 of %2 bytes, attempt %3 of 8"};
+// The last result; %1 is the time.
+inline constexpr TextPair kResultRead{"读取完成 %1", "Read %1"};
+inline constexpr TextPair kResultWritten{"写入完成 %1", "Written %1"};
+inline constexpr TextPair kResultReadCancelled{"读取已取消 %1", "Read cancelled %1"};
+inline constexpr TextPair kResultWriteCancelled{"写入已取消 %1", "Write cancelled %1"};
+inline constexpr TextPair kResultCalibrationAnswered{"校准已应答 %1", "Calibration answered %1"};
+inline constexpr TextPair kResultCalibrationNoAnswer{"校准：电台无应答 %1",
+                                                     "Calibration: no answer from the radio %1"};
+inline constexpr TextPair kResultCalibrationInvalid{"校准：电台应答无效 %1",
+                                                    "Calibration: no valid answer from the radio %1"};
+inline constexpr TextPair kResultOpenFailed{"无法打开 %1 %2", "Cannot open %1 %2"};  // %1 the port
+inline constexpr TextPair kResultSaved{"已保存 %1 %2", "Saved %1 %2"};  // %1 the path
+inline constexpr TextPair kResultTrafficSaved{"通信记录已保存到 %1 %2", "Traffic log saved to %1 %2"};
+
+// The Retry or Cancel question's buttons, and OK of the message boxes.
+inline constexpr TextPair kButtonRetry{"重试", "Retry"};
+inline constexpr TextPair kButtonCancel{"取消", "Cancel"};
+inline constexpr TextPair kButtonOk{"确定", "OK"};
+
+// What the connection check found. %1 the device, %2 a group, %3 the device's
+// mode ("crw-rw----"), %4 the user, %5 the owner; %6 a list.
+inline constexpr TextPair kCheckVanished{
+    "设备 %1 已不存在：电缆被拔出或适配器已重启。请重新插好，然后在“设备 > 通信端口”中选择端口。",
+    "The device %1 is not there any more: the cable was pulled out or the adapter restarted. "
+    "Plug it in again, then choose the port under Device > Communication Port."};
+inline constexpr TextPair kCheckHeldBy{"%1 正被 %2（PID %3）占用：请关闭该程序，然后重试。",
+                                       "%1 is held open by %2 (PID %3): close that program, then retry."};
+inline constexpr TextPair kCheckJoinGroup{
+    "%1 属于组 %2（%3），而用户 %4 不在该组中。加入该组：sudo usermod -aG %2 %4，然后注销并重新登录。",
+    "%1 belongs to the group %2 (%3), and the user %4 is not in it. Join it with "
+    "sudo usermod -aG %2 %4, then log out and in again."};
+inline constexpr TextPair kCheckGroupNotYet{
+    "用户 %4 已在组 %2 中，但本次登录早于加入该组：请注销并重新登录（或重启计算机）。",
+    "The user %4 is in the group %2, but this session began before that: log out and in "
+    "again (or restart the computer)."};
+inline constexpr TextPair kCheckNoGroupAccess{
+    "%1（%3，属主 %5，组 %2）既不允许其组也不允许用户 %4 读写。",
+    "%1 (%3, owner %5, group %2) lets neither its group nor the user %4 read and write it."};
+inline constexpr TextPair kCheckAclGrants{"%1 的访问控制列表授权给：%6。",
+                                          "An access list on %1 grants: %6."};
+inline constexpr TextPair kCheckAclNotYou{
+    "该列表通常授权给坐在这台计算机前登录的用户；用户 %4 不在其中。",
+    "Such a list is usually given to the user logged in at this computer's desk; the user %4 "
+    "is not among them."};
+inline constexpr TextPair kCheckAclUser{"用户 %1 读写", "user %1 read-write"};
+inline constexpr TextPair kCheckAclGroup{"组 %1 读写", "group %1 read-write"};
+inline constexpr TextPair kCheckModemManager{
+    "ModemManager 正在运行，可能在探测该适配器。停止它：sudo systemctl stop ModemManager。"
+    "本软件包的 udev 规则会让它不再触碰常见的编程电缆（安装后请重新插拔电缆）。",
+    "ModemManager is running and may be probing the adapter. Stop it: "
+    "sudo systemctl stop ModemManager. The udev rules of this package make it leave the common "
+    "programming cables alone (replug the cable once they are installed)."};
+inline constexpr TextPair kCheckBrltty{
+    "brltty（盲文显示器驱动）正在运行，可能占用 USB 串口适配器。如不使用盲文显示器：sudo apt remove "
+    "brltty，或 sudo systemctl mask brltty-udev.service brltty.service。",
+    "brltty (a braille display driver) is running and may claim USB serial adapters. If no "
+    "braille display is used: sudo apt remove brltty, or sudo systemctl mask "
+    "brltty-udev.service brltty.service."};
+inline constexpr TextPair kCheckNothingBack{
+    "电台没有返回任何字节。电缆两端是否插紧？电台是否已开机并处于调试模式？",
+    "Not one byte came back from the radio. Is the cable fully inserted at both ends? Is the "
+    "radio switched on and in tuning mode?"};
+inline constexpr TextPair kCheckGarbageBack{
+    "收到 %1 字节，但没有一个有效应答：该端口上可能是别的设备，或线路速率不对（电台使用 57600 "
+    "波特、8 个数据位、2 个停止位）。",
+    "%1 bytes came back, but not one valid reply: another device may be on this port, or the "
+    "line speed is wrong (the radio talks at 57600 baud, 8 data bits, 2 stop bits)."};
+inline constexpr TextPair kCheckLateBack{
+    "有 %1 个有效应答，但都在等待结束之后才到达：电台应答太慢，或线路太慢。",
+    "%1 valid replies came back, but each after the link had stopped waiting for it: the radio "
+    "answers too slowly, or the line is too slow."};
+
+// A port that cannot be opened: "COM33 (/dev/ttyUSB0): Permission denied", and
+// for a permission error the line below it.
+inline constexpr TextPair kOpenPermissionHint{"当前用户无权打开该端口。",
+                                              "This user may not open the port."};
+// COMn names no device: %1 COMn, %2 the settings file.
+inline constexpr TextPair kNoSuchPort{
+    "%1：本机没有这个串口。请检查电缆是否插好，然后在“设备 > 通信端口”中重新选择端口；列表中没有的设备"
+    "可以在 %2 的 [SerialPorts] 组中指定（例如 %1=/dev/ttyUSB0）。",
+    "%1: no such serial port on this computer. Check that the cable is plugged in and choose the "
+    "port again under Device > Communication Port; a device the list does not show can be named "
+    "in the [SerialPorts] group of %2 (for example %1=/dev/ttyUSB0)."};
+
+// Fills %1 .. %9 of a text with `args` in order; a %n without an argument stays.
+std::string FillText(std::string_view text, std::initializer_list<std::string_view> args);
 
 // ---- Port dialog frmComPort ----
 

@@ -41,24 +41,24 @@ void AutoTune::start(TunePlan plan, Events events) {
     m_running = true;
     ++m_generation;
     m_instrument.connect(guard([this](const InstrumentResult& r) {
-        if (!r.ok()) return end({RunOutcome::Failed, r.error, false});
+        if (!r.ok()) return end({AutoTuneOutcome::Failed, r.error, false});
         nextPoint();
     }));
 }
 
 void AutoTune::nextPoint() {
-    if (m_index >= m_results.size()) return end({RunOutcome::Completed, {}, false});
+    if (m_index >= m_results.size()) return end({AutoTuneOutcome::Completed, {}, false});
     ++m_generation;
     PointResult& r = current();
     const Measurement m = r.item.group->measurement;
     if (!m_instrument.canMeasure(m)) {
-        return end({RunOutcome::Failed, {InstrumentError::Kind::NoCommand, {}, {}, {}}, false});
+        return end({AutoTuneOutcome::Failed, {InstrumentError::Kind::NoCommand, {}, {}, {}}, false});
     }
     r.verdict = PointVerdict::Running;
     r.startValue = m_radio.currentValue(r.item);
     r.finalValue = r.startValue;
     m_instrument.setFrequency(r.item.frequencyMhz, guard([this](const InstrumentResult& res) {
-        if (!res.ok()) return end({RunOutcome::Failed, res.error, false});
+        if (!res.ok()) return end({AutoTuneOutcome::Failed, res.error, false});
         beginChanges();
     }));
 }
@@ -81,7 +81,7 @@ void AutoTune::setAndRead(int value) {
     m_radio.setValue(current().item, value, guard([this](bool ok) {
         if (!ok) {
             haltPoint(PointVerdict::Error, false);
-            return end({RunOutcome::Failed, {}, true});
+            return end({AutoTuneOutcome::Failed, {}, true});
         }
         m_timer.start(m_plan.settleMs, guard([this] { readNow(); }));
     }));
@@ -92,7 +92,7 @@ void AutoTune::readNow() {
                          guard([this](const InstrumentResult& r) {
                              if (!r.ok()) {
                                  haltPoint(PointVerdict::Error, true);
-                                 return end({RunOutcome::Failed, r.error, false});
+                                 return end({AutoTuneOutcome::Failed, r.error, false});
                              }
                              take(r.value);
                          }));
@@ -133,7 +133,7 @@ void AutoTune::endPoint(PointVerdict verdict, int value) {
             current().verdict = PointVerdict::Error;
             m_radio.endPoint(current().item);
             m_inPoint = false;
-            return end({RunOutcome::Failed, {}, true});
+            return end({AutoTuneOutcome::Failed, {}, true});
         }
         closePoint();
     }));
@@ -187,15 +187,15 @@ void AutoTune::stop() {
     m_timer.stop();
     m_radio.cancelSent();
     haltPoint(PointVerdict::Stopped, true);
-    end({RunOutcome::Stopped, {}, false});
+    end({AutoTuneOutcome::Stopped, {}, false});
 }
 
-void AutoTune::end(RunEnd how) {
+void AutoTune::end(AutoTuneEnd how) {
     if (!m_running) return;
     m_running = false;
     ++m_generation;
     m_timer.stop();
-    if (how.outcome == RunOutcome::Failed) {
+    if (how.outcome == AutoTuneOutcome::Failed) {
         // Whatever the instrument was doing is of no use any more.
         m_instrument.cancel();
         m_radio.cancelSent();

@@ -63,10 +63,10 @@ struct TunePlan {
     int settleMs = 0;
 };
 
-enum class RunOutcome { Completed, Stopped, Failed };
+enum class AutoTuneOutcome { Completed, Stopped, Failed };
 
-struct RunEnd {
-    RunOutcome outcome = RunOutcome::Completed;
+struct AutoTuneEnd {
+    AutoTuneOutcome outcome = AutoTuneOutcome::Completed;
     InstrumentError instrumentError;  // Failed by the instrument
     bool radioFailed = false;         // Failed because a value could not be sent
 };
@@ -85,7 +85,7 @@ public:
     struct Events {
         // A reading was taken, or a point ended: its row in results().
         std::function<void(std::size_t index)> pointChanged;
-        std::function<void(const RunEnd& end)> finished;
+        std::function<void(const AutoTuneEnd& end)> finished;
     };
 
     AutoTune(TuneRadio& radio, Instrument& instrument, InstrumentTimer& settleTimer);
@@ -108,7 +108,7 @@ private:
     // Halts the point under way, returning it to its last value within
     // limits or its start value; `restore` false leaves the radio alone.
     void haltPoint(PointVerdict verdict, bool restore);
-    void end(RunEnd how);
+    void end(AutoTuneEnd how);
     PointResult& current() { return m_results[m_index]; }
     StepBounds bounds(const TuneItem& item) const;
     // Wraps a callback so that it does nothing once the run has ended or a

@@ -219,12 +219,18 @@ struct Rig {
     }
 };
 
-// The fake dialogs with a look-in while the Retry or Cancel question is open.
+// The fake dialogs with a look-in while the Retry or Cancel question or a
+// message is open.
 struct WindowDialogs : FakeDialogs {
     std::function<void()> onQuestion;
+    std::function<void()> onMessage;
     bool askRetryCancel(const QString& title, const QString& text) override {
         if (onQuestion) onQuestion();
         return FakeDialogs::askRetryCancel(title, text);
+    }
+    void message(Icon icon, const QString& title, const QString& text) override {
+        if (onMessage) onMessage();
+        FakeDialogs::message(icon, title, text);
     }
 };
 
@@ -234,6 +240,7 @@ struct Window {
     WindowDialogs dialogs;
     std::unique_ptr<QtSettingsBackend> settings;
     std::function<void(QDialog&)> modal = [](QDialog&) {};
+    int recordsRetryMs = 0;  // 0: the window's own
     std::unique_ptr<frmMain> w;
 
     frmMain& start(const Rig& rig, bool withDefaultFile = true) {
@@ -245,6 +252,7 @@ struct Window {
         o.dialogs = &dialogs;
         o.runModal = [this](QDialog& d) { modal(d); };
         o.recordsPath = rig.recordsPath();
+        o.recordsRetryMs = recordsRetryMs;
         w = std::make_unique<frmMain>(o);
         w->load();
         w->show();

@@ -1,5 +1,5 @@
 // Opens a serial port as the window's link does and prints what the window
-// would tell the technician. The fault tests run it as a user without rights
+// would tell the technician: the line's error and the connection check's causes. The fault tests run it as a user without rights
 // to the port: permission checks do not apply to the tests' own user, root.
 //
 // usage: port_open_probe N PATH   (COMn and the device it names)
@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "diagnosis/connection_check.h"
 #include "platform/qt_serial_line.h"
 
 int main(int argc, char** argv) {
@@ -28,5 +29,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::printf("%s\n", error.c_str());
+    const auto facts = corvane::GatherSystemFacts(path);
+    for (const std::string& line :
+         corvane::DiagnoseConnection(corvane::CheckSituation::OpenFailed, facts, {}, 0)) {
+        std::printf("%s\n", line.c_str());
+    }
     return 1;
 }

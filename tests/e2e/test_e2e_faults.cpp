@@ -403,7 +403,12 @@ void TestE2eFaults::portWithoutPermission() {
     QCOMPARE(probe(out), 1);
     QVERIFY2(out.startsWith("COM9 (" + rig.linkPath() + "): "), qPrintable(out));
     QVERIFY2(out.contains("Permission denied"), qPrintable(out));
-    QVERIFY2(out.contains("dialout"), qPrintable(out));
+    // The check says whose the device is and that neither group nor list lets
+    // the user in: joining the group would not help.
+    const QString groupName = QFileInfo(device).group();
+    QVERIFY2(out.contains(device + " (c---------, owner " + QFileInfo(device).owner() + ", group " +
+                          groupName + ") lets neither its group nor the user "),
+             qPrintable(out));
 }
 
 namespace {

@@ -42,11 +42,19 @@ public:
         m_writeFails = false;
     }
     void failWrites(bool fail) { m_writeFails = fail; }
+    // The device goes away: an open port stays hung up (no longer connected,
+    // writes fail) until it is closed, and opening fails with `error` until
+    // the device is plugged in again.
+    void unplug(std::string error) {
+        m_hungUp = m_open;
+        m_openError = std::move(error);
+    }
+    void plugIn() { m_openError.reset(); }
 
     // Bytes from the radio; calls onNotify(Receive) when they reach the threshold.
     void arrive(const ByteArray& bytes) {
         note(journal, "line.arrive(" + std::to_string(bytes.size()) + ")");
-        if (!m_open) return;
+        if (!m_open || m_hungUp) return;
         m_waiting.insert(m_waiting.end(), bytes.begin(), bytes.end());
         if (wouldNotify() && !m_notified) {
             m_notified = true;
@@ -116,10 +124,15 @@ public:
     void close() override {
         record("close");
         m_open = false;
+        m_hungUp = false;
         m_waiting.clear();
         rearm();
     }
     bool isOpen() const override { return m_open; }
+    bool isConnected() override {
+        record("isConnected");
+        return m_open && !m_hungUp;
+    }
     void setBufferSizes(std::size_t receive, std::size_t transmit) override {
         record("setBufferSizes(" + std::to_string(receive) + "," + std::to_string(transmit) + ")");
         if (m_open) return;  // only while closed
@@ -149,7 +162,7 @@ public:
     }
     bool write(std::span<const std::uint8_t> bytes) override {
         record("write(" + std::to_string(bytes.size()) + ")");
-        if (!m_open || m_writeFails) return false;
+        if (!m_open || m_writeFails || m_hungUp) return false;
         written.emplace_back(bytes.begin(), bytes.end());
         if (onWrite) onWrite();
         return true;
@@ -173,6 +186,7 @@ private:
     bool m_notified = false;
     bool m_queued = false;
     bool m_writeFails = false;
+    bool m_hungUp = false;
     std::size_t m_threshold = 0;
     ByteArray m_waiting;
     std::optional<std::string> m_openError;

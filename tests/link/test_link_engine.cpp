@@ -94,6 +94,9 @@ private slots:
     void wholeImageAsksAfterEightAttempts();
     void retryGrantsEightMoreAttempts();
     void portLostDuringARunIsReopenedForTheQuestion();
+    void backToBackRunsKeepThePort();
+    void portOpenedAnewBetweenRuns_data();
+    void portOpenedAnewBetweenRuns();
     void refusedReplyIsResentAtOnce_data();
     void refusedReplyIsResentAtOnce();
     void readReplyFillsTheBlockOnly_data();
@@ -166,11 +169,15 @@ void TestLinkEngine::transferDatasOpensThePortAndArmsTheSendTimer() {
     QVERIFY(rig.fake.line.written.empty());
     QCOMPARE(rig.engine.phase(), LinkPhase::Pending);
 
-    // A second run closes the port it finds open before opening it again.
+    // A second run on the same port, still open and connected, uses it as it is.
     j.clear();
     rig.engine.startRun(kind::TuneDGL, corvane::kToRadio);
-    QCOMPARE(find(j, "line.close"), 2);
-    QCOMPARE(find(j, "line.open"), 4);
+    const corvane::fakes::Journal kept{
+        "host.captureFreqSet",  "line.setPortNumber(4)",  "line.isConnected",
+        "line.setReceiveThreshold(0)", "tmrOvertime.disable", "tmrSend.setInterval(1)",
+        "tmrSend.enable",
+    };
+    QCOMPARE(j, kept);
     QVERIFY(rig.fake.line.isOpen());
 }
 
@@ -396,6 +403,90 @@ void TestLinkEngine::portLostDuringARunIsReopenedForTheQuestion() {
     QCOMPARE(rig.framesWritten(), std::size_t{2});
     rig.fake.line.arrive(markedReply(9));
     QCOMPARE(q(rig.boxes().back().text), QStringLiteral("Writing completed!"));
+}
+
+void TestLinkEngine::backToBackRunsKeepThePort() {
+    Rig rig;
+    const auto& line = rig.fake.line;
+    std::vector<ByteArray> expected;
+    for (int i = 0; i < 3; ++i) {
+        rig.image.setWordLE(77, static_cast<std::uint16_t>(1000 + i));
+        rig.engine.startRun(kind::TuneGGL, corvane::kToRadio);
+        QVERIFY(rig.tick());
+        expected.push_back(corvane::BuildRequestFrame(kind::TuneGGL, corvane::kToRadio, rig.image, {40, 35}));
+    }
+    // A read right after the changes takes the port over as well.
+    rig.engine.startRun(kind::WholeImage, corvane::kFromRadio);
+    QVERIFY(rig.tick());
+    expected.push_back(corvane::BuildRequestFrame(kind::WholeImage, corvane::kFromRadio, rig.image, {40, 35}));
+    QCOMPARE(line.written, expected);
+    QCOMPARE(line.count("open"), 1);
+    QCOMPARE(line.count("configure"), 1);
+    QCOMPARE(line.count("close"), 0);
+    // Only the first run discards unsent output: a later frame must not cut
+    // short the one before it, which may still be leaving the port.
+    QCOMPARE(line.count("discardUnsent"), 2);
+
+    // The end of the whole-image run closes the port.
+    rig.fake.line.arrive(markedReply(207));
+    QCOMPARE(rig.fake.host.readCompletions, 1);
+    QVERIFY(!line.isOpen());
+    QCOMPARE(line.count("close"), 1);
+
+    // So does the time-out after a live-tuning frame; the next run opens it again.
+    rig.engine.startRun(kind::TuneGGL, corvane::kToRadio);
+    QVERIFY(rig.tick());
+    QVERIFY(rig.expire());
+    QVERIFY(!line.isOpen());
+    QCOMPARE(line.count("close"), 2);
+    rig.engine.startRun(kind::TuneGGL, corvane::kToRadio);
+    QCOMPARE(line.count("open"), 3);
+    QCOMPARE(rig.boxes().size(), std::size_t{1});  // the read's completion, no warning
+}
+
+void TestLinkEngine::portOpenedAnewBetweenRuns_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("warning");  // empty: the next frame goes out
+    QTest::newRow("port number changed") << "port" << "";
+    QTest::newRow("device gone and plugged in again") << "replug" << "";
+    QTest::newRow("device gone for good") << "unplug" << "COM4 (/dev/ttyUSB0): No such file or directory";
+    QTest::newRow("port closed by the platform") << "closed" << "";
+}
+
+void TestLinkEngine::portOpenedAnewBetweenRuns() {
+    QFETCH(QString, change);
+    QFETCH(QString, warning);
+    Rig rig;
+    auto& line = rig.fake.line;
+    rig.engine.startRun(kind::TuneGGL, corvane::kToRadio);
+    QVERIFY(rig.tick());
+    QVERIFY(line.isOpen());
+
+    if (change == "port") rig.settings.gbPort = 5;
+    if (change == "replug" || change == "unplug") line.unplug(warning.toStdString());
+    if (change == "replug") line.plugIn();
+    if (change == "closed") line.close();  // as the platform does on a resource error
+    const int closes = line.count("close");
+    rig.fake.journal.clear();
+    rig.engine.startRun(kind::TuneDGL, corvane::kToRadio);
+
+    QCOMPARE(line.count("open"), 2);
+    QCOMPARE(line.count("close"), change == "closed" ? closes : closes + 1);
+    QCOMPARE(line.portNumber, std::uint8_t(change == "port" ? 5 : 4));
+    if (!warning.isEmpty()) {
+        QCOMPARE(rig.boxes().size(), std::size_t{1});
+        QCOMPARE(q(rig.boxes()[0].text), warning);
+        QCOMPARE(rig.engine.phase(), LinkPhase::Idle);
+        QVERIFY(!rig.tick());
+        QCOMPARE(rig.framesWritten(), std::size_t{1});
+        return;
+    }
+    // Opened and set up as for a first run, then the frame goes out.
+    QVERIFY(find(rig.fake.journal, "line.open") < find(rig.fake.journal, "line.configure"));
+    QVERIFY(rig.tick());
+    QCOMPARE(rig.framesWritten(), std::size_t{2});
+    QCOMPARE(line.written.back(), corvane::BuildRequestFrame(kind::TuneDGL, corvane::kToRadio, rig.image, {40, 35}));
+    QVERIFY(rig.boxes().empty());
 }
 
 void TestLinkEngine::refusedReplyIsResentAtOnce_data() {
@@ -663,7 +754,9 @@ void TestLinkEngine::replacedRunReportsNothing() {
     const auto d = static_cast<std::uint8_t>(secondDirection);
     rig.fake.journal.clear();
     rig.engine.startRun(k, d);
-    QVERIFY(find(rig.fake.journal, "line.close") < find(rig.fake.journal, "line.open"));
+    // The new run takes over the open port.
+    QCOMPARE(find(rig.fake.journal, "line.close"), -1);
+    QCOMPARE(find(rig.fake.journal, "line.open"), -1);
     // The first run's time-out is disarmed and never fires.
     QVERIFY(!rig.expire());
 
@@ -722,9 +815,11 @@ void TestLinkEngine::transferFailureSendsNothing() {
     if (earlierSent) QVERIFY(rig.tick());
     const std::size_t framesBefore = rig.framesWritten();
 
-    const std::string error = "COM4 (/dev/ttyS3): " + failure.toStdString() + " failed";
+    const std::string error = "COM5 (/dev/ttyS4): " + failure.toStdString() + " failed";
     if (failure == "open") rig.fake.line.refuseOpen(error);
     if (failure == "configure") rig.fake.line.refuseConfigure(error);
+    // On another port, so that the open port of the earlier run is not kept.
+    rig.settings.gbPort = 5;
     rig.engine.startRun(kind::TuneGGL, corvane::kToRadio);
 
     QCOMPARE(rig.boxes().size(), std::size_t{1});
@@ -793,6 +888,7 @@ void TestLinkEngine::nestedStepsInsideABoxDoNothing() {
         rig.engine.startRun(kind::WholeImage, corvane::kFromRadio);
         rig.tick();
         rig.fake.line.refuseOpen("no such device");
+        rig.settings.gbPort = 5;  // another port: opened anew
         rig.engine.startRun(kind::WholeImage, corvane::kFromRadio);
     } else {
         rig.engine.startRun(kind::WholeImage, corvane::kFromRadio);
@@ -883,6 +979,7 @@ void TestLinkEngine::runStartedInsideABoxReplacesTheRun() {
         rig.unansweredAttempts(8);
     } else {
         rig.fake.line.refuseOpen("busy");
+        rig.settings.gbPort = 5;  // another port: opened anew
         rig.engine.startRun(kind::WholeImage, corvane::kFromRadio);
     }
     QVERIFY(started);

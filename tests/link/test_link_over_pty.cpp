@@ -35,6 +35,7 @@ struct PtyRig {
     explicit PtyRig(FaultMode fault = {}, std::string device = {})
         : radio(fault),
           line([this, device](std::uint8_t, std::string&) -> std::optional<std::string> {
+              ++opens;  // the line looks its device up on every open
               return device.empty() ? radio.slavePath() : device;
           }),
           tmrSend([this] { engine.onSendTick(); }),
@@ -50,6 +51,7 @@ struct PtyRig {
         line.close();
     }
 
+    int opens = 0;
     RadioOnPty radio;
     LinkState state;
     TuningImage image;
@@ -87,6 +89,8 @@ private slots:
     void lateAnswerStillCompletesARead();
     void radioGoneDuringARead();
     void radioGoneDuringLiveTuning();
+    void backToBackLiveRunsShareThePort();
+    void radioGoneBetweenRuns();
     void portThatDoesNotExist();
 };
 
@@ -241,6 +245,48 @@ void TestLinkOverPty::radioGoneDuringLiveTuning() {
     QVERIFY2(rig.user.boxes.back().text.find(rig.radio.slavePath()) != std::string::npos,
              rig.user.boxes.back().text.c_str());
     QTest::qWait(350);
+    QCOMPARE(rig.engine.phase(), LinkPhase::Idle);
+    QVERIFY(!rig.line.isOpen());
+}
+
+void TestLinkOverPty::backToBackLiveRunsShareThePort() {
+    PtyRig rig;
+    rig.image = patterned(7);
+    for (int i = 0; i < 5; ++i) {
+        rig.image.setWordLE(77 + 2 * static_cast<std::size_t>(i),
+                            static_cast<std::uint16_t>(1000 + 100 * i));
+        rig.engine.startRun(kind::TuneGGL, kToRadio);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.radio.events().size(), std::size_t(i + 1), 3000);
+        const FrameEvent& e = rig.radio.events().back();
+        QVERIFY2(!e.refused, e.description.c_str());
+        // Each frame whole and as before: the radio holds the image's values.
+        const auto block = rig.radio.radio().block();
+        for (std::size_t off = 76; off <= 90; ++off)
+            QCOMPARE(int(block[off - 9]), int(rig.image.byte(off)));
+    }
+    QCOMPARE(rig.opens, 1);
+    QVERIFY(rig.line.isOpen());
+    // The time-out after the last frame closes it; the next run opens it again.
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.line.isOpen(), 2000);
+    rig.engine.startRun(kind::TuneGGL, kToRadio);
+    QCOMPARE(rig.opens, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.radio.events().size(), std::size_t{6}, 3000);
+    QVERIFY(rig.user.boxes.empty());
+}
+
+void TestLinkOverPty::radioGoneBetweenRuns() {
+    PtyRig rig;
+    rig.engine.startRun(kind::TuneGGL, kToRadio);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.radio.events().size(), std::size_t{1}, 3000);
+    QVERIFY(rig.line.isOpen());
+    // Switched off while the port is still open, and a change follows before
+    // the event loop has heard of it: the hung-up port is not kept.
+    rig.radio.stop();
+    rig.engine.startRun(kind::TuneGGL, kToRadio);
+    QCOMPARE(rig.opens, 2);
+    QCOMPARE(rig.user.count(Kind::Warning), 1);
+    QVERIFY2(rig.user.boxes.back().text.find(rig.radio.slavePath()) != std::string::npos,
+             rig.user.boxes.back().text.c_str());
     QCOMPARE(rig.engine.phase(), LinkPhase::Idle);
     QVERIFY(!rig.line.isOpen());
 }

@@ -37,6 +37,7 @@ struct Window {
     std::vector<QString> modalShown;
     std::unique_ptr<frmMain> w;
     std::string device;  // what every COMn opens; empty: the port map
+    bool panelsAfterFirstPaint = false;
 
     explicit Window(bool withDefaultFile = true) {
         if (withDefaultFile) QFile::copy(DEFAULT_DAT, dir.filePath("CSWJ.dat"));
@@ -52,6 +53,7 @@ struct Window {
         if (!device.empty()) {
             o.portResolver = [this](std::uint8_t, std::string&) -> std::optional<std::string> { return device; };
         }
+        o.panelsAfterFirstPaint = panelsAfterFirstPaint;
         o.runModal = [this](QDialog& d) {
             modalShown.push_back(d.objectName());
             modal(d);
@@ -118,6 +120,8 @@ class TestFrmMain : public QObject {
 private slots:
     void firstStartWithoutSettings();
     void storedChineseFromTheFirstPaint();
+    void panelsBuiltAfterTheFirstPaint_data();
+    void panelsBuiltAfterTheFirstPaint();
     void missingDefaultFileStartsWithoutData();
     void shutdownWritesTheSettingsForTheNextStart();
     void menusToolbarAndColours_data();
@@ -191,6 +195,50 @@ void TestFrmMain::storedChineseFromTheFirstPaint() {
     g.settings.setValue(kSettingsKey, "gbPort", {StoredValue::Kind::Text, " ", 0});
     g.start();
     QCOMPARE(g.statusPort(), QString("COM0"));
+}
+
+void TestFrmMain::panelsBuiltAfterTheFirstPaint_data() {
+    QTest::addColumn<QString>("language");  // the stored language: "0" or "1"
+    QTest::addColumn<bool>("chooseFirst");  // a node is chosen before the first paint
+    QTest::newRow("English, built after the paint") << "0" << false;
+    QTest::newRow("Chinese, built after the paint") << "1" << false;
+    QTest::newRow("a node chosen before the paint") << "0" << true;
+}
+
+void TestFrmMain::panelsBuiltAfterTheFirstPaint() {
+    QFETCH(QString, language);
+    QFETCH(bool, chooseFirst);
+    // The program's start: the panels come once the window has painted, or
+    // as soon as something needs them, and look as if they had been there.
+    Window eager;
+    Window late;
+    late.panelsAfterFirstPaint = true;
+    for (Window* f : {&eager, &late}) {
+        f->settings.setValue(kSettingsKey, "Language",
+                             {StoredValue::Kind::Text, language.toStdString(), 0});
+    }
+    eager.start();
+    frmMain& w = late.start();
+    QVERIFY(!w.findChild<QWidget*>("PicGGL"));
+    QVERIFY(w.state().image() == defaultImage());
+    if (chooseFirst) {
+        late.tree()->setCurrentItem(late.tree()->node("Root"));
+        QTest::keyClick(late.tree(), Qt::Key_Down);  // FreqSet & Knob: the band panel
+        QCOMPARE(late.visiblePanels(), QStringList{"PicCPU"});
+        eager.tree()->setCurrentItem(eager.tree()->node("Root"));
+        QTest::keyClick(eager.tree(), Qt::Key_Down);
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_VERIFY(w.findChild<QWidget*>("PicGGL"));
+    QCOMPARE(captions(w), captions(*eager.w));
+    QCOMPARE(late.visiblePanels(), eager.visiblePanels());
+    QCOMPARE(late.find<QLineEdit>("TxtGGL_0")->text(), QString("2600"));
+    QVERIFY(w.state().image() == eager.w->state().image());
+    QCOMPARE(w.state().band.StoredBandHigh, eager.w->state().band.StoredBandHigh);
+    QVERIFY(w.state().flags.LiveTuneEnabled && w.state().flags.PointMarkerEnabled);
+    // Choosing a panel afterwards works as ever.
+    late.click("A2");
+    QCOMPARE(late.visiblePanels(), QStringList{"PicGGL"});
 }
 
 void TestFrmMain::missingDefaultFileStartsWithoutData() {
@@ -271,9 +319,8 @@ void TestFrmMain::menuOrderToolbarAndColours() {
     // The menus in order, the empty Setup menu disabled.
     QStringList order;
     for (QAction* a : w.menuBar()->actions()) order << a->objectName();
-    QCOMPARE(order,
-             (QStringList{"mnuFile", "mnuEdit", "mnuProgram", "mnuTools", "mnuSetup", "mnuLan",
-                          "mnuHelp"}));
+    QCOMPARE(order, (QStringList{"mnuFile", "mnuEdit", "mnuProgram", "mnuView", "mnuTools",
+                                 "mnuSetup", "mnuLan", "mnuHelp"}));
     QVERIFY(!f.find<QMenu>("mnuSetup")->menuAction()->isEnabled());
     QVERIFY(w.menuBar()->styleSheet().contains("rgb(171, 200, 247)"));
     auto* bar = f.find<QToolBar>("tlbActions");

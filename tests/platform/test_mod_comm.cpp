@@ -14,6 +14,8 @@ private slots:
     void noPortsGiveOneEmptyEntry();
     void expandPath();
     void resolveThroughTheSettingsFile();
+    void portListings_data();
+    void portListings();
     void entryThatNamesNoDeviceFailsItsNumber_data();
     void entryThatNamesNoDeviceFailsItsNumber();
 };
@@ -129,6 +131,53 @@ void TestModComm::resolveThroughTheSettingsFile() {
     QVERIFY(!ResolvePort(250, settings, why).has_value());
     QVERIFY2(why.rfind("COM250: no such serial port", 0) == 0, why.c_str());
     QVERIFY(why.find("SerialPorts") != std::string::npos);
+    // The command that chooses the port is under Device, in either language.
+    QVERIFY2(why.find("under Device > Communication Port") != std::string::npos, why.c_str());
+    QVERIFY(!ResolvePort(250, settings, why, 1).has_value());
+    const QString zh = QString::fromStdString(why);
+    QVERIFY2(zh.startsWith(QString::fromUtf8("COM250：本机没有这个串口")), qPrintable(zh));
+    QVERIFY(zh.contains(QString::fromUtf8("“设备 > 通信端口”")));
+    QVERIFY(zh.contains(path));
+}
+
+void TestModComm::portListings_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("manufacturer");
+    QTest::addColumn<int>("vid");  // -1: not known
+    QTest::addColumn<int>("pid");
+    QTest::addColumn<QString>("listing");
+    const QString dash = QString::fromUtf8(" \u2014 ");
+    QTest::newRow("USB adapter") << "/dev/ttyUSB0" << "USB-Serial Controller" << "Prolific Technology Inc."
+                                 << 0x067b << 0x2303
+                                 << "COM33" + dash + "/dev/ttyUSB0" + dash +
+                                        "USB-Serial Controller, Prolific Technology Inc. (067b:2303)";
+    QTest::newRow("maker named in the description")
+        << "/dev/ttyUSB0" << "CP2102 USB to UART Bridge" << "CP2102" << 0x10c4 << 0xea60
+        << "COM33" + dash + "/dev/ttyUSB0" + dash + "CP2102 USB to UART Bridge (10c4:ea60)";
+    QTest::newRow("identifiers only") << "/dev/ttyACM0" << "" << "" << 0x1a86 << 0x7523
+                                      << "COM65" + dash + "/dev/ttyACM0" + dash + "(1a86:7523)";
+    QTest::newRow("built-in port: nothing known") << "/dev/ttyS0" << "" << "" << -1 << -1
+                                                  << "COM1" + dash + "/dev/ttyS0";
+}
+
+void TestModComm::portListings() {
+    QFETCH(QString, path);
+    QFETCH(QString, description);
+    QFETCH(QString, manufacturer);
+    QFETCH(int, vid);
+    QFETCH(int, pid);
+    QFETCH(QString, listing);
+    SystemPort info{path.toStdString(), description.toStdString(), manufacturer.toStdString(), {}, {}};
+    if (vid >= 0) info.vendorId = static_cast<std::uint16_t>(vid);
+    if (pid >= 0) info.productId = static_cast<std::uint16_t>(pid);
+    const auto map = BuildPortMap({{"COM9", ""}}, {path.toStdString()});
+    const auto listings = PortListings(map, {info}, 0);
+    QCOMPARE(listings.size(), std::size_t{2});
+    const std::string name = listing.section(' ', 0, 0).toStdString();
+    QCOMPARE(QString::fromStdString(listings.at(name)), listing);
+    // An entry that names no device says so.
+    QCOMPARE(QString::fromStdString(listings.at("COM9")), "COM9" + QString::fromUtf8(" \u2014 no such device"));
 }
 
 void TestModComm::entryThatNamesNoDeviceFailsItsNumber_data() {

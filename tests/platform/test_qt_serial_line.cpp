@@ -27,7 +27,8 @@ private slots:
     void readAllDrainsTheSystemBufferAfterABlockingWait();
     void discardDropsWhatCame();
     void openErrorsNameThePortAndDevice();
-    void permissionErrorCarriesTheDialoutHint();
+    void permissionErrorSaysSoInTheLanguage_data();
+    void permissionErrorSaysSoInTheLanguage();
     void timersRepeatUntilDisabled();
 };
 
@@ -143,14 +144,27 @@ void TestQtSerialLine::openErrorsNameThePortAndDevice() {
     QCOMPARE(error, std::string("COM5: no such serial port on this computer"));
 }
 
-void TestQtSerialLine::permissionErrorCarriesTheDialoutHint() {
-    const auto text = DescribeOpenError(33, "/dev/ttyUSB0", QSerialPort::PermissionError,
-                                        "Permission denied");
-    QVERIFY(text.rfind("COM33 (/dev/ttyUSB0): Permission denied", 0) == 0);
-    QVERIFY(text.find("dialout") != std::string::npos);
-    const auto other = DescribeOpenError(1, "/dev/ttyS0", QSerialPort::DeviceNotFoundError,
-                                         "No such file or directory");
-    QVERIFY(other.find("dialout") == std::string::npos);
+void TestQtSerialLine::permissionErrorSaysSoInTheLanguage_data() {
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("languageId");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("permission, English")
+        << int(QSerialPort::PermissionError) << 0
+        << "COM33 (/dev/ttyUSB0): Permission denied\nThis user may not open the port.";
+    QTest::newRow("permission, Chinese") << int(QSerialPort::PermissionError) << 1
+                                         << QString::fromUtf8("COM33 (/dev/ttyUSB0): Permission denied\n"
+                                                              "当前用户无权打开该端口。");
+    QTest::newRow("not found: the reason alone")
+        << int(QSerialPort::DeviceNotFoundError) << 1 << "COM33 (/dev/ttyUSB0): Permission denied";
+}
+
+void TestQtSerialLine::permissionErrorSaysSoInTheLanguage() {
+    QFETCH(int, error);
+    QFETCH(int, languageId);
+    QFETCH(QString, expected);
+    const auto text = DescribeOpenError(33, "/dev/ttyUSB0", QSerialPort::SerialPortError(error),
+                                        "Permission denied", std::uint8_t(languageId));
+    QCOMPARE(QString::fromStdString(text), expected);
 }
 
 void TestQtSerialLine::timersRepeatUntilDisabled() {

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -65,6 +66,7 @@ private slots:
     void layout();
     void modalButtons_data();
     void modalButtons();
+    void listingsShowTheDeviceBesideTheName();
 };
 
 void TestFrmComPort::openAndClose_data() {
@@ -293,6 +295,27 @@ void TestFrmComPort::modalButtons() {
     QVERIFY(wasModal);
     QTEST(o.status, "status");
     QCOMPARE(o.state.flags.PortConfirmed, button == "cmdOK");
+}
+
+void TestFrmComPort::listingsShowTheDeviceBesideTheName() {
+    Opening o;
+    o.state.settings.gbPort = 1;
+    o.open({"COM1", "COM33", "COM97"});
+    const QString listing = QString::fromUtf8("COM33 \u2014 /dev/ttyUSB0 \u2014 USB-Serial Controller (067b:2303)");
+    o.dialog->setListings({{"COM33", listing.toStdString()}, {"COM5", "COM5 \u2014 gone"}});
+    QComboBox* combo = o.combo1();
+    // The entries stay the bare names: the text box and OK work as before.
+    QCOMPARE(o.items(combo), (QStringList{"COM1", "COM33", "COM97"}));
+    QCOMPARE(combo->itemData(1, frmComPort::kListingRole).toString(), listing);
+    QCOMPARE(combo->itemData(1, Qt::ToolTipRole).toString(), listing);
+    QVERIFY(!combo->itemData(0, frmComPort::kListingRole).isValid());
+    QVERIFY(combo->view()->minimumWidth() >= combo->view()->fontMetrics().horizontalAdvance(listing));
+    combo->setCurrentIndex(1);
+    QCOMPARE(combo->currentText(), QString("COM33"));
+    QCOMPARE(combo->toolTip(), listing);
+    o.click("cmdOK");
+    QCOMPARE(int(o.state.settings.gbPort), 33);
+    QCOMPARE(o.status, QStringList{"COM33"});
 }
 
 QTEST_MAIN(TestFrmComPort)

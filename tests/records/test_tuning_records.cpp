@@ -3,12 +3,14 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QtTest>
 #include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include "records/tuning_records.h"
+#include "support/pg_server.h"
 
 using namespace corvane;
 
@@ -25,12 +27,20 @@ TuningImage radioImage(const char* serial, const char* machine, std::uint8_t fil
     return img;
 }
 
-// A direct connection to a records file, as another program would look at it.
+// A direct connection to records, as another program would look at them.
 struct Raw {
     QString name = QStringLiteral("raw-%1").arg(QRandomGenerator::global()->generate());
-    explicit Raw(const QString& path) {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
-        db.setDatabaseName(path);
+    explicit Raw(const QString& path) : Raw(RecordsLocation::file(path)) {}
+    explicit Raw(const RecordsLocation& where) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(where.isServer() ? "QPSQL" : "QSQLITE", name);
+        if (where.isServer()) {
+            db.setHostName(where.host);
+            db.setPort(where.port);
+            db.setDatabaseName(where.database);
+            db.setUserName(where.user);
+        } else {
+            db.setDatabaseName(where.path);
+        }
         db.open();
     }
     ~Raw() {
@@ -48,41 +58,109 @@ struct Raw {
     }
 };
 
+// What the writer program reported: snapshot number -> image hash.
+QMap<qint64, QString> reportedLines(const QByteArray& out) {
+    QMap<qint64, QString> reported;
+    for (const QByteArray& line : out.split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 2) reported.insert(parts[0].toLongLong(), QString::fromLatin1(parts[1]));
+    }
+    return reported;
+}
+
 }  // namespace
 
 class TestTuningRecords : public QObject {
     Q_OBJECT
 private slots:
-    void schemaIsMadeAndUpgraded();
+    void initTestCase();
+    void schemaIsMade_data();
+    void schemaIsMade();
+    void schemaIsUpgraded();
+    void firstReadOfARadioIsItsOriginal_data();
     void firstReadOfARadioIsItsOriginal();
+    void aResendIsKeptOnce_data();
+    void aResendIsKeptOnce();
+    void autoTunesAreStoredWithTheirPoints_data();
     void autoTunesAreStoredWithTheirPoints();
     void damagedFileIsMovedAside_data();
     void damagedFileIsMovedAside();
+    void newerRecordsAreLeftAlone_data();
     void newerRecordsAreLeftAlone();
     void failedStoreIsReported_data();
     void failedStoreIsReported();
+    void notesAreStoredAsTheyAre_data();
     void notesAreStoredAsTheyAre();
+    void killedWhileStoringLosesNothingReported_data();
     void killedWhileStoringLosesNothingReported();
+    void twoBenchesShareOneServer();
+
+private:
+    // Empty records of the back-end the row names: a new file, or a new
+    // database on the test's server.
+    RecordsLocation fresh(const QString& backend);
+    void backends();
+
+    QTemporaryDir m_dir;
+    PgServer m_pg;
+    bool m_pgStarted = false;
+    QString m_pgWhy;
+    int m_places = 0;
 };
 
-void TestTuningRecords::schemaIsMadeAndUpgraded() {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("sub/records.sqlite");  // the folder is made too
-    {
+// The cases that hold on either back-end run on both.
+#define FOR_BACKEND(backend)                                                   \
+    QFETCH(QString, backend);                                                  \
+    if (backend == "postgresql") REQUIRE_PG_SERVER(m_pgStarted, m_pgWhy);      \
+    const RecordsLocation where = fresh(backend);                              \
+    QVERIFY(!where.display().isEmpty())
+
+void TestTuningRecords::initTestCase() { m_pgStarted = m_pg.start(m_pgWhy); }
+
+void TestTuningRecords::backends() {
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("sqlite") << "sqlite";
+    QTest::newRow("postgresql") << "postgresql";
+}
+
+RecordsLocation TestTuningRecords::fresh(const QString& backend) {
+    const QString name = QStringLiteral("records%1").arg(++m_places);
+    if (backend == "sqlite") return RecordsLocation::file(m_dir.filePath(name + "/records.sqlite"));
+    QString error;
+    if (!m_pg.createDatabase(name, error)) qWarning("%s", qPrintable(error));
+    return m_pg.location(name);
+}
+
+void TestTuningRecords::schemaIsMade_data() { backends(); }
+
+// The first program to open empty records makes the schema and keeps its
+// version in them; opening again changes nothing.
+void TestTuningRecords::schemaIsMade() {
+    FOR_BACKEND(backend);
+    for (int round = 0; round < 2; ++round) {
         TuningRecords records;
         QString error, notice;
-        QVERIFY2(records.open(path, error, notice), qPrintable(error));
+        QVERIFY2(records.open(where, error, notice), qPrintable(error));
         QVERIFY(notice.isEmpty());
+        QVERIFY(records.store(SnapshotEvent::Read, radioImage("A1", "M", 1), {}, true, error));
     }
-    {
-        Raw raw(path);
+    Raw raw(where);
+    if (where.isServer()) {
+        QCOMPARE(raw.value("SELECT version FROM records_schema").toInt(), TuningRecords::kSchemaVersion);
+        QCOMPARE(raw.value("SELECT count(*) FROM records_schema").toInt(), 1);
+    } else {
         QCOMPARE(raw.value("PRAGMA user_version").toInt(), TuningRecords::kSchemaVersion);
         QCOMPARE(raw.value("PRAGMA journal_mode").toString(), QString("wal"));
-        QVERIFY(raw.value("SELECT count(*) FROM radios").isValid());
     }
+    QCOMPARE(raw.value("SELECT count(*) FROM snapshots").toInt(), 2);
+    QCOMPARE(raw.value("SELECT count(*) FROM radios").toInt(), 1);
+    QCOMPARE(raw.value("SELECT count(*) FROM outbox").toInt(), 0);
+}
 
-    // Records of the first schema: two reads of one radio and an opened file.
-    const QString old = dir.filePath("old.sqlite");
+// Records of the first schema, as an older program left them: two reads of
+// one radio, an opened file and two checks after writes.
+void TestTuningRecords::schemaIsUpgraded() {
+    const QString old = m_dir.filePath("old.sqlite");
     {
         Raw raw(old);
         QVERIFY(raw.exec("CREATE TABLE snapshots (id INTEGER PRIMARY KEY AUTOINCREMENT,"
@@ -91,12 +169,16 @@ void TestTuningRecords::schemaIsMadeAndUpgraded() {
                          " note TEXT NOT NULL DEFAULT '')"));
         QVERIFY(raw.exec("CREATE INDEX snapshots_by_radio ON snapshots (serial, machine_id, id)"));
         const QString blob = "x'" + QString(418, '0') + "'";
-        QVERIFY(raw.exec("INSERT INTO snapshots VALUES (NULL, '2026-01-01T10:00:00Z', 'opened',"
-                         " 'A1', 'M', " + blob + ", 'aa', '/x.dat')"));
-        QVERIFY(raw.exec("INSERT INTO snapshots VALUES (NULL, '2026-01-02T10:00:00Z', 'read',"
-                         " 'A1', 'M', " + blob + ", 'bb', '')"));
-        QVERIFY(raw.exec("INSERT INTO snapshots VALUES (NULL, '2026-01-03T10:00:00Z', 'read',"
-                         " 'A1', 'M', " + blob + ", 'cc', '')"));
+        const char* rows[] = {
+            "'2026-01-01T10:00:00Z', 'opened', 'A1', 'M', BLOB, 'aa', '/x.dat'",
+            "'2026-01-02T10:00:00Z', 'read', 'A1', 'M', BLOB, 'bb', ''",
+            "'2026-01-03T10:00:00Z', 'read', 'A1', 'M', BLOB, 'cc', ''",
+            "'2026-01-03T10:01:00Z', 'after-write', 'A1', 'M', BLOB, 'dd', 'verified: the radio holds what was written'",
+            "'2026-01-03T10:02:00Z', 'after-write', 'A1', 'M', BLOB, 'ee', 'NOT verified: the radio differs from what was written'",
+        };
+        for (const char* row : rows) {
+            QVERIFY(raw.exec("INSERT INTO snapshots VALUES (NULL, " + QString(row).replace("BLOB", blob) + ")"));
+        }
         QVERIFY(raw.exec("PRAGMA user_version=1"));
     }
     TuningRecords records;
@@ -107,84 +189,46 @@ void TestTuningRecords::schemaIsMadeAndUpgraded() {
     QCOMPARE(radios.size(), std::size_t{1});
     QCOMPARE(radios[0].originalSnapshot, qint64{2});  // the first read, not the opened file
     QCOMPARE(radios[0].firstSeen, QString("2026-01-02T10:00:00Z"));
-    const auto all = records.snapshots(0, error);
-    QCOMPARE(all.size(), std::size_t{3});
-    QCOMPARE(all[1].id, qint64{2});
+    auto all = records.snapshots(0, error);
+    std::reverse(all.begin(), all.end());
+    QCOMPARE(all.size(), std::size_t{5});
     QVERIFY(all[1].original);
-    QVERIFY(!all[0].original);
-    // The snapshots table made again for schema 3 keeps its ids going, takes
-    // the new event, still guards the original and holds its foreign keys.
+    QVERIFY(!all[0].original && !all[2].original);
+    // The checks' outcome, from their notes; every snapshot its own unique id.
+    QCOMPARE(all[3].verified, std::optional<bool>(true));
+    QCOMPARE(all[4].verified, std::optional<bool>(false));
+    QVERIFY(!all[2].verified.has_value());
+    QSet<QString> uids;
+    for (const Snapshot& s : all) {
+        QVERIFY2(QUuid::fromString(s.uid).version() == QUuid::Random, qPrintable(s.uid));
+        uids.insert(s.uid);
+        QCOMPARE(s.bench, QString());
+    }
+    QCOMPARE(uids.size(), 5);
+    // New snapshots go on as before.
+    QVERIFY(records.store(SnapshotEvent::Read, radioImage("A1", "M", 1), {}, true, error));
+    // The snapshots table made again for the auto-tune's event keeps its ids
+    // going, its unique ids unique, still guards the original and holds its
+    // foreign keys.
     const auto next = records.store(SnapshotEvent::BeforeAutoTune, radioImage("A1", "M", 9), {}, {}, error);
     QVERIFY2(next, qPrintable(error));
-    QCOMPARE(*next, qint64{4});
-    QCOMPARE(records.snapshot(4, error)->event, SnapshotEvent::BeforeAutoTune);
+    QCOMPARE(*next, qint64{7});
+    QCOMPARE(records.snapshot(7, error)->event, SnapshotEvent::BeforeAutoTune);
     Raw raw(old);
     QVERIFY(!raw.exec("DELETE FROM snapshots WHERE id = 2"));
+    QVERIFY(!raw.exec("UPDATE snapshots SET uid = (SELECT uid FROM snapshots WHERE id = 1) WHERE id = 3"));
     QVERIFY(!raw.value("PRAGMA foreign_key_check").isValid());
-    QCOMPARE(raw.value("SELECT count(*) FROM snapshots").toInt(), 4);
+    QCOMPARE(raw.value("SELECT count(*) FROM snapshots").toInt(), 7);
     QCOMPARE(raw.value("SELECT count(*) FROM auto_tunes").toInt(), 0);
 }
 
-void TestTuningRecords::autoTunesAreStoredWithTheirPoints() {
-    QTemporaryDir dir;
-    TuningRecords records;
-    QString error, notice;
-    QVERIFY(records.open(dir.filePath("r.sqlite"), error, notice));
-    const auto before = records.store(SnapshotEvent::BeforeAutoTune, radioImage("A1", "M1", 1), {}, {}, error);
-    QVERIFY(before);
-    AutoTuneRecord run;
-    run.startedAt = "2026-03-01T09:00:00.000Z";
-    run.finishedAt = "2026-03-01T09:00:04.000Z";
-    run.serial = "A1";
-    run.machineId = "M1";
-    run.instrument = QString::fromUtf8("Maker,\"Set\"; DROP TABLE auto_tunes; --,1");
-    run.profile = "virtual";
-    run.outcome = "stopped";
-    run.message = "Auto-tune stopped";
-    run.snapshotBefore = *before;
-    run.rows.push_back({"GGL", 0, 400.225, "W", 2600, 2210, 4.02, 4.0, 3.8, 4.2, "pass", 3,
-                        "2600:4.4 2640:4.45 2210:4.02"});
-    run.rows.push_back({"GGL", 1, 410.225, "W", 1500, 1500, std::nullopt, 4.0, 3.8, 4.2, "stopped", 2, ""});
-    const auto id = records.storeAutoTune(run, error);
-    QVERIFY2(id, qPrintable(error));
-    AutoTuneRecord other = run;
-    other.serial = "B2";
-    QVERIFY(records.storeAutoTune(other, error));
-
-    const auto back = records.autoTune(*id, error);
-    QVERIFY2(back, qPrintable(error));
-    QCOMPARE(back->instrument, run.instrument);
-    QCOMPARE(back->snapshotBefore, *before);
-    QCOMPARE(back->rows.size(), std::size_t{2});
-    QCOMPARE(back->rows[0].finalValue, 2210);
-    QCOMPARE(*back->rows[0].reading, 4.02);
-    QVERIFY(!back->rows[1].reading);
-    QCOMPARE(back->rows[1].verdict, QString("stopped"));
-    QCOMPARE(records.autoTunes("A1", "M1", error).size(), std::size_t{1});
-    QCOMPARE(records.autoTunes({}, {}, error).size(), std::size_t{2});
-
-    // A verdict the table does not know is refused as a whole: no half-stored run.
-    AutoTuneRecord bad = run;
-    bad.rows[1].verdict = "maybe";
-    QVERIFY(!records.storeAutoTune(bad, error));
-    QVERIFY(!error.isEmpty());
-    QCOMPARE(records.autoTunes({}, {}, error).size(), std::size_t{2});
-
-    // As CSV: quoted where a text needs it, one line per point.
-    const QString csv = AutoTuneCsv(*back);
-    const QStringList lines = csv.split("\r\n", Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 3);
-    QCOMPARE(lines[1], QString::fromUtf8("2026-03-01T09:00:00.000Z,A1,M1,\"Maker,\"\"Set\"\"; DROP TABLE "
-                                         "auto_tunes; --,1\",GGL,1,400.225000,W,2600,2210,4.02,4,3.8,"
-                                         "4.2,PASS,3"));
-    QVERIFY(lines[2].endsWith(",W,1500,1500,,4,3.8,4.2,STOPPED,2"));
-}
+void TestTuningRecords::firstReadOfARadioIsItsOriginal_data() { backends(); }
 
 void TestTuningRecords::firstReadOfARadioIsItsOriginal() {
-    QTemporaryDir dir;
+    FOR_BACKEND(backend);
     TuningRecords records;
     QString error, notice;
-    QVERIFY(records.open(dir.filePath("r.sqlite"), error, notice));
+    QVERIFY2(records.open(where, error, notice), qPrintable(error));
     // A file opened first is no radio's original; each radio's first read is.
     const struct {
         SnapshotEvent event;
@@ -213,6 +257,8 @@ void TestTuningRecords::firstReadOfARadioIsItsOriginal() {
         QCOMPARE(snap->sha256, ImageSha256(radioImage(steps[k].serial, steps[k].machine,
                                                       std::uint8_t(k + 1))));
         QVERIFY(snap->image == radioImage(steps[k].serial, steps[k].machine, std::uint8_t(k + 1)));
+        QCOMPARE(snap->bench, DefaultBench());
+        QCOMPARE(snap->operatorName, DefaultOperator());
     }
     const auto radios = records.radios(error);
     QCOMPARE(radios.size(), std::size_t{3});
@@ -225,9 +271,115 @@ void TestTuningRecords::firstReadOfARadioIsItsOriginal() {
     QCOMPARE(records.snapshots(a1->id, error).front().id, ids.back());  // newest first
 
     // Nobody deletes an original, not even with plain SQL.
-    Raw raw(records.path());
+    Raw raw(where);
     QVERIFY(!raw.exec(QStringLiteral("DELETE FROM snapshots WHERE id = %1").arg(ids[1])));
     QVERIFY(records.snapshot(ids[1], error));
+    QVERIFY(raw.exec(QStringLiteral("DELETE FROM snapshots WHERE id = %1").arg(ids[0])));
+}
+
+void TestTuningRecords::aResendIsKeptOnce_data() { backends(); }
+
+// A snapshot sent again (a bench killed between the server's commit and its
+// own note of it) is kept once; one that arrives late, older than what the
+// records hold of its radio, widens the radio's dates and leaves its identity.
+void TestTuningRecords::aResendIsKeptOnce() {
+    FOR_BACKEND(backend);
+    TuningRecords records;
+    QString error, notice;
+    QVERIFY2(records.open(where, error, notice), qPrintable(error));
+    NewSnapshot s;
+    s.event = SnapshotEvent::AfterWrite;
+    s.image = radioImage("C3", "M", 7);
+    s.verified = true;
+    s.bench = "bench-3";
+    s.operatorName = "Li Wei";
+    s.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    s.takenAt = "2026-03-01T08:00:00.000Z";
+    const auto first = records.store(s, error);
+    QVERIFY2(first, qPrintable(error));
+    const auto again = records.store(s, error);
+    QVERIFY2(again, qPrintable(error));
+    QCOMPARE(*again, *first);
+    QCOMPARE(records.snapshots(0, error).size(), std::size_t{1});
+    const auto back = records.snapshotByUid(s.uid, error);
+    QVERIFY(back);
+    QCOMPARE(back->takenAt, s.takenAt);
+    QCOMPARE(back->bench, QString("bench-3"));
+    QCOMPARE(back->operatorName, QString("Li Wei"));
+    QCOMPARE(back->verified, std::optional<bool>(true));
+    QVERIFY(back->original);
+
+    NewSnapshot late = s;
+    late.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    late.takenAt = "2026-02-27T08:00:00.000Z";
+    late.event = SnapshotEvent::Read;
+    late.image.setByte(15, 'X');  // another model then
+    QVERIFY(records.store(late, error));
+    const auto radios = records.radios(error);
+    QCOMPARE(radios.size(), std::size_t{1});
+    QCOMPARE(radios[0].firstSeen, late.takenAt);
+    QCOMPARE(radios[0].lastSeen, s.takenAt);
+    QCOMPARE(radios[0].identity.model, QString("SLDZ"));
+    QCOMPARE(radios[0].originalSnapshot, *first);
+}
+
+void TestTuningRecords::autoTunesAreStoredWithTheirPoints_data() { backends(); }
+
+// An auto-tune and its points in one transaction, read back as they were and
+// written as CSV; a point the table refuses leaves no half-stored run.
+void TestTuningRecords::autoTunesAreStoredWithTheirPoints() {
+    FOR_BACKEND(backend);
+    TuningRecords records;
+    QString error, notice;
+    QVERIFY2(records.open(where, error, notice), qPrintable(error));
+    const auto before = records.store(SnapshotEvent::BeforeAutoTune, radioImage("A1", "M1", 1), {}, {}, error);
+    QVERIFY2(before, qPrintable(error));
+    AutoTuneRecord run;
+    run.startedAt = "2026-03-01T09:00:00.000Z";
+    run.finishedAt = "2026-03-01T09:00:04.000Z";
+    run.serial = "A1";
+    run.machineId = "M1";
+    run.instrument = QString::fromUtf8("Maker,\"Set\"; DROP TABLE auto_tunes; --,1");
+    run.profile = "virtual";
+    run.outcome = "stopped";
+    run.message = "Auto-tune stopped";
+    run.snapshotBefore = *before;
+    run.rows.push_back({"GGL", 0, 400.225, "W", 2600, 2210, 4.02, 4.0, 3.8, 4.2, "pass", 3,
+                        "2600:4.4 2640:4.45 2210:4.02"});
+    run.rows.push_back({"GGL", 1, 410.225, "W", 1500, 1500, std::nullopt, 4.0, 3.8, 4.2, "stopped", 2, ""});
+    const auto id = records.storeAutoTune(run, error);
+    QVERIFY2(id, qPrintable(error));
+    AutoTuneRecord other = run;
+    other.serial = "B2";
+    other.snapshotBefore = 0;
+    QVERIFY2(records.storeAutoTune(other, error), qPrintable(error));
+
+    const auto back = records.autoTune(*id, error);
+    QVERIFY2(back, qPrintable(error));
+    QCOMPARE(back->instrument, run.instrument);
+    QCOMPARE(back->snapshotBefore, *before);
+    QCOMPARE(back->rows.size(), std::size_t{2});
+    QCOMPARE(back->rows[0].finalValue, 2210);
+    QCOMPARE(*back->rows[0].reading, 4.02);
+    QCOMPARE(back->rows[0].frequencyMhz, 400.225);
+    QVERIFY(!back->rows[1].reading);
+    QCOMPARE(back->rows[1].verdict, QString("stopped"));
+    QCOMPARE(records.autoTunes("A1", "M1", error).size(), std::size_t{1});
+    QCOMPARE(records.autoTunes({}, {}, error).size(), std::size_t{2});
+
+    AutoTuneRecord bad = run;
+    bad.rows[1].verdict = "maybe";
+    QVERIFY(!records.storeAutoTune(bad, error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(records.autoTunes({}, {}, error).size(), std::size_t{2});
+
+    // As CSV: quoted where a text needs it, one line per point.
+    const QStringList lines = AutoTuneCsv(*back).split("\r\n", Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[1], QString::fromUtf8("2026-03-01T09:00:00.000Z,A1,M1,\"Maker,\"\"Set\"\"; DROP TABLE "
+                                         "auto_tunes; --,1\",GGL,1,400.225000,W,2600,2210,4.02,4,3.8,"
+                                         "4.2,PASS,3"));
+    QVERIFY(lines[2].endsWith(",W,1500,1500,,4,3.8,4.2,STOPPED,2"));
 }
 
 void TestTuningRecords::damagedFileIsMovedAside_data() {
@@ -279,23 +431,36 @@ void TestTuningRecords::damagedFileIsMovedAside() {
     QCOMPARE(records.snapshots(0, error).size(), std::size_t{1});
 }
 
+void TestTuningRecords::newerRecordsAreLeftAlone_data() { backends(); }
+
 void TestTuningRecords::newerRecordsAreLeftAlone() {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("records.sqlite");
+    FOR_BACKEND(backend);
+    if (!where.isServer()) QDir().mkpath(QFileInfo(where.path).absolutePath());
     {
-        Raw raw(path);
-        QVERIFY(raw.exec("CREATE TABLE future (x)"));
-        QVERIFY(raw.exec("PRAGMA user_version=99"));
+        Raw raw(where);
+        QVERIFY(raw.exec("CREATE TABLE future (x INTEGER)"));
+        if (where.isServer()) {
+            QVERIFY(raw.exec("CREATE TABLE records_schema (version INTEGER NOT NULL)"));
+            QVERIFY(raw.exec("INSERT INTO records_schema VALUES (99)"));
+        } else {
+            QVERIFY(raw.exec("PRAGMA user_version=99"));
+        }
     }
     TuningRecords records;
     QString error, notice;
-    QVERIFY(!records.open(path, error, notice));
+    QVERIFY(!records.open(where, error, notice));
     QVERIFY2(error.contains("newer"), qPrintable(error));
     QVERIFY(notice.isEmpty());
-    QCOMPARE(QDir(dir.path()).entryList({"*.damaged-*"}, QDir::Files).size(), 0);
+    if (!where.isServer()) {
+        QCOMPARE(QDir(QFileInfo(where.path).absolutePath()).entryList({"*.damaged-*"}, QDir::Files).size(), 0);
+    }
     QString why;
     QVERIFY(!records.store(SnapshotEvent::Read, TuningImage{}, {}, {}, why));
     QVERIFY(!why.isEmpty());
+    QVERIFY(!records.openReadOnly(where, why));
+    QVERIFY2(why.contains("schema 99"), qPrintable(why));
+    Raw raw(where);
+    QVERIFY(raw.value("SELECT count(*) FROM future").isValid());  // untouched
 }
 
 void TestTuningRecords::failedStoreIsReported_data() {
@@ -352,38 +517,52 @@ void TestTuningRecords::failedStoreIsReported() {
     QVERIFY(records.integrityOk(e2));
 }
 
+void TestTuningRecords::notesAreStoredAsTheyAre_data() { backends(); }
+
 void TestTuningRecords::notesAreStoredAsTheyAre() {
-    QTemporaryDir dir;
+    FOR_BACKEND(backend);
     TuningRecords records;
     QString error, notice;
-    QVERIFY(records.open(dir.filePath("r.sqlite"), error, notice));
+    QVERIFY2(records.open(where, error, notice), qPrintable(error));
     const QString note = QString::fromUtf8(
-        "/home/tech/it's \"radio\"; DROP TABLE snapshots; -- 电台.dat");
-    const auto id = records.store(SnapshotEvent::Saved, radioImage("A'1", "M;", 1), note, {}, error);
+        "/home/tech/it's \"radio\"; DROP TABLE snapshots; -- 电台 $1 ? \\x00.dat");
+    NewSnapshot s;
+    s.event = SnapshotEvent::Saved;
+    s.image = radioImage("A'1", "M;", 1);
+    s.note = note;
+    s.bench = "bench'; DELETE FROM radios; --";
+    s.operatorName = QString::fromUtf8("王 \"Wang\" ?");
+    const auto id = records.store(s, error);
     QVERIFY2(id, qPrintable(error));
     const auto snap = records.snapshot(*id, error);
     QVERIFY(snap);
     QCOMPARE(snap->note, note);
     QCOMPARE(snap->serial, QString("A'1"));
     QCOMPARE(snap->machineId, QString("M;"));
+    QCOMPARE(snap->bench, s.bench);
+    QCOMPARE(snap->operatorName, s.operatorName);
     QVERIFY(!snap->replyChecksumOk.has_value());
+    QVERIFY(!snap->verified.has_value());
     QCOMPARE(records.snapshots(0, error).size(), std::size_t{1});
 }
+
+void TestTuningRecords::killedWhileStoringLosesNothingReported_data() { backends(); }
 
 // The program killed at any moment while storing: the records pass their
 // integrity check afterwards and hold every snapshot reported as stored.
 void TestTuningRecords::killedWhileStoringLosesNothingReported() {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("records.sqlite");
+    FOR_BACKEND(backend);
+    const QString target = where.isServer() ? where.display() : where.path;
     QMap<qint64, QString> reported;
     for (int round = 0; round < 12; ++round) {
         QProcess writer;
-        writer.start(RECORDS_WRITER, {path, QString::number(round)});
+        writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        writer.start(RECORDS_WRITER, {target, QString::number(round)});
         QVERIFY(writer.waitForStarted());
         // Until it has stored a few, then at a random moment.
-        QDeadlineTimer deadline(10000);
+        QDeadlineTimer deadline(20000);
         QByteArray out;
-        while (out.count('\n') < 3 && !deadline.hasExpired()) {
+        while (out.count('\n') < 3 && !deadline.hasExpired() && writer.state() == QProcess::Running) {
             writer.waitForReadyRead(100);
             out += writer.readAllStandardOutput();
         }
@@ -391,15 +570,12 @@ void TestTuningRecords::killedWhileStoringLosesNothingReported() {
         ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
         writer.waitForFinished();
         out += writer.readAllStandardOutput();
-        for (const QByteArray& line : out.split('\n')) {
-            const QList<QByteArray> parts = line.split(' ');
-            if (parts.size() == 2) reported.insert(parts[0].toLongLong(), QString::fromLatin1(parts[1]));
-        }
+        reported.insert(reportedLines(out));
     }
-    QVERIFY(reported.size() >= 36);
+    QVERIFY2(reported.size() >= 36, qPrintable(QString::number(reported.size())));
     TuningRecords records;
     QString error, notice;
-    QVERIFY2(records.open(path, error, notice), qPrintable(error));
+    QVERIFY2(records.open(where, error, notice), qPrintable(error));
     QVERIFY(notice.isEmpty());  // nothing was taken for damage
     QVERIFY(records.integrityOk(error));
     for (auto it = reported.cbegin(); it != reported.cend(); ++it) {
@@ -408,6 +584,56 @@ void TestTuningRecords::killedWhileStoringLosesNothingReported() {
         QCOMPARE(snap->sha256, it.value());
         QCOMPARE(ImageSha256(snap->image), it.value());
     }
+}
+
+// Two benches start at once on a server no bench has used: one makes the
+// schema while the other waits, and both then store snapshots of the same
+// five radios side by side. Each radio has one row and one original.
+void TestTuningRecords::twoBenchesShareOneServer() {
+    REQUIRE_PG_SERVER(m_pgStarted, m_pgWhy);
+    const RecordsLocation where = fresh("postgresql");
+    constexpr int kEach = 60;
+    QProcess benches[2];
+    for (int b = 0; b < 2; ++b) {
+        benches[b].setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        benches[b].start(RECORDS_WRITER, {where.display(), QString::number(100 + b),
+                                          QString("bench-%1").arg(b + 1), QString::number(kEach)});
+    }
+    QMap<qint64, QString> reported;
+    for (QProcess& p : benches) {
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        const auto mine = reportedLines(p.readAllStandardOutput());
+        QCOMPARE(mine.size(), kEach);
+        reported.insert(mine);
+    }
+    QCOMPARE(reported.size(), 2 * kEach);  // no number given twice
+
+    TuningRecords records;
+    QString error;
+    QVERIFY2(records.openReadOnly(where, error), qPrintable(error));
+    const auto all = records.snapshots(0, error);
+    QCOMPARE(all.size(), std::size_t(2 * kEach));
+    QMap<QString, int> perBench;
+    int originals = 0;
+    for (const Snapshot& s : all) {
+        QCOMPARE(reported.value(s.id), s.sha256);
+        ++perBench[s.bench];
+        originals += s.original ? 1 : 0;
+    }
+    QCOMPARE(perBench.value("bench-1"), kEach);
+    QCOMPARE(perBench.value("bench-2"), kEach);
+    const auto radios = records.radios(error);
+    QCOMPARE(radios.size(), std::size_t{5});
+    QCOMPARE(originals, 5);
+    for (const RadioRecord& r : radios) {
+        const auto original = records.snapshot(r.originalSnapshot, error);
+        QVERIFY(original && original->original && original->serial == r.identity.serial);
+    }
+    Raw raw(where);
+    QCOMPARE(raw.value("SELECT count(*) FROM records_schema").toInt(), 1);
+    QCOMPARE(raw.value("SELECT version FROM records_schema").toInt(), TuningRecords::kSchemaVersion);
 }
 
 QTEST_GUILESS_MAIN(TestTuningRecords)

@@ -15,6 +15,7 @@ public:
     };
     std::vector<Shown> messages;
     std::vector<QString> questions;
+    std::vector<QString> questionCauses;  // the likely causes shown with each question
     std::deque<bool> retryAnswers;               // empty: Cancel
     std::deque<QString> openAnswers;  // none left, or an empty path: cancelled
     std::deque<QString> saveAnswers;
@@ -22,6 +23,8 @@ public:
     QStringList suggestedPaths;            // what each save dialog proposed
     std::vector<QString> confirmations;    // title|text|confirm of each question
     std::deque<bool> confirmAnswers;       // empty: the cancel button
+    std::vector<QString> textQuestions;    // title|label|initial of each
+    std::deque<std::optional<QString>> textAnswers;  // empty: cancelled
 
     void message(Icon icon, const QString& title, const QString& text) override {
         messages.push_back({icon, title, text});
@@ -32,6 +35,11 @@ public:
         const bool a = retryAnswers.front();
         retryAnswers.pop_front();
         return a;
+    }
+    bool askRetryCancelWithCauses(const QString& title, const QString& text,
+                                  const QString& causes) override {
+        questionCauses.push_back(causes);
+        return askRetryCancel(title, text);
     }
     std::optional<QString> openFileName(const QString& filter) override {
         return answer(openAnswers, filter);
@@ -48,6 +56,15 @@ public:
                                         const QString& suggestedPath) override {
         suggestedPaths << suggestedPath;
         return answer(saveAnswers, filter);
+    }
+
+    std::optional<QString> askText(const QString& title, const QString& label,
+                                   const QString& initial) override {
+        textQuestions.push_back(title + "|" + label + "|" + initial);
+        if (textAnswers.empty()) return std::nullopt;
+        const auto a = textAnswers.front();
+        textAnswers.pop_front();
+        return a;
     }
 
 private:

@@ -26,7 +26,7 @@ struct Rig {
     FakeInstrument instrument{radio};
     FakeTimer timer;
     AutoTune tune{radio, instrument, timer};
-    std::vector<RunEnd> ends;
+    std::vector<AutoTuneEnd> ends;
     std::vector<std::size_t> changes;
 
     Rig() {
@@ -48,7 +48,7 @@ struct Rig {
     }
     void start(TunePlan p) {
         tune.start(std::move(p), {[this](std::size_t i) { changes.push_back(i); },
-                                  [this](const RunEnd& e) { ends.push_back(e); }});
+                                  [this](const AutoTuneEnd& e) { ends.push_back(e); }});
     }
     const PointResult& result(std::size_t i) const { return tune.results().at(i); }
     // The values set for one group's element, in order.
@@ -79,7 +79,7 @@ void TestAutoTune::everyPointEndsWithinItsLimits() {
     Rig rig;
     rig.start(rig.plan());
     QCOMPARE(rig.ends.size(), std::size_t{1});
-    QCOMPARE(rig.ends[0].outcome, RunOutcome::Completed);
+    QCOMPARE(rig.ends[0].outcome, AutoTuneOutcome::Completed);
     for (std::size_t i = 0; i < rig.tune.results().size(); ++i) {
         const PointResult& r = rig.result(i);
         QCOMPARE(r.verdict, PointVerdict::Pass);
@@ -109,7 +109,7 @@ void TestAutoTune::targetOutOfReachEndsAtTheBestValue() {
     // An amplifier that gives 3 W at most: 4 W cannot be reached.
     rig.instrument.curves[Measurement::Power] = [](int v) { return 3.0 * v / 4095.0; };
     rig.start(rig.plan(1));
-    QCOMPARE(rig.ends.at(0).outcome, RunOutcome::Completed);
+    QCOMPARE(rig.ends.at(0).outcome, AutoTuneOutcome::Completed);
     const PointResult& r = rig.result(0);
     QCOMPARE(r.verdict, PointVerdict::Fail);
     QCOMPARE(r.finalValue, 4095);
@@ -156,7 +156,7 @@ void TestAutoTune::stopInTheMiddleOfAPoint() {
     r.tune.stop();
 
     QCOMPARE(r.ends.size(), std::size_t{1});
-    QCOMPARE(r.ends[0].outcome, RunOutcome::Stopped);
+    QCOMPARE(r.ends[0].outcome, AutoTuneOutcome::Stopped);
     QVERIFY(!r.tune.running());
     QCOMPARE(r.result(0).verdict, PointVerdict::Pass);
     QCOMPARE(r.result(1).verdict, PointVerdict::Stopped);
@@ -190,7 +190,7 @@ void TestAutoTune::instrumentFailureKeepsTheStartValue() {
     rig.instrument.failAfter = 3;
     rig.start(rig.plan());
     QCOMPARE(rig.ends.size(), std::size_t{1});
-    QCOMPARE(rig.ends[0].outcome, RunOutcome::Failed);
+    QCOMPARE(rig.ends[0].outcome, AutoTuneOutcome::Failed);
     QCOMPARE(int(rig.ends[0].instrumentError.kind), kind);
     QCOMPARE(rig.result(0).verdict, PointVerdict::Pass);
     QCOMPARE(rig.result(1).verdict, PointVerdict::Error);
@@ -204,7 +204,7 @@ void TestAutoTune::valueThatCannotBeSentEndsTheRun() {
     Rig rig;
     rig.radio.failSend = true;
     rig.start(rig.plan());
-    QCOMPARE(rig.ends.at(0).outcome, RunOutcome::Failed);
+    QCOMPARE(rig.ends.at(0).outcome, AutoTuneOutcome::Failed);
     QVERIFY(rig.ends[0].radioFailed);
     QCOMPARE(rig.result(0).verdict, PointVerdict::Error);
     QCOMPARE(rig.instrument.measurements, 0);

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "history_cmd.h"
+#include "pdf_report_command.h"
 #include "report.h"
 #include "storage/data_file.h"
+#include "storage/value_table.h"
 
 namespace {
 
@@ -21,15 +23,19 @@ constexpr int kExitDiffer = 1;
 constexpr int kExitBad = 2;
 
 const char* kUsage =
-    "usage: corvane-dat show FILE.dat\n"
-    "       corvane-dat diff A.dat B.dat      (exit 0 equal, 1 different)\n"
+    "usage: corvane-dat show FILE.dat...\n"
+    "       corvane-dat diff A.dat B.dat...   (A against each other; exit 0 equal, 1 different)\n"
+    "       corvane-dat export [--json] FILE.dat...   (one CSV row or JSON line a value)\n"
     "       corvane-dat unpack FILE.dat > image.bin\n"
     "       corvane-dat pack < image.bin > FILE.dat\n"
+    "       corvane-dat report [--page A4|Letter] [--language en|zh] FILE.dat OUT.pdf\n"
     "       corvane-dat encode < in > out\n"
     "       corvane-dat decode < in > out\n"
-    "       corvane-dat history [--db PATH] list\n"
-    "       corvane-dat history [--db PATH] export ID FILE.dat\n"
-    "       corvane-dat history [--db PATH] diff ID FILE.dat   (exit 0 equal, 1 different)\n"
+    "       corvane-dat history [--db RECORDS] list\n"
+    "       corvane-dat history [--db RECORDS] stats\n"
+    "       corvane-dat history [--db RECORDS] export ID FILE.dat\n"
+    "       corvane-dat history [--db RECORDS] diff ID FILE.dat   (exit 0 equal, 1 different)\n"
+    "         RECORDS: a records file, or postgresql://USER@HOST:PORT/DATABASE\n"
     "       corvane-dat --help | --version\n";
 
 int bad(const std::string& what) {
@@ -99,6 +105,145 @@ int writeStdout(const void* data, std::size_t size) {
 
 int writeStdout(const std::string& text) { return writeStdout(text.data(), text.size()); }
 
+// Standard output in large writes, for commands that go through many files.
+class Output {
+public:
+    ~Output() { flush(); }
+    std::string& text() { return m_text; }
+    // False (after saying so) once standard output cannot be written.
+    bool maybeFlush() { return m_text.size() < kChunk || flush(); }
+    bool flush() {
+        if (m_failed) return false;
+        if (!m_text.empty() && writeStdout(m_text) != kExitOk) m_failed = true;
+        m_text.clear();
+        return !m_failed;
+    }
+
+private:
+    static constexpr std::size_t kChunk = 64 * 1024;
+    std::string m_text;
+    bool m_failed = false;
+};
+
+// show: every file in turn; a bad one is reported and the rest still shown.
+int runShow(const std::vector<std::string>& files) {
+    Output out;
+    int rc = kExitOk;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        corvane::TuningImage image;
+        std::string problem;
+        if (!load(files[i], image, problem)) {
+            if (!out.flush()) return kExitBad;  // keep the message beside its place
+            rc = bad(problem);
+            continue;
+        }
+        if (!out.text().empty() || i > 0) out.text() += "\n";
+        out.text() += "File: " + files[i] + "\n" + corvane::FormatShow(image);
+        if (!out.maybeFlush()) return kExitBad;
+    }
+    return out.flush() ? rc : kExitBad;
+}
+
+// diff: the first file against each of the others. With more than one other
+// file, each that differs is headed with its name.
+int runDiff(const std::vector<std::string>& files) {
+    corvane::TuningImage first;
+    std::string problem;
+    if (!load(files[0], first, problem)) return bad(problem);
+    Output out;
+    bool differ = false;
+    bool anyBad = false;
+    for (std::size_t i = 1; i < files.size(); ++i) {
+        corvane::TuningImage other;
+        if (!load(files[i], other, problem)) {
+            if (!out.flush()) return kExitBad;
+            anyBad = true;
+            bad(problem);
+            continue;
+        }
+        const std::string text = corvane::FormatDiff(first, other);
+        if (text.empty()) continue;
+        differ = true;
+        if (files.size() > 2) out.text() += "File: " + files[i] + " (against " + files[0] + ")\n";
+        out.text() += text;
+        if (!out.maybeFlush()) return kExitBad;
+    }
+    if (!out.flush()) return kExitBad;
+    return anyBad ? kExitBad : differ ? kExitDiffer : kExitOk;
+}
+
+// export: one row per file and value (every editor value and value box, as the
+// window's Export names them), for any number of files in the order given; CSV
+// with a header line, or one JSON object a line.
+int runExport(const std::vector<std::string>& args) {
+    bool json = false;
+    std::size_t first = 0;
+    while (first < args.size() && args[first] == "--json") {
+        json = true;
+        ++first;
+    }
+    const bool optionsEnded = first < args.size() && args[first] == "--";
+    if (optionsEnded) ++first;  // file names from here on, even ones that start with --
+    const std::vector<std::string> files(args.begin() + static_cast<std::ptrdiff_t>(first),
+                                         args.end());
+    if (files.empty() || (!optionsEnded && files.front().starts_with("--"))) {
+        std::cerr << kUsage;
+        return kExitBad;
+    }
+    Output out;
+    if (!json) out.text() += "file,serial,group,point,label,value\n";
+    int rc = kExitOk;
+    for (const std::string& path : files) {
+        corvane::TuningImage image;
+        std::string problem;
+        if (!load(path, image, problem)) {
+            if (!out.flush()) return kExitBad;
+            rc = bad(problem);
+            continue;
+        }
+        // What every row of the file starts with.
+        const std::string serial = corvane::InfoFieldText(image, corvane::kInfoFields[0]);
+        std::string head;
+        if (json) {
+            head = "{\"file\":";
+            corvane::AppendJsonString(head, path);
+            head += ",\"serial\":";
+            corvane::AppendJsonString(head, serial);
+        } else {
+            corvane::AppendCsvField(head, path);
+            head += ',';
+            corvane::AppendCsvField(head, serial);
+        }
+        std::string& o = out.text();
+        for (const corvane::ValueRow& r : corvane::BuildValueTable(image).rows) {
+            o += head;
+            if (json) {
+                o += ",\"group\":";
+                corvane::AppendJsonString(o, r.slot->group->code);
+                o += ",\"point\":";
+                corvane::AppendJsonString(o, r.slot->item);
+                o += ",\"label\":";
+                corvane::AppendJsonString(o, r.label);
+                o += ",\"value\":";
+                o += std::to_string(r.value);
+                o += "}\n";
+            } else {
+                o += ',';
+                corvane::AppendCsvField(o, r.slot->group->code);
+                o += ',';
+                corvane::AppendCsvField(o, r.slot->item);
+                o += ',';
+                corvane::AppendCsvField(o, r.label);
+                o += ',';
+                o += std::to_string(r.value);
+                o += '\n';
+            }
+        }
+        if (!out.maybeFlush()) return kExitBad;
+    }
+    return out.flush() ? rc : kExitBad;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -117,20 +262,10 @@ int main(int argc, char** argv) {
     std::string problem;
     if (cmd == "history") return corvane::RunHistory({args.begin() + 1, args.end()});
 
-    if (cmd == "show" && args.size() == 2) {
-        corvane::TuningImage image;
-        if (!load(args[1], image, problem)) return bad(problem);
-        return writeStdout("File: " + args[1] + "\n" + corvane::FormatShow(image));
-    }
-    if (cmd == "diff" && args.size() == 3) {
-        corvane::TuningImage a;
-        corvane::TuningImage b;
-        if (!load(args[1], a, problem) || !load(args[2], b, problem)) return bad(problem);
-        const std::string text = corvane::FormatDiff(a, b);
-        if (text.empty()) return kExitOk;
-        const int rc = writeStdout(text);
-        return rc == kExitOk ? kExitDiffer : rc;
-    }
+    if (cmd == "show" && args.size() >= 2) return runShow({args.begin() + 1, args.end()});
+    if (cmd == "diff" && args.size() >= 3) return runDiff({args.begin() + 1, args.end()});
+    if (cmd == "export") return runExport({args.begin() + 1, args.end()});
+    if (cmd == "report") return corvane::RunReportCommand({args.begin() + 1, args.end()}, load);
     if (cmd == "unpack" && args.size() == 2) {
         corvane::TuningImage image;
         if (!load(args[1], image, problem)) return bad(problem);

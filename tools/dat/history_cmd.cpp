@@ -1,10 +1,12 @@
 #include "history_cmd.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 
 #include "report.h"
+#include "records/line_stats.h"
 #include "records/tuning_records.h"
 #include "storage/data_file.h"
 
@@ -16,9 +18,37 @@ constexpr int kExitOk = 0;
 constexpr int kExitDiffer = 1;
 constexpr int kExitBad = 2;
 
-int bad(const std::string& what) {
+int bad(std::string what) {
+    // One line, whatever the driver's message spans.
+    std::replace_if(what.begin(), what.end(), [](char c) { return c == '\n' || c == '\t'; }, ' ');
     std::cerr << "corvane-dat: history: " << what << "\n";
     return kExitBad;
+}
+
+std::string shown(const QString& s) { return s.isEmpty() ? std::string("\"\"") : s.toStdString(); }
+
+bool writeOut(const std::string& out) {
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout);
+}
+
+// Per day (local time) and bench: radios tuned, passed, failed, median time.
+std::string statsText(const std::vector<LineFigures>& figures) {
+    std::size_t benchWidth = 5;
+    for (const LineFigures& f : figures) benchWidth = std::max(benchWidth, shown(f.bench).size());
+    const auto pad = [](std::string s, std::size_t width, bool right) {
+        if (s.size() >= width) return s;
+        return right ? std::string(width - s.size(), ' ') + s : s + std::string(width - s.size(), ' ');
+    };
+    std::string out = "day         " + pad("bench", benchWidth, false) + "  tuned  passed  failed  median\n";
+    for (const LineFigures& f : figures) {
+        out += f.day.toString(Qt::ISODate).toStdString() + "  " + pad(shown(f.bench), benchWidth, false) +
+               "  " + pad(std::to_string(f.tuned), 5, true) + "  " + pad(std::to_string(f.passed), 6, true) +
+               "  " + pad(std::to_string(f.failed), 6, true) + "  " +
+               pad(f.medianSeconds ? FormatDuration(*f.medianSeconds).toStdString() : "-", 6, true) +
+               "\n";
+    }
+    return out;
 }
 
 bool parseId(const std::string& text, qint64& id) {
@@ -31,19 +61,25 @@ bool parseId(const std::string& text, qint64& id) {
 
 int RunHistory(const std::vector<std::string>& all) {
     std::string db;
+    bool dbGiven = false;
     std::vector<std::string> args;
     for (std::size_t i = 0; i < all.size(); ++i) {
         if (all[i] == "--db") {
-            if (i + 1 >= all.size()) return bad("--db needs the path of a records file");
+            if (i + 1 >= all.size()) {
+                return bad("--db needs a records file's path or a postgresql:// address");
+            }
             db = all[++i];
+            dbGiven = true;
         } else {
             args.push_back(all[i]);
         }
     }
     const bool list = args.size() == 1 && args[0] == "list";
+    const bool stats = args.size() == 1 && args[0] == "stats";
     const bool withFile = args.size() == 3 && (args[0] == "export" || args[0] == "diff");
-    if (!list && !withFile) {
-        return bad("usage: corvane-dat history [--db PATH] list | export ID FILE.dat | diff ID FILE.dat");
+    if (!list && !stats && !withFile) {
+        return bad("usage: corvane-dat history [--db RECORDS] list | stats | export ID FILE.dat | "
+                   "diff ID FILE.dat");
     }
     // The SQL driver is a plugin; loading it needs an application object.
     int argc = 1;
@@ -51,11 +87,19 @@ int RunHistory(const std::vector<std::string>& all) {
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
 
-    const QString path = db.empty() ? TuningRecords::defaultPath() : QString::fromStdString(db);
-    if (path.isEmpty()) return bad("no records file: neither XDG_DATA_HOME nor HOME names a folder");
-    TuningRecords records;
     QString error;
-    if (!records.openReadOnly(path, error)) return bad(error.toStdString());
+    RecordsLocation where;
+    if (dbGiven) {
+        const auto parsed = RecordsLocation::parse(QString::fromStdString(db), error);
+        if (!parsed) return bad("--db " + db + ": " + error.toStdString());
+        where = *parsed;
+    } else {
+        where = RecordsLocation::file(TuningRecords::defaultPath());
+        if (where.path.isEmpty()) return bad("no records file: neither XDG_DATA_HOME nor HOME names a folder");
+    }
+    const std::string whereText = where.display().toStdString();
+    TuningRecords records;
+    if (!records.openReadOnly(where, error)) return bad(error.toStdString());
 
     if (list) {
         const std::vector<Snapshot> all = records.snapshots(0, error);
@@ -64,19 +108,23 @@ int RunHistory(const std::vector<std::string>& all) {
         for (auto it = all.rbegin(); it != all.rend(); ++it) {
             const Snapshot& s = *it;
             out += std::to_string(s.id) + "  " + s.takenAt.toStdString() + "  " +
-                   EventName(s.event).toStdString() + "  " +
-                   (s.serial.isEmpty() ? std::string("\"\"") : s.serial.toStdString()) + "  " +
-                   s.sha256.left(12).toStdString() + (s.original ? "  original" : "") + "\n";
+                   EventName(s.event).toStdString() + "  " + shown(s.serial) + "  " +
+                   s.sha256.left(12).toStdString() + "  " + shown(s.bench) + "  " +
+                   shown(s.operatorName) + (s.original ? "  original" : "") + "\n";
         }
-        std::fwrite(out.data(), 1, out.size(), stdout);
-        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kExitOk
-                                                                : bad("standard output: cannot be written");
+        return writeOut(out) ? kExitOk : bad("standard output: cannot be written");
+    }
+    if (stats) {
+        const std::vector<Snapshot> radio = records.radioSnapshots(error);
+        if (!error.isEmpty()) return bad(error.toStdString());
+        const std::string out = statsText(LineStats(radio, QTimeZone::systemTimeZone()));
+        return writeOut(out) ? kExitOk : bad("standard output: cannot be written");
     }
 
     qint64 id = 0;
     if (!parseId(args[1], id)) return bad("'" + args[1] + "' is not a snapshot number");
     const auto snap = records.snapshot(id, error);
-    if (!snap) return bad("no snapshot " + args[1] + " in " + path.toStdString());
+    if (!snap) return bad("no snapshot " + args[1] + " in " + whereText);
     if (args[0] == "export") {
         const SaveResult r = SaveTuningFile(args[2], snap->image);
         if (!r.ok) return bad(args[2] + ": " + r.error);

@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include <array>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -39,36 +40,42 @@ std::string groupTitle(std::string_view code) {
     return std::string(g ? g->titleEn : code) + " (" + std::string(code) + ")";
 }
 
+// The point editors' groups, in the order `show` lists them.
+constexpr const char* kEditorOrder[] = {"SF",   "GGL",  "DGL",   "ST",  "SQ0K",
+                                        "SQ9K", "SQ9G", "QTDQT", "1846"};
+
+// The name of an editor element within its group: "point 3", "Mod2 point 3", "TX".
+std::string editorItem(const EditorSpec& row, int e) {
+    const int point = EditorPoint(row, e);
+    switch (row.layout) {
+        case EditorLayout::TwoPerPoint:
+            return std::string(e % 2 == 0 ? "Mod1" : "Mod2") + " point " + std::to_string(point + 1);
+        case EditorLayout::TwoColumns:
+            return std::string(e < kPoints ? "QT" : "DQT") + " point " + std::to_string(point + 1);
+        case EditorLayout::TwoRows:
+            return e == 0 ? "TX" : "RX";
+        case EditorLayout::Single:
+            return "TX Power Value";
+        case EditorLayout::PerPoint:
+            break;
+    }
+    return "point " + std::to_string(point + 1);
+}
+
+int storedValue(const TuningImage& img, const EditorSpec& row, int e) {
+    const auto off = static_cast<std::size_t>(EditorValueOffset(row, e));
+    return row.width == ValueWidth::WordLE ? img.wordLE(off) : img.byte(off);
+}
+
 void addEditorValues(const TuningImage& img, const EditorSpec& row, double lower,
                      ReportGroup& group) {
     const ParameterGroup* g = FindGroup(row.code);
     for (int e = 0; e < row.elements; ++e) {
         const int off = EditorValueOffset(row, e);
-        const int stored = row.width == ValueWidth::WordLE
-                               ? img.wordLE(static_cast<std::size_t>(off))
-                               : img.byte(static_cast<std::size_t>(off));
+        const int stored = storedValue(img, row, e);
         ReportValue v;
-        const int point = EditorPoint(row, e);
-        switch (row.layout) {
-            case EditorLayout::TwoPerPoint:
-                v.item = std::string(e % 2 == 0 ? "Mod1" : "Mod2") + " point " +
-                         std::to_string(point + 1);
-                break;
-            case EditorLayout::TwoColumns:
-                v.item = std::string(e < kPoints ? "QT" : "DQT") + " point " +
-                         std::to_string(point + 1);
-                break;
-            case EditorLayout::TwoRows:
-                v.item = e == 0 ? "TX" : "RX";
-                break;
-            case EditorLayout::Single:
-                v.item = "TX Power Value";
-                break;
-            case EditorLayout::PerPoint:
-                v.item = "point " + std::to_string(point + 1);
-                break;
-        }
-        if (g && g->pointLabels) v.label = PointLabel(lower, point);
+        v.item = editorItem(row, e);
+        if (g && g->pointLabels) v.label = PointLabel(lower, EditorPoint(row, e));
         v.value = shown(stored, EditorDisplayValue(row, e, stored));
         v.offsets = {off};
         if (row.width == ValueWidth::WordLE) v.offsets.push_back(off + 1);
@@ -137,8 +144,7 @@ std::vector<ReportGroup> BuildReport(const TuningImage& img) {
          {174, 175, 176, 177}});
     groups.push_back(std::move(band));
 
-    const char* order[] = {"SF", "GGL", "DGL", "ST", "SQ0K", "SQ9K", "SQ9G", "QTDQT", "1846"};
-    for (const char* code : order) {
+    for (const char* code : kEditorOrder) {
         ReportGroup group{groupTitle(code), {}};
         addEditorValues(img, *FindEditor(code), lower, group);
         if (std::string_view(code) == "SF") {

@@ -1,13 +1,16 @@
 // corvane-virtual-radio: a radio on a pseudo-terminal, for practice and tests.
 // It serves the radio's side of the serial protocol on the master of a pty
 // pair and puts a symbolic link to the slave where Corvane Tune can open it.
-// Corvane Tune opens and closes the port for every run, so the master is kept
-// open across those closes and the radio simply waits for the next opener.
+// Corvane Tune closes the port when a run ends (a run that follows while it is
+// still open keeps it), so the master is kept open across those closes and the
+// radio simply waits for the next opener.
 
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -17,12 +20,14 @@
 #include <chrono>
 #include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <optional>
-#include <vector>
+#include <ratio>
 #include <string>
+#include <vector>
 
 #include "virtual-radio/instrument_server.h"
 #include "virtual-radio/radio_core.h"
@@ -37,11 +42,15 @@ constexpr const char* kProgram = "corvane-virtual-radio";
 constexpr int kExitSetup = 2;
 constexpr int kExitFailure = 1;
 // While nobody holds the slave the master reports a hang-up at once, so the
-// loop naps this long between looks instead of polling it.
+// loop waits for the slave to be opened (an inotify event on it) instead of
+// polling the master, and looks at least this often all the same.
 constexpr auto kClosedNap = std::chrono::milliseconds(20);
-// A real line at 57600 baud with 11 bits a byte (start, 8 data, 2 stop).
-constexpr auto kByteTime = std::chrono::nanoseconds(11'000'000'000LL / 57600);
-constexpr std::size_t kPacedChunk = 4;
+// A real line at 57600 baud with 11 bits a byte (start, 8 data, 2 stop): the
+// time `bytes` bytes take on it, exact to the nanosecond.
+using LineBytes = std::chrono::duration<std::int64_t, std::ratio<11, 57600>>;
+Clock::duration lineTime(std::size_t bytes) {
+    return std::chrono::duration_cast<Clock::duration>(LineBytes(static_cast<std::int64_t>(bytes)));
+}
 // Replies beyond this, waiting to be sent, are dropped: a flood of requests
 // from a peer that never reads must not grow the queue without end.
 constexpr std::size_t kMaxQueuedBytes = 64 * 1024;
@@ -72,7 +81,7 @@ void printUsage(std::FILE* to) {
                  "  --fault MODE    none, silent, garbage, short, late:MS, drop-write or\n"
                  "                  flip:OFFSET (a write answered but not kept, or kept with\n"
                  "                  the byte at image offset OFFSET changed)\n"
-                 "  --line-speed    send replies at the pace of a 57600-baud line\n"
+                 "  --line-speed    pace both directions like a 57600-baud 8N2 line\n"
                  "  --instrument PORT  also serve a SCPI test set on 127.0.0.1:PORT that\n"
                  "                  measures this radio (0: a free port, printed at start)\n"
                  "  --instrument-fault MODE  none, silent, garbage (measurements answered\n"
@@ -251,18 +260,32 @@ void removeLink(const std::string& path, const std::string& target) {
     if (n > 0 && std::string(buf, static_cast<std::size_t>(n)) == target) ::unlink(path.c_str());
 }
 
+// A reply waiting to be sent. At line speed its byte k is written the moment
+// it would have fully arrived over the line: start + (k + 1) byte times.
 struct Outgoing {
-    Clock::time_point due;
+    Clock::time_point due;    // not before this (the reply's delay)
+    Clock::time_point start;  // line speed: when its first bit goes out
     ByteArray bytes;
     std::size_t sent = 0;
+};
+
+// Bytes read from the master that, at line speed, have not arrived yet: byte
+// k of the chunk arrives at firstDue + k byte times.
+struct Incoming {
+    Clock::time_point firstDue;
+    ByteArray bytes;
+    std::size_t fed = 0;
 };
 
 // The serving loop on the pty master.
 class Server {
   public:
-    Server(int master, VirtualRadio& radio, const Options& options,
+    // `openedFd`: readable when someone opens the slave (-1: none).
+    // `instrument`: the virtual instrument served in the same loop, if any.
+    Server(int master, int openedFd, VirtualRadio& radio, const Options& options,
            InstrumentServer* instrument = nullptr)
-        : m_master(master), m_radio(radio), m_options(options), m_instrument(instrument) {
+        : m_master(master), m_openedFd(openedFd), m_radio(radio), m_options(options),
+          m_instrument(instrument) {
         if (m_instrument) m_instrument->setBeforeCommand([this] { syncLine(); });
     }
 
@@ -271,22 +294,31 @@ class Server {
 
   private:
     void readAvailable();
+    void take(std::span<const std::uint8_t> bytes);
+    void feedArrived();
+    void feed(std::span<const std::uint8_t> bytes, Clock::time_point at);
     void onFrame(const FrameEvent& event);
     void lineClosed();
     void flushOutput();
-    void syncLine();
+    Clock::time_point nextOutputAt(const Outgoing& head) const;
     const timespec* timeout(timespec& storage, bool& wantWrite) const;
+    void syncLine();
     // The instrument's descriptors after `fds`' own, and the wait shortened to its next answer.
     const timespec* withInstrument(std::vector<pollfd>& fds, const timespec* wait,
                                    timespec& storage) const;
 
     int m_master;
+    int m_openedFd;
     VirtualRadio& m_radio;
     const Options& m_options;
     bool m_slaveOpen = false;
     bool m_hangUp = false;  // a read found nobody holding the slave
     std::deque<Outgoing> m_out;
     std::size_t m_queued = 0;
+    Clock::time_point m_outFreeAt{};  // line speed: the reply queue's last byte arrives then
+    std::deque<Incoming> m_in;
+    Clock::time_point m_inFreeAt{};  // line speed: the last byte taken in arrives then
+    Clock::time_point m_feedAt{};    // when the bytes being fed to the radio arrived
     InstrumentServer* m_instrument;
 };
 
@@ -295,12 +327,19 @@ bool Server::run(const sigset_t& waitMask) {
     while (g_stopSignal == 0) {
         if (!m_slaveOpen) {
             timespec nap{0, std::chrono::nanoseconds(kClosedNap).count()};
-            fds.clear();
-            timespec storage{};
-            const timespec* wait = withInstrument(fds, &nap, storage);
-            if (::ppoll(fds.data(), fds.size(), wait, &waitMask) < 0 && errno != EINTR) return false;
+            fds.assign(1, pollfd{m_openedFd, POLLIN, 0});
+            timespec instrumentWait{};
+            const timespec* wait = withInstrument(fds, &nap, instrumentWait);
+            if (::ppoll(fds.data(), fds.size(), wait, &waitMask) < 0 && errno != EINTR) {
+                return false;
+            }
+            if (m_openedFd >= 0 && (fds[0].revents & POLLIN)) {
+                char events[512];
+                while (::read(m_openedFd, events, sizeof events) > 0) {
+                }
+            }
             if (g_stopSignal != 0) break;
-            if (m_instrument) m_instrument->serve(fds, 0);
+            if (m_instrument) m_instrument->serve(fds, 1);
             pollfd probe{m_master, POLLIN, 0};
             if (::poll(&probe, 1, 0) < 0) {
                 if (errno == EINTR) continue;
@@ -319,9 +358,8 @@ bool Server::run(const sigset_t& waitMask) {
 
         timespec storage{};
         bool wantWrite = false;
-        fds.assign(1, pollfd{m_master, 0, 0});
         const timespec* wait = timeout(storage, wantWrite);
-        fds[0].events = static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0));
+        fds.assign(1, pollfd{m_master, static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0});
         timespec instrumentWait{};
         wait = withInstrument(fds, wait, instrumentWait);
         if (::ppoll(fds.data(), fds.size(), wait, &waitMask) < 0) {
@@ -331,12 +369,15 @@ bool Server::run(const sigset_t& waitMask) {
         const pollfd pfd = fds[0];
         m_hangUp = false;
         if (pfd.revents & POLLIN) readAvailable();
-        if (m_instrument) m_instrument->serve(fds, 1);
-        if (!m_slaveOpen) continue;  // the instrument's look at the line found it closed
         if (pfd.revents & (POLLHUP | POLLERR) || m_hangUp) {
             lineClosed();
             continue;
         }
+        if (m_instrument) {
+            m_instrument->serve(fds, 1);
+            if (!m_slaveOpen) continue;  // the instrument's look at the line found it closed
+        }
+        feedArrived();
         flushOutput();
     }
     return true;
@@ -348,7 +389,7 @@ const timespec* Server::withInstrument(std::vector<pollfd>& fds, const timespec*
     m_instrument->addPollFds(fds);
     const auto due = m_instrument->nextDue();
     if (!due) return wait;
-    const auto left = std::max<long long>(
+    const auto left = std::max<std::int64_t>(
         0, std::chrono::duration_cast<std::chrono::nanoseconds>(*due - Clock::now()).count());
     if (wait != nullptr && wait->tv_sec * 1'000'000'000LL + wait->tv_nsec <= left) return wait;
     storage.tv_sec = static_cast<time_t>(left / 1'000'000'000);
@@ -356,30 +397,52 @@ const timespec* Server::withInstrument(std::vector<pollfd>& fds, const timespec*
     return &storage;
 }
 
-// Before the instrument answers, the frames already on the line are applied:
-// a reading always follows the last change the tool has sent.
+// Before the instrument answers, the radio takes what has reached its line:
+// a reading follows the last change the tool has sent (at line speed, once
+// the frame has arrived, as on a real line).
 void Server::syncLine() {
     const bool wasHangUp = m_hangUp;
     m_hangUp = false;
     readAvailable();
-    if (m_hangUp && m_slaveOpen) {
+    if (m_hangUp) {
+        // Nobody holds the line: what was written on it reaches the radio now.
         lineClosed();
-    } else {
-        m_hangUp = wasHangUp;
+        return;
     }
+    m_hangUp = wasHangUp;
+    feedArrived();
 }
 
-// How long the loop may wait: until the next reply is due, or for ever.
+// When the head reply's next byte is to be written.
+Clock::time_point Server::nextOutputAt(const Outgoing& head) const {
+    return m_options.lineSpeed ? head.start + lineTime(head.sent + 1) : head.due;
+}
+
+// How long the loop may wait: until the next byte is due in either direction,
+// or for ever.
 const timespec* Server::timeout(timespec& storage, bool& wantWrite) const {
-    if (m_out.empty()) return nullptr;
     const auto now = Clock::now();
-    const auto due = m_out.front().due;
-    if (due <= now) {
-        // Due already: wait for room on the line (a write found it full).
-        wantWrite = true;
-        return nullptr;
+    bool any = false;
+    Clock::time_point next{};
+    if (!m_out.empty()) {
+        const auto at = nextOutputAt(m_out.front());
+        if (at <= now) {
+            // Due already: wait for room on the line (a write found it full).
+            wantWrite = true;
+        } else {
+            next = at;
+            any = true;
+        }
     }
-    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(due - now).count();
+    if (!m_in.empty()) {
+        const Incoming& head = m_in.front();
+        const auto at = head.firstDue + lineTime(head.fed);
+        if (!any || at < next) next = at;
+        any = true;
+    }
+    if (!any) return nullptr;
+    const auto left = std::max<std::int64_t>(
+        0, std::chrono::duration_cast<std::chrono::nanoseconds>(next - now).count());
     storage.tv_sec = static_cast<time_t>(left / 1'000'000'000);
     storage.tv_nsec = static_cast<long>(left % 1'000'000'000);
     return &storage;
@@ -391,8 +454,7 @@ void Server::readAvailable() {
     for (int round = 0; round < 64; ++round) {
         const ssize_t n = ::read(m_master, buf, sizeof buf);
         if (n > 0) {
-            m_radio.receive(std::span<const std::uint8_t>(buf, static_cast<std::size_t>(n)),
-                            [this](const FrameEvent& e) { onFrame(e); });
+            take(std::span<const std::uint8_t>(buf, static_cast<std::size_t>(n)));
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -400,6 +462,42 @@ void Server::readAvailable() {
         if (n < 0 && errno == EIO) m_hangUp = true;
         return;
     }
+}
+
+// Bytes just read from the master. Unpaced they reach the radio at once; at
+// line speed each arrives one byte time after the one before it, the first
+// one byte time after it was read (the other side wrote it then), so a
+// request is taken in no faster than the line could deliver it.
+void Server::take(std::span<const std::uint8_t> bytes) {
+    const auto now = Clock::now();
+    if (!m_options.lineSpeed) {
+        feed(bytes, now);
+        return;
+    }
+    const auto start = std::max(now, m_inFreeAt);
+    m_in.push_back({start + lineTime(1), ByteArray(bytes.begin(), bytes.end()), 0});
+    m_inFreeAt = start + lineTime(bytes.size());
+    feedArrived();
+}
+
+// Hands the radio, byte by byte, every byte that has arrived by now.
+void Server::feedArrived() {
+    const auto now = Clock::now();
+    while (!m_in.empty()) {
+        Incoming& head = m_in.front();
+        while (head.fed < head.bytes.size()) {
+            const auto at = head.firstDue + lineTime(head.fed);
+            if (at > now) return;
+            feed(std::span<const std::uint8_t>(head.bytes.data() + head.fed, 1), at);
+            ++head.fed;
+        }
+        m_in.pop_front();
+    }
+}
+
+void Server::feed(std::span<const std::uint8_t> bytes, Clock::time_point at) {
+    m_feedAt = at;
+    m_radio.receive(bytes, [this](const FrameEvent& e) { onFrame(e); });
 }
 
 void Server::onFrame(const FrameEvent& event) {
@@ -415,14 +513,27 @@ void Server::onFrame(const FrameEvent& event) {
         }
         return;
     }
-    m_out.push_back({Clock::now() + event.replyDelay, event.reply, 0});
+    // The reply follows the frame's last byte, and at line speed the replies
+    // before it: the line carries one byte at a time.
+    const auto due = m_feedAt + event.replyDelay;
+    const auto start = std::max(due, m_outFreeAt);
+    m_out.push_back({due, start, event.reply, 0});
     m_queued += event.reply.size();
+    m_outFreeAt = start + lineTime(event.reply.size());
 }
 
 // Nobody holds the slave: an unfinished frame and unsent replies belong to
 // the run that just ended.
 void Server::lineClosed() {
     m_slaveOpen = false;
+    // What was written before the close was on the line: the radio gets it.
+    for (Incoming& in : m_in) {
+        feed(std::span<const std::uint8_t>(in.bytes.data() + in.fed, in.bytes.size() - in.fed),
+             m_feedAt);
+    }
+    m_in.clear();
+    m_inFreeAt = {};
+    m_outFreeAt = {};
     const std::size_t dropped = m_radio.lineClosed();
     const std::size_t unsent = m_queued;
     m_out.clear();
@@ -437,10 +548,17 @@ void Server::lineClosed() {
 void Server::flushOutput() {
     while (!m_out.empty()) {
         Outgoing& head = m_out.front();
-        if (head.due > Clock::now()) return;
-        const std::size_t left = head.bytes.size() - head.sent;
-        const std::size_t chunk = m_options.lineSpeed ? std::min(left, kPacedChunk) : left;
-        const ssize_t n = ::write(m_master, head.bytes.data() + head.sent, chunk);
+        const auto now = Clock::now();
+        if (head.due > now) return;
+        std::size_t upTo = head.bytes.size();
+        if (m_options.lineSpeed) {
+            // Only the bytes that have fully arrived by now.
+            if (now < head.start) return;
+            const auto onLine = std::chrono::duration_cast<LineBytes>(now - head.start).count();
+            upTo = std::min(upTo, static_cast<std::size_t>(onLine));
+            if (upTo <= head.sent) return;
+        }
+        const ssize_t n = ::write(m_master, head.bytes.data() + head.sent, upTo - head.sent);
         if (n < 0) {
             if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) return;  // wait for POLLOUT
@@ -450,7 +568,6 @@ void Server::flushOutput() {
         const auto written = static_cast<std::size_t>(n);
         head.sent += written;
         m_queued -= written;
-        if (m_options.lineSpeed) head.due += kByteTime * static_cast<long>(written);
         if (head.sent == head.bytes.size()) m_out.pop_front();
     }
 }
@@ -461,6 +578,9 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     Options options;
     if (const int code = parseOptions(argc, argv, options); code >= 0) return code;
+    // A byte takes 191 us on the line: wake-ups must not be rounded up by the
+    // default 50 us of timer slack.
+    if (options.lineSpeed) ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 
     VirtualRadio radio(options.fault);
     if (!loadBlock(options, radio)) return kExitSetup;
@@ -534,10 +654,18 @@ int main(int argc, char** argv) {
     }
     std::printf("; radio: %s\n", DescribeIdentity(radio.image()).c_str());
 
-    Server server(master, radio, options, scpi ? &*scpi : nullptr);
+    // Wakes the serving loop when the tool opens the port, so that a request
+    // right after the open is answered at once, not after a nap.
+    int opened = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (opened >= 0 && ::inotify_add_watch(opened, slaveName, IN_OPEN) < 0) {
+        ::close(opened);
+        opened = -1;
+    }
+    Server server(master, opened, radio, options, scpi ? &*scpi : nullptr);
     const bool ok = server.run(waitMask);
     const int failure = errno;
     removeLink(options.link, slaveName);
+    if (opened >= 0) ::close(opened);
     ::close(master);
     if (!ok) {
         std::fprintf(stderr, "%s: waiting on the line failed: %s\n", kProgram,

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "link/frame_text.h"
 #include "model/catalogue.h"
 
 namespace corvane {
@@ -15,8 +16,9 @@ constexpr std::uint8_t kFrameSecond = 0x21;
 constexpr std::uint8_t kGarbageStart = 0x67;
 
 // The shapes come from the frame layouts the tool builds its requests from
-// (the catalogue's groups and the whole-image read and write), so both sides
-// of the line share one table.
+// (the catalogue's groups and the whole-image read and write), and their names
+// and descriptions from the frame texts the tool's traffic monitor shows, so
+// both sides of the line share one table.
 const std::vector<RequestShape>& requestShapes() {
     static const std::vector<RequestShape> shapes = [] {
         std::vector<RequestShape> out;
@@ -24,56 +26,19 @@ const std::vector<RequestShape>& requestShapes() {
             const ParameterGroup* group = layout.commandKind == kind::WholeImage
                                               ? nullptr
                                               : FindGroupByLiveKind(layout.commandKind);
-            const char* name = layout.direction == kFromRadio ? "read" : "write";
-            if (layout.commandKind == kind::CalibrateCPU) {
-                name = "calibrate";
-            } else if (group != nullptr) {
-                name = group->live.kindName.data();
-            }
             out.push_back({layout.commandByte, layout.commandKind, layout.direction,
                            layout.lengthByte, layout.frameLength, layout.imageFirst,
-                           layout.imageLast, name, group});
+                           layout.imageLast, FrameCommandName(layout), group});
         }
         return out;
     }();
     return shapes;
 }
 
-std::string hexByte(std::uint8_t b) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "0x%02X", b);
-    return buf;
-}
-
 // "TuneGGL point 3: 0 0 1000 0 0 0 0": the command and the values it carries.
 std::string describeRequest(const RequestShape& shape, std::span<const std::uint8_t> frame) {
-    std::string text = shape.name;
-    if (shape.imageFirst < 0) return text;
-    const std::size_t count = static_cast<std::size_t>(shape.imageLast - shape.imageFirst + 1);
-    const auto body = frame.subspan(8, count);
-    if (shape.commandKind == kind::WholeImage)
-        return text + ": " + std::to_string(count) + " bytes";
-
-    if (shape.group == nullptr) return text;
-    const EditorSpec& editor = shape.group->editor;
-    const bool twoRows = editor.layout == EditorLayout::TwoRows;
-    std::size_t at = 0;
-    if (editor.elements > 0 && editor.selectorOffset == shape.imageFirst) {
-        text += twoRows ? " selector " : " point ";
-        text += std::to_string(body[at++]);
-    }
-    text += ":";
-    auto le = [&](std::size_t i) { return body[i] | (body[i + 1] << 8); };
-    if (twoRows) {
-        // Transmit and receive words little-endian, the offset big-endian.
-        text += " tx " + std::to_string(le(1)) + " rx " + std::to_string(le(3)) + " offset " +
-                std::to_string((body[5] << 8) | body[6]);
-    } else if (editor.width == ValueWidth::WordLE) {
-        for (; at + 1 < count; at += 2) text += " " + std::to_string(le(at));
-    } else {
-        for (; at < count; ++at) text += " " + std::to_string(body[at]);
-    }
-    return text;
+    const auto layout = FindFrameLayout(shape.commandKind, shape.direction);
+    return layout ? DescribeRequest(*layout, frame) : shape.name;
 }
 
 }  // namespace
@@ -264,17 +229,17 @@ FrameEvent VirtualRadio::handle(ParsedFrame&& frame) {
     switch (frame.framing) {
         case ParsedFrame::Framing::UnknownCommand:
             event.refused = true;
-            text = "command " + hexByte(event.commandByte) + " REFUSED: unknown command";
+            text = "command " + HexByte(event.commandByte) + " REFUSED: unknown command";
             break;
         case ParsedFrame::Framing::LengthMismatch:
             event.refused = true;
             text = std::string(frame.shape->name) + " REFUSED: length byte " +
-                   hexByte(frame.bytes[6]) + ", expected " + hexByte(frame.shape->lengthByte);
+                   HexByte(frame.bytes[6]) + ", expected " + HexByte(frame.shape->lengthByte);
             break;
         case ParsedFrame::Framing::BadEndMarker:
             event.refused = true;
-            text = std::string(frame.shape->name) + " REFUSED: " + hexByte(frame.bytes.back()) +
-                   " where the end marker " + hexByte(kFrameEnd) + " belongs";
+            text = std::string(frame.shape->name) + " REFUSED: " + HexByte(frame.bytes.back()) +
+                   " where the end marker " + HexByte(kFrameEnd) + " belongs";
             break;
         case ParsedFrame::Framing::Complete:
             text = describeRequest(*frame.shape, frame.bytes);
@@ -378,7 +343,7 @@ std::string VirtualRadio::describeReply(const FrameEvent& event) const {
         case FaultKind::Silent:
             return "no reply (fault silent)";
         case FaultKind::Garbage:
-            return "reply " + length + " starting " + hexByte(kGarbageStart) + " (fault garbage)";
+            return "reply " + length + " starting " + HexByte(kGarbageStart) + " (fault garbage)";
         case FaultKind::Short:
             return "reply " + length + ", one short (fault short)";
         case FaultKind::Late:

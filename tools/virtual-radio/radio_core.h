@@ -56,7 +56,7 @@ struct RequestShape {
     std::size_t frameLength;
     int imageFirst;  // image bytes the body carries; -1: none
     int imageLast;
-    const char* name;  // "TuneGGL", "read", "write", "calibrate"
+    std::string name;  // "TuneGGL", "read", "write", "calibrate"
     const ParameterGroup* group;  // the group of a live-tuning or calibration request
 };
 

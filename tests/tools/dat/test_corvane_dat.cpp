@@ -5,10 +5,12 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <map>
 
 #include "image_text.h"
 #include "report.h"
 #include "storage/data_file.h"
+#include "storage/value_table.h"
 #include "support/bytes.h"
 
 using namespace corvane;
@@ -55,6 +57,8 @@ private slots:
     void helpAndVersion();
     void endlessStandardInput_data();
     void endlessStandardInput();
+    void manyFiles_data();
+    void manyFiles();
     void imageTextErrorsNameTheLine_data();
     void imageTextErrorsNameTheLine();
 
@@ -236,7 +240,7 @@ void TestCorvaneDat::badInput() {
 void TestCorvaneDat::helpAndVersion_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("expected");  // the whole output, or its first line for help
-    const QString usage = "usage: corvane-dat show FILE.dat";
+    const QString usage = "usage: corvane-dat show FILE.dat...";
     QTest::newRow("--help") << QStringList{"--help"} << usage;
     QTest::newRow("-h") << QStringList{"-h"} << usage;
     QTest::newRow("--version") << QStringList{"--version"}
@@ -256,6 +260,110 @@ void TestCorvaneDat::helpAndVersion() {
         QCOMPARE(out.section('\n', 0, 0), expected);
         for (const char* command : {"diff", "unpack", "pack", "encode", "decode", "--version"}) {
             QVERIFY2(out.contains(command), qPrintable(out));
+        }
+    }
+}
+
+void TestCorvaneDat::manyFiles_data() {
+    QTest::addColumn<QStringList>("args");      // "@name" stands for a fixture file
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("inOrder");   // lines standard output holds, in this order
+    QTest::addColumn<int>("lines");             // lines on standard output; -1: any number
+    QTest::addColumn<QString>("badFile");       // the one file named on standard error, if any
+    // One row per value the window's Export names: every editor value and value box.
+    const int rows = static_cast<int>(ValueSlots().size());
+    const QString rowA = "@a,S1234,GGL,point 3,420.225000,1000";
+    const QString rowB = "@b,S5678,GGL,point 3,420.225000,1100";
+    QTest::newRow("show, three files") << QStringList{"show", "@a", "@b", "@a2"} << 0
+                                       << QStringList{"File: @a", "File: @b", "File: @a2"} << -1 << "";
+    QTest::newRow("show, a bad file among good ones")
+        << QStringList{"show", "@a", "@bad", "@b"} << 2 << QStringList{"File: @a", "File: @b"} << -1 << "@bad";
+    QTest::newRow("diff, the first against each other")
+        << QStringList{"diff", "@a", "@b", "@a2", "@c"} << 1
+        << QStringList{"File: @b (against @a)", "  point 3: 1000 -> 1100", "File: @c (against @a)",
+                       "  point 3: 1000 -> 1200"}
+        << -1 << "";
+    QTest::newRow("diff, all equal") << QStringList{"diff", "@a", "@a2", "@a2"} << 0 << QStringList{} << 0 << "";
+    QTest::newRow("diff, a bad file among good ones")
+        << QStringList{"diff", "@a", "@bad", "@b"} << 2
+        << QStringList{"File: @b (against @a)", "  point 3: 1000 -> 1100"} << -1 << "@bad";
+    QTest::newRow("diff, the first file bad") << QStringList{"diff", "@bad", "@a", "@b"} << 2 << QStringList{}
+                                              << 0 << "@bad";
+    QTest::newRow("export, CSV in the order given")
+        << QStringList{"export", "@b", "@a"} << 0
+        << QStringList{"file,serial,group,point,label,value", "@b,S5678,SF,TX,,0", rowB,
+                       "@b,S5678,ST,Mod2 point 7,460.225000,0", "@b,S5678,SQ0K,PK(Narrow),,0",
+                       "@b,S5678,1846,TX Power Value,,0", "@b,S5678,1846,Digital Echo,,0",
+                       "@a,S1234,SF,TX,,0", rowA}
+        << 1 + 2 * rows << "";
+    QTest::newRow("export, a bad file among good ones")
+        << QStringList{"export", "@a", "@bad", "@b"} << 2 << QStringList{rowA, rowB} << 1 + 2 * rows << "@bad";
+    QTest::newRow("export, a file name that needs quoting")
+        << QStringList{"export", "@comma"} << 0 << QStringList{"\"@comma\",S1234,GGL,point 3,420.225000,1000"}
+        << 1 + rows << "";
+    QTest::newRow("export --json") << QStringList{"export", "--json", "@a", "@b"} << 0
+                                   << QStringList{"{\"file\":\"@a\",\"serial\":\"S1234\",\"group\":\"GGL\","
+                                                  "\"point\":\"point 3\",\"label\":\"420.225000\",\"value\":1000}"}
+                                   << 2 * rows << "";
+    QTest::newRow("export without files") << QStringList{"export", "--json"} << 2 << QStringList{} << 0 << "";
+}
+
+void TestCorvaneDat::manyFiles() {
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, inOrder);
+    QFETCH(int, lines);
+    QFETCH(QString, badFile);
+    // Band 400..470; the files differ in their serial number and GGL point 3.
+    auto image = [](const char* serial, int ggl3) {
+        TuningImage img;
+        img.setByte(149, 40);
+        img.setByte(151, 47);
+        for (std::size_t i = 0; i < 5; ++i) img.setByte(9 + i, static_cast<std::uint8_t>(serial[i]));
+        img.setWordLE(81, static_cast<std::uint16_t>(ggl3));
+        return img;
+    };
+    std::map<QString, QString> paths;
+    auto save = [&](const QString& name, const QString& file, const TuningImage& img) {
+        paths[name] = m_dir.filePath(file);
+        QVERIFY(SaveTuningFile(paths[name].toStdString(), img).ok);
+    };
+    save("@a", "a.dat", image("S1234", 1000));
+    save("@a2", "a2.dat", image("S1234", 1000));
+    save("@b", "b.dat", image("S5678", 1100));
+    save("@c", "c.dat", image("S9999", 1200));
+    save("@comma", "x,y.dat", image("S1234", 1000));
+    const QByteArray record = testbytes::toQ(BuildTuningFileRecord(TuningImage{}));
+    paths["@bad"] = write("bad.dat", encoded("XXXXXX" + record.mid(6)));
+    auto expand = [&](QString text) {
+        // Reverse order puts a name before its prefixes ("@a2" before "@a").
+        for (auto it = paths.rbegin(); it != paths.rend(); ++it) text.replace(it->first, it->second);
+        return text;
+    };
+    for (QString& a : args) a = expand(a);
+
+    const Run r = dat(args);
+    QCOMPARE(r.exitCode, exitCode);
+    const QStringList out = QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts);
+    if (lines >= 0) QCOMPARE(out.size(), lines);
+    qsizetype at = 0;
+    for (const QString& needle : inOrder) {
+        const QString line = expand(needle);
+        const qsizetype found = out.indexOf(line, at);
+        QVERIFY2(found >= 0, qPrintable("missing or out of order: " + line));
+        at = found + 1;
+    }
+    const QString err = QString::fromUtf8(r.err);
+    if (badFile.isEmpty()) {
+        if (exitCode != 2) QVERIFY2(err.isEmpty(), qPrintable(err));
+    } else {
+        QCOMPARE(err.count('\n'), 1);  // one line, naming the bad file
+        QVERIFY2(err.contains(expand(badFile) + ": not a tuning data file"), qPrintable(err));
+    }
+    if (args.contains("--json")) {
+        for (const QString& line : out) {
+            QJsonParseError e{};
+            QVERIFY2(QJsonDocument::fromJson(line.toUtf8(), &e).isObject(), qPrintable(line));
         }
     }
 }

@@ -1,11 +1,13 @@
-// corvane-dat history: the tuning records listed, exported and compared from
-// the shell, without changing them.
+// corvane-dat history: the tuning records listed, counted, exported and
+// compared from the shell, without changing them, from a file or a server.
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstring>
 
 #include "records/tuning_records.h"
 #include "storage/data_file.h"
+#include "support/pg_server.h"
 
 using namespace corvane;
 
@@ -17,8 +19,13 @@ struct Run {
     QByteArray err;
 };
 
-Run dat(const QStringList& args) {
+Run dat(const QStringList& args, const QString& timeZone = {}) {
     QProcess p;
+    if (!timeZone.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TZ", timeZone);
+        p.setProcessEnvironment(env);
+    }
     p.start(DAT_EXE, args);
     if (!p.waitForStarted(10000) || !p.waitForFinished(30000)) qFatal("corvane-dat did not run");
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
@@ -35,66 +42,186 @@ TuningImage image(std::uint8_t fill) {
 
 }  // namespace
 
+// What the records of each back-end hold: two snapshots of the radio A1234,
+// then a day at two benches.
+struct Filled {
+    QString db;  // what --db names
+    qint64 first = 0;
+    qint64 second = 0;
+};
+
 class TestDatHistory : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void listsEverySnapshot_data();
     void listsEverySnapshot();
+    void exportsAndComparesASnapshot_data();
     void exportsAndComparesASnapshot();
+    void countsTheLine_data();
+    void countsTheLine();
     void errors_data();
     void errors();
 
 private:
+    void backends();
+    bool fill(const RecordsLocation& where, Filled& filled);
+    const Filled* place(const QString& backend);
+
     QTemporaryDir m_dir;
-    QString m_db;
-    qint64 m_first = 0;
-    qint64 m_second = 0;
+    PgServer m_pg;
+    bool m_pgStarted = false;
+    QString m_pgWhy;
+    Filled m_file;
+    Filled m_server;
 };
 
-void TestDatHistory::initTestCase() {
-    m_db = m_dir.filePath("records.sqlite");
+#define PLACE(backend)                                                    \
+    QFETCH(QString, backend);                                             \
+    if (backend != "sqlite") REQUIRE_PG_SERVER(m_pgStarted, m_pgWhy);     \
+    const Filled& at = *place(backend)
+
+bool TestDatHistory::fill(const RecordsLocation& where, Filled& filled) {
     TuningRecords records;
     QString error, notice;
-    QVERIFY(records.open(m_db, error, notice));
-    m_first = *records.store(SnapshotEvent::Read, image(0x40), {}, true, error);
-    m_second = *records.store(SnapshotEvent::Saved, image(0x41), "/tmp/x.dat", {}, error);
+    if (!records.open(where, error, notice)) {
+        qWarning("%s", qPrintable(error));
+        return false;
+    }
+    NewSnapshot s;
+    s.image = image(0x40);
+    s.replyChecksumOk = true;
+    s.bench = "bench-1";
+    s.operatorName = "Li";
+    filled.first = records.store(s, error).value_or(0);
+    s.event = SnapshotEvent::Saved;
+    s.image = image(0x41);
+    s.note = "/tmp/x.dat";
+    s.replyChecksumOk.reset();
+    s.operatorName = "";  // the login name
+    filled.second = records.store(s, error).value_or(0);
+    // A day on the line: bench-1 tunes A1234 (its first check fails, the
+    // second holds) and B1 (fails); bench-2 tunes C1.
+    const struct {
+        const char* at;
+        SnapshotEvent event;
+        const char* serial;
+        const char* bench;
+        std::optional<bool> verified;
+    } day[] = {
+        {"2026-05-04T08:00:00.000Z", SnapshotEvent::Read, "A1234", "bench-1", {}},
+        {"2026-05-04T08:05:00.000Z", SnapshotEvent::AfterWrite, "A1234", "bench-1", false},
+        {"2026-05-04T08:06:00.000Z", SnapshotEvent::AfterWrite, "A1234", "bench-1", true},
+        {"2026-05-04T09:00:00.000Z", SnapshotEvent::BeforeWrite, "B1", "bench-1", {}},
+        {"2026-05-04T09:03:00.000Z", SnapshotEvent::AfterWrite, "B1", "bench-1", false},
+        {"2026-05-04T10:00:00.000Z", SnapshotEvent::Read, "C1", "bench-2", {}},
+        {"2026-05-04T10:07:30.000Z", SnapshotEvent::AfterWrite, "C1", "bench-2", true},
+        {"2026-05-04T11:00:00.000Z", SnapshotEvent::Read, "D1", "bench-2", {}},  // only read
+    };
+    for (const auto& d : day) {
+        NewSnapshot n;
+        n.event = d.event;
+        n.image = image(0x42);
+        const std::size_t length = std::strlen(d.serial);
+        for (std::size_t i = 0; i < 5; ++i) n.image.setByte(9 + i, i < length ? std::uint8_t(d.serial[i]) : 0);
+        n.takenAt = d.at;
+        n.bench = d.bench;
+        n.verified = d.verified;
+        if (!records.store(n, error)) return false;
+    }
+    return filled.first > 0 && filled.second > 0;
 }
 
+void TestDatHistory::initTestCase() {
+    const QString file = m_dir.filePath("records.sqlite");
+    QVERIFY(fill(RecordsLocation::file(file), m_file));
+    m_file.db = file;
+    m_pgStarted = m_pg.start(m_pgWhy);
+    if (m_pgStarted) {
+        QString error;
+        QVERIFY2(m_pg.createDatabase("line", error), qPrintable(error));
+        QVERIFY(fill(m_pg.location("line"), m_server));
+        m_server.db = m_pg.uri("line");
+    }
+}
+
+void TestDatHistory::backends() {
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("sqlite") << "sqlite";
+    QTest::newRow("postgresql") << "postgresql";
+    QTest::newRow("postgresql, key=value") << "keywords";
+}
+
+const Filled* TestDatHistory::place(const QString& backend) {
+    static Filled keywords;
+    if (backend == "sqlite") return &m_file;
+    if (backend == "postgresql") return &m_server;
+    keywords = m_server;
+    keywords.db = QString("host=127.0.0.1 port=%1 dbname='line' user=%2").arg(m_pg.port()).arg(PgServer::kUser);
+    return &keywords;
+}
+
+void TestDatHistory::listsEverySnapshot_data() { backends(); }
+
 void TestDatHistory::listsEverySnapshot() {
+    PLACE(backend);
     const QByteArray before = [&] {
-        QFile f(m_db);
+        QFile f(m_file.db);
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }();
-    const Run r = dat({"history", "--db", m_db, "list"});
-    QCOMPARE(r.exitCode, 0);
+    const Run r = dat({"history", "--db", at.db, "list"});
     QVERIFY2(r.err.isEmpty(), r.err.constData());
+    QCOMPARE(r.exitCode, 0);
     const QStringList lines = QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 2);
-    const QRegularExpression first(QString("^%1  \\d{4}-\\d\\d-\\d\\dT[0-9:.]+Z  read  A1234  %2  original$")
-                                       .arg(m_first)
-                                       .arg(ImageSha256(image(0x40)).left(12)));
+    QCOMPARE(lines.size(), 10);
+    const QRegularExpression first(
+        QString("^%1  \\d{4}-\\d\\d-\\d\\dT[0-9:.]+Z  read  A1234  %2  bench-1  Li  original$")
+            .arg(at.first)
+            .arg(ImageSha256(image(0x40)).left(12)));
     QVERIFY2(first.match(lines[0]).hasMatch(), qPrintable(lines[0]));
-    QVERIFY2(lines[1].contains("  saved  A1234  "), qPrintable(lines[1]));
+    QVERIFY2(lines[1].contains("  saved  A1234  ") && lines[1].endsWith("  bench-1  " + DefaultOperator()),
+             qPrintable(lines[1]));
     // The option may also come after the command.
-    QCOMPARE(dat({"history", "list", "--db", m_db}).out, r.out);
-    QFile f(m_db);
+    QCOMPARE(dat({"history", "list", "--db", at.db}).out, r.out);
+    QFile f(m_file.db);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before);  // read only
 }
 
+void TestDatHistory::exportsAndComparesASnapshot_data() { backends(); }
+
 void TestDatHistory::exportsAndComparesASnapshot() {
-    const QString out = m_dir.filePath("exported.dat");
-    QCOMPARE(dat({"history", "--db", m_db, "export", QString::number(m_first), out}).exitCode, 0);
+    PLACE(backend);
+    const QString out = m_dir.filePath("exported-" + backend + ".dat");
+    QCOMPARE(dat({"history", "--db", at.db, "export", QString::number(at.first), out}).exitCode, 0);
     const LoadResult loaded = LoadTuningFile(out.toStdString(), LoadForm::Open);
     QVERIFY(loaded.ok());
     QVERIFY(loaded.image == image(0x40));
 
-    QCOMPARE(dat({"history", "--db", m_db, "diff", QString::number(m_first), out}).exitCode, 0);
-    const Run r = dat({"history", "--db", m_db, "diff", QString::number(m_second), out});
+    QCOMPARE(dat({"history", "--db", at.db, "diff", QString::number(at.first), out}).exitCode, 0);
+    const Run r = dat({"history", "--db", at.db, "diff", QString::number(at.second), out});
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.out.contains("High Power (GGL)\n  point 1: 16705 (shows as 4095) -> 16448 (shows as 4095)"),
              r.out.constData());
+}
+
+void TestDatHistory::countsTheLine_data() { backends(); }
+
+// Per day and bench, in the zone TZ names: the day at two benches, and the
+// two snapshots of today (a read and a save: nothing tuned).
+void TestDatHistory::countsTheLine() {
+    PLACE(backend);
+    const Run r = dat({"history", "--db", at.db, "stats"}, "UTC");
+    QVERIFY2(r.err.isEmpty(), r.err.constData());
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(r.out),
+             QString("day         bench    tuned  passed  failed  median\n"
+                     "2026-05-04  bench-1      2       1       1    4:30\n"
+                     "2026-05-04  bench-2      1       1       0    7:30\n"));
+    // Nine hours ahead, bench-2's radio was tuned on the same day, at 19:00.
+    const Run tokyo = dat({"history", "--db", at.db, "stats"}, "Asia/Tokyo");
+    QVERIFY(tokyo.out.contains("2026-05-04  bench-2      1       1       0    7:30\n"));
 }
 
 void TestDatHistory::errors_data() {
@@ -108,12 +235,20 @@ void TestDatHistory::errors_data() {
                                   << "'7x' is not a snapshot number";
     QTest::newRow("no command") << QStringList{"history", "--db", "DB"} << "usage: corvane-dat history";
     QTest::newRow("--db alone") << QStringList{"history", "list", "--db"} << "--db needs";
+    QTest::newRow("a password in the address")
+        << QStringList{"history", "--db", "postgresql://tune:secret@db1/records", "list"}
+        << "a password is not taken in the address: put it in ~/.pgpass";
+    QTest::newRow("a password as a keyword")
+        << QStringList{"history", "--db", "host=db1 password=secret", "list"} << "put it in ~/.pgpass";
+    QTest::newRow("no server there")
+        << QStringList{"history", "--db", "postgresql://corvane@127.0.0.1:1/records", "stats"}
+        << "postgresql://corvane@127.0.0.1:1/records: ";
 }
 
 void TestDatHistory::errors() {
     QFETCH(QStringList, args);
     QFETCH(QString, says);
-    args.replaceInStrings("DB", m_db);
+    args.replaceInStrings("DB", m_file.db);
     const Run r = dat(args);
     QCOMPARE(r.exitCode, 2);
     QVERIFY(r.out.isEmpty());

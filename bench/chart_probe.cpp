@@ -1,0 +1,66 @@
+// A program that shows one point curve and ends at its first paint: built
+// once with the project's own QPainter chart and once with Qt Charts, so that
+// the benchmark can time each from exec to its first paint.
+#include <QApplication>
+#include <QPaintEvent>
+#include <QTimer>
+#include <QWidget>
+
+#ifdef CHART_PROBE_QTCHARTS
+#include <QChart>
+#include <QChartView>
+#include <QLineSeries>
+#include <QValueAxis>
+#else
+#include "model/tuning_document.h"
+#include "panels/point_chart.h"
+#endif
+
+namespace {
+
+// Ends the program once `watched` has painted.
+class EndAtPaint : public QObject {
+  public:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) QTimer::singleShot(0, qApp, [] { qApp->exit(0); });
+        return false;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    EndAtPaint end;
+#ifdef CHART_PROBE_QTCHARTS
+    auto* series = new QLineSeries;
+    for (int p = 0; p < 7; ++p) series->append(400.225 + 10 * p, 2600 + 10 * p);
+    auto* chart = new QChart;
+    chart->addSeries(series);
+    auto* x = new QValueAxis;
+    auto* y = new QValueAxis;
+    y->setRange(0, 4095);
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(x);
+    series->attachAxis(y);
+    chart->legend()->hide();
+    QChartView view(chart);
+    view.resize(300, 210);
+    view.viewport()->installEventFilter(&end);
+    view.show();
+#else
+    corvane::TuningDocument document;
+    corvane::TuningImage image;
+    for (int p = 0; p < 7; ++p)
+        image.setWordLE(77 + 2 * static_cast<std::size_t>(p),
+                        static_cast<std::uint16_t>(2600 + 10 * p));
+    document.replace(image, {});
+    corvane::PointChart view(*corvane::FindGroup("GGL"), document, nullptr);
+    view.setBand(400, 470);
+    view.resize(300, 210);
+    view.installEventFilter(&end);
+    view.show();
+#endif
+    return app.exec();
+}

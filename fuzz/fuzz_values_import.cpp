@@ -1,0 +1,33 @@
+// Fuzzes the reader of values files (File > Import Values): CSV or JSON of any
+// shape. A file it accepts names each value once, within its editor's range,
+// and applying it stores exactly those values; a file it refuses says why.
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string_view>
+
+#include "fuzz_check.h"
+#include "storage/value_table.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using corvane::fuzz::check;
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const corvane::ImportResult r = corvane::ParseValues(text);
+    if (!r.ok()) {
+        check(r.values.empty(), "a refused file still carries values");
+        for (const corvane::ImportProblem& p : r.problems) {
+            check(!corvane::ImportProblemText(p, 0).empty(), "a problem without an English text");
+            check(!corvane::ImportProblemText(p, 1).empty(), "a problem without a Chinese text");
+        }
+        return 0;
+    }
+    std::set<const corvane::ValueSlot*> named;
+    corvane::TuningImage image;
+    corvane::ApplyValues(image, r.values);
+    for (const corvane::ImportedValue& v : r.values) {
+        check(named.insert(v.slot).second, "a value named twice was accepted");
+        check(v.value >= v.slot->minimum && v.value <= v.slot->maximum, "a value outside its range");
+        check(corvane::StoredValue(image, *v.slot) == v.value, "a value was not stored as read");
+    }
+    return 0;
+}

@@ -1,0 +1,199 @@
+#include "mainwin/value_exchange.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QToolBar>
+
+#include "platform/dialogs.h"
+#include "records/tuning_records.h"
+#include "report/tuning_report.h"
+#include "storage/value_table.h"
+#include "text/exchange_texts.h"
+
+namespace corvane {
+
+namespace {
+
+QString q(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// At most this many problems are listed in the refusal; the rest are counted.
+constexpr std::size_t kListedProblems = 12;
+
+}  // namespace
+
+ValueExchange::ValueExchange(Context context, QWidget* window)
+    : QObject(window), m_context(std::move(context)), m_window(window) {
+    // The window's document goes before its children do: the observer stays
+    // with the document and does nothing once this is gone.
+    m_context.document.addObserver([self = QPointer<ValueExchange>(this)](const ChangeNotice& n) {
+        if (!self.isNull() && (n.cause == ChangeCause::Replace || n.cause == ChangeCause::Clean)) {
+            self->updateEnabled();
+        }
+    });
+}
+
+std::vector<QAction*> ValueExchange::addTo(QMenu* menu) {
+    auto add = [&](const char* name, void (ValueExchange::*command)()) {
+        QAction* a = menu->addAction(QString());
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, [this, command] { (this->*command)(); });
+        m_actions.push_back(a);
+        return a;
+    };
+    add("mnuFileExport", &ValueExchange::exportValues);
+    add("mnuFileImport", &ValueExchange::importValues);
+    add("mnuFilePrintReport", &ValueExchange::printReport)->setShortcut(QKeySequence::Print);
+    updateEnabled();
+    return m_actions;
+}
+
+void ValueExchange::updateEnabled() {
+    const bool data = m_context.document.source().origin != DataOrigin::None;
+    for (QAction* a : m_actions) a->setEnabled(data);
+}
+
+void ValueExchange::exportValues() {
+    if (!m_context.commitPending()) return;
+    const std::uint8_t lang = m_context.languageId();
+    const auto path = m_context.dialogs.saveFileName(q(kExchangeFileFilter));
+    if (!path) return;
+    const ValuesFormat format = QFileInfo(*path).suffix().compare("json", Qt::CaseInsensitive) == 0
+                                    ? ValuesFormat::Json
+                                    : ValuesFormat::Csv;
+    const std::string text = FormatValues(m_context.document.image(), format, lang);
+    // Written whole or not at all: a failed export leaves an older file as it was.
+    QSaveFile file(*path);
+    const bool ok = file.open(QIODevice::WriteOnly) &&
+                    file.write(text.data(), static_cast<qint64>(text.size())) ==
+                        static_cast<qint64>(text.size()) &&
+                    file.commit();
+    const QString shown = QDir::toNativeSeparators(*path);
+    if (!ok) {
+        m_context.dialogs.message(
+            Dialogs::Icon::Critical, q(Pick(kExportTitle, lang)),
+            q(FillIn(Pick(kExportFailed, lang),
+                     {shown.toStdString(), file.errorString().toStdString()})));
+        return;
+    }
+    m_context.status(q(FillIn(Pick(kExportDone, lang), {shown.toStdString()})));
+}
+
+void ValueExchange::importValues() {
+    if (!m_context.commitPending()) return;
+    const std::uint8_t lang = m_context.languageId();
+    const auto path = m_context.dialogs.openFileName(q(kImportFileFilter));
+    if (!path) return;
+    const QString shown = QDir::toNativeSeparators(*path);
+    const QString title = q(Pick(kImportTitle, lang));
+    QFile file(*path);
+    // One byte more than a values file may hold tells a file that is too large.
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly)) bytes = file.read(static_cast<qint64>(kMaxValuesFile) + 1);
+    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+        m_context.dialogs.message(
+            Dialogs::Icon::Warning, title,
+            q(FillIn(Pick(kImportCannotRead, lang),
+                     {shown.toStdString(), file.errorString().toStdString()})));
+        return;
+    }
+    const ImportResult result =
+        ParseValues(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (!result.ok()) {
+        QString text = q(FillIn(Pick(kImportRefused, lang), {shown.toStdString()}));
+        for (std::size_t i = 0; i < result.problems.size() && i < kListedProblems; ++i) {
+            text += u'\n' + q(ImportProblemText(result.problems[i], lang));
+        }
+        if (result.problems.size() > kListedProblems) {
+            text += u'\n' + q(FillIn(Pick(kImportMoreProblems, lang),
+                                     {std::to_string(result.problems.size() - kListedProblems)}));
+        }
+        m_context.dialogs.message(Dialogs::Icon::Warning, title, text);
+        return;
+    }
+    // One step of the history for the whole file; nothing is sent to the radio
+    // (the values travel with the next write).
+    m_context.document.closeStep();
+    m_context.document.edit({}, [&](TuningImage& image) { ApplyValues(image, result.values); });
+    m_context.document.closeStep();
+    m_context.showImage();
+    m_context.status(q(FillIn(Pick(kImportDone, lang),
+                              {std::to_string(result.values.size()), shown.toStdString()})));
+}
+
+void ValueExchange::printReport() {
+    if (!m_context.commitPending()) return;
+    const std::uint8_t lang = m_context.languageId();
+    ReportInput input;
+    input.image = m_context.document.image();
+    input.languageId = lang;
+    input.printedAt = QDateTime::currentDateTime();
+    input.source = DataSourceText(m_context.document.source(), lang);
+    if (m_context.lastWrite) {
+        if (const std::optional<LastWrite> last = m_context.lastWrite()) {
+            input.before = last->before;
+            input.beforeTaken = last->taken;
+        }
+    }
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+    printer.setDocName(q(Pick(kReportTitle, lang)));
+    QPrintPreviewDialog dialog(&printer, m_window);
+    dialog.setObjectName(QStringLiteral("dlgReportPreview"));
+    dialog.setWindowTitle(q(Pick(kReportTitle, lang)));
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+            [&input](QPrinter* p) { PaintReport(*p, input); });
+    // PDF without a printer: the page size chosen in the preview, 15 mm margins.
+    auto* savePdf = new QAction(q(Pick(kReportSavePdf, lang)), &dialog);
+    savePdf->setObjectName(QStringLiteral("actSaveReportPdf"));
+    connect(savePdf, &QAction::triggered, &dialog, [&, lang] {
+        const auto path = m_context.dialogs.saveFileName(q(kPdfFileFilter));
+        if (!path) return;
+        QString error;
+        const QString shown = QDir::toNativeSeparators(*path);
+        if (!WriteReportPdf(*path, input, printer.pageLayout().pageSize(), error)) {
+            m_context.dialogs.message(Dialogs::Icon::Critical, q(Pick(kReportTitle, lang)),
+                                      q(FillIn(Pick(kReportPdfFailed, lang),
+                                               {shown.toStdString(), error.toStdString()})));
+            return;
+        }
+        m_context.status(q(FillIn(Pick(kReportPdfDone, lang), {shown.toStdString()})));
+    });
+    if (auto* toolbar = dialog.findChild<QToolBar*>()) {
+        toolbar->addSeparator();
+        toolbar->addAction(savePdf);
+    } else {
+        dialog.addAction(savePdf);
+    }
+    m_context.runModal(dialog);
+}
+
+std::optional<ValueExchange::LastWrite> LastWriteOf(const TuningRecords& records,
+                                                    const TuningImage& image) {
+    const RadioIdentity radio = RadioIdentity::of(image);
+    if (!records.isOpen() || radio.serial.trimmed().isEmpty()) return std::nullopt;
+    QString error;
+    for (const RadioRecord& r : records.radios(error)) {
+        if (!r.identity.sameRadio(radio)) continue;
+        for (const Snapshot& s : records.snapshots(r.id, error)) {  // newest first
+            if (s.event != SnapshotEvent::BeforeWrite) continue;
+            const QDateTime taken = QDateTime::fromString(s.takenAt, Qt::ISODate);
+            return ValueExchange::LastWrite{
+                s.image, taken.isValid()
+                             ? taken.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))
+                             : s.takenAt};
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace corvane

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "model/tuning_document.h"
+
+class QAction;
+class QDialog;
+class QMenu;
+class QWidget;
+
+namespace corvane {
+
+class Dialogs;
+class TuningRecords;
+
+// The window's values leaving it and coming back, and the printable report:
+// File > Export Values... (CSV or JSON), Import Values... (one step of the
+// undo history, all or nothing) and Print Report... (a preview, printing and
+// PDF). The window wires them in with addTo() and a context of callbacks.
+class ValueExchange : public QObject {
+  public:
+    // The radio's image from before the last write and when it was read.
+    struct LastWrite {
+        TuningImage before;
+        QString taken;
+    };
+    struct Context {
+        TuningDocument& document;
+        Dialogs& dialogs;
+        std::function<std::uint8_t()> languageId;
+        // Commits what the panel on show holds half-typed; false when the
+        // window refuses to go on (a band that fails its check).
+        std::function<bool()> commitPending;
+        // The panels show the image again (after an import).
+        std::function<void()> showImage;
+        std::function<void(const QString&)> status;
+        std::function<void(QDialog&)> runModal;
+        // The values before the last write, where the records hold them; unset or
+        // nullopt: the report shows the image alone.
+        std::function<std::optional<LastWrite>()> lastWrite;
+    };
+
+    ValueExchange(Context context, QWidget* window);
+
+    // Adds the three items to `menu`, named mnuFileExport, mnuFileImport and
+    // mnuFilePrintReport, and returns them; their captions come with the
+    // window's other menu captions. They are enabled while there is data.
+    std::vector<QAction*> addTo(QMenu* menu);
+
+    void exportValues();
+    void importValues();
+    void printReport();
+
+  private:
+    void updateEnabled();
+
+    Context m_context;
+    QWidget* m_window;
+    std::vector<QAction*> m_actions;
+};
+
+// The radio's values before its last write, as the records hold them: the
+// newest before-write snapshot of the radio `image` names (serial number and
+// machine identification); nothing for an image without a serial number, or
+// when the records hold no write of that radio.
+std::optional<ValueExchange::LastWrite> LastWriteOf(const TuningRecords& records,
+                                                    const TuningImage& image);
+
+}  // namespace corvane

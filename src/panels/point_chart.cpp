@@ -1,0 +1,80 @@
+#include "panels/point_chart.h"
+
+#include <QPainter>
+#include <QPointer>
+
+#include "model/tuning_document.h"
+#include "report/curve_painter.h"
+#include "text/exchange_texts.h"
+
+namespace corvane {
+
+namespace {
+
+QString q(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+}  // namespace
+
+PointChart::PointChart(const ParameterGroup& group, TuningDocument& document, QWidget* parent)
+    : QWidget(parent), m_group(group), m_document(document) {
+    setObjectName(QStringLiteral("Chart") + q(group.code));
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    for (std::size_t i = 0; i < TuningImage::kSize; ++i) m_bytes[i] = CurveUsesByte(group, i);
+    // The window's document may go before its widgets do: the observer stays
+    // with the document and does nothing once the chart is gone.
+    m_document.addObserver([self = QPointer<PointChart>(this)](const ChangeNotice& notice) {
+        if (self.isNull() || notice.cause == ChangeCause::Clean) return;
+        for (const ByteChange& c : notice.edit.changes) {
+            if (c.offset < self->m_bytes.size() && self->m_bytes[c.offset]) {
+                self->rebuild();
+                return;
+            }
+        }
+    });
+    m_model = BuildCurve(m_document.image(), m_group, m_lower, m_upper);
+    setLanguage(0);
+}
+
+void PointChart::setBand(double lowerMhz, double upperMhz) {
+    m_lower = lowerMhz;
+    m_upper = upperMhz;
+    rebuild();
+}
+
+void PointChart::setCurrentPoint(int point) {
+    if (m_model.currentPoint == point) return;
+    m_model.currentPoint = point;
+    update();
+}
+
+void PointChart::setLanguage(std::uint8_t languageId) {
+    m_language = languageId;
+    const QString title = q(languageId == 1 ? m_group.titleZh : m_group.titleEn);
+    setAccessibleName(q(FillIn(Pick(kCurveName, languageId), {title.toStdString()})));
+    update();
+}
+
+void PointChart::rebuild() {
+    CurveModel next = BuildCurve(m_document.image(), m_group, m_lower, m_upper);
+    next.currentPoint = m_model.currentPoint;
+    if (next == m_model) return;
+    m_model = std::move(next);
+    update();
+}
+
+void PointChart::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    CurveStyle style;
+    style.font = font();
+    style.font.setPointSizeF(std::max(6.0, style.font.pointSizeF() - 1.5));
+    style.background = palette().color(QPalette::Base);
+    style.text = palette().color(QPalette::Text);
+    style.mhz = q(Pick(kCurveAxisMhz, m_language));
+    style.noPoints = q(Pick(kCurveNoPoints, m_language));
+    PaintCurve(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_model, style);
+}
+
+}  // namespace corvane

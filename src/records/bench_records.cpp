@@ -1,0 +1,200 @@
+#include "records/bench_records.h"
+
+#include <QThread>
+
+namespace corvane {
+
+// Sends the snapshots queued in the bench's file to the server, in a thread
+// of its own: it has its own connections to both (a connection belongs to
+// the thread that made it). Each snapshot is taken off the queue once the
+// server has committed it; killed in between, it is sent again and the
+// server keeps it once.
+class RecordsForwarder : public QObject {
+    Q_OBJECT
+  public:
+    RecordsForwarder(RecordsLocation local, RecordsLocation server,
+                     std::shared_ptr<std::atomic<bool>> kickQueued)
+        : m_localLocation(std::move(local)),
+          m_serverLocation(std::move(server)),
+          m_kickQueued(std::move(kickQueued)) {}
+
+    void forward();
+
+  signals:
+    void forwarded(bool reachable, int sent, int waiting, const QString& reason);
+
+  private:
+    bool connectServer(QString& error);
+
+    RecordsLocation m_localLocation;
+    RecordsLocation m_serverLocation;
+    std::shared_ptr<std::atomic<bool>> m_kickQueued;
+    std::unique_ptr<TuningRecords> m_local;
+    std::unique_ptr<TuningRecords> m_server;
+};
+
+bool RecordsForwarder::connectServer(QString& error) {
+    m_server = std::make_unique<TuningRecords>();
+    QString notice;
+    if (m_server->open(m_serverLocation, error, notice)) return true;
+    m_server.reset();
+    return false;
+}
+
+void RecordsForwarder::forward() {
+    m_kickQueued->store(false);
+    QString error;
+    if (!m_local) {
+        m_local = std::make_unique<TuningRecords>();
+        if (!m_local->attach(m_localLocation, error)) {
+            m_local.reset();
+            emit forwarded(false, 0, 0, error);
+            return;
+        }
+    }
+    const std::vector<QString> uids = m_local->queued(error);
+    if (!error.isEmpty()) {
+        emit forwarded(m_server != nullptr, 0, 0, error);
+        return;
+    }
+    if (!m_server && !connectServer(error)) {
+        emit forwarded(false, 0, static_cast<int>(uids.size()), error);
+        return;
+    }
+    int sent = 0;
+    int refused = 0;
+    QString refusal;
+    for (const QString& uid : uids) {
+        if (QThread::currentThread()->isInterruptionRequested()) break;
+        QString why;
+        const auto snap = m_local->snapshotByUid(uid, why);
+        if (!snap) {
+            // Gone from the file (it cannot be, short of a hand at the file): nothing to send.
+            m_local->dequeue(uid, why);
+            continue;
+        }
+        const NewSnapshot copy = NewSnapshot::copyOf(*snap);
+        if (!m_server->store(copy, why)) {
+            // The connection may be one the server dropped when it restarted:
+            // once more on a new one. Reached, yet refused: the server will
+            // not take this one, the others still go.
+            QString reconnect;
+            if (!connectServer(reconnect)) {
+                emit forwarded(false, sent, static_cast<int>(uids.size()) - sent, reconnect);
+                return;
+            }
+            if (!m_server->store(copy, why)) {
+                ++refused;
+                refusal = why;
+                continue;
+            }
+        }
+        m_local->dequeue(uid, why);
+        ++sent;
+    }
+    QString countError;
+    const int waiting = m_local->queuedCount(countError).value_or(refused);
+    emit forwarded(true, sent, waiting, refused ? refusal : QString());
+}
+
+BenchRecords::BenchRecords(QObject* parent)
+    : QObject(parent),
+      m_bench(DefaultBench()),
+      m_kickQueued(std::make_shared<std::atomic<bool>>(false)) {
+    m_retry.setInterval(kDefaultRetryMs);
+    connect(&m_retry, &QTimer::timeout, this, [this] { sendNow(); });
+}
+
+BenchRecords::~BenchRecords() { close(); }
+
+bool BenchRecords::open(const QString& localPath, const std::optional<RecordsLocation>& server,
+                        QString& error, QString& notice) {
+    close();
+    if (!m_local.open(localPath, error, notice)) return false;
+    m_server = server;
+    if (!m_server) return true;
+    m_local.setQueueForServer(true);
+    m_status = ServerStatus{};
+    m_status.state = ServerStatus::State::Connecting;
+    QString why;
+    m_status.waiting = m_local.queuedCount(why).value_or(0);
+
+    m_thread = new QThread(this);
+    m_thread->setObjectName(QStringLiteral("records-forwarder"));
+    m_forwarder =
+        new RecordsForwarder(RecordsLocation::file(m_local.path()), *m_server, m_kickQueued);
+    m_forwarder->moveToThread(m_thread);
+    connect(m_thread, &QThread::finished, m_forwarder, &QObject::deleteLater);
+    connect(m_forwarder, &RecordsForwarder::forwarded, this, &BenchRecords::forwarded,
+            Qt::QueuedConnection);
+    m_thread->start();
+    // The first bench to reach the server makes its schema; what an earlier
+    // session kept goes now.
+    sendNow();
+    return true;
+}
+
+void BenchRecords::stopSending() {
+    m_retry.stop();
+    if (!m_thread) return;
+    m_thread->requestInterruption();
+    m_thread->quit();
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+    m_forwarder = nullptr;  // deleted in its thread as it finished
+}
+
+void BenchRecords::close() {
+    stopSending();
+    m_local.setQueueForServer(false);
+    m_local.close();
+    m_server.reset();
+    m_status = ServerStatus{};
+    m_kickQueued->store(false);
+}
+
+std::optional<qint64> BenchRecords::store(NewSnapshot snapshot, QString& error) {
+    if (snapshot.bench.isEmpty()) snapshot.bench = m_bench;
+    if (snapshot.operatorName.isEmpty()) snapshot.operatorName = operatorName();
+    const auto id = m_local.store(snapshot, error);
+    if (id && m_server) sendNow();
+    return id;
+}
+
+void BenchRecords::setRetryInterval(int ms) { m_retry.setInterval(ms); }
+
+void BenchRecords::sendNow() {
+    if (!m_forwarder) return;
+    // One sending waiting in the thread's queue is enough: it takes all.
+    if (m_kickQueued->exchange(true)) return;
+    QMetaObject::invokeMethod(m_forwarder, &RecordsForwarder::forward, Qt::QueuedConnection);
+}
+
+void BenchRecords::forwarded(bool reachable, int sent, int waiting, const QString& reason) {
+    if (!m_server) return;
+    ServerStatus next = m_status;
+    next.waiting = waiting;
+    next.reason = reason;
+    if (reachable) {
+        // The first sending after the server was away (or since the start,
+        // for what an earlier session kept) is what had been kept.
+        if (m_status.state != ServerStatus::State::Reachable) next.sentSinceAway = sent;
+        next.state = ServerStatus::State::Reachable;
+    } else {
+        next.state = ServerStatus::State::Unreachable;
+        next.sentSinceAway = 0;
+    }
+    if (next.state == ServerStatus::State::Unreachable || next.waiting > 0) {
+        if (!m_retry.isActive()) m_retry.start();
+    } else {
+        m_retry.stop();
+    }
+    if (next == m_status) return;
+    m_status = next;
+    emit statusChanged(m_status);
+}
+
+}  // namespace corvane
+
+#include "bench_records.moc"

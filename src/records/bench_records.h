@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <atomic>
+#include <memory>
+#include <optional>
+
+#include "records/tuning_records.h"
+
+class QThread;
+
+namespace corvane {
+
+class RecordsForwarder;
+
+// How the shared records server fares, as the window shows it.
+struct ServerStatus {
+    enum class State {
+        None,         // no server: the bench's own file is the records
+        Connecting,   // not reached yet
+        Reachable,    // connected; what was kept has been sent
+        Unreachable,  // away: snapshots are kept on the bench
+    };
+    State state = State::None;
+    int waiting = 0;        // kept on this bench, not yet on the server
+    int sentSinceAway = 0;  // kept snapshots sent once the server was back
+    QString reason;         // why the server was not reached, or why some were not taken
+    bool operator==(const ServerStatus&) const = default;
+};
+
+// The records of one bench: its own SQLite file, which takes every snapshot
+// first (so that a server far away or gone never holds up the tuning), and,
+// when the settings name one, the shared server, to which a thread of its
+// own sends each snapshot on. What the server did not take stays queued in
+// the file and is sent after the next store, on a retry timer, or at the
+// next start; each snapshot's unique id makes a second sending harmless.
+class BenchRecords : public QObject {
+    Q_OBJECT
+  public:
+    static constexpr int kDefaultRetryMs = 30000;
+
+    explicit BenchRecords(QObject* parent = nullptr);
+    ~BenchRecords() override;
+
+    // Opens the bench's file (see TuningRecords::open) and, with `server`,
+    // starts sending to it.
+    bool open(const QString& localPath, const std::optional<RecordsLocation>& server,
+              QString& error, QString& notice);
+    void close();
+    bool isOpen() const { return m_local.isOpen(); }
+    TuningRecords& local() { return m_local; }
+    const std::optional<RecordsLocation>& server() const { return m_server; }
+
+    // Stores a snapshot in the bench's file, with this bench and operator,
+    // and sends it on to the server.
+    std::optional<qint64> store(NewSnapshot snapshot, QString& error);
+
+    QString bench() const { return m_bench; }
+    // The operator stored with each snapshot: a name typed for a shift, or
+    // the login name when none (empty) is given.
+    QString operatorName() const { return m_operator.isEmpty() ? DefaultOperator() : m_operator; }
+    void setOperatorName(const QString& name) { m_operator = name.trimmed(); }
+
+    // How often sending is tried again while the server is away.
+    void setRetryInterval(int ms);
+    // Sends what is kept now (also done after each store and on the timer).
+    void sendNow();
+    const ServerStatus& status() const { return m_status; }
+
+  signals:
+    void statusChanged(const corvane::ServerStatus& status);
+
+  private:
+    void forwarded(bool reachable, int sent, int waiting, const QString& reason);
+    void stopSending();
+
+    TuningRecords m_local;
+    std::optional<RecordsLocation> m_server;
+    QString m_bench;
+    QString m_operator;
+    ServerStatus m_status;
+    QTimer m_retry;
+    QThread* m_thread = nullptr;
+    RecordsForwarder* m_forwarder = nullptr;  // lives in m_thread
+    std::shared_ptr<std::atomic<bool>> m_kickQueued;
+};
+
+}  // namespace corvane

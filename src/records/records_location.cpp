@@ -1,0 +1,206 @@
+#include "records/records_location.h"
+
+#include <QSettings>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace corvane {
+
+namespace {
+
+bool validPort(const QString& text, int& port) {
+    bool ok = false;
+    port = text.toInt(&ok);
+    return ok && port >= 1 && port <= 65535;
+}
+
+// Sets one of the four names from a key of libpq's forms; false with the
+// reason for a key this program does not take.
+bool setKey(RecordsLocation& l, const QString& key, const QString& value, QString& error) {
+    if (key == QLatin1String("password")) {
+        error = QStringLiteral("a password is not taken here: put it in ~/.pgpass (mode 0600)");
+        return false;
+    }
+    if (key == QLatin1String("host")) {
+        l.host = value;
+    } else if (key == QLatin1String("port")) {
+        if (!validPort(value, l.port)) {
+            error = QStringLiteral("'%1' is not a port number").arg(value);
+            return false;
+        }
+    } else if (key == QLatin1String("dbname")) {
+        l.database = value;
+    } else if (key == QLatin1String("user")) {
+        l.user = value;
+    } else {
+        error = QStringLiteral("'%1' is not taken here (host, port, dbname and user are)").arg(key);
+        return false;
+    }
+    return true;
+}
+
+std::optional<RecordsLocation> parseUri(const QString& text, QString& error) {
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid()) {
+        error =
+            QStringLiteral("'%1' is not a postgresql:// address (%2)").arg(text, url.errorString());
+        return std::nullopt;
+    }
+    RecordsLocation l;
+    l.backend = RecordsBackend::PostgreSQL;
+    if (!url.password().isEmpty()) {
+        error = QStringLiteral(
+            "a password is not taken in the address: put it in ~/.pgpass (mode 0600)");
+        return std::nullopt;
+    }
+    l.user = url.userName();
+    l.host = url.host();
+    if (url.port() > 0) l.port = url.port();
+    QString path = url.path();
+    if (path.startsWith(u'/')) path.remove(0, 1);
+    if (path.contains(u'/')) {
+        error = QStringLiteral("'%1': the database name may not hold '/'").arg(text);
+        return std::nullopt;
+    }
+    l.database = path;
+    const auto items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
+    for (const auto& [key, value] : items) {
+        if (!setKey(l, key, value, error)) return std::nullopt;
+    }
+    return l;
+}
+
+// libpq's key=value form: values may be quoted with '...', with \' and \\ inside.
+std::optional<RecordsLocation> parseKeywords(const QString& text, QString& error) {
+    RecordsLocation l;
+    l.backend = RecordsBackend::PostgreSQL;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (true) {
+        while (i < n && text[i].isSpace()) ++i;
+        if (i >= n) break;
+        const qsizetype keyStart = i;
+        while (i < n && text[i] != u'=' && !text[i].isSpace()) ++i;
+        const QString key = text.mid(keyStart, i - keyStart);
+        while (i < n && text[i].isSpace()) ++i;
+        if (i >= n || text[i] != u'=') {
+            error = QStringLiteral("'%1' has no value (write %1=...)").arg(key);
+            return std::nullopt;
+        }
+        ++i;
+        while (i < n && text[i].isSpace()) ++i;
+        QString value;
+        if (i < n && text[i] == u'\'') {
+            ++i;
+            bool closed = false;
+            while (i < n) {
+                if (text[i] == u'\\' && i + 1 < n) {
+                    value += text[i + 1];
+                    i += 2;
+                } else if (text[i] == u'\'') {
+                    ++i;
+                    closed = true;
+                    break;
+                } else {
+                    value += text[i++];
+                }
+            }
+            if (!closed) {
+                error = QStringLiteral("the value of '%1' lacks its closing quote").arg(key);
+                return std::nullopt;
+            }
+        } else {
+            while (i < n && !text[i].isSpace()) value += text[i++];
+        }
+        if (!setKey(l, key, value, error)) return std::nullopt;
+    }
+    return l;
+}
+
+}  // namespace
+
+RecordsLocation RecordsLocation::file(const QString& path) {
+    RecordsLocation l;
+    l.path = path;
+    return l;
+}
+
+QString RecordsLocation::display() const {
+    if (!isServer()) return path;
+    QUrl url;
+    url.setScheme(QStringLiteral("postgresql"));
+    if (!user.isEmpty()) url.setUserName(user);
+    // A socket folder is not a host name: it goes into the query as libpq reads it.
+    const bool socket = host.startsWith(u'/');
+    url.setHost(socket ? QString() : host);
+    if (port > 0) url.setPort(port);
+    if (!database.isEmpty()) url.setPath(u'/' + database);
+    if (socket)
+        url.setQuery(QStringLiteral("host=") +
+                     QString::fromLatin1(QUrl::toPercentEncoding(host, "/")));
+    QString text = url.toString(QUrl::FullyEncoded);
+    // QUrl writes "postgresql:/db" when there is no host; libpq wants "postgresql:///db".
+    if (url.host().isEmpty() && !text.startsWith(QLatin1String("postgresql://"))) {
+        text.replace(0, int(qstrlen("postgresql:")), QStringLiteral("postgresql://"));
+    }
+    return text;
+}
+
+std::optional<RecordsLocation> RecordsLocation::parse(const QString& text, QString& error) {
+    error.clear();
+    if (text.isEmpty()) {
+        error = QStringLiteral("no records named");
+        return std::nullopt;
+    }
+    if (text.startsWith(QLatin1String("postgresql://")) ||
+        text.startsWith(QLatin1String("postgres://"))) {
+        return parseUri(text, error);
+    }
+    // A path starts with a folder or a name; the key=value form with a key
+    // and '='. A file whose name holds '=' is still a file when it exists or
+    // starts like a path.
+    const bool pathLike = text.startsWith(u'/') || text.startsWith(u'.') || text.startsWith(u'~');
+    static const QStringList keys{"host", "port", "dbname", "user", "password"};
+    const QString firstKey = text.section(u'=', 0, 0).trimmed();
+    if (!pathLike && text.contains(u'=') && keys.contains(firstKey))
+        return parseKeywords(text, error);
+    return file(text);
+}
+
+std::optional<RecordsLocation> RecordsLocation::fromSettings(QSettings& settings, QString& error,
+                                                             QString& warning) {
+    error.clear();
+    warning.clear();
+    settings.beginGroup(QStringLiteral("Records"));
+    const QString driver = settings.value(QStringLiteral("driver")).toString().trimmed();
+    RecordsLocation l;
+    l.backend = RecordsBackend::PostgreSQL;
+    l.host = settings.value(QStringLiteral("host")).toString().trimmed();
+    const QString port = settings.value(QStringLiteral("port")).toString().trimmed();
+    l.database = settings.value(QStringLiteral("database")).toString().trimmed();
+    l.user = settings.value(QStringLiteral("user")).toString().trimmed();
+    const bool password = settings.contains(QStringLiteral("password"));
+    settings.endGroup();
+
+    if (driver.isEmpty() || driver.compare(QLatin1String("QSQLITE"), Qt::CaseInsensitive) == 0) {
+        return std::nullopt;
+    }
+    if (driver.compare(QLatin1String("QPSQL"), Qt::CaseInsensitive) != 0) {
+        error = QStringLiteral("[Records] driver=%1 is not known (QPSQL for a PostgreSQL server)")
+                    .arg(driver);
+        return std::nullopt;
+    }
+    if (password) {
+        // Never used from there: libpq takes the password from ~/.pgpass.
+        warning = QStringLiteral(
+            "the password in the settings file's [Records] group is not used: remove it and put it "
+            "in ~/.pgpass (mode 0600)");
+    }
+    if (!port.isEmpty() && !validPort(port, l.port)) {
+        error = QStringLiteral("[Records] port=%1 is not a port number").arg(port);
+        return std::nullopt;
+    }
+    return l;
+}
+
+}  // namespace corvane

@@ -1,0 +1,189 @@
+#include "report/curve_painter.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QRectF>
+#include <algorithm>
+#include <cmath>
+
+namespace corvane {
+
+namespace {
+
+QString mhzText(double mhz) {
+    // 400.225 -> "400.2": the labels differ by 10 MHz, one decimal tells them apart.
+    return QString::number(mhz, 'f', 1);
+}
+
+struct Axes {
+    QRectF plot;
+    double minX = 0, maxX = 1;
+    int minY = 0, maxY = 1;
+    QPointF at(double mhz, int value) const {
+        const double fx = maxX > minX ? (mhz - minX) / (maxX - minX) : 0.5;
+        const double fy = maxY > minY ? double(value - minY) / double(maxY - minY) : 0.5;
+        return {plot.left() + fx * plot.width(), plot.bottom() - fy * plot.height()};
+    }
+};
+
+void drawSeries(QPainter& p, const Axes& axes, const CurveSeries& s, const QColor& colour,
+                const CurveStyle& style, bool dashed) {
+    if (s.points.empty()) return;
+    QPolygonF line;
+    for (const CurvePoint& pt : s.points) line << axes.at(pt.mhz, pt.value);
+    QPen pen(colour, style.lineWidth);
+    if (dashed) pen.setStyle(Qt::DashLine);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(line);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    for (const QPointF& at : line) p.drawEllipse(at, style.dotRadius, style.dotRadius);
+}
+
+}  // namespace
+
+void PaintCurve(QPainter& p, const QRectF& area, const CurveModel& model, const CurveStyle& style,
+                const CurveModel* before) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setFont(style.font);
+    const QFontMetricsF fm(style.font, p.device());
+    p.fillRect(area, style.background);
+
+    const bool twoColumns = model.series.size() > 1;
+    const bool legend = twoColumns || before != nullptr;
+    const double gap = fm.height() * 0.4;
+    const double yLabelWidth = fm.horizontalAdvance(QString::number(model.maximum)) + gap;
+    Axes axes;
+    axes.plot = QRectF(area.left() + yLabelWidth + gap,
+                       area.top() + gap + (legend ? fm.height() : 0), 0, 0);
+    axes.plot.setRight(area.right() - gap - fm.horizontalAdvance(QStringLiteral("00")) / 2);
+    axes.plot.setBottom(area.bottom() - fm.height() * 2 - gap);
+    axes.minY = model.minimum;
+    axes.maxY = model.maximum;
+
+    std::vector<double> xs;
+    for (const CurveSeries& s : model.series) {
+        for (const CurvePoint& pt : s.points) xs.push_back(pt.mhz);
+    }
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    if (!xs.empty()) {
+        axes.minX = xs.front();
+        axes.maxX = xs.back();
+        // Room beside the first and the last point, so that no dot sits on the frame.
+        const double pad = std::max(3.0, (axes.maxX - axes.minX) * 0.06);
+        axes.minX -= pad;
+        axes.maxX += pad;
+    }
+
+    // The grid: the range's ends and quarters, labelled on the left.
+    p.setPen(QPen(style.grid, 0));
+    for (int q = 0; q <= 4; ++q) {
+        const int value = model.minimum + (model.maximum - model.minimum) * q / 4;
+        const QPointF at = axes.at(axes.minX, value);
+        p.setPen(QPen(style.grid, 0));
+        p.drawLine(QPointF(axes.plot.left(), at.y()), QPointF(axes.plot.right(), at.y()));
+        p.setPen(style.text);
+        p.drawText(QRectF(area.left(), at.y() - fm.height() / 2, yLabelWidth, fm.height()),
+                   Qt::AlignRight | Qt::AlignVCenter, QString::number(value));
+    }
+    p.setPen(QPen(style.frame, 0));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(axes.plot);
+
+    // The points' frequencies along the bottom, the unit under them.
+    p.setPen(style.text);
+    double lastRight = -1e9;
+    for (double x : xs) {
+        const QString label = mhzText(x);
+        const double w = fm.horizontalAdvance(label);
+        const double cx = axes.at(x, axes.minY).x();
+        p.setPen(QPen(style.frame, 0));
+        p.drawLine(QPointF(cx, axes.plot.bottom()), QPointF(cx, axes.plot.bottom() + gap / 2));
+        if (cx - w / 2 <= lastRight + gap / 2) continue;  // no room: every other label
+        p.setPen(style.text);
+        p.drawText(QRectF(cx - w / 2, axes.plot.bottom() + gap / 2, w, fm.height()),
+                   Qt::AlignCenter, label);
+        lastRight = cx + w / 2;
+    }
+    p.drawText(QRectF(axes.plot.left(), axes.plot.bottom() + gap / 2 + fm.height(),
+                      axes.plot.width(), fm.height()),
+               Qt::AlignHCenter | Qt::AlignTop, style.mhz);
+
+    if (xs.empty()) {
+        p.drawText(axes.plot, Qt::AlignCenter | Qt::TextWordWrap, style.noPoints);
+        p.restore();
+        return;
+    }
+
+    p.setClipRect(axes.plot.adjusted(-style.dotRadius * 2, -style.dotRadius * 2,
+                                     style.dotRadius * 2, style.dotRadius * 2));
+    if (before != nullptr) {
+        for (const CurveSeries& s : before->series)
+            drawSeries(p, axes, s, style.before, style, true);
+    }
+    for (std::size_t i = 0; i < model.series.size(); ++i) {
+        drawSeries(p, axes, model.series[i], style.series[std::min<std::size_t>(i, 1)], style,
+                   false);
+    }
+    // The current point: a red ring around its values and a red tick on the axis.
+    if (model.currentPoint >= 0) {
+        p.setPen(QPen(style.marker, style.lineWidth));
+        p.setBrush(Qt::NoBrush);
+        for (const CurveSeries& s : model.series) {
+            for (const CurvePoint& pt : s.points) {
+                if (pt.point != model.currentPoint) continue;
+                const double r = style.dotRadius * 2.2;
+                p.drawEllipse(axes.at(pt.mhz, pt.value), r, r);
+            }
+        }
+    }
+    p.setClipping(false);
+    if (model.currentPoint >= 0) {
+        for (const CurveSeries& s : model.series) {
+            const auto it =
+                std::find_if(s.points.begin(), s.points.end(),
+                             [&](const CurvePoint& pt) { return pt.point == model.currentPoint; });
+            if (it == s.points.end()) continue;
+            const double cx = axes.at(it->mhz, axes.minY).x();
+            const double h = gap * 1.2;
+            p.setPen(Qt::NoPen);
+            p.setBrush(style.marker);
+            p.drawPolygon(QPolygonF({QPointF(cx, axes.plot.bottom() - h),
+                                     QPointF(cx - h * 0.7, axes.plot.bottom()),
+                                     QPointF(cx + h * 0.7, axes.plot.bottom())}));
+            break;
+        }
+    }
+
+    if (legend) {
+        double x = axes.plot.left();
+        const double y = area.top() + gap / 2;
+        auto entry = [&](const QString& name, const QColor& colour, bool dashed) {
+            QPen pen(colour, style.lineWidth);
+            if (dashed) pen.setStyle(Qt::DashLine);
+            p.setPen(pen);
+            const double mid = y + fm.height() / 2;
+            p.drawLine(QPointF(x, mid), QPointF(x + fm.height() * 1.2, mid));
+            x += fm.height() * 1.5;
+            p.setPen(style.text);
+            const double w = fm.horizontalAdvance(name);
+            p.drawText(QRectF(x, y, w + 1, fm.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
+            x += w + fm.height();
+        };
+        for (std::size_t i = 0; i < model.series.size(); ++i) {
+            const QString name = QString::fromUtf8(
+                model.series[i].name.data(), static_cast<qsizetype>(model.series[i].name.size()));
+            entry(twoColumns ? name : style.afterName, style.series[std::min<std::size_t>(i, 1)],
+                  false);
+        }
+        if (before != nullptr) entry(style.beforeName, style.before, true);
+    }
+    p.restore();
+}
+
+}  // namespace corvane

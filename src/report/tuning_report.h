@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDateTime>
+#include <QPageSize>
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "model/catalogue.h"
+#include "model/tuning_document.h"
+#include "model/tuning_image.h"
+
+class QPagedPaintDevice;
+
+namespace corvane {
+
+// What a tuning report shows: the image with where it came from, and, when
+// the records hold them, the radio's values from before the last write, shown
+// beside the image's ("before" and "after").
+struct ReportInput {
+    TuningImage image;
+    QString source;  // where the data came from, in the report's language (DataSourceText)
+    QDateTime printedAt;
+    std::uint8_t languageId = 0;
+    std::optional<TuningImage> before;
+    QString beforeTaken;  // when `before` was read, as the report shows it
+};
+
+// The source of the window's data as the report names it.
+QString DataSourceText(const DataSource& source, std::uint8_t languageId);
+
+// One part of the report and the page it lands on.
+struct ReportBlock {
+    enum class Kind { Header, Group, OtherValues } kind;
+    const ParameterGroup* group = nullptr;  // Group: the point group
+    double heightMm = 0;
+};
+using ReportPage = std::vector<ReportBlock>;
+
+// The report's pages for a printable area `paintHeightMm` high: the header
+// (title, identity, date, source, band), each point group with its table and
+// curve, then the other values, each part whole on one page, in that order.
+std::vector<ReportPage> LayoutReport(double paintHeightMm, bool withBefore);
+
+// Paints the report onto a printer or PDF writer, one newPage() between pages.
+void PaintReport(QPagedPaintDevice& device, const ReportInput& input);
+
+// The report as a PDF file on a page of `pageSize` (A4, Letter) with 15 mm
+// margins. The file appears only whole: false, with the reason, when it
+// cannot be written, and nothing then is left at `path`.
+bool WriteReportPdf(const QString& path, const ReportInput& input, const QPageSize& pageSize,
+                    QString& error);
+
+}  // namespace corvane

@@ -1,0 +1,815 @@
+#include "storage/value_table.h"
+
+#include <charconv>
+#include <cstdio>
+#include <map>
+#include <optional>
+
+#include "band/band_limits.h"
+#include "text/exchange_texts.h"
+
+namespace corvane {
+
+namespace {
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::string itemName(const ParameterGroup& g, int element) {
+    const EditorSpec& row = g.editor;
+    const std::string point = "point " + std::to_string(EditorPoint(row, element) + 1);
+    switch (row.layout) {
+        case EditorLayout::PerPoint:
+            return point;
+        case EditorLayout::TwoPerPoint:
+            return std::string(g.columnHeaders[static_cast<std::size_t>(element % 2)]) + " " +
+                   point;
+        case EditorLayout::TwoColumns:
+            return std::string(g.columnHeaders[element < kPoints ? 0 : 1]) + " " + point;
+        case EditorLayout::TwoRows:
+            return element == 0 ? "TX" : "RX";
+        case EditorLayout::Single:
+            return "TX Power Value";
+    }
+    return point;
+}
+
+int seriesOf(const EditorSpec& row, int element) {
+    switch (row.layout) {
+        case EditorLayout::TwoPerPoint:
+            return element % 2;
+        case EditorLayout::TwoColumns:
+            return element < kPoints ? 0 : 1;
+        default:
+            return 0;
+    }
+}
+
+std::vector<ValueSlot> buildSlots() {
+    std::vector<ValueSlot> slots;
+    for (const ParameterGroup& g : kGroups) {
+        for (int e = 0; e < g.editor.elements; ++e) {
+            ValueSlot s;
+            s.group = &g;
+            s.editor = &g.editor;
+            s.element = e;
+            s.item = itemName(g, e);
+            s.point = g.pointLabels ? EditorPoint(g.editor, e) : -1;
+            s.series = seriesOf(g.editor, e);
+            s.minimum = EditorMinimum(g.editor, e);
+            s.maximum = EditorMaximum(g.editor, e);
+            slots.push_back(std::move(s));
+        }
+        for (const ValueBoxSpec* box : ValueBoxesOf(g.code)) {
+            ValueSlot s;
+            s.group = &g;
+            s.box = box;
+            s.item = std::string(box->captionEn);
+            s.maximum = kValueBoxMaximum;
+            slots.push_back(std::move(s));
+        }
+    }
+    return slots;
+}
+
+std::string slotName(const ValueSlot& slot) {
+    return std::string(slot.group->code) + " " + slot.item;
+}
+
+// ---- CSV records ----
+
+struct Record {
+    int line;
+    std::vector<std::string> fields;
+};
+
+// Splits CSV text into records (RFC 4180, with LF or CR LF line ends). A
+// record's line is the one it starts on. False with the line of a quoted field
+// that never ends.
+bool splitCsv(std::string_view text, std::vector<Record>& records, int& badLine) {
+    int line = 1;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        Record rec{line, {}};
+        std::string field;
+        bool endOfRecord = false;
+        while (!endOfRecord) {
+            field.clear();
+            if (i < text.size() && text[i] == '"') {
+                const int quoteLine = line;
+                ++i;
+                for (;;) {
+                    if (i >= text.size()) {
+                        badLine = quoteLine;
+                        return false;
+                    }
+                    const char c = text[i++];
+                    if (c == '"') {
+                        if (i < text.size() && text[i] == '"') {
+                            field.push_back('"');
+                            ++i;
+                            continue;
+                        }
+                        break;
+                    }
+                    if (c == '\n') ++line;
+                    field.push_back(c);
+                }
+                // Anything after the closing quote up to the separator belongs to the field.
+                while (i < text.size() && text[i] != ',' && text[i] != '\n') {
+                    if (text[i] != '\r') field.push_back(text[i]);
+                    ++i;
+                }
+            } else {
+                while (i < text.size() && text[i] != ',' && text[i] != '\n')
+                    field.push_back(text[i++]);
+                if (!field.empty() && field.back() == '\r') field.pop_back();
+            }
+            rec.fields.push_back(field);
+            if (i >= text.size()) {
+                endOfRecord = true;
+            } else if (text[i] == ',') {
+                ++i;
+            } else {  // '\n'
+                ++i;
+                ++line;
+                endOfRecord = true;
+            }
+        }
+        bool blank = true;
+        for (const std::string& f : rec.fields) blank = blank && trimmed(f).empty();
+        if (!blank) records.push_back(std::move(rec));
+    }
+    return true;
+}
+
+// ---- JSON ----
+
+struct JsonValue {
+    enum class Type { Null, Bool, Number, String, Array, Object };
+    Type type = Type::Null;
+    int line = 1;
+    std::string text;  // a string's value, a number's or a literal's spelling
+    std::vector<JsonValue> items;      // an array's items, an object's member values
+    std::vector<std::string> keys;     // an object's member names, one per item
+
+    const JsonValue* member(std::string_view name) const {
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (keys[i] == name) return &items[i];
+        }
+        return nullptr;
+    }
+};
+
+class JsonReader {
+  public:
+    explicit JsonReader(std::string_view text) : m_text(text) {}
+
+    // Every top-level value, in order; false with the problem's line and what.
+    bool readAll(std::vector<JsonValue>& values) {
+        for (;;) {
+            skipBlank();
+            if (m_pos >= m_text.size()) return true;
+            JsonValue v;
+            if (!value(v, 0)) return false;
+            values.push_back(std::move(v));
+        }
+    }
+    int errorLine() const { return m_errorLine; }
+    const std::string& error() const { return m_error; }
+
+  private:
+    static constexpr int kMaxDepth = 64;
+
+    bool fail(std::string what) {
+        m_errorLine = m_line;
+        m_error = std::move(what);
+        return false;
+    }
+
+    void skipBlank() {
+        while (m_pos < m_text.size()) {
+            const char c = m_text[m_pos];
+            if (c == '\n') {
+                ++m_line;
+            } else if (c != ' ' && c != '\t' && c != '\r') {
+                return;
+            }
+            ++m_pos;
+        }
+    }
+
+    bool expect(char c) {
+        skipBlank();
+        if (m_pos < m_text.size() && m_text[m_pos] == c) {
+            ++m_pos;
+            return true;
+        }
+        if (m_pos >= m_text.size()) return fail(std::string("'") + c + "' expected, the text ends");
+        return fail(std::string("'") + c + "' expected, found '" + m_text[m_pos] + "'");
+    }
+
+    bool value(JsonValue& v, int depth) {
+        if (depth > kMaxDepth) return fail("nested too deeply");
+        skipBlank();
+        if (m_pos >= m_text.size()) return fail("a value expected, the text ends");
+        v.line = m_line;
+        const char c = m_text[m_pos];
+        if (c == '{') return object(v, depth);
+        if (c == '[') return array(v, depth);
+        if (c == '"') {
+            v.type = JsonValue::Type::String;
+            return string(v.text);
+        }
+        if (c == '-' || (c >= '0' && c <= '9')) return number(v);
+        for (std::string_view literal : {"true", "false", "null"}) {
+            if (m_text.substr(m_pos, literal.size()) == literal) {
+                v.type = literal == "null" ? JsonValue::Type::Null : JsonValue::Type::Bool;
+                v.text = std::string(literal);
+                m_pos += literal.size();
+                return true;
+            }
+        }
+        return fail(std::string("unexpected '") + c + "'");
+    }
+
+    bool object(JsonValue& v, int depth) {
+        v.type = JsonValue::Type::Object;
+        ++m_pos;
+        skipBlank();
+        if (m_pos < m_text.size() && m_text[m_pos] == '}') {
+            ++m_pos;
+            return true;
+        }
+        for (;;) {
+            skipBlank();
+            if (m_pos >= m_text.size() || m_text[m_pos] != '"')
+                return fail("a member name expected");
+            std::string key;
+            if (!string(key)) return false;
+            if (!expect(':')) return false;
+            JsonValue member;
+            if (!value(member, depth + 1)) return false;
+            v.keys.push_back(std::move(key));
+            v.items.push_back(std::move(member));
+            skipBlank();
+            if (m_pos < m_text.size() && m_text[m_pos] == ',') {
+                ++m_pos;
+                continue;
+            }
+            return expect('}');
+        }
+    }
+
+    bool array(JsonValue& v, int depth) {
+        v.type = JsonValue::Type::Array;
+        ++m_pos;
+        skipBlank();
+        if (m_pos < m_text.size() && m_text[m_pos] == ']') {
+            ++m_pos;
+            return true;
+        }
+        for (;;) {
+            JsonValue item;
+            if (!value(item, depth + 1)) return false;
+            v.items.push_back(std::move(item));
+            skipBlank();
+            if (m_pos < m_text.size() && m_text[m_pos] == ',') {
+                ++m_pos;
+                continue;
+            }
+            return expect(']');
+        }
+    }
+
+    bool number(JsonValue& v) {
+        v.type = JsonValue::Type::Number;
+        const std::size_t start = m_pos;
+        if (m_text[m_pos] == '-') ++m_pos;
+        auto digits = [&] {
+            const std::size_t from = m_pos;
+            while (m_pos < m_text.size() && m_text[m_pos] >= '0' && m_text[m_pos] <= '9') ++m_pos;
+            return m_pos > from;
+        };
+        if (!digits()) return fail("a digit expected");
+        if (m_pos < m_text.size() && m_text[m_pos] == '.') {
+            ++m_pos;
+            if (!digits()) return fail("a digit expected after '.'");
+        }
+        if (m_pos < m_text.size() && (m_text[m_pos] == 'e' || m_text[m_pos] == 'E')) {
+            ++m_pos;
+            if (m_pos < m_text.size() && (m_text[m_pos] == '+' || m_text[m_pos] == '-')) ++m_pos;
+            if (!digits()) return fail("a digit expected in the exponent");
+        }
+        v.text = std::string(m_text.substr(start, m_pos - start));
+        return true;
+    }
+
+    static void appendUtf8(std::string& out, unsigned cp) {
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+
+    bool hex4(unsigned& cp) {
+        if (m_pos + 4 > m_text.size()) return fail("four hex digits expected after \\u");
+        cp = 0;
+        for (int k = 0; k < 4; ++k) {
+            const char h = m_text[m_pos++];
+            cp <<= 4;
+            if (h >= '0' && h <= '9')
+                cp |= static_cast<unsigned>(h - '0');
+            else if (h >= 'a' && h <= 'f')
+                cp |= static_cast<unsigned>(h - 'a' + 10);
+            else if (h >= 'A' && h <= 'F')
+                cp |= static_cast<unsigned>(h - 'A' + 10);
+            else
+                return fail("four hex digits expected after \\u");
+        }
+        return true;
+    }
+
+    bool string(std::string& out) {
+        ++m_pos;  // the opening quote
+        for (;;) {
+            if (m_pos >= m_text.size()) return fail("a string does not end");
+            const char c = m_text[m_pos++];
+            if (c == '"') return true;
+            if (c == '\n') return fail("a line break inside a string");
+            if (c != '\\') {
+                out.push_back(c);
+                continue;
+            }
+            if (m_pos >= m_text.size()) return fail("a string does not end");
+            const char e = m_text[m_pos++];
+            switch (e) {
+                case '"':
+                    out.push_back('"');
+                    break;
+                case '\\':
+                    out.push_back('\\');
+                    break;
+                case '/':
+                    out.push_back('/');
+                    break;
+                case 'b':
+                    out.push_back('\b');
+                    break;
+                case 'f':
+                    out.push_back('\f');
+                    break;
+                case 'n':
+                    out.push_back('\n');
+                    break;
+                case 'r':
+                    out.push_back('\r');
+                    break;
+                case 't':
+                    out.push_back('\t');
+                    break;
+                case 'u': {
+                    unsigned cp = 0;
+                    if (!hex4(cp)) return false;
+                    if (cp >= 0xD800 && cp <= 0xDBFF && m_text.substr(m_pos, 2) == "\\u") {
+                        m_pos += 2;
+                        unsigned low = 0;
+                        if (!hex4(low)) return false;
+                        if (low >= 0xDC00 && low <= 0xDFFF) {
+                            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                        } else {
+                            appendUtf8(out, cp);
+                            cp = low;
+                        }
+                    }
+                    appendUtf8(out, cp);
+                    break;
+                }
+                default:
+                    return fail(std::string("unknown escape \\") + e);
+            }
+        }
+    }
+
+    std::string_view m_text;
+    std::size_t m_pos = 0;
+    int m_line = 1;
+    int m_errorLine = 0;
+    std::string m_error;
+};
+
+// ---- Checking the rows ----
+
+// Checks rows one by one and collects what they name.
+class RowChecker {
+  public:
+    explicit RowChecker(ImportResult& result) : m_result(result) {}
+
+    void problem(int line, ImportIssue issue, std::string text = {}, std::string text2 = {},
+                 long long number = 0, long long number2 = 0, long long number3 = 0) {
+        m_result.problems.push_back(
+            {line, issue, std::move(text), std::move(text2), number, number2, number3});
+    }
+
+    // `value` is nullopt when the row's value is not a number at all; then
+    // `valueText` is what stands there.
+    void row(int line, std::string_view group, std::string_view item, std::string_view valueText,
+             bool valueIsText) {
+        ++m_rows;
+        group = trimmed(group);
+        item = trimmed(item);
+        bool knownGroup = false;
+        for (const ValueSlot& s : ValueSlots())
+            knownGroup = knownGroup || sameText(s.group->code, group);
+        if (!knownGroup) return problem(line, ImportIssue::UnknownGroup, std::string(group));
+        const ValueSlot* slot = FindValueSlot(group, item);
+        if (slot == nullptr) {
+            return problem(line, ImportIssue::UnknownPoint, std::string(FindGroupCode(group)),
+                           std::string(item));
+        }
+        const std::string_view v = trimmed(valueText);
+        long long value = 0;
+        const char* first = v.data();
+        const char* last = v.data() + v.size();
+        if (!v.empty() && *first == '+') ++first;
+        const auto [end, ec] = std::from_chars(first, last, value);
+        const bool tooLong = ec == std::errc::result_out_of_range && end == last;
+        if (valueIsText || v.empty() || (ec != std::errc() && !tooLong) || end != last) {
+            return problem(line, ImportIssue::NotANumber, std::string(v));
+        }
+        if (tooLong || value < slot->minimum || value > slot->maximum) {
+            return problem(line, ImportIssue::OutOfRange, slotName(*slot), std::string(v), 0,
+                           slot->minimum, slot->maximum);
+        }
+        const auto [it, added] = m_firstLine.emplace(slot, line);
+        if (!added) return problem(line, ImportIssue::Duplicate, slotName(*slot), {}, it->second);
+        m_result.values.push_back({slot, static_cast<int>(value), line});
+    }
+
+    int rows() const { return m_rows; }
+
+  private:
+    static std::string_view FindGroupCode(std::string_view group) {
+        for (const ValueSlot& s : ValueSlots()) {
+            if (sameText(s.group->code, group)) return s.group->code;
+        }
+        return group;
+    }
+
+    ImportResult& m_result;
+    std::map<const ValueSlot*, int> m_firstLine;
+    int m_rows = 0;
+};
+
+void parseCsv(std::string_view text, ImportResult& result) {
+    RowChecker check(result);
+    std::vector<Record> records;
+    int badLine = 0;
+    if (!splitCsv(text, records, badLine)) return check.problem(badLine, ImportIssue::OpenQuote);
+    std::size_t headerAt = records.size();
+    for (std::size_t r = 0; r < records.size() && headerAt == records.size(); ++r) {
+        for (const std::string& f : records[r].fields) {
+            if (sameText(trimmed(f), "group")) headerAt = r;
+        }
+    }
+    if (headerAt == records.size()) return check.problem(0, ImportIssue::NoHeader);
+    const Record& header = records[headerAt];
+    auto column = [&](std::string_view name) -> std::optional<std::size_t> {
+        for (std::size_t c = 0; c < header.fields.size(); ++c) {
+            if (sameText(trimmed(header.fields[c]), name)) return c;
+        }
+        return std::nullopt;
+    };
+    const auto group = column("group");
+    const auto point = column("point");
+    const auto value = column("value");
+    for (const auto& [index, name] : {std::pair{point, "point"}, std::pair{value, "value"}}) {
+        if (!index) check.problem(header.line, ImportIssue::HeaderLacks, name);
+    }
+    if (!point || !value) return;
+    for (std::size_t r = headerAt + 1; r < records.size(); ++r) {
+        const Record& rec = records[r];
+        if (rec.fields.size() < header.fields.size()) {
+            check.problem(rec.line, ImportIssue::FieldCount, {}, {},
+                          static_cast<long long>(rec.fields.size()),
+                          static_cast<long long>(header.fields.size()));
+            continue;
+        }
+        check.row(rec.line, rec.fields[*group], rec.fields[*point], rec.fields[*value], false);
+    }
+    if (check.rows() == 0 && result.problems.empty()) check.problem(0, ImportIssue::NoValues);
+}
+
+std::string jsonText(const JsonValue& v) { return v.text; }
+
+void parseJson(std::string_view text, ImportResult& result) {
+    RowChecker check(result);
+    JsonReader reader(text);
+    std::vector<JsonValue> top;
+    if (!reader.readAll(top)) {
+        return check.problem(reader.errorLine(), ImportIssue::BadJson, reader.error());
+    }
+    const std::vector<JsonValue>* rows = &top;
+    if (top.size() == 1 && top[0].type == JsonValue::Type::Array) {
+        rows = &top[0].items;
+    } else if (top.size() == 1 && top[0].type == JsonValue::Type::Object) {
+        if (const JsonValue* values = top[0].member("values")) {
+            if (values->type != JsonValue::Type::Array) {
+                return check.problem(values->line, ImportIssue::JsonRow);
+            }
+            rows = &values->items;
+        }
+    }
+    for (const JsonValue& row : *rows) {
+        if (row.type != JsonValue::Type::Object) {
+            check.problem(row.line, ImportIssue::JsonRow);
+            continue;
+        }
+        const JsonValue* group = row.member("group");
+        const JsonValue* point = row.member("point");
+        const JsonValue* value = row.member("value");
+        bool complete = true;
+        for (const auto& [m, name] :
+             {std::pair{group, "group"}, std::pair{point, "point"}, std::pair{value, "value"}}) {
+            if (m == nullptr) {
+                check.problem(row.line, ImportIssue::JsonMember, name);
+                complete = false;
+            }
+        }
+        if (!complete) continue;
+        check.row(row.line, jsonText(*group), jsonText(*point), jsonText(*value),
+                  value->type != JsonValue::Type::Number);
+    }
+    if (check.rows() == 0 && result.problems.empty()) check.problem(0, ImportIssue::NoValues);
+}
+
+std::string number(long long n) { return std::to_string(n); }
+
+}  // namespace
+
+const std::vector<ValueSlot>& ValueSlots() {
+    static const std::vector<ValueSlot> slots = buildSlots();
+    return slots;
+}
+
+const ValueSlot* FindValueSlot(std::string_view group, std::string_view item) {
+    for (const ValueSlot& s : ValueSlots()) {
+        if (sameText(s.group->code, group) && sameText(s.item, item)) return &s;
+    }
+    return nullptr;
+}
+
+int StoredValue(const TuningImage& image, const ValueSlot& slot) {
+    if (slot.box != nullptr) return image.byte(static_cast<std::size_t>(slot.box->offset));
+    const auto offset = static_cast<std::size_t>(EditorValueOffset(*slot.editor, slot.element));
+    return slot.editor->width == ValueWidth::WordLE ? image.wordLE(offset) : image.byte(offset);
+}
+
+void StoreValue(TuningImage& image, const ValueSlot& slot, int value) {
+    if (slot.box != nullptr) {
+        image.setByte(static_cast<std::size_t>(slot.box->offset), static_cast<std::uint8_t>(value));
+        return;
+    }
+    const auto offset = static_cast<std::size_t>(EditorValueOffset(*slot.editor, slot.element));
+    if (slot.editor->width == ValueWidth::WordLE) {
+        image.setWordLE(offset, static_cast<std::uint16_t>(value));
+    } else {
+        image.setByte(offset, static_cast<std::uint8_t>(value));
+    }
+}
+
+double ImageBandLowerMhz(const TuningImage& image) {
+    return LeadingNumber(BandLimitText(image.byte(kBandLowHighPair), image.byte(kBandLowLowPair)));
+}
+
+double ImageBandUpperMhz(const TuningImage& image) {
+    return LeadingNumber(
+        BandLimitText(image.byte(kBandHighHighPair), image.byte(kBandHighLowPair)));
+}
+
+std::string InfoFieldText(const TuningImage& image, const InfoField& field) {
+    std::string out;
+    for (unsigned char c : image.textField(field.offset, field.length)) {
+        if (c < 0x20 || c == 0x7F) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        } else if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+ValueTable BuildValueTable(const TuningImage& image) {
+    ValueTable table;
+    const double lower = ImageBandLowerMhz(image);
+    table.labels.reserve(kPoints);
+    for (int p = 0; p < kPoints; ++p) table.labels.push_back(PointLabel(lower, p));
+    const std::vector<ValueSlot>& slots = ValueSlots();
+    table.rows.reserve(slots.size());
+    for (const ValueSlot& s : slots) {
+        const std::string_view label =
+            s.point >= 0 ? std::string_view(table.labels[static_cast<std::size_t>(s.point)])
+                         : std::string_view();
+        table.rows.push_back({&s, label, StoredValue(image, s)});
+    }
+    return table;
+}
+
+void AppendCsvField(std::string& out, std::string_view field) {
+    bool plain = true;
+    for (char c : field) plain = plain && c != ',' && c != '"' && c != '\r' && c != '\n';
+    if (plain) {
+        out += field;
+        return;
+    }
+    out += '"';
+    for (char c : field) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+void AppendJsonString(std::string& out, std::string_view text) {
+    out += '"';
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", u);
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+std::string FormatValues(const TuningImage& image, ValuesFormat format, std::uint8_t languageId) {
+    const ValueTable table = BuildValueTable(image);
+    std::string out;
+    out.reserve(64 * table.rows.size() + 512);
+    const auto title = [&](const ValueSlot& s) {
+        return languageId == 1 ? s.group->titleZh : s.group->titleEn;
+    };
+    if (format == ValuesFormat::Csv) {
+        for (std::size_t i = 0; i < kInfoFields.size(); ++i) {
+            AppendCsvField(out, Pick(kInfoFieldNames[i], languageId));
+            out += ',';
+            AppendCsvField(out, InfoFieldText(image, kInfoFields[i]));
+            out += '\n';
+        }
+        out += "\ngroup,title,point,label,value\n";
+        for (const ValueRow& r : table.rows) {
+            AppendCsvField(out, r.slot->group->code);
+            out += ',';
+            AppendCsvField(out, title(*r.slot));
+            out += ',';
+            AppendCsvField(out, r.slot->item);
+            out += ',';
+            AppendCsvField(out, r.label);
+            out += ',';
+            out += std::to_string(r.value);
+            out += '\n';
+        }
+        return out;
+    }
+    out += "{\n  \"identity\": {\n";
+    for (std::size_t i = 0; i < kInfoFields.size(); ++i) {
+        out += "    ";
+        AppendJsonString(out, Pick(kInfoFieldNames[i], languageId));
+        out += ": ";
+        AppendJsonString(out, InfoFieldText(image, kInfoFields[i]));
+        out += i + 1 < kInfoFields.size() ? ",\n" : "\n";
+    }
+    out += "  },\n  \"values\": [\n";
+    for (std::size_t i = 0; i < table.rows.size(); ++i) {
+        const ValueRow& r = table.rows[i];
+        out += "    {\"group\": ";
+        AppendJsonString(out, r.slot->group->code);
+        out += ", \"title\": ";
+        AppendJsonString(out, title(*r.slot));
+        out += ", \"point\": ";
+        AppendJsonString(out, r.slot->item);
+        out += ", \"label\": ";
+        AppendJsonString(out, r.label);
+        out += ", \"value\": ";
+        out += std::to_string(r.value);
+        out += i + 1 < table.rows.size() ? "},\n" : "}\n";
+    }
+    out += "  ]\n}\n";
+    return out;
+}
+
+ImportResult ParseValues(std::string_view text) {
+    ImportResult result;
+    if (text.size() > kMaxValuesFile) {
+        result.problems.push_back(
+            {0, ImportIssue::TooLarge, {}, {}, static_cast<long long>(kMaxValuesFile)});
+        return result;
+    }
+    // A byte order mark, as spreadsheet programs write one, is not text.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    std::size_t first = 0;
+    while (first < text.size() && (text[first] == ' ' || text[first] == '\t' ||
+                                   text[first] == '\r' || text[first] == '\n')) {
+        ++first;
+    }
+    if (first < text.size() && (text[first] == '{' || text[first] == '[')) {
+        parseJson(text, result);
+    } else {
+        parseCsv(text, result);
+    }
+    if (!result.problems.empty()) result.values.clear();
+    return result;
+}
+
+void ApplyValues(TuningImage& image, const std::vector<ImportedValue>& values) {
+    for (const ImportedValue& v : values) StoreValue(image, *v.slot, v.value);
+}
+
+std::string ImportProblemText(const ImportProblem& p, std::uint8_t lang) {
+    std::string what;
+    switch (p.issue) {
+        case ImportIssue::TooLarge:
+            what = FillIn(Pick(kImportTooLarge, lang), {number(p.number)});
+            break;
+        case ImportIssue::NoValues:
+            what = Pick(kImportNoValues, lang);
+            break;
+        case ImportIssue::NoHeader:
+            what = Pick(kImportNoHeader, lang);
+            break;
+        case ImportIssue::HeaderLacks:
+            what = FillIn(Pick(kImportHeaderLacks, lang), {p.text});
+            break;
+        case ImportIssue::FieldCount:
+            what = FillIn(Pick(kImportFieldCount, lang), {number(p.number), number(p.number2)});
+            break;
+        case ImportIssue::OpenQuote:
+            what = Pick(kImportQuote, lang);
+            break;
+        case ImportIssue::UnknownGroup:
+            what = FillIn(Pick(kImportUnknownGroup, lang), {p.text});
+            break;
+        case ImportIssue::UnknownPoint:
+            what = FillIn(Pick(kImportUnknownPoint, lang), {p.text, p.text2});
+            break;
+        case ImportIssue::NotANumber:
+            what = FillIn(Pick(kImportNotANumber, lang), {p.text});
+            break;
+        case ImportIssue::OutOfRange:
+            what = FillIn(Pick(kImportOutOfRange, lang),
+                          {p.text2, number(p.number2), number(p.number3), p.text});
+            break;
+        case ImportIssue::Duplicate:
+            what = FillIn(Pick(kImportDuplicate, lang), {p.text, number(p.number)});
+            break;
+        case ImportIssue::BadJson:
+            what = FillIn(Pick(kImportBadJson, lang), {p.text});
+            break;
+        case ImportIssue::JsonRow:
+            what = Pick(kImportJsonRow, lang);
+            break;
+        case ImportIssue::JsonMember:
+            what = FillIn(Pick(kImportJsonMember, lang), {p.text});
+            break;
+    }
+    if (p.line <= 0) return what;
+    return FillIn(Pick(kImportLine, lang), {number(p.line)}) + what;
+}
+
+}  // namespace corvane

@@ -1,0 +1,208 @@
+// A bench's records with a shared server: every snapshot is kept in the
+// bench's file first and sent on; a server that goes away and comes back gets
+// what was kept, each snapshot once. A real PostgreSQL server of the test's own.
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "records/bench_records.h"
+#include "support/pg_server.h"
+
+using namespace corvane;
+
+namespace {
+
+constexpr int kWaitMs = 30000;
+
+TuningImage radioImage(const char* serial, std::uint8_t fill) {
+    TuningImage img;
+    for (std::size_t i = 60; i < 209; ++i) img.setByte(i, fill);
+    for (std::size_t i = 0; i < 5 && serial[i]; ++i) img.setByte(9 + i, std::uint8_t(serial[i]));
+    return img;
+}
+
+NewSnapshot read(const char* serial, std::uint8_t fill, const QString& note = {}) {
+    NewSnapshot s;
+    s.event = SnapshotEvent::Read;
+    s.image = radioImage(serial, fill);
+    s.replyChecksumOk = true;
+    s.note = note;
+    return s;
+}
+
+// The uids in records, each as often as it is there.
+QStringList uidsIn(const RecordsLocation& where) {
+    TuningRecords records;
+    QString error;
+    if (!records.openReadOnly(where, error)) return {QStringLiteral("unreadable: ") + error};
+    QStringList uids;
+    for (const Snapshot& s : records.snapshots(0, error)) uids << s.uid;
+    uids.sort();
+    return uids;
+}
+
+}  // namespace
+
+class TestBenchRecords : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase();
+    void serverGoesAwayAndComesBack();
+    void whatAnEarlierSessionKeptGoesAtStart();
+    void aSnapshotTheServerRefusesHoldsUpNoOther();
+
+  private:
+    RecordsLocation freshServer();
+    QTemporaryDir m_dir;
+    PgServer m_pg;
+    bool m_pgStarted = false;
+    QString m_pgWhy;
+    int m_places = 0;
+};
+
+void TestBenchRecords::initTestCase() {
+    qRegisterMetaType<corvane::ServerStatus>();
+    m_pgStarted = m_pg.start(m_pgWhy);
+}
+
+RecordsLocation TestBenchRecords::freshServer() {
+    const QString name = QStringLiteral("line%1").arg(++m_places);
+    QString error;
+    if (!m_pg.createDatabase(name, error)) qWarning("%s", qPrintable(error));
+    return m_pg.location(name);
+}
+
+void TestBenchRecords::serverGoesAwayAndComesBack() {
+    REQUIRE_PG_SERVER(m_pgStarted, m_pgWhy);
+    const RecordsLocation server = freshServer();
+    const QString file = m_dir.filePath("away/records.sqlite");
+    BenchRecords bench;
+    bench.setRetryInterval(200);
+    bench.setOperatorName("Zhang San");
+    QString error, notice;
+    QVERIFY2(bench.open(file, server, error, notice), qPrintable(error));
+    QTRY_COMPARE_WITH_TIMEOUT(bench.status().state, ServerStatus::State::Reachable, kWaitMs);
+    QCOMPARE(bench.status().sentSinceAway, 0);
+
+    QVERIFY(bench.store(read("A1", 1), error));
+    QVERIFY(bench.store(read("A2", 2), error));
+    QTRY_COMPARE_WITH_TIMEOUT(uidsIn(server).size(), 2, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(bench.status().waiting, 0, kWaitMs);
+
+    // The server stops in the middle of the session: the bench keeps what it
+    // takes and says so.
+    QVERIFY(m_pg.stop());
+    for (std::uint8_t k = 3; k <= 5; ++k)
+        QVERIFY2(bench.store(read("A3", k), error), qPrintable(error));
+    QTRY_COMPARE_WITH_TIMEOUT(bench.status().state, ServerStatus::State::Unreachable, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(bench.status().waiting, 3, kWaitMs);
+    QVERIFY(!bench.status().reason.isEmpty());
+    QCOMPARE(uidsIn(RecordsLocation::file(file)).size(), 5);
+
+    // Back again: the retry timer sends the three, with no store to start it.
+    QSignalSpy changes(&bench, &BenchRecords::statusChanged);
+    QVERIFY2(m_pg.startServer(error), qPrintable(error));
+    QTRY_COMPARE_WITH_TIMEOUT(bench.status().state, ServerStatus::State::Reachable, kWaitMs);
+    QCOMPARE(bench.status().waiting, 0);
+    QCOMPARE(bench.status().sentSinceAway, 3);
+    QVERIFY(!changes.isEmpty());
+    const QStringList onServer = uidsIn(server);
+    QCOMPARE(onServer, uidsIn(RecordsLocation::file(file)));  // every one, each once
+
+    TuningRecords reader;
+    QVERIFY(reader.openReadOnly(server, error));
+    for (const Snapshot& s : reader.snapshots(0, error)) {
+        QCOMPARE(s.bench, DefaultBench());
+        QCOMPARE(s.operatorName, QString("Zhang San"));
+    }
+
+    // Sent again (as after a crash before the bench noted it): still once.
+    {
+        const QString raw = "raw-bench";
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", raw);
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            q.prepare("INSERT INTO outbox (uid, queued_at) VALUES (?, '2026-01-01T00:00:00Z')");
+            q.addBindValue(onServer.first());
+            QVERIFY(q.exec());
+        }
+        QSqlDatabase::removeDatabase(raw);
+    }
+    bench.sendNow();
+    QTRY_COMPARE_WITH_TIMEOUT(bench.local().queuedCount(error).value_or(-1), 0, kWaitMs);
+    QCOMPARE(uidsIn(server), onServer);
+}
+
+// The server is away for a whole session; the next session sends what that
+// one kept as soon as it starts.
+void TestBenchRecords::whatAnEarlierSessionKeptGoesAtStart() {
+    REQUIRE_PG_SERVER(m_pgStarted, m_pgWhy);
+    const RecordsLocation server = freshServer();
+    const QString file = m_dir.filePath("sessions/records.sqlite");
+    QVERIFY(m_pg.stop());
+    QString error, notice;
+    {
+        BenchRecords bench;
+        QVERIFY(bench.open(file, server, error, notice));
+        QVERIFY(bench.store(read("B1", 1), error));
+        QVERIFY(bench.store(read("B2", 2), error));
+        QTRY_COMPARE_WITH_TIMEOUT(bench.status().state, ServerStatus::State::Unreachable, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bench.status().waiting, 2, kWaitMs);
+    }
+    QVERIFY2(m_pg.startServer(error), qPrintable(error));
+    BenchRecords bench;
+    QVERIFY(bench.open(file, server, error, notice));
+    QCOMPARE(bench.status().waiting, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(bench.status().state, ServerStatus::State::Reachable, kWaitMs);
+    QCOMPARE(bench.status().sentSinceAway, 2);
+    QCOMPARE(bench.status().waiting, 0);
+    QCOMPARE(uidsIn(server), uidsIn(RecordsLocation::file(file)));
+}
+
+// A snapshot the server will not take (here a rule of the server's own)
+// stays kept on the bench, with the server's reason; the others still go.
+void TestBenchRecords::aSnapshotTheServerRefusesHoldsUpNoOther() {
+    REQUIRE_PG_SERVER(m_pgStarted, m_pgWhy);
+    const RecordsLocation server = freshServer();
+    QString error, notice;
+    {
+        TuningRecords made;  // the schema first, then the server's rule on it
+        QVERIFY2(made.open(server, error, notice), qPrintable(error));
+    }
+    const QString raw = "raw-server";
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", raw);
+        db.setHostName(server.host);
+        db.setPort(server.port);
+        db.setDatabaseName(server.database);
+        db.setUserName(server.user);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(
+            q.exec("CREATE FUNCTION no_rejects() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+                   " IF new.note = 'reject' THEN RAISE EXCEPTION 'rejected by the line'; END IF;"
+                   " RETURN new; END $$"));
+        QVERIFY(
+            q.exec("CREATE TRIGGER no_rejects BEFORE INSERT ON snapshots FOR EACH ROW"
+                   " EXECUTE FUNCTION no_rejects()"));
+    }
+    QSqlDatabase::removeDatabase(raw);
+
+    BenchRecords bench;
+    bench.setRetryInterval(200);
+    QVERIFY(bench.open(m_dir.filePath("refused/records.sqlite"), server, error, notice));
+    QVERIFY(bench.store(read("C1", 1), error));
+    QVERIFY(bench.store(read("C2", 2, "reject"), error));
+    QVERIFY(bench.store(read("C3", 3), error));
+    QTRY_COMPARE_WITH_TIMEOUT(uidsIn(server).size(), 2, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(bench.status().reason.contains("rejected by the line"), kWaitMs);
+    QCOMPARE(bench.status().state, ServerStatus::State::Reachable);
+    QCOMPARE(bench.status().waiting, 1);
+}
+
+QTEST_GUILESS_MAIN(TestBenchRecords)
+#include "test_bench_records.moc"

@@ -1,0 +1,209 @@
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "report/tuning_report.h"
+#include "storage/value_table.h"
+
+using namespace corvane;
+
+namespace {
+
+void setText(TuningImage& img, std::size_t offset, const char* text) {
+    for (std::size_t i = 0; text[i] != 0; ++i)
+        img.setByte(offset + i, static_cast<std::uint8_t>(text[i]));
+}
+
+// A radio tuned for 400..470 MHz with its identity and a value per point that tells the point.
+TuningImage fixedImage() {
+    TuningImage img;
+    setText(img, 9, "A7K22");
+    setText(img, 15, "CV-8");
+    setText(img, 21, "M123456");
+    setText(img, 29, "400-470");
+    setText(img, 37, "V1.3");
+    setText(img, 43, "20261130");
+    img.setByte(149, 40);
+    img.setByte(151, 47);
+    for (const ValueSlot& s : ValueSlots()) {
+        StoreValue(
+            img, s,
+            std::min(s.maximum, std::max(s.minimum, 100 + 10 * std::max(0, s.point) + s.series)));
+    }
+    img.setWordLE(77, 2411);  // GGL point 1
+    return img;
+}
+
+double paintHeightMm(const QPageSize& size) {
+    return size.size(QPageSize::Millimeter).height() - 30.0;
+}
+
+QString run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int pdfPages(const QString& pdf) {
+    const QString info = run("pdfinfo", {pdf});
+    const QRegularExpressionMatch m = QRegularExpression("Pages:\\s+(\\d+)").match(info);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+QString pageText(const QString& pdf, int page) {
+    return run("pdftotext",
+               {"-layout", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+}
+
+}  // namespace
+
+class TestTuningReport : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase();
+    void layoutKeepsEveryPartWhole_data();
+    void layoutKeepsEveryPartWhole();
+    void pdfHoldsTheReport_data();
+    void pdfHoldsTheReport();
+    void pointsAboveTheBandAreLeftOut();
+    void anUnwritableFileLeavesNothing();
+
+  private:
+    QTemporaryDir m_dir;
+};
+
+void TestTuningReport::initTestCase() {
+    QVERIFY2(!QStandardPaths::findExecutable("pdftotext").isEmpty(),
+             "pdftotext and pdfinfo (Debian package poppler-utils) are needed");
+}
+
+void TestTuningReport::layoutKeepsEveryPartWhole_data() {
+    QTest::addColumn<double>("height");
+    QTest::addColumn<bool>("before");
+    QTest::newRow("A4") << paintHeightMm(QPageSize(QPageSize::A4)) << false;
+    QTest::newRow("Letter, before") << paintHeightMm(QPageSize(QPageSize::Letter)) << true;
+    QTest::newRow("A5") << paintHeightMm(QPageSize(QPageSize::A5)) << false;
+}
+
+void TestTuningReport::layoutKeepsEveryPartWhole() {
+    QFETCH(double, height);
+    QFETCH(bool, before);
+    const std::vector<ReportPage> pages = LayoutReport(height, before);
+    int groups = 0;
+    int blocks = 0;
+    for (const ReportPage& page : pages) {
+        QVERIFY(!page.empty());
+        double used = 0;
+        for (const ReportBlock& b : page) {
+            used += b.heightMm;
+            groups += b.kind == ReportBlock::Kind::Group;
+            ++blocks;
+        }
+        QVERIFY(used <= height || page.size() == 1);
+    }
+    QCOMPARE(pages.front().front().kind, ReportBlock::Kind::Header);
+    QCOMPARE(pages.back().back().kind, ReportBlock::Kind::OtherValues);
+    QCOMPARE(groups, 7);  // GGL, DGL, ST, SQ0K, SQ9K, SQ9G, QTDQT
+    QCOMPARE(blocks, 9);
+}
+
+void TestTuningReport::pdfHoldsTheReport_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<bool>("before");
+    QTest::newRow("A4 English") << int(QPageSize::A4) << 0 << false;
+    QTest::newRow("Letter English") << int(QPageSize::Letter) << 0 << false;
+    QTest::newRow("A4 Chinese") << int(QPageSize::A4) << 1 << false;
+    QTest::newRow("Letter, before the last write") << int(QPageSize::Letter) << 0 << true;
+}
+
+void TestTuningReport::pdfHoldsTheReport() {
+    QFETCH(int, page);
+    QFETCH(int, language);
+    QFETCH(bool, before);
+    const QPageSize size(static_cast<QPageSize::PageSizeId>(page));
+    ReportInput in;
+    in.image = fixedImage();
+    in.languageId = static_cast<std::uint8_t>(language);
+    in.printedAt = QDateTime(QDate(2026, 12, 1), QTime(9, 30));
+    in.source = DataSourceText(DataSource{DataOrigin::Radio, {}, "09:12", {}}, in.languageId);
+    if (before) {
+        TuningImage was = in.image;
+        was.setWordLE(77, 2398);
+        in.before = was;
+        in.beforeTaken = "2026-12-01 09:20";
+    }
+    const QString pdf = m_dir.filePath(QString("report-%1.pdf").arg(QTest::currentDataTag()));
+    QString error;
+    QVERIFY2(WriteReportPdf(pdf, in, size, error), qPrintable(error));
+
+    // The pages the layout plans, each with its parts.
+    const std::vector<ReportPage> pages = LayoutReport(paintHeightMm(size), before);
+    QCOMPARE(pdfPages(pdf), static_cast<int>(pages.size()));
+    const QString sizeName = run("pdfinfo", {pdf});
+    QVERIFY(sizeName.contains(page == QPageSize::A4 ? "(A4)" : "(letter)", Qt::CaseInsensitive));
+    for (std::size_t n = 0; n < pages.size(); ++n) {
+        const QString text = pageText(pdf, static_cast<int>(n) + 1);
+        QVERIFY2(
+            text.contains(language == 1 ? QString("第 %1 页，共 %2 页").arg(n + 1).arg(pages.size())
+                                        : QString("Page %1 of %2").arg(n + 1).arg(pages.size())),
+            qPrintable(text));
+        for (const ReportBlock& b : pages[n]) {
+            if (b.kind != ReportBlock::Kind::Group) continue;
+            const QString title =
+                QString::fromUtf8(language == 1 ? b.group->titleZh.data() : b.group->titleEn.data(),
+                                  language == 1 ? qsizetype(b.group->titleZh.size())
+                                                : qsizetype(b.group->titleEn.size()));
+            QVERIFY2(text.contains(title + " (" +
+                                   QString::fromLatin1(b.group->code.data(), b.group->code.size()) +
+                                   ")"),
+                     qPrintable(title + " on page " + QString::number(n + 1)));
+        }
+    }
+    const QString first = pageText(pdf, 1);
+    for (const char* expected : {"A7K22", "CV-8", "M123456", "V1.3", "20261130", "2026-12-01 09:30",
+                                 "09:12", "400 – 470", "2411", "400.225000", "460.225000"}) {
+        QVERIFY2(first.contains(QString::fromUtf8(expected)), expected);
+    }
+    QVERIFY(first.contains(language == 1 ? "调试报告" : "Tuning Report"));
+    QVERIFY(first.contains(language == 1 ? "序列号" : "Serial number"));
+    if (before) {
+        QVERIFY(first.contains("Before"));
+        QVERIFY(first.contains("2398"));
+        QVERIFY(first.contains("2026-12-01 09:20"));
+    } else {
+        QVERIFY(!first.contains("Before"));
+    }
+    const QString last = pageText(pdf, static_cast<int>(pages.size()));
+    QVERIFY(last.contains(language == 1 ? "其他数值" : "Other values"));
+    QVERIFY(last.contains(language == 1 ? "Nosize(宽带)" : "Nosize(Wide)"));
+}
+
+void TestTuningReport::pointsAboveTheBandAreLeftOut() {
+    ReportInput in;
+    in.image = fixedImage();
+    in.image.setByte(151, 43);  // 400..430 MHz: points 5..7 lie above it
+    in.printedAt = QDateTime::currentDateTime();
+    const QString pdf = m_dir.filePath("narrow.pdf");
+    QString error;
+    QVERIFY(WriteReportPdf(pdf, in, QPageSize(QPageSize::A4), error));
+    const QString text = pageText(pdf, 1);
+    QVERIFY(text.contains("430.225000"));
+    QVERIFY(!text.contains("440.225000"));
+    QVERIFY2(text.contains("Points above the band"), qPrintable(text));
+}
+
+void TestTuningReport::anUnwritableFileLeavesNothing() {
+    ReportInput in;
+    in.image = fixedImage();
+    QString error;
+    const QString pdf = m_dir.filePath("no-such-folder/report.pdf");
+    QVERIFY(!WriteReportPdf(pdf, in, QPageSize(QPageSize::A4), error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!QFile::exists(pdf));
+}
+
+QTEST_MAIN(TestTuningReport)
+#include "test_tuning_report.moc"
