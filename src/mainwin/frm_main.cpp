@@ -237,7 +237,8 @@ void frmMain::buildValueExchange() {
              m_band->RefreshFreqSet();
          },
          [this](const QString& text) { showStatus(text); }, [this](QDialog& d) { runModal(d); },
-         [this] { return LastWriteOf(m_records->local(), m_state.image()); }},
+         [this] { return LastWriteOf(m_records->local(), m_state.image()); },
+         [this] { return LastAutoTuneOf(m_records->local(), m_state.image()); }},
         this);
 }
 

@@ -143,6 +143,7 @@ void ValueExchange::printReport() {
             input.beforeTaken = last->taken;
         }
     }
+    if (m_context.lastAutoTune) input.autoTune = m_context.lastAutoTune();
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
@@ -192,6 +193,17 @@ std::optional<ValueExchange::LastWrite> LastWriteOf(const TuningRecords& records
                              ? taken.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))
                              : s.takenAt};
         }
+    }
+    return std::nullopt;
+}
+
+std::optional<AutoTuneRecord> LastAutoTuneOf(const TuningRecords& records, const TuningImage& image) {
+    const RadioIdentity radio = RadioIdentity::of(image);
+    if (!records.isOpen() || radio.serial.trimmed().isEmpty()) return std::nullopt;
+    QString error;
+    std::vector<AutoTuneRecord> runs = records.autoTunes(radio.serial, radio.machineId, error);
+    for (AutoTuneRecord& run : runs) {  // newest first
+        if (!run.rows.empty()) return std::move(run);
     }
     return std::nullopt;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/tuning_document.h"
+#include "records/auto_tune_record.h"
 
 class QAction;
 class QDialog;
@@ -43,6 +44,8 @@ class ValueExchange : public QObject {
         // The values before the last write, where the records hold them; unset or
         // nullopt: the report shows the image alone.
         std::function<std::optional<LastWrite>()> lastWrite;
+        // The radio's last automatic tuning, where the records hold one.
+        std::function<std::optional<AutoTuneRecord>()> lastAutoTune;
     };
 
     ValueExchange(Context context, QWidget* window);
@@ -70,5 +73,9 @@ class ValueExchange : public QObject {
 // when the records hold no write of that radio.
 std::optional<ValueExchange::LastWrite> LastWriteOf(const TuningRecords& records,
                                                     const TuningImage& image);
+
+// The newest auto-tune of the radio `image` names, with its points; nothing
+// for an image without a serial number, or when the records hold none.
+std::optional<AutoTuneRecord> LastAutoTuneOf(const TuningRecords& records, const TuningImage& image);
 
 }  // namespace corvane

@@ -13,6 +13,7 @@
 #include "model/point_curve.h"
 #include "report/curve_painter.h"
 #include "storage/value_table.h"
+#include "text/auto_tune_texts.h"
 #include "text/exchange_texts.h"
 #include "text/texts.h"
 
@@ -41,6 +42,13 @@ double headerHeight(bool withBefore) {
 }
 
 double groupHeight() { return kHeadingMm + kGroupBodyMm + kGapMm; }
+
+constexpr double kAutoTuneChartMm = 45.0;
+
+// An auto-tuned group: its heading, the run's line, then its table beside its chart.
+double autoTuneHeight(int rows) {
+    return kHeadingMm + kRowMm + std::max(kRowMm * (rows + 1) + 2, kAutoTuneChartMm) + kGapMm;
+}
 
 // The values the "other values" table lists: every value without a point, then the volumes.
 std::vector<const ValueSlot*> otherSlots() {
@@ -301,6 +309,142 @@ void paintGroup(Pen& pen, double y, const ParameterGroup& g, const ReportInput& 
                reportCurveStyle(pen, lang), was ? &*was : nullptr);
 }
 
+QString outcomeText(const QString& outcome, std::uint8_t lang) {
+    if (outcome == QLatin1String("completed")) return q(Pick(kOutcomeCompleted, lang));
+    if (outcome == QLatin1String("stopped")) return q(Pick(kOutcomeStopped, lang));
+    return q(Pick(kOutcomeFailed, lang));
+}
+
+QString verdictText(const QString& verdict, std::uint8_t lang) {
+    if (verdict == QLatin1String("pass")) return q(Pick(kVerdictPass, lang));
+    if (verdict == QLatin1String("fail")) return q(Pick(kVerdictFail, lang));
+    if (verdict == QLatin1String("stopped")) return q(Pick(kVerdictStopped, lang));
+    return q(Pick(kVerdictError, lang));
+}
+
+int readingDecimals(const QString& unit) { return unit == QLatin1String("Hz") ? 1 : 3; }
+
+// The readings across the points: the band between the limits shaded, the
+// target dashed, each reading a dot (green within its limits, red outside)
+// joined in the order of the points.
+void paintReadings(Pen& pen, const QRectF& area, const std::vector<const AutoTuneRow*>& rows,
+                   std::uint8_t lang) {
+    QPainter& p = pen.p;
+    const QFont font = pen.font(7);
+    p.setFont(font);
+    const QFontMetricsF fm(font, p.device());
+    const double left = area.left() + fm.horizontalAdvance(QStringLiteral("-0000.0")) + pen.px(1);
+    const double bottom = area.bottom() - fm.height() * 2.3;
+    const QRectF plot(QPointF(left, area.top() + fm.height() * 0.6), QPointF(area.right() - pen.px(2), bottom));
+    double lo = rows.front()->lower;
+    double hi = rows.front()->upper;
+    for (const AutoTuneRow* r : rows) {
+        lo = std::min({lo, r->lower, r->reading.value_or(r->lower)});
+        hi = std::max({hi, r->upper, r->reading.value_or(r->upper)});
+    }
+    const double pad = (hi - lo) * 0.12 + 1e-9;
+    lo -= pad;
+    hi += pad;
+    const auto yOf = [&](double v) { return plot.bottom() - (v - lo) / (hi - lo) * plot.height(); };
+    const auto xOf = [&](std::size_t i) {
+        return rows.size() == 1 ? plot.center().x()
+                                : plot.left() + plot.width() * (0.05 + 0.9 * static_cast<double>(i) /
+                                                                           static_cast<double>(rows.size() - 1));
+    };
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xE2, 0xF0, 0xD9));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        // The limits of each point, as wide as its share of the axis.
+        const double half = rows.size() == 1 ? plot.width() / 2 : plot.width() * 0.45 / static_cast<double>(rows.size() - 1);
+        const double x0 = std::max(plot.left(), xOf(i) - half);
+        const double x1 = std::min(plot.right(), xOf(i) + half);
+        p.drawRect(QRectF(QPointF(x0, yOf(rows[i]->upper)), QPointF(x1, yOf(rows[i]->lower))));
+    }
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(0x80, 0x80, 0x80), pen.px(0.2)));
+    p.drawRect(plot);
+    QPen dashed(QColor(0x40, 0x40, 0x40), pen.px(0.25), Qt::DashLine);
+    p.setPen(dashed);
+    for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
+        p.drawLine(QPointF(xOf(i), yOf(rows[i]->target)), QPointF(xOf(i + 1), yOf(rows[i + 1]->target)));
+    }
+    if (rows.size() == 1) p.drawLine(QPointF(plot.left(), yOf(rows[0]->target)), QPointF(plot.right(), yOf(rows[0]->target)));
+    // The axis: the limits' ends and the target, and the points' frequencies.
+    const int decimals = readingDecimals(rows.front()->unit);
+    p.setPen(QColor(0x20, 0x20, 0x20));
+    for (double v : {rows.front()->lower, rows.front()->target, rows.front()->upper}) {
+        p.drawText(QRectF(area.left(), yOf(v) - fm.height() / 2, left - area.left() - pen.px(1), fm.height()),
+                   Qt::AlignRight | Qt::AlignVCenter, QString::number(v, 'f', decimals));
+    }
+    // The points by number along the bottom: the table beside gives their frequencies.
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        p.drawText(QRectF(xOf(i) - pen.px(4), bottom + pen.px(0.5), pen.px(8), fm.height()),
+                   Qt::AlignHCenter | Qt::AlignTop, QString::number(rows[i]->point + 1));
+    }
+    p.drawText(QRectF(plot.left(), bottom + fm.height() * 1.2, plot.width(), fm.height()),
+               Qt::AlignHCenter | Qt::AlignTop,
+               q(Pick(kReportPoint, lang)) + QStringLiteral("  \u00B7  ") + rows.front()->unit);
+    QPolygonF line;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i]->reading) line << QPointF(xOf(i), yOf(*rows[i]->reading));
+    }
+    p.setPen(QPen(QColor(0x1F, 0x5F, 0xAF), pen.px(0.35)));
+    if (line.size() > 1) p.drawPolyline(line);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!rows[i]->reading) continue;
+        const bool pass = rows[i]->verdict == QLatin1String("pass");
+        p.setPen(Qt::NoPen);
+        p.setBrush(pass ? QColor(0x2E, 0x8B, 0x3E) : QColor(0xC8, 0x20, 0x20));
+        p.drawEllipse(QPointF(xOf(i), yOf(*rows[i]->reading)), pen.px(0.9), pen.px(0.9));
+    }
+    p.setBrush(Qt::NoBrush);
+}
+
+void paintAutoTune(Pen& pen, double y, const ParameterGroup& g, const ReportInput& in) {
+    const std::uint8_t lang = in.languageId;
+    const AutoTuneRecord& run = *in.autoTune;
+    const QString title = q(lang == 1 ? g.titleZh : g.titleEn) + QStringLiteral(" (") + q(g.code) + u')';
+    pen.text(0, y, pen.widthMm(), kHeadingMm, q(FillIn(Pick(kReportAutoTune, lang), {title.toStdString()})),
+             pen.font(11, true));
+    y += kHeadingMm;
+    const QDateTime started = QDateTime::fromString(run.startedAt, Qt::ISODate);
+    const QString when = started.isValid() ? started.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))
+                                           : run.startedAt;
+    pen.text(0, y, pen.widthMm(), kRowMm,
+             q(FillIn(Pick(kReportAutoTuneRun, lang),
+                      {run.instrument.toStdString(), when.toStdString(), outcomeText(run.outcome, lang).toStdString()})),
+             pen.font(8), Qt::AlignLeft | Qt::AlignVCenter, QColor(0x40, 0x40, 0x40));
+    y += kRowMm;
+    std::vector<const AutoTuneRow*> picked;
+    for (const AutoTuneRow& r : run.rows) {
+        if (r.group == q(g.code)) picked.push_back(&r);
+    }
+    if (picked.empty()) return;
+    // Point, frequency, reading, target, limits, result, steps: the window's columns.
+    const std::vector<double> widths{12, 30, 22, 14, 24, 16, 12};
+    const std::vector<QString> header{
+        q(Pick(kReportPoint, lang)),      q(Pick(kReportFrequency, lang)),
+        q(Pick(kResultColumns[4], lang)), q(Pick(kResultColumns[5], lang)),
+        q(Pick(kResultColumns[6], lang)), q(Pick(kResultColumns[7], lang)),
+        q(Pick(kResultColumns[8], lang))};
+    std::vector<std::vector<Cell>> rows;
+    for (const AutoTuneRow* r : picked) {
+        const int decimals = readingDecimals(r->unit);
+        rows.push_back({{QString::number(r->point + 1)},
+                        {QString::number(r->frequencyMhz, 'f', 3)},
+                        {r->reading ? QString::number(*r->reading, 'f', decimals) + u' ' + r->unit : QString()},
+                        {QString::number(r->target, 'g', 6)},
+                        {QString::number(r->lower, 'g', 6) + QStringLiteral(" \u2013 ") + QString::number(r->upper, 'g', 6)},
+                        {verdictText(r->verdict, lang), true},
+                        {QString::number(r->steps)}});
+    }
+    drawTable(pen, 0, y, widths, header, rows);
+    double tableWidth = 0;
+    for (double w : widths) tableWidth += w;
+    const double chartX = tableWidth + 6;
+    paintReadings(pen, pen.rect(chartX, y, pen.widthMm() - chartX, kAutoTuneChartMm - 2), picked, lang);
+}
+
 void paintOther(Pen& pen, double y, const ReportInput& in) {
     const std::uint8_t lang = in.languageId;
     pen.text(0, y, pen.widthMm(), kHeadingMm, q(Pick(kReportOtherValues, lang)),
@@ -351,12 +495,29 @@ QString DataSourceText(const DataSource& source, std::uint8_t lang) {
     return {};
 }
 
-std::vector<ReportPage> LayoutReport(double paintHeightMm, bool withBefore) {
+std::vector<AutoTunedGroup> AutoTunedGroups(const AutoTuneRecord& run) {
+    std::vector<AutoTunedGroup> out;
+    for (const AutoTuneRow& r : run.rows) {
+        const ParameterGroup* g = FindGroup(r.group.toStdString());
+        if (g == nullptr) continue;
+        if (out.empty() || out.back().group != g) {
+            out.push_back({g, 0});
+        }
+        ++out.back().rows;
+    }
+    return out;
+}
+
+std::vector<ReportPage> LayoutReport(double paintHeightMm, bool withBefore,
+                                     const std::vector<AutoTunedGroup>& autoTuned) {
     std::vector<ReportBlock> blocks{{ReportBlock::Kind::Header, nullptr, headerHeight(withBefore)}};
     for (const ParameterGroup& g : kGroups) {
         if (HasCurve(g)) blocks.push_back({ReportBlock::Kind::Group, &g, groupHeight()});
     }
     blocks.push_back({ReportBlock::Kind::OtherValues, nullptr, otherHeight()});
+    for (const AutoTunedGroup& t : autoTuned) {
+        blocks.push_back({ReportBlock::Kind::AutoTune, t.group, autoTuneHeight(t.rows)});
+    }
     const double usable = paintHeightMm - kFooterMm;
     std::vector<ReportPage> pages(1);
     double used = 0;
@@ -375,7 +536,9 @@ void PaintReport(QPagedPaintDevice& device, const ReportInput& in) {
     QPainter painter(&device);
     Pen pen(painter, device);
     const double heightMm = device.height() / pen.px(1);
-    const std::vector<ReportPage> pages = LayoutReport(heightMm, in.before.has_value());
+    const std::vector<ReportPage> pages =
+        LayoutReport(heightMm, in.before.has_value(),
+                     in.autoTune ? AutoTunedGroups(*in.autoTune) : std::vector<AutoTunedGroup>{});
     const QString serial =
         QString::fromStdString(InfoFieldText(in.image, kInfoFields[0])).trimmed();
     for (std::size_t n = 0; n < pages.size(); ++n) {
@@ -391,6 +554,9 @@ void PaintReport(QPagedPaintDevice& device, const ReportInput& in) {
                     break;
                 case ReportBlock::Kind::OtherValues:
                     paintOther(pen, y, in);
+                    break;
+                case ReportBlock::Kind::AutoTune:
+                    paintAutoTune(pen, y, *b.group, in);
                     break;
             }
             y += b.heightMm;

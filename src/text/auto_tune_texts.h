@@ -127,6 +127,16 @@ inline constexpr TextPair kTargetsOrder{"必须满足 下限 ≤ 目标 ≤ 上�
 inline constexpr TextPair kTargetsProbe{"试探步长必须是 1 到 %1 的整数。",
                                         "the probe step must be a whole number from 1 to %1."};
 
+// ---- The tuning report ----
+
+// %1 the group's title
+inline constexpr TextPair kReportAutoTune{"自动调试：%1", "Automatic tuning: %1"};
+// %1 the instrument's identity, %2 when, %3 how it ended
+inline constexpr TextPair kReportAutoTuneRun{"仪器 %1 · %2 · %3", "Instrument %1 · %2 · %3"};
+inline constexpr TextPair kOutcomeCompleted{"已完成", "completed"};
+inline constexpr TextPair kOutcomeStopped{"已停止", "stopped"};
+inline constexpr TextPair kOutcomeFailed{"已中止", "ended by a failure"};
+
 // ---- The instrument's errors ----
 
 // %1 where the instrument is, %2 the command, %3 the answer or the reason

@@ -9,6 +9,7 @@
 
 #include "autotune/frm_auto_tune.h"
 #include "e2e/e2e_support.h"
+#include "mainwin/value_exchange.h"
 #include "records/tuning_records.h"
 
 using namespace corvane;
@@ -179,6 +180,9 @@ void TestE2eAutoTune::wholeRadioEndsWithinLimits() {
     QCOMPARE(stored[0].rows[1].group, QString("GGL"));
     QCOMPARE(stored[0].rows[1].finalValue, record->rows[1].finalValue);
     QVERIFY(stored[0].instrument.startsWith("Corvane,Virtual Test Set"));
+    // The report takes this radio's last auto-tune.
+    const auto forReport = LastAutoTuneOf(records, b.f.image());
+    QVERIFY(forReport && forReport->id == stored[0].id && forReport->rows.size() == 15);
 
     const QStringList lines = QString::fromUtf8(fileBytes(csv)).split("\r\n", Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 16);

@@ -68,6 +68,8 @@ class TestTuningReport : public QObject {
     void pdfHoldsTheReport_data();
     void pdfHoldsTheReport();
     void pointsAboveTheBandAreLeftOut();
+    void autoTuneResultsFollowTheValues_data();
+    void autoTuneResultsFollowTheValues();
     void anUnwritableFileLeavesNothing();
 
   private:
@@ -179,6 +181,59 @@ void TestTuningReport::pdfHoldsTheReport() {
     const QString last = pageText(pdf, static_cast<int>(pages.size()));
     QVERIFY(last.contains(language == 1 ? "其他数值" : "Other values"));
     QVERIFY(last.contains(language == 1 ? "Nosize(宽带)" : "Nosize(Wide)"));
+}
+
+void TestTuningReport::autoTuneResultsFollowTheValues_data() {
+    QTest::addColumn<int>("language");
+    QTest::newRow("English") << 0;
+    QTest::newRow("Chinese") << 1;
+}
+
+// The radio's last auto-tune: a part per group after the other values, with
+// each point's reading beside its limits and its result.
+void TestTuningReport::autoTuneResultsFollowTheValues() {
+    QFETCH(int, language);
+    ReportInput in;
+    in.image = fixedImage();
+    in.languageId = static_cast<std::uint8_t>(language);
+    in.printedAt = QDateTime(QDate(2026, 12, 1), QTime(9, 30));
+    AutoTuneRecord run;
+    run.startedAt = "2026-12-01T08:15:00.000Z";
+    run.instrument = "Corvane,Virtual Test Set,VTS-A7K22,1.0";
+    run.outcome = "completed";
+    run.rows.push_back({"SF", 0, 435.0, "Hz", 2048, 2031, -12.5, 0, -100, 100, "pass", 3, ""});
+    for (int p = 0; p < kPoints; ++p) {
+        const bool fail = p == 6;
+        run.rows.push_back({"GGL", p, 400.225 + 10 * p, "W", 2600, 2200 + p, fail ? 3.612 : 4.011 + 0.01 * p,
+                            4.0, 3.8, 4.2, fail ? "fail" : "pass", fail ? 8 : 3, ""});
+    }
+    in.autoTune = run;
+    const QPageSize size(QPageSize::A4);
+    const std::vector<AutoTunedGroup> tuned = AutoTunedGroups(run);
+    QCOMPARE(tuned.size(), std::size_t{2});
+    QCOMPARE(tuned[1].rows, 7);
+    const std::vector<ReportPage> pages = LayoutReport(paintHeightMm(size), false, tuned);
+    QCOMPARE(pages.back().back().kind, ReportBlock::Kind::AutoTune);
+    QCOMPARE(pages.back().back().group->code, std::string_view("GGL"));
+
+    const QString pdf = m_dir.filePath(QString("auto-tune-%1.pdf").arg(language));
+    QString error;
+    QVERIFY2(WriteReportPdf(pdf, in, size, error), qPrintable(error));
+    QCOMPARE(pdfPages(pdf), static_cast<int>(pages.size()));
+    QString text;
+    for (int n = 1; n <= pdfPages(pdf); ++n) text += pageText(pdf, n);
+    const bool zh = language == 1;
+    QVERIFY2(text.contains(zh ? QString::fromUtf8("自动调试：高功率 (GGL)") : QString("Automatic tuning: High Power (GGL)")),
+             qPrintable(text));
+    QVERIFY(text.contains(zh ? QString::fromUtf8("自动调试：收发频偏校准 (SF)")
+                             : QString("Automatic tuning: Freq Deviation Calibration (SF)")));
+    QVERIFY(text.contains("Corvane,Virtual Test Set,VTS-A7K22,1.0"));
+    QVERIFY(text.contains("4.011 W"));
+    QVERIFY(text.contains("3.612 W"));
+    QVERIFY(text.contains("-12.5 Hz"));
+    QVERIFY(text.contains(QString::fromUtf8("3.8 – 4.2")));
+    QCOMPARE(text.count(zh ? QString::fromUtf8("不合格") : QString("FAIL")), 1);
+    QVERIFY(text.count(zh ? QString::fromUtf8("合格") : QString("PASS")) >= 7);
 }
 
 void TestTuningReport::pointsAboveTheBandAreLeftOut() {
