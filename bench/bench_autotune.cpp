@@ -4,8 +4,8 @@
 // the program's instrument on loopback TCP. One radio after the other, each
 // with a serial number of its own (so its curves differ), and for each in turn:
 //   A  the auto-tune with a profile whose settle time is 0: the tool's own time;
-//   B  the floor beside it: as many bare frame writes on the line (open, write,
-//      close, as a run does) and SCPI round trips as A made, without the tool;
+//   B  the floor beside it: as many bare frame writes on a line opened once
+//      and SCPI round trips as A made, without the tool;
 //   C  the auto-tune with the shipped virtual profile (settle 10 ms a reading),
 //      whose settle times are taken off to give the tool's own time again.
 // Prints the steps per point (every reading counts, the first one included),
@@ -69,7 +69,7 @@ public:
         m_process.setArguments({"--link", link, "--image", image, "--instrument", "0"});
         m_process.start();
         if (!m_process.waitForStarted(5000)) return false;
-        return spinUntil([&] { pull(); return m_listening; }, 5000) && m_port > 0;
+        return waitUntil([&] { pull(); return m_listening; }, 5000) && m_port > 0;
     }
     void pull() {
         m_partial += m_process.readAllStandardOutput();
@@ -132,7 +132,7 @@ TuneRun autoTune(frmMain& w, QSettings& settings, RadioProgram& radio, const QSt
         QElapsedTimer clock;
         clock.start();
         at.findChild<QPushButton*>("CmdStart")->click();
-        spinUntil([&] { radio.pull(); return !at.running(); }, 120000);
+        waitUntil([&] { radio.pull(); return !at.running(); }, 120000);
         run.wallMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         record = at.lastRecord();
         at.findChild<QPushButton*>("CmdClose")->click();
@@ -142,7 +142,7 @@ TuneRun autoTune(frmMain& w, QSettings& settings, RadioProgram& radio, const QSt
     }
     g_modal = [](QDialog&) {};
     // The last live-tuning run ends by its time-out before the next begins.
-    spinUntil([&] { return w.link().phase() == LinkPhase::Idle; }, 5000);
+    waitUntil([&] { return w.link().phase() == LinkPhase::Idle; }, 5000);
     if (!record) return run;
     run.ok = record->outcome == "completed";
     for (const AutoTuneRow& r : record->rows) {
@@ -158,24 +158,21 @@ TuneRun autoTune(frmMain& w, QSettings& settings, RadioProgram& radio, const QSt
     return run;
 }
 
-// The floor: `frames` bare open-write-close of a live-tuning frame on the
-// line, and `queries` SCPI round trips on one connection.
+// The floor: `frames` writes of a live-tuning frame on a line opened and set
+// up once (the tool keeps its port open between runs that follow each other),
+// and `queries` SCPI round trips on one connection.
 double floorMs(const QString& link, const TuningImage& image, int port, int frames, int queries) {
     const ByteArray frame = BuildRequestFrame(kind::TuneGGL, kToRadio, image, {image.byte(149), image.byte(150)});
     QElapsedTimer clock;
     clock.start();
+    QSerialPort line;
+    line.setPortName(link);
+    if (!line.open(QIODevice::ReadWrite) || !setUp(line)) return -1;
     for (int i = 0; i < frames; ++i) {
-        QSerialPort line;
-        line.setPortName(link);
-        if (!line.open(QIODevice::ReadWrite)) return -1;
-        line.setBaudRate(57600);
-        line.setDataBits(QSerialPort::Data8);
-        line.setParity(QSerialPort::NoParity);
-        line.setStopBits(QSerialPort::TwoStop);
         line.write(reinterpret_cast<const char*>(frame.data()), static_cast<qint64>(frame.size()));
         line.flush();
-        line.close();
     }
+    line.close();
     QTcpSocket scpi;
     scpi.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
     if (!scpi.waitForConnected(5000)) return -1;
@@ -190,9 +187,6 @@ double floorMs(const QString& link, const TuningImage& image, int port, int fram
     }
     return static_cast<double>(clock.nsecsElapsed()) / 1e6;
 }
-
-double spreadLow(std::vector<double> v) { return *std::min_element(v.begin(), v.end()); }
-double spreadHigh(std::vector<double> v) { return *std::max_element(v.begin(), v.end()); }
 
 }  // namespace
 
@@ -262,7 +256,7 @@ int main(int argc, char** argv) {
         for (QAction* a : w.findChildren<QAction*>()) {
             if (a->objectName() == "mnuProgram_Read") a->trigger();
         }
-        if (!spinUntil([&] { radio.pull(); return dialogs.information >= 1; }, 5000)) {
+        if (!waitUntil([&] { radio.pull(); return dialogs.information >= 1; }, 5000)) {
             std::fprintf(stderr, "the read did not complete\n");
             return 1;
         }
@@ -272,7 +266,7 @@ int main(int argc, char** argv) {
         // The radio returns to its start for C, through the window's undo.
         const double b = floorMs(link, read, radio.port(), a.frames, a.queries);
         for (int k = 0; k < 64 && w.state().document.canUndo(); ++k) w.state().document.undo();
-        spinUntil([&] { return w.link().phase() == LinkPhase::Idle; }, 5000);
+        waitUntil([&] { return w.link().phase() == LinkPhase::Idle; }, 5000);
         const TuneRun c = autoTune(w, settings, radio, "virtual.ini");
         if (!a.ok || !c.ok || b < 0 || !dialogs.warnings.isEmpty()) {
             std::fprintf(stderr, "radio %s: the run did not complete (%s)\n", serial,
@@ -305,13 +299,13 @@ int main(int argc, char** argv) {
                 median(s), p90, s.back());
     std::printf("whole radio, tool's own time, settle 0 (A): median %.0f ms, %.0f .. %.0f ms over %d "
                 "radios (goal: <= 5000 ms)\n",
-                median(own), spreadLow(own), spreadHigh(own), radios);
+                median(own), lowest(own), highest(own), radios);
     std::printf("floor of the same frames and SCPI round trips (B): median %.0f ms, %.0f .. %.0f ms\n",
-                median(floors), spreadLow(floors), spreadHigh(floors));
-    std::printf("ratio A/B: median %.2f, %.2f .. %.2f\n", median(ratios), spreadLow(ratios), spreadHigh(ratios));
+                median(floors), lowest(floors), highest(floors));
+    std::printf("ratio A/B: median %.2f, %.2f .. %.2f\n", median(ratios), lowest(ratios), highest(ratios));
     std::printf("with the shipped profile's settle times (C): wall median %.0f ms; own time median %.0f "
                 "ms, %.0f .. %.0f ms\n",
-                median(wallWithSettle), median(ownWithSettle), spreadLow(ownWithSettle),
-                spreadHigh(ownWithSettle));
+                median(wallWithSettle), median(ownWithSettle), lowest(ownWithSettle),
+                highest(ownWithSettle));
     return 0;
 }

@@ -13,9 +13,9 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)" --target bench >/dev/null
 
 if [ "${1:-}" = quick ]; then
-  startup=5 rounds=3 samples=50 files=2000
+  startup=5 rounds=3 samples=50 files=2000 radios=3
 else
-  startup=20 rounds=5 samples=200 files=10000
+  startup=20 rounds=5 samples=200 files=10000 radios=10
 fi
 echo "## Start-up and memory (real processes under Xvfb)"
 env -u DISPLAY build/bin/bench_startup "$startup"
@@ -31,3 +31,6 @@ build/bin/bench_dat "$rounds" "$files"
 echo
 echo "## The traffic monitor on and off"
 build/bin/bench_monitor "$rounds" "$samples" 2>/dev/null
+echo
+echo "## Automatic tuning of whole radios"
+build/bin/bench_autotune "$radios" 2>/dev/null

@@ -9,9 +9,9 @@ namespace corvane {
 
 WindowTuneRadio::WindowTuneRadio(AutoTuneWindow window, QObject* parent)
     : QObject(parent), m_window(std::move(window)) {
-    // The send tick is 1 ms; the poll looks as often.
-    m_poll.setInterval(1);
-    m_poll.setTimerType(Qt::PreciseTimer);
+    // The engine sends on its first tick, on the next turn of the event loop;
+    // the poll looks on each turn until then, which is a turn or two.
+    m_poll.setInterval(0);
     connect(&m_poll, &QTimer::timeout, this, [this] { poll(); });
 }
 
