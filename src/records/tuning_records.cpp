@@ -304,6 +304,15 @@ QString driverMissing(RecordsBackend backend) {
                : QStringLiteral("the SQLite driver of Qt is missing (Debian package libqt6sql6-sqlite)");
 }
 
+// Ends a record's transaction that a statement broke: rolled back, with the
+// statement's reason (or the connection's, when the driver gave none) in `error`.
+std::nullopt_t RollBack(QSqlDatabase& db, const QSqlQuery& q, QString& error) {
+    error = q.lastError().text();
+    if (error.trimmed().isEmpty()) error = db.lastError().text();
+    db.rollback();
+    return std::nullopt;
+}
+
 }  // namespace
 
 QString EventName(SnapshotEvent event) {
@@ -744,12 +753,7 @@ std::optional<qint64> TuningRecords::store(const NewSnapshot& s, QString& error)
         error = db.lastError().text();
         return std::nullopt;
     }
-    const auto fail = [&](const QSqlQuery& q) {
-        error = q.lastError().text();
-        if (error.trimmed().isEmpty()) error = db.lastError().text();
-        db.rollback();
-        return std::nullopt;
-    };
+    const auto fail = [&](const QSqlQuery& q) { return RollBack(db, q, error); };
 
     QSqlQuery insert(db);
     insert.prepare(
@@ -974,12 +978,7 @@ std::optional<qint64> TuningRecords::storeAutoTune(const AutoTuneRecord& run, QS
         error = db.lastError().text();
         return std::nullopt;
     }
-    const auto fail = [&](const QSqlQuery& q) {
-        error = q.lastError().text();
-        if (error.trimmed().isEmpty()) error = db.lastError().text();
-        db.rollback();
-        return std::nullopt;
-    };
+    const auto fail = [&](const QSqlQuery& q) { return RollBack(db, q, error); };
     QSqlQuery insert(db);
     insert.prepare(
         "INSERT INTO auto_tunes (started_at, finished_at, serial, machine_id, instrument, profile,"
