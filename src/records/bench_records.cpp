@@ -198,3 +198,15 @@ void BenchRecords::forwarded(bool reachable, int sent, int waiting, const QStrin
 }  // namespace corvane
 
 #include "bench_records.moc"
+
+namespace corvane {
+
+std::optional<qint64> BenchRecords::storeRun(StationRun run, QString& error) {
+    if (run.bench.isEmpty()) run.bench = m_bench;
+    if (run.operatorName.isEmpty()) run.operatorName = operatorName();
+    const auto id = m_local.storeRun(run, error);
+    if (id && m_server) sendNow();
+    return id;
+}
+
+}  // namespace corvane

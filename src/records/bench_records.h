@@ -56,6 +56,9 @@ class BenchRecords : public QObject {
     // Stores a snapshot in the bench's file, with this bench and operator,
     // and sends it on to the server.
     std::optional<qint64> store(NewSnapshot snapshot, QString& error);
+    // Stores a station run in the bench's file, with this bench and operator
+    // and a new unique id when it has none, and sends it on to the server.
+    std::optional<qint64> storeRun(StationRun run, QString& error);
 
     QString bench() const { return m_bench; }
     // The operator stored with each snapshot: a name typed for a shift, or

@@ -1106,3 +1106,15 @@ std::optional<AutoTuneRecord> TuningRecords::autoTune(qint64 id, QString& error)
 }
 
 }  // namespace corvane
+
+namespace corvane {
+
+// Station runs are not kept yet: the records' next schema step holds them.
+std::optional<qint64> TuningRecords::storeRun(const StationRun&, QString& error) {
+    error = QStringLiteral("station runs are not kept in these records yet");
+    return std::nullopt;
+}
+
+std::vector<StationRun> TuningRecords::runs(QString&) const { return {}; }
+
+}  // namespace corvane

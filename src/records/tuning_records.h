@@ -9,6 +9,7 @@
 #include "model/tuning_image.h"
 #include "records/auto_tune_record.h"
 #include "records/records_location.h"
+#include "records/station_run.h"
 
 namespace corvane {
 
@@ -168,6 +169,12 @@ public:
     std::vector<AutoTuneRecord> autoTunes(const QString& serial, const QString& machineId,
                                           QString& error) const;
     std::optional<AutoTuneRecord> autoTune(qint64 id, QString& error) const;
+    // Stores one radio's pass through the station's sequence; its id, or
+    // nothing with the reason in `error`. A run whose unique id is here
+    // already is not stored again: the id it has is returned.
+    std::optional<qint64> storeRun(const StationRun& run, QString& error);
+    // Station runs, oldest first.
+    std::vector<StationRun> runs(QString& error) const;
 
     // SQLite: PRAGMA integrity_check said "ok"; a server keeps its own.
     bool integrityOk(QString& error) const;
