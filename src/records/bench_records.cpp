@@ -4,7 +4,7 @@
 
 namespace corvane {
 
-// Sends the snapshots queued in the bench's file to the server, in a thread
+// Sends the snapshots and station runs queued in the bench's file to the server, in a thread
 // of its own: it has its own connections to both (a connection belongs to
 // the thread that made it). Each snapshot is taken off the queue once the
 // server has committed it; killed in between, it is sent again and the
@@ -53,17 +53,42 @@ void RecordsForwarder::forward() {
         }
     }
     const std::vector<QString> uids = m_local->queued(error);
+    const std::vector<QString> runs = error.isEmpty() ? m_local->queuedRuns(error) : std::vector<QString>{};
+    const int queuedTotal = static_cast<int>(uids.size() + runs.size());
     if (!error.isEmpty()) {
         emit forwarded(m_server != nullptr, 0, 0, error);
         return;
     }
     if (!m_server && !connectServer(error)) {
-        emit forwarded(false, 0, static_cast<int>(uids.size()), error);
+        emit forwarded(false, 0, queuedTotal, error);
         return;
     }
     int sent = 0;
     int refused = 0;
     QString refusal;
+    // One record to the server: true when it holds it (or will never take
+    // it, which `refused` counts); false when the server is gone.
+    const auto send = [&](const QString& uid, const auto& storeOnServer) {
+        QString why;
+        if (!storeOnServer(why)) {
+            // The connection may be one the server dropped when it restarted:
+            // once more on a new one. Reached, yet refused: the server will
+            // not take this one, the others still go.
+            QString reconnect;
+            if (!connectServer(reconnect)) {
+                emit forwarded(false, sent, queuedTotal - sent, reconnect);
+                return false;
+            }
+            if (!storeOnServer(why)) {
+                ++refused;
+                refusal = why;
+                return true;
+            }
+        }
+        m_local->dequeue(uid, why);
+        ++sent;
+        return true;
+    };
     for (const QString& uid : uids) {
         if (QThread::currentThread()->isInterruptionRequested()) break;
         QString why;
@@ -74,23 +99,17 @@ void RecordsForwarder::forward() {
             continue;
         }
         const NewSnapshot copy = NewSnapshot::copyOf(*snap);
-        if (!m_server->store(copy, why)) {
-            // The connection may be one the server dropped when it restarted:
-            // once more on a new one. Reached, yet refused: the server will
-            // not take this one, the others still go.
-            QString reconnect;
-            if (!connectServer(reconnect)) {
-                emit forwarded(false, sent, static_cast<int>(uids.size()) - sent, reconnect);
-                return;
-            }
-            if (!m_server->store(copy, why)) {
-                ++refused;
-                refusal = why;
-                continue;
-            }
+        if (!send(uid, [&](QString& e) { return m_server->store(copy, e).has_value(); })) return;
+    }
+    for (const QString& uid : runs) {
+        if (QThread::currentThread()->isInterruptionRequested()) break;
+        QString why;
+        const auto run = m_local->runByUid(uid, why);
+        if (!run) {
+            m_local->dequeue(uid, why);
+            continue;
         }
-        m_local->dequeue(uid, why);
-        ++sent;
+        if (!send(uid, [&](QString& e) { return m_server->storeRun(*run, e).has_value(); })) return;
     }
     QString countError;
     const int waiting = m_local->queuedCount(countError).value_or(refused);

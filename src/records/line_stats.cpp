@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <algorithm>
 #include <map>
+#include <set>
 #include <tuple>
 
 namespace corvane {
@@ -15,10 +16,28 @@ struct RadioDay {
     bool lastVerified = false;
 };
 
+// A radio's last station run of a day at a bench.
+struct RunDay {
+    QDateTime started;
+    QDateTime ended;
+    bool passed = false;
+};
+
 }  // namespace
 
 std::vector<LineFigures> LineStats(const std::vector<Snapshot>& radioSnapshots,
-                                   const QTimeZone& zone) {
+                                   const std::vector<StationRun>& runs, const QTimeZone& zone) {
+    // (day, bench) -> serial -> the radio's last run there; a run is of the
+    // day it started (the radio was scanned).
+    std::map<std::pair<QDate, QString>, std::map<QString, RunDay>> runDays;
+    for (const StationRun& run : runs) {
+        const QDateTime started = QDateTime::fromString(run.startedAt, Qt::ISODateWithMs);
+        const QDateTime ended = QDateTime::fromString(run.endedAt, Qt::ISODateWithMs);
+        if (!started.isValid() || !ended.isValid()) continue;
+        RunDay& r = runDays[{started.toTimeZone(zone).date(), run.bench}][run.serial];
+        if (r.started.isValid() && started < r.started) continue;
+        r = RunDay{started, ended, run.outcome == StationOutcome::Passed};
+    }
     // (day, bench) -> (serial, machine ID) -> the radio's day there
     std::map<std::pair<QDate, QString>, std::map<std::pair<QString, QString>, RadioDay>> days;
     for (const Snapshot& s : radioSnapshots) {
@@ -32,17 +51,33 @@ std::vector<LineFigures> LineStats(const std::vector<Snapshot>& radioSnapshots,
             r.lastVerified = s.verified.value_or(false);
         }
     }
+    std::set<std::pair<QDate, QString>> keys;
+    for (const auto& entry : days) keys.insert(entry.first);
+    for (const auto& entry : runDays) keys.insert(entry.first);
     std::vector<LineFigures> out;
-    for (const auto& [key, radios] : days) {
+    for (const auto& key : keys) {
         LineFigures f;
         f.day = key.first;
         f.bench = key.second;
         std::vector<qint64> times;
-        for (const auto& [radio, r] : radios) {
-            if (!r.lastCheck.isValid()) continue;
+        const auto stationRadios = runDays.find(key);
+        const auto count = [&](bool passed, qint64 seconds) {
             ++f.tuned;
-            ++(r.lastVerified ? f.passed : f.failed);
-            times.push_back(r.first.secsTo(r.lastCheck));
+            ++(passed ? f.passed : f.failed);
+            times.push_back(std::max<qint64>(0, seconds));
+        };
+        if (stationRadios != runDays.end()) {
+            for (const auto& [serial, r] : stationRadios->second) {
+                count(r.passed, r.started.secsTo(r.ended));
+            }
+        }
+        if (const auto radios = days.find(key); radios != days.end()) {
+            for (const auto& [radio, r] : radios->second) {
+                if (!r.lastCheck.isValid()) continue;
+                // Its station runs have counted it.
+                if (stationRadios != runDays.end() && stationRadios->second.count(radio.first)) continue;
+                count(r.lastVerified, r.first.secsTo(r.lastCheck));
+            }
         }
         if (f.tuned == 0) continue;
         std::sort(times.begin(), times.end());

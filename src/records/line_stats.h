@@ -17,6 +17,11 @@ namespace corvane {
 // from its first read (or backup, or check) that day at that bench to its
 // last check. Reads alone tune nothing; writes made with the check switched
 // off are not counted, since nothing tells whether they held.
+//
+// A radio that went through a station's sequence at a bench that day is
+// counted by its station runs instead: its last run that day tells whether it
+// passed (a failed or skipped run failed), and that run's own time from the
+// scan to its end is the radio's time.
 struct LineFigures {
     QDate day;
     QString bench;
@@ -27,10 +32,11 @@ struct LineFigures {
 };
 
 // The figures per day (in `zone`) and bench, ordered by day, then bench, from
-// the snapshots read from or written to radios (TuningRecords::radioSnapshots).
-// Only days and benches with a radio tuned are listed.
+// the snapshots read from or written to radios (TuningRecords::radioSnapshots)
+// and the station runs (TuningRecords::runs). Only days and benches with a
+// radio tuned are listed.
 std::vector<LineFigures> LineStats(const std::vector<Snapshot>& radioSnapshots,
-                                   const QTimeZone& zone);
+                                   const std::vector<StationRun>& runs, const QTimeZone& zone);
 
 // A duration as m:ss, or h:mm:ss from an hour on.
 QString FormatDuration(qint64 seconds);

@@ -248,6 +248,25 @@ std::vector<SchemaStatement> schemaSteps(int version) {
                  " readings TEXT NOT NULL DEFAULT '',"
                  " UNIQUE (auto_tune, position))"},
             };
+        case 5:
+            return {
+                // Each radio's pass through a station's sequence: who, where,
+                // when, and which step failed why; its own id for a harmless resend.
+                {Only::Both,
+                 "CREATE TABLE station_runs ("
+                 " id {id},"
+                 " uid TEXT NOT NULL UNIQUE,"
+                 " serial TEXT NOT NULL,"
+                 " machine_id TEXT NOT NULL DEFAULT '',"
+                 " bench TEXT NOT NULL DEFAULT '',"
+                 " operator_name TEXT NOT NULL DEFAULT '',"
+                 " started_at TEXT NOT NULL,"
+                 " ended_at TEXT NOT NULL,"
+                 " outcome TEXT NOT NULL CHECK (outcome IN ('passed','failed','skipped')),"
+                 " failed_step TEXT NOT NULL DEFAULT '',"
+                 " reason TEXT NOT NULL DEFAULT '')"},
+                {Only::Both, "CREATE INDEX station_runs_by_time ON station_runs (started_at)"},
+            };
         default:
             return {};
     }
@@ -861,6 +880,17 @@ std::vector<QString> TuningRecords::queued(QString& error) const {
     return out;
 }
 
+std::vector<QString> TuningRecords::queuedRuns(QString& error) const {
+    std::vector<QString> out;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (!q.exec("SELECT uid FROM outbox WHERE kind = 'run' ORDER BY queued_at, uid")) {
+        error = q.lastError().text();
+        return out;
+    }
+    while (q.next()) out.push_back(q.value(0).toString());
+    return out;
+}
+
 std::optional<int> TuningRecords::queuedCount(QString& error) const {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     if (!q.exec("SELECT count(*) FROM outbox") || !q.next()) {
@@ -1107,14 +1137,113 @@ std::optional<AutoTuneRecord> TuningRecords::autoTune(qint64 id, QString& error)
 
 }  // namespace corvane
 
+
 namespace corvane {
 
-// Station runs are not kept yet: the records' next schema step holds them.
-std::optional<qint64> TuningRecords::storeRun(const StationRun&, QString& error) {
-    error = QStringLiteral("station runs are not kept in these records yet");
-    return std::nullopt;
+namespace {
+
+constexpr const char* kRunColumns =
+    "SELECT id, uid, serial, machine_id, bench, operator_name, started_at, ended_at, outcome,"
+    " failed_step, reason FROM station_runs";
+
+StationRun readRun(const QSqlQuery& q) {
+    StationRun r;
+    r.id = q.value(0).toLongLong();
+    r.uid = q.value(1).toString();
+    r.serial = q.value(2).toString();
+    r.machineId = q.value(3).toString();
+    r.bench = q.value(4).toString();
+    r.operatorName = q.value(5).toString();
+    r.startedAt = q.value(6).toString();
+    r.endedAt = q.value(7).toString();
+    r.outcome = StationOutcomeFromName(q.value(8).toString()).value_or(StationOutcome::Failed);
+    r.failedStep = q.value(9).toString();
+    r.reason = q.value(10).toString();
+    return r;
 }
 
-std::vector<StationRun> TuningRecords::runs(QString&) const { return {}; }
+}  // namespace
+
+std::optional<qint64> TuningRecords::storeRun(const StationRun& run, QString& error) {
+    if (!isOpen()) {
+        error = QStringLiteral("the records are not open");
+        return std::nullopt;
+    }
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    const QString uid =
+        run.uid.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : run.uid;
+    const QString now = nowUtc();
+    if (!db.transaction()) {
+        error = db.lastError().text();
+        return std::nullopt;
+    }
+    QSqlQuery insert(db);
+    insert.prepare(
+        "INSERT INTO station_runs (uid, serial, machine_id, bench, operator_name, started_at,"
+        " ended_at, outcome, failed_step, reason) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+        " ON CONFLICT (uid) DO NOTHING RETURNING id");
+    for (const QVariant& v :
+         {QVariant(uid), text(run.serial), text(run.machineId),
+          text(run.bench.isEmpty() ? DefaultBench() : run.bench),
+          text(run.operatorName.isEmpty() ? DefaultOperator() : run.operatorName),
+          QVariant(run.startedAt.isEmpty() ? now : run.startedAt),
+          QVariant(run.endedAt.isEmpty() ? now : run.endedAt),
+          QVariant(StationOutcomeName(run.outcome)), text(run.failedStep), text(run.reason)}) {
+        insert.addBindValue(v);
+    }
+    if (!insert.exec()) return RollBack(db, insert, error);
+    qint64 id = 0;
+    if (insert.next()) {
+        id = insert.value(0).toLongLong();
+        insert.finish();
+        if (m_queueForServer) {
+            QSqlQuery queue(db);
+            queue.prepare(
+                "INSERT INTO outbox (uid, kind, queued_at) VALUES (?, 'run', ?)"
+                " ON CONFLICT (uid) DO NOTHING");
+            queue.addBindValue(uid);
+            queue.addBindValue(now);
+            if (!queue.exec()) return RollBack(db, queue, error);
+        }
+    } else {
+        // Stored before (a resend): nothing changes, its number is returned.
+        insert.finish();
+        QSqlQuery find(db);
+        find.prepare("SELECT id FROM station_runs WHERE uid = ?");
+        find.addBindValue(uid);
+        if (!find.exec() || !find.next()) return RollBack(db, find, error);
+        id = find.value(0).toLongLong();
+    }
+    if (!db.commit()) {
+        error = db.lastError().text();
+        db.rollback();
+        return std::nullopt;
+    }
+    return id;
+}
+
+std::vector<StationRun> TuningRecords::runs(QString& error) const {
+    std::vector<StationRun> out;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.setForwardOnly(true);
+    if (!q.exec(QString::fromLatin1(kRunColumns) + " ORDER BY started_at, id")) {
+        error = q.lastError().text();
+        return out;
+    }
+    while (q.next()) out.push_back(readRun(q));
+    return out;
+}
+
+std::optional<StationRun> TuningRecords::runByUid(const QString& uid, QString& error) const {
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QString::fromLatin1(kRunColumns) + " WHERE uid = ?");
+    q.addBindValue(uid);
+    if (!q.exec()) {
+        error = q.lastError().text();
+        return std::nullopt;
+    }
+    if (!q.next()) return std::nullopt;
+    return readRun(q);
+}
 
 }  // namespace corvane

@@ -104,7 +104,7 @@ QString DefaultOperator();
 // records_schema).
 class TuningRecords {
 public:
-    static constexpr int kSchemaVersion = 4;
+    static constexpr int kSchemaVersion = 5;
 
     TuningRecords();
     ~TuningRecords();
@@ -147,10 +147,12 @@ public:
     // With this on, each snapshot stored is also queued, in its transaction,
     // to be sent on to the shared server (see BenchRecords).
     void setQueueForServer(bool on) { m_queueForServer = on; }
-    // The unique ids waiting to be sent on, oldest first.
+    // The unique ids of the snapshots waiting to be sent on, oldest first;
+    // of the station runs waiting.
     std::vector<QString> queued(QString& error) const;
+    std::vector<QString> queuedRuns(QString& error) const;
     std::optional<int> queuedCount(QString& error) const;
-    // Takes a snapshot off the queue once the server holds it.
+    // Takes a snapshot or a run off the queue once the server holds it.
     bool dequeue(const QString& uid, QString& error);
 
     std::vector<RadioRecord> radios(QString& error) const;
@@ -175,6 +177,7 @@ public:
     std::optional<qint64> storeRun(const StationRun& run, QString& error);
     // Station runs, oldest first.
     std::vector<StationRun> runs(QString& error) const;
+    std::optional<StationRun> runByUid(const QString& uid, QString& error) const;
 
     // SQLite: PRAGMA integrity_check said "ok"; a server keeps its own.
     bool integrityOk(QString& error) const;

@@ -96,8 +96,13 @@ void TestBenchRecords::serverGoesAwayAndComesBack() {
     QVERIFY(m_pg.stop());
     for (std::uint8_t k = 3; k <= 5; ++k)
         QVERIFY2(bench.store(read("A3", k), error), qPrintable(error));
+    StationRun run;  // a station's radio meanwhile: its run waits with the snapshots
+    run.serial = "A3";
+    run.outcome = StationOutcome::Failed;
+    run.failedStep = "write";
+    QVERIFY2(bench.storeRun(run, error), qPrintable(error));
     QTRY_COMPARE_WITH_TIMEOUT(bench.status().state, ServerStatus::State::Unreachable, kWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(bench.status().waiting, 3, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(bench.status().waiting, 4, kWaitMs);
     QVERIFY(!bench.status().reason.isEmpty());
     QCOMPARE(uidsIn(RecordsLocation::file(file)).size(), 5);
 
@@ -106,7 +111,7 @@ void TestBenchRecords::serverGoesAwayAndComesBack() {
     QVERIFY2(m_pg.startServer(error), qPrintable(error));
     QTRY_COMPARE_WITH_TIMEOUT(bench.status().state, ServerStatus::State::Reachable, kWaitMs);
     QCOMPARE(bench.status().waiting, 0);
-    QCOMPARE(bench.status().sentSinceAway, 3);
+    QCOMPARE(bench.status().sentSinceAway, 4);
     QVERIFY(!changes.isEmpty());
     const QStringList onServer = uidsIn(server);
     QCOMPARE(onServer, uidsIn(RecordsLocation::file(file)));  // every one, each once
@@ -117,6 +122,11 @@ void TestBenchRecords::serverGoesAwayAndComesBack() {
         QCOMPARE(s.bench, DefaultBench());
         QCOMPARE(s.operatorName, QString("Zhang San"));
     }
+    const auto runs = reader.runs(error);
+    QCOMPARE(runs.size(), std::size_t{1});
+    QCOMPARE(runs[0].uid, bench.local().runs(error).at(0).uid);
+    QCOMPARE(runs[0].operatorName, QString("Zhang San"));
+    QCOMPARE(runs[0].failedStep, QString("write"));
 
     // Sent again (as after a crash before the bench noted it): still once.
     {

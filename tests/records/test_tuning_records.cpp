@@ -81,6 +81,8 @@ private slots:
     void firstReadOfARadioIsItsOriginal();
     void aResendIsKeptOnce_data();
     void aResendIsKeptOnce();
+    void stationRunsAreKeptOnce_data();
+    void stationRunsAreKeptOnce();
     void autoTunesAreStoredWithTheirPoints_data();
     void autoTunesAreStoredWithTheirPoints();
     void damagedFileIsMovedAside_data();
@@ -220,6 +222,7 @@ void TestTuningRecords::schemaIsUpgraded() {
     QVERIFY(!raw.value("PRAGMA foreign_key_check").isValid());
     QCOMPARE(raw.value("SELECT count(*) FROM snapshots").toInt(), 7);
     QCOMPARE(raw.value("SELECT count(*) FROM auto_tunes").toInt(), 0);
+    QCOMPARE(raw.value("SELECT count(*) FROM station_runs").toInt(), 0);
 }
 
 void TestTuningRecords::firstReadOfARadioIsItsOriginal_data() { backends(); }
@@ -321,6 +324,58 @@ void TestTuningRecords::aResendIsKeptOnce() {
     QCOMPARE(radios[0].lastSeen, s.takenAt);
     QCOMPARE(radios[0].identity.model, QString("SLDZ"));
     QCOMPARE(radios[0].originalSnapshot, *first);
+}
+
+void TestTuningRecords::stationRunsAreKeptOnce_data() { backends(); }
+
+// A station run comes back as it was stored, a second store of it (a resend)
+// keeps it once, and one the table refuses (no such outcome) leaves nothing.
+void TestTuningRecords::stationRunsAreKeptOnce() {
+    FOR_BACKEND(backend);
+    TuningRecords records;
+    QString error, notice;
+    QVERIFY2(records.open(where, error, notice), qPrintable(error));
+    StationRun failed;
+    failed.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    failed.serial = "D4";
+    failed.machineId = "M7";
+    failed.bench = "bench-7";
+    failed.operatorName = "王芳";
+    failed.startedAt = "2026-03-02T08:00:00.000Z";
+    failed.endedAt = "2026-03-02T08:03:10.500Z";
+    failed.outcome = StationOutcome::Failed;
+    failed.failedStep = "auto-tune";
+    failed.reason = "High Power point 3: 4.1 W, limits 4.3–4.7 W; 'quoted'";
+    const auto first = records.storeRun(failed, error);
+    QVERIFY2(first, qPrintable(error));
+    QCOMPARE(records.storeRun(failed, error), first);
+    StationRun passed;  // bench, operator, uid and times left to the records
+    passed.serial = "D5";
+    passed.startedAt = "2026-03-02T08:05:00.000Z";
+    QVERIFY2(records.storeRun(passed, error), qPrintable(error));
+    const auto all = records.runs(error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(all.size(), std::size_t{2});
+    const StationRun& back = all[0];
+    QCOMPARE(back.id, *first);
+    for (auto field : {&StationRun::uid, &StationRun::serial, &StationRun::machineId,
+                       &StationRun::bench, &StationRun::operatorName, &StationRun::startedAt,
+                       &StationRun::endedAt, &StationRun::failedStep, &StationRun::reason}) {
+        QCOMPARE(back.*field, failed.*field);
+    }
+    QCOMPARE(back.outcome, StationOutcome::Failed);
+    QCOMPARE(all[1].outcome, StationOutcome::Passed);
+    QCOMPARE(all[1].bench, DefaultBench());
+    QCOMPARE(all[1].operatorName, DefaultOperator());
+    QVERIFY(QUuid::fromString(all[1].uid).version() == QUuid::Random);
+    QVERIFY(!all[1].endedAt.isEmpty());
+    QCOMPARE(records.runByUid(failed.uid, error)->reason, failed.reason);
+    QVERIFY(!records.runByUid("no-such-run", error));
+
+    Raw raw(where);
+    QVERIFY(!raw.exec("INSERT INTO station_runs (uid, serial, started_at, ended_at, outcome)"
+                      " VALUES ('x', 'D6', 'a', 'b', 'lost')"));
+    QCOMPARE(raw.value("SELECT count(*) FROM station_runs").toInt(), 2);
 }
 
 void TestTuningRecords::autoTunesAreStoredWithTheirPoints_data() { backends(); }

@@ -117,7 +117,9 @@ int RunHistory(const std::vector<std::string>& all) {
     if (stats) {
         const std::vector<Snapshot> radio = records.radioSnapshots(error);
         if (!error.isEmpty()) return bad(error.toStdString());
-        const std::string out = statsText(LineStats(radio, QTimeZone::systemTimeZone()));
+        const std::vector<StationRun> runs = records.runs(error);
+        if (!error.isEmpty()) return bad(error.toStdString());
+        const std::string out = statsText(LineStats(radio, runs, QTimeZone::systemTimeZone()));
         return writeOut(out) ? kExitOk : bad("standard output: cannot be written");
     }
 

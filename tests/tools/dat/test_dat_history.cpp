@@ -129,6 +129,15 @@ bool TestDatHistory::fill(const RecordsLocation& where, Filled& filled) {
         n.verified = d.verified;
         if (!records.store(n, error)) return false;
     }
+    // D1 went through bench-2's station: read, then its auto-tune failed.
+    StationRun run;
+    run.serial = "D1";
+    run.bench = "bench-2";
+    run.startedAt = "2026-05-04T11:00:00.000Z";
+    run.endedAt = "2026-05-04T11:02:30.000Z";
+    run.outcome = StationOutcome::Failed;
+    run.failedStep = "auto-tune";
+    if (!records.storeRun(run, error)) return false;
     return filled.first > 0 && filled.second > 0;
 }
 
@@ -208,8 +217,9 @@ void TestDatHistory::exportsAndComparesASnapshot() {
 
 void TestDatHistory::countsTheLine_data() { backends(); }
 
-// Per day and bench, in the zone TZ names: the day at two benches, and the
-// two snapshots of today (a read and a save: nothing tuned).
+// Per day and bench, in the zone TZ names: the day at two benches (one of
+// them a station's, whose failed radio was never written), and the two
+// snapshots of today (a read and a save: nothing tuned).
 void TestDatHistory::countsTheLine() {
     PLACE(backend);
     const Run r = dat({"history", "--db", at.db, "stats"}, "UTC");
@@ -218,10 +228,10 @@ void TestDatHistory::countsTheLine() {
     QCOMPARE(QString::fromUtf8(r.out),
              QString("day         bench    tuned  passed  failed  median\n"
                      "2026-05-04  bench-1      2       1       1    4:30\n"
-                     "2026-05-04  bench-2      1       1       0    7:30\n"));
+                     "2026-05-04  bench-2      2       1       1    5:00\n"));
     // Nine hours ahead, bench-2's radio was tuned on the same day, at 19:00.
     const Run tokyo = dat({"history", "--db", at.db, "stats"}, "Asia/Tokyo");
-    QVERIFY(tokyo.out.contains("2026-05-04  bench-2      1       1       0    7:30\n"));
+    QVERIFY(tokyo.out.contains("2026-05-04  bench-2      2       1       1    5:00\n"));
 }
 
 void TestDatHistory::errors_data() {
