@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "autotune/auto_tune_setup.h"
 #include "autotune/frm_targets.h"
 #include "instrument/scpi.h"
 #include "instrument/scpi_instrument.h"
@@ -33,8 +34,6 @@ namespace {
 QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-constexpr const char* kGroupKey = "AutoTune/";
-
 // Decimals a reading is shown with, by its unit.
 int decimalsOf(Measurement m) {
     switch (m) {
@@ -48,34 +47,6 @@ int decimalsOf(Measurement m) {
             break;
     }
     return 3;
-}
-
-QString verdictName(PointVerdict v) {
-    switch (v) {
-        case PointVerdict::Pass:
-            return QStringLiteral("pass");
-        case PointVerdict::Fail:
-            return QStringLiteral("fail");
-        case PointVerdict::Stopped:
-            return QStringLiteral("stopped");
-        case PointVerdict::Error:
-        case PointVerdict::Running:
-        case PointVerdict::Pending:
-            break;
-    }
-    return QStringLiteral("error");
-}
-
-// An address the technician typed: a host name or an IPv4 or IPv6 address,
-// nothing else (no blanks, no scheme, no path).
-bool plausibleHost(const QString& host) {
-    if (host.isEmpty() || host.size() > 253) return false;
-    for (const QChar c : host) {
-        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'.' && c != u'-' && c != u':') {
-            return false;
-        }
-    }
-    return true;
 }
 
 }  // namespace
@@ -236,55 +207,40 @@ void frmAutoTune::buildUi() {
 }
 
 void frmAutoTune::loadSettings() {
-    QSettings* s = m_host.settings;
-    // The groups of the goals and every point the band shows, by default.
-    QStringList groups{QStringLiteral("SF"), QStringLiteral("GGL"), QStringLiteral("DGL")};
-    QStringList points{"0", "1", "2", "3", "4", "5", "6"};
-    if (s != nullptr) {
-        const QString key = kGroupKey;
-        const int at = m_connection->findData(s->value(key + "Connection", "tcp").toString());
-        if (at >= 0) m_connection->setCurrentIndex(at);
-        m_hostEdit->setText(s->value(key + "Host", m_hostEdit->text()).toString());
-        m_port->setValue(s->value(key + "Port", m_port->value()).toInt());
-        m_device->setText(s->value(key + "Device", m_device->text()).toString());
-        // The shipped virtual instrument's profile until another is chosen.
-        const QString chosen = s->value(key + "Profile", q(kShippedProfiles[0].fileName)).toString();
-        const int profile = m_profile->findData(chosen);
-        if (profile >= 0) m_profile->setCurrentIndex(profile);
-        if (s->contains(key + "Groups")) groups = s->value(key + "Groups").toStringList();
-        if (s->contains(key + "Points")) points = s->value(key + "Points").toStringList();
-    }
-    if (s == nullptr) {
-        const int profile = m_profile->findData(q(kShippedProfiles[0].fileName));
-        if (profile >= 0) m_profile->setCurrentIndex(profile);
-    }
-    for (auto& [code, box] : m_groups) box->setChecked(groups.contains(q(code)));
+    const AutoTuneSetup setup = AutoTuneSetup::load(m_host.settings);
+    const int at = m_connection->findData(setup.connection);
+    if (at >= 0) m_connection->setCurrentIndex(at);
+    m_hostEdit->setText(setup.host);
+    m_port->setValue(setup.port);
+    m_device->setText(setup.device);
+    // The shipped virtual instrument's profile until another is chosen.
+    const int profile = m_profile->findData(setup.profile);
+    if (profile >= 0) m_profile->setCurrentIndex(profile);
+    for (auto& [code, box] : m_groups) box->setChecked(setup.groups.contains(q(code)));
     for (int p = 0; p < kPoints; ++p) {
         QCheckBox* box = m_points[static_cast<std::size_t>(p)];
-        box->setChecked(box->isEnabled() && points.contains(QString::number(p)));
+        box->setChecked(box->isEnabled() && setup.points.contains(QString::number(p)));
     }
 }
 
 void frmAutoTune::saveSettings() const {
     QSettings* s = m_host.settings;
     if (s == nullptr) return;
-    const QString key = kGroupKey;
-    s->setValue(key + "Connection", m_connection->currentData().toString());
-    s->setValue(key + "Host", m_hostEdit->text().trimmed());
-    s->setValue(key + "Port", m_port->value());
-    s->setValue(key + "Device", m_device->text().trimmed());
-    s->setValue(key + "Profile", m_profile->currentData().toString());
-    QStringList groups;
+    AutoTuneSetup setup;
+    setup.connection = m_connection->currentData().toString();
+    setup.host = m_hostEdit->text();
+    setup.port = m_port->value();
+    setup.device = m_device->text();
+    setup.profile = m_profile->currentData().toString();
+    setup.groups.clear();
     for (const auto& [code, box] : m_groups) {
-        if (box->isChecked()) groups << q(code);
+        if (box->isChecked()) setup.groups << q(code);
     }
-    s->setValue(key + "Groups", groups);
-    QStringList points;
+    setup.points.clear();
     for (int p = 0; p < kPoints; ++p) {
-        if (m_points[static_cast<std::size_t>(p)]->isChecked()) points << QString::number(p);
+        if (m_points[static_cast<std::size_t>(p)]->isChecked()) setup.points << QString::number(p);
     }
-    s->setValue(key + "Points", points);
-    s->sync();
+    setup.save(*s);
 }
 
 void frmAutoTune::updateConnectionFields() {
@@ -322,35 +278,20 @@ const ProfileEntry* frmAutoTune::currentProfile() const {
 ScpiInstrument* frmAutoTune::instrument() {
     // The profile is read again each time, so that an edit of the file counts.
     reloadProfiles();
-    const ProfileEntry* entry = currentProfile();
+    AutoTuneSetup setup;
+    setup.connection = m_connection->currentData().toString();
+    setup.host = m_hostEdit->text().trimmed();
+    setup.port = m_port->value();
+    setup.device = m_device->text().trimmed();
+    setup.profile = m_profile->currentData().toString();
+    QString why;
+    const ProfileEntry* entry = CheckedProfile(setup, m_profiles, m_files.profileFolder(), m_host.languageId, why);
     if (entry == nullptr) {
-        m_host.dialogs.message(Dialogs::Icon::Warning, text(kAutoTuneTitle),
-                               text(kNoProfiles).arg(QDir::toNativeSeparators(m_files.profileFolder())));
+        m_host.dialogs.message(Dialogs::Icon::Warning, text(kAutoTuneTitle), why);
         return nullptr;
     }
-    if (!entry->profile) {
-        const QString where = entry->path.isEmpty() ? entry->fileName : QDir::toNativeSeparators(entry->path);
-        m_host.dialogs.message(Dialogs::Icon::Warning, text(kAutoTuneTitle),
-                               text(kProfileBad).arg(where,
-                                                     entry->errorLine > 0 ? QString::number(entry->errorLine)
-                                                                          : QStringLiteral("-"),
-                                                     entry->error));
-        return nullptr;
-    }
-    const bool tcp = m_connection->currentData().toString() == QLatin1String("tcp");
-    const QString hostText = m_hostEdit->text().trimmed();
-    const QString device = m_device->text().trimmed();
-    if (tcp && !plausibleHost(hostText)) {
-        m_host.dialogs.message(Dialogs::Icon::Warning, text(kAutoTuneTitle),
-                               text(kBadAddress).arg(hostText));
-        return nullptr;
-    }
-    if (!tcp && device.isEmpty()) {
-        m_host.dialogs.message(Dialogs::Icon::Warning, text(kAutoTuneTitle), text(kNoDevice));
-        return nullptr;
-    }
-    const QString key = (tcp ? QStringLiteral("tcp|%1|%2").arg(hostText).arg(m_port->value())
-                             : QStringLiteral("serial|%1|%2").arg(device).arg(entry->profile->baudRate)) +
+    const QString key = (setup.tcp() ? QStringLiteral("tcp|%1|%2").arg(setup.host).arg(setup.port)
+                                     : QStringLiteral("serial|%1|%2").arg(setup.device).arg(entry->profile->baudRate)) +
                         u'|' + entry->fileName + u'|' + q(entry->profile->setFrequency) + u'|' +
                         q(entry->profile->measurePower) + u'|' + q(entry->profile->measureFrequencyError) +
                         u'|' + q(entry->profile->measureDeviation) + u'|' +
@@ -360,11 +301,7 @@ ScpiInstrument* frmAutoTune::instrument() {
     m_tune.reset();
     m_instrument.reset();
     m_channel.reset();
-    if (tcp) {
-        m_channel = std::make_unique<QtTcpInstrumentChannel>(hostText, static_cast<quint16>(m_port->value()));
-    } else {
-        m_channel = std::make_unique<QtSerialInstrumentChannel>(device, entry->profile->baudRate);
-    }
+    m_channel = MakeInstrumentChannel(setup, *entry->profile);
     m_instrument = std::make_unique<ScpiInstrument>(*m_channel, *m_queryTimer, *entry->profile);
     m_tune = std::make_unique<AutoTune>(*m_radio, *m_instrument, *m_settleTimer);
     m_instrumentKey = key;
@@ -574,41 +511,13 @@ void frmAutoTune::finished(const AutoTuneEnd& end) {
 }
 
 void frmAutoTune::storeRecord(const AutoTuneEnd& end, const QString& message) {
-    AutoTuneRecord run;
-    run.startedAt = m_startedAt;
-    run.finishedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-    const RadioIdentity who = RadioIdentity::of(m_host.window.document.image());
-    run.serial = who.serial;
-    run.machineId = who.machineId;
-    run.instrument = m_instrument ? q(m_instrument->identity()) : QString();
-    run.profile = m_instrument ? q(m_instrument->profile().name) : QString();
-    run.outcome = end.outcome == AutoTuneOutcome::Completed ? QStringLiteral("completed")
-                  : end.outcome == AutoTuneOutcome::Stopped ? QStringLiteral("stopped")
-                                                       : QStringLiteral("failed");
-    run.message = end.outcome == AutoTuneOutcome::Completed ? QString() : message;
-    run.snapshotBefore = m_radio->snapshotId();
-    for (const PointResult& r : m_tune->results()) {
-        if (r.verdict == PointVerdict::Pending) continue;
-        AutoTuneRow row;
-        row.group = q(r.item.group->code);
-        row.point = r.item.point;
-        row.frequencyMhz = r.item.frequencyMhz;
-        row.unit = q(MeasurementUnit(r.item.group->measurement));
-        row.startValue = r.startValue;
-        row.finalValue = r.finalValue;
-        row.reading = r.reading;
-        row.target = r.limits.target;
-        row.lower = r.limits.lower;
-        row.upper = r.limits.upper;
-        row.verdict = verdictName(r.verdict);
-        row.steps = r.steps();
-        QStringList readings;
-        for (const TuneSample& s : r.samples) {
-            readings << QString::number(s.value) + u':' + QString::number(s.reading, 'g', 8);
-        }
-        row.readings = readings.join(u' ');
-        run.rows.push_back(row);
-    }
+    AutoTuneRunFacts facts;
+    facts.startedAt = m_startedAt;
+    facts.instrument = m_instrument ? q(m_instrument->identity()) : QString();
+    facts.profile = m_instrument ? q(m_instrument->profile().name) : QString();
+    facts.snapshotBefore = m_radio->snapshotId();
+    facts.message = message;
+    const AutoTuneRecord run = MakeAutoTuneRecord(m_tune->results(), end, m_host.window.document.image(), facts);
     m_record = run;
     m_export->setEnabled(!run.rows.empty());
     QString line = message;

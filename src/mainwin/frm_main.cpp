@@ -13,6 +13,7 @@
 #include <QTime>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,7 +37,10 @@
 #include "panels/tuning_panels.h"
 #include "portdlg/frm_com_port.h"
 #include "portdlg/mod_comm.h"
+#include "report/tuning_report.h"
+#include "station/frm_station.h"
 #include "storage/data_file.h"
+#include "text/station_texts.h"
 #include "text/texts.h"
 #include "traffic/link_status.h"
 #include "traffic/traffic_monitor.h"
@@ -52,6 +56,14 @@ constexpr const char* kBarStyle =
     "QMenu { background-color: rgb(171, 200, 247); }";
 
 QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+// A radio's serial number as the start of a file name: letters, digits and
+// '-' as they are, anything else '_'; "radio" for a blank one.
+QString SerialFileStem(const QString& serial) {
+    QString stem;
+    for (const QChar c : serial) stem += (c.isLetterOrNumber() || c == u'-') ? c : u'_';
+    return stem.isEmpty() ? QStringLiteral("radio") : stem;
+}
 
 }  // namespace
 
@@ -210,6 +222,7 @@ void frmMain::buildMenus() {
     })->setCheckable(true);
     QMenu* tools = menu("mnuTools");
     item(tools, "mnuToolsAutoTune", QKeySequence(), [this] { showAutoTune(); });
+    item(tools, "mnuToolsStation", QKeySequence(), [this] { showStation(); });
 
     menu("mnuSetup")->menuAction()->setEnabled(false);
 
@@ -641,6 +654,7 @@ BandLowCopy frmMain::captureFreqSet() {
 
 bool frmMain::readCompleted(std::span<const std::uint8_t> reply) {
     if (m_write->readCompleted(reply)) return false;
+    const bool quiet = std::exchange(m_quietRead, false);
     const bool first = !m_tree->isEnabled();
     TuningImage read = m_state.image();
     CopyReadReply(reply, read);
@@ -651,7 +665,11 @@ bool frmMain::readCompleted(std::span<const std::uint8_t> reply) {
     showLoadedImage();
     if (first) m_tree->setFocus();
     m_linkStatus->report(kResultRead);
-    return true;
+    if (auto done = std::exchange(m_stationRead, nullptr)) {
+        const RadioIdentity who = RadioIdentity::of(read);
+        done(true, who.serial, who.machineId, {});
+    }
+    return !quiet;
 }
 
 bool frmMain::writeCompleted() {
@@ -663,6 +681,11 @@ bool frmMain::writeCompleted() {
 
 void frmMain::startOwnRun(std::int16_t kind, std::uint8_t direction) {
     if (m_write->busy()) m_write->stop(q(Pick(kWriteStopped, m_state.languageId())));
+    // A run of another kind replaces station mode's read.
+    if (auto done = std::exchange(m_stationRead, nullptr)) {
+        done(false, {}, {}, q(Pick(kWriteStopped, m_state.languageId())));
+    }
+    m_quietRead = false;
     m_engine->startRun(kind, direction);
 }
 
@@ -804,14 +827,7 @@ void frmMain::showHistory() {
     runModal(history);
 }
 
-// The Auto-Tune window, run modal: the panels behind it show the values it
-// sets, and nothing else can change them meanwhile.
-void frmMain::showAutoTune() {
-    CommitPendingEdits();
-    if (m_state.CurrentPanel == panel::FreqSet) {
-        if (!m_band->CheckFreqSetBand()) return;
-        m_band->CaptureFreqSet();
-    }
+AutoTuneHost frmMain::autoTuneHost() {
     AutoTuneWindow window{
         m_state.document,
         [this](const ParameterGroup& g, int element) { return m_panels->editor(g.code, element); },
@@ -843,8 +859,94 @@ void frmMain::showAutoTune() {
     if (m_options.portSettings && !m_options.portSettings->fileName().isEmpty()) {
         host.settingsFolder = QFileInfo(m_options.portSettings->fileName()).absolutePath();
     }
-    frmAutoTune dialog(std::move(host), this);
+    return host;
+}
+
+// The Auto-Tune window, run modal: the panels behind it show the values it
+// sets, and nothing else can change them meanwhile.
+void frmMain::showAutoTune() {
+    CommitPendingEdits();
+    if (m_state.CurrentPanel == panel::FreqSet) {
+        if (!m_band->CheckFreqSetBand()) return;
+        m_band->CaptureFreqSet();
+    }
+    frmAutoTune dialog(autoTuneHost(), this);
     runModal(dialog);
+}
+
+// Station mode, run modal as the Auto-Tune window: while its steps run,
+// nothing else starts a read, a write or a live change.
+void frmMain::showStation() {
+    CommitPendingEdits();
+    if (m_state.CurrentPanel == panel::FreqSet) {
+        if (!m_band->CheckFreqSetBand()) return;
+        m_band->CaptureFreqSet();
+    }
+    const std::uint8_t lang = m_state.languageId();
+    StationWindowHost host(*m_dialogs);
+    host.languageId = lang;
+    host.settings = m_options.portSettings;
+    host.read = [this](StationWindowHost::ReadDone done) { stationRead(std::move(done)); };
+    host.stopRead = [this] { m_stationRead = nullptr; };
+    host.write = [this](WriteEnded ended) {
+        if (m_write->busy()) return false;
+        if (bandPanelOnShow() && !checkFreqSetBand()) return false;
+        return m_write->start(std::move(ended));
+    };
+    host.stopWrite = [this] {
+        if (m_write->busy()) m_write->stop(q(Pick(kWriteStopped, m_state.languageId())));
+    };
+    host.autoTune = [this] { return autoTuneHost(); };
+    host.writeReport = [this](const QString& folder, QString& path, QString& error) {
+        return writeStationReport(folder, path, error);
+    };
+    host.storeRun = [this](const StationRun& run) -> QString {
+        if (!m_records->isOpen()) return {};
+        QString error;
+        // A record that cannot be stored never stops the line: it is reported.
+        if (m_records->storeRun(run, error)) return {};
+        if (error.isEmpty()) error = QStringLiteral("-");
+        showStatus(q(Pick(kRecordsFailed, m_state.languageId())).arg(error));
+        return error;
+    };
+    frmStation dialog(std::move(host), this);
+    runModal(dialog);
+    m_stationRead = nullptr;
+}
+
+void frmMain::stationRead(std::function<void(bool, const QString&, const QString&, const QString&)> done) {
+    startOwnRun(kind::WholeImage, kFromRadio);
+    // A run that could not start has already said why (warning()).
+    if (m_engine->phase() == LinkPhase::Idle) {
+        done(false, {}, {}, q(Pick(kStationReadFailed, m_state.languageId())).arg(m_lastWarning));
+        return;
+    }
+    m_stationRead = std::move(done);
+    m_quietRead = true;
+}
+
+bool frmMain::writeStationReport(const QString& folder, QString& path, QString& error) {
+    const std::uint8_t lang = m_state.languageId();
+    path = QDir(folder).filePath(SerialFileStem(RadioIdentity::of(m_state.image()).serial) +
+                                 QStringLiteral(".pdf"));
+    // What File > Print Report shows of the data on show.
+    ReportInput input;
+    input.image = m_state.image();
+    input.languageId = lang;
+    input.printedAt = QDateTime::currentDateTime();
+    input.source = DataSourceText(m_state.document.source(), lang);
+    if (m_records->isOpen()) {
+        if (const auto last = LastWriteOf(m_records->local(), m_state.image())) {
+            input.before = last->before;
+            input.beforeTaken = last->taken;
+        }
+        input.autoTune = LastAutoTuneOf(m_records->local(), m_state.image());
+    }
+    if (!QDir().mkpath(folder)) {
+        error = q(Pick(kStationFolderMissing, lang));
+        return false;
+    }
+    return WriteReportPdf(path, input, QPageSize(QPageSize::A4), error);
 }
 
 void frmMain::openSnapshot(const Snapshot& snapshot) {
@@ -858,10 +960,7 @@ void frmMain::openSnapshot(const Snapshot& snapshot) {
 }
 
 QString frmMain::suggestedSavePath() const {
-    const RadioIdentity who = RadioIdentity::of(m_state.image());
-    QString serial;
-    for (const QChar c : who.serial) serial += (c.isLetterOrNumber() || c == u'-') ? c : u'_';
-    if (serial.isEmpty()) serial = QStringLiteral("radio");
+    const QString serial = SerialFileStem(RadioIdentity::of(m_state.image()).serial);
     const QString name =
         serial + u'-' + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm")) +
         QStringLiteral(".dat");
@@ -879,6 +978,11 @@ bool frmMain::checkFreqSetBand() {
 void frmMain::warning(const std::string& title, const std::string& text) {
     // A run that could not start ends a write command under way.
     if (m_write->busy()) m_write->stop(q(Pick(kWriteStopped, m_state.languageId())));
+    m_lastWarning = q(text);
+    if (auto done = std::exchange(m_stationRead, nullptr)) {
+        m_quietRead = false;
+        done(false, {}, {}, q(Pick(kStationReadFailed, m_state.languageId())).arg(q(text)));
+    }
     QString shown = q(text);
     // The link warns of a port it could not open; the check adds why.
     if (!text.empty() && text == m_traffic->lastOpenError()) {
@@ -906,6 +1010,12 @@ bool frmMain::askRetry(const std::string& text) {
     }
     // A Cancel in any step of a write ends the whole command.
     if (!retry && m_write->busy()) m_write->stop(q(Pick(kWriteStopped, m_state.languageId())));
+    if (!retry && m_state.link.TransferDirection == kFromRadio) {
+        m_quietRead = false;
+        if (auto done = std::exchange(m_stationRead, nullptr)) {
+            done(false, {}, {}, q(Pick(kStationReadCancelled, m_state.languageId())));
+        }
+    }
     return retry;
 }
 

@@ -13,6 +13,7 @@
 #include "link/link_interfaces.h"
 #include "link/run_tracker.h"
 #include "link/traffic_recorder.h"
+#include "autotune/frm_auto_tune.h"
 #include "diagnosis/connection_check.h"
 #include "mainwin/write_command.h"
 #include "platform/dialogs.h"
@@ -111,6 +112,14 @@ private:
     void chooseOperator();
     void showHistory();
     void showAutoTune();
+    // What the Auto-Tune window and station mode's auto-tune get of the window.
+    AutoTuneHost autoTuneHost();
+    void showStation();
+    // Station mode's read: the Device > Read run, its end told to `done`.
+    void stationRead(std::function<void(bool ok, const QString& serial, const QString& machineId,
+                                        const QString& reason)>
+                         done);
+    bool writeStationReport(const QString& folder, QString& path, QString& error);
     void openSnapshot(const Snapshot& snapshot);
     void setSafety(bool backup, bool verify);
     QString suggestedSavePath() const;
@@ -188,6 +197,11 @@ private:
     std::unique_ptr<BenchRecords> m_records;
     SafetySettings m_safety;
     std::unique_ptr<WriteCommand> m_write;
+    // Station mode's read under way: told how it ends. While m_quietRead is
+    // set a completed read shows no completion box (station mode goes on by itself).
+    std::function<void(bool, const QString&, const QString&, const QString&)> m_stationRead;
+    bool m_quietRead = false;
+    QString m_lastWarning;  // the link's last warning (a port that could not be opened)
     QString m_lastFolder;  // of the last Open or Save
     BandPanel* m_band = nullptr;
     std::unique_ptr<TuningPanels> m_panels;

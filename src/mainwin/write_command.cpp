@@ -41,8 +41,31 @@ WriteCommand::WriteCommand(TuningDocument& document, Dialogs& dialogs,
 
 void WriteCommand::start() {
     if (busy()) return;
+    m_ended = nullptr;
+    begin();
+}
+
+bool WriteCommand::start(WriteEnded ended) {
+    if (busy()) return false;
+    m_ended = std::move(ended);
+    begin();
+    return true;
+}
+
+const SafetySettings& WriteCommand::safety() const {
+    static const SafetySettings kBoth{true, true};
+    return m_ended ? kBoth : m_safety;
+}
+
+void WriteCommand::end(WriteEnd how, const QString& detail) {
+    WriteEnded ended = std::move(m_ended);
+    m_ended = nullptr;
+    if (ended) ended(how, detail);
+}
+
+void WriteCommand::begin() {
     m_radio.reset();
-    if (m_safety.backupBeforeWrite) {
+    if (safety().backupBeforeWrite) {
         m_step = Step::Backup;
         m_host.startWholeImageRun(kFromRadio);
         return;
@@ -124,7 +147,7 @@ bool WriteCommand::readCompleted(std::span<const std::uint8_t> reply) {
 bool WriteCommand::writeCompleted(std::span<const std::uint8_t> sentFrame) {
     if (m_step != Step::Write) return false;
     m_sent = withBlock(m_document.image(), sentFrame);
-    if (!m_safety.verifyAfterWrite) {
+    if (!safety().verifyAfterWrite) {
         m_step = Step::Idle;
         return false;
     }
@@ -143,6 +166,7 @@ void WriteCommand::checkReadBack() {
         m_step = Step::Idle;
         m_document.markClean();
         m_host.status(q(Pick(kWriteVerified, lang)));
+        if (m_ended) return end(WriteEnd::Verified, {});
         m_dialogs.message(Dialogs::Icon::Information, kTitle,
                           q(ResString(res::WritingCompleted, lang)));
         return;
@@ -157,6 +181,10 @@ void WriteCommand::checkReadBack() {
                      .trimmed();
     }
     m_host.status(q(Pick(kWriteNotVerified, lang)));
+    if (m_ended) {
+        m_step = Step::Idle;
+        return end(WriteEnd::NotVerified, lines.join(u'\n'));
+    }
     if (m_dialogs.askConfirm(Dialogs::Icon::Warning, kTitle,
                              q(Pick(kVerifyFailed, lang)).arg(lines.join(u'\n')),
                              q(Pick(kWriteAgainButton, lang)), q(Pick(kCancelButton, lang)))) {
@@ -168,8 +196,10 @@ void WriteCommand::checkReadBack() {
 
 void WriteCommand::stop(const QString& why) {
     if (!busy() && why.isEmpty()) return;
+    const bool wasBusy = busy();
     m_step = Step::Idle;
     if (!why.isEmpty()) m_host.status(why);
+    if (wasBusy) end(WriteEnd::Stopped, why);
 }
 
 }  // namespace corvane

@@ -34,6 +34,14 @@ struct WriteCommandHost {
         record;
 };
 
+// How a write command started for a caller ended.
+enum class WriteEnd {
+    Verified,     // the read back equals what was written
+    NotVerified,  // it differs; the detail lists the values
+    Stopped,      // cancelled or stopped before its check; the detail says why
+};
+using WriteEnded = std::function<void(WriteEnd, const QString& detail)>;
+
 // The radio's serial number and machine identification as one key: what
 // DataSource::radio holds for data read from a radio.
 std::string RadioKey(const RadioIdentity& identity);
@@ -53,6 +61,11 @@ public:
     bool busy() const { return m_step != Step::Idle; }
     // Starts the command (the band check has passed).
     void start();
+    // Starts the command for a caller that goes on once it has ended (station
+    // mode): the backup and the check are made whatever the Device menu says,
+    // no completion box and no Write Again question appear, and `ended` is
+    // told how it ended. False (and `ended` is not called) while one is under way.
+    bool start(WriteEnded ended);
     // A read reply: true when the read was one of the command's steps (it then
     // goes into no panel and the engine shows no message).
     bool readCompleted(std::span<const std::uint8_t> reply);
@@ -71,12 +84,17 @@ private:
     void decideAndWrite();
     void write();
     void checkReadBack();
+    void begin();
+    const SafetySettings& safety() const;
+    // Tells the caller of start(ended), once.
+    void end(WriteEnd how, const QString& detail);
 
     TuningDocument& m_document;
     Dialogs& m_dialogs;
     const SafetySettings& m_safety;
     WriteCommandHost m_host;
     Step m_step = Step::Idle;
+    WriteEnded m_ended;  // set while a caller's command runs
     std::optional<RadioIdentity> m_radio;  // from the backup read
     TuningImage m_sent;                    // the image as written
     TuningImage m_readBack;

@@ -91,4 +91,10 @@ std::optional<QString> QtDialogs::askText(const QString& title, const QString& l
     return text;
 }
 
+std::optional<QString> QtDialogs::chooseFolder(const QString& title, const QString& initial) {
+    const QString folder = QFileDialog::getExistingDirectory(m_parent, title, initial);
+    if (folder.isEmpty()) return std::nullopt;
+    return folder;
+}
+
 }  // namespace corvane

@@ -43,6 +43,11 @@ public:
                                            const QString& /*initial*/) {
         return std::nullopt;
     }
+    // An existing folder chosen by the technician, `initial` proposed;
+    // nullopt when cancelled.
+    virtual std::optional<QString> chooseFolder(const QString& /*title*/, const QString& /*initial*/) {
+        return std::nullopt;
+    }
 };
 
 // Dialogs on QMessageBox and QFileDialog, owned by `parent`'s window.
@@ -62,6 +67,7 @@ public:
                                         const QString& suggestedPath) override;
     std::optional<QString> askText(const QString& title, const QString& label,
                                    const QString& initial) override;
+    std::optional<QString> chooseFolder(const QString& title, const QString& initial) override;
 
 private:
     QWidget* m_parent;

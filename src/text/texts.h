@@ -173,7 +173,7 @@ struct OwnMenuCaption {
     std::string_view name;
     TextPair text;
 };
-inline constexpr std::array<OwnMenuCaption, 11> kOwnMenuCaptions{{
+inline constexpr std::array<OwnMenuCaption, 12> kOwnMenuCaptions{{
     {"mnuEdit", {"编辑(&E)", "&Edit"}},
     {"mnuEditUndo", {"撤销(&U)", "&Undo"}},
     {"mnuEditRedo", {"重做(&R)", "&Redo"}},
@@ -185,6 +185,7 @@ inline constexpr std::array<OwnMenuCaption, 11> kOwnMenuCaptions{{
     {"mnuViewTraffic", {"通信监视(&T)", "&Traffic Monitor"}},
     {"mnuTools", {"工具(&T)", "&Tools"}},
     {"mnuToolsAutoTune", {"自动调试(&A)...", "&Auto-Tune..."}},
+    {"mnuToolsStation", {"工位模式(&S)...", "&Station Mode..."}},
 }};
 
 // Base number of a string-table menu caption; nothing for other names

@@ -1,0 +1,165 @@
+#include "autotune/auto_tune_runner.h"
+
+#include <QDateTime>
+
+#include "autotune/auto_tune_setup.h"
+#include "instrument/scpi.h"
+#include "instrument/scpi_instrument.h"
+#include "model/tuning_document.h"
+#include "platform/qt_instrument_channel.h"
+#include "records/tuning_records.h"
+#include "text/auto_tune_texts.h"
+#include "text/station_texts.h"
+
+namespace corvane {
+
+namespace {
+
+QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+AutoTuneRunner::AutoTuneRunner(AutoTuneHost host)
+    : m_host(std::move(host)),
+      m_queryTimer(std::make_unique<QtInstrumentTimer>()),
+      m_settleTimer(std::make_unique<QtInstrumentTimer>()),
+      m_radio(std::make_unique<WindowTuneRadio>(m_host.window)) {}
+
+AutoTuneRunner::~AutoTuneRunner() {
+    stop();
+    m_tune.reset();
+    m_instrument.reset();
+    m_channel.reset();
+}
+
+QString AutoTuneRunner::text(const TextPair& pair) const { return q(Pick(pair, m_host.languageId)); }
+
+bool AutoTuneRunner::start(const QStringList& groupCodes, Done done, QString& why) {
+    if (running()) return false;
+    if (!m_host.dataLoaded) {
+        why = text(kNoData);
+        return false;
+    }
+    if (m_host.linkBusy && m_host.linkBusy()) {
+        why = text(kLinkBusy);
+        return false;
+    }
+    InstrumentFiles files(m_host.settingsFolder);
+    QString error;
+    files.shipProfiles(error);  // a folder that cannot take them shows up as no profile below
+    QString warning;
+    const Targets targets = files.loadTargets(m_host.languageId, warning);
+    const AutoTuneSetup setup = AutoTuneSetup::load(m_host.settings);
+    const std::vector<ProfileEntry> profiles = files.profiles();
+    const ProfileEntry* entry = CheckedProfile(setup, profiles, files.profileFolder(), m_host.languageId, why);
+    if (entry == nullptr) return false;
+
+    std::vector<const ParameterGroup*> groups;
+    for (const ParameterGroup* g : MeasurableGroups()) {
+        if (groupCodes.contains(q(g->code))) groups.push_back(g);
+    }
+    std::array<bool, kPoints> points{};
+    for (int p = 0; p < kPoints; ++p) {
+        points[static_cast<std::size_t>(p)] = setup.points.contains(QString::number(p)) &&
+                                              PointShown(m_host.bandLowerMhz, m_host.bandUpperMhz, p);
+    }
+    std::vector<TuneItem> items = TuneItems(groups, points, m_host.bandLowerMhz, m_host.bandUpperMhz);
+    if (items.empty()) {
+        why = text(kNothingChosen);
+        return false;
+    }
+    const InstrumentProfile profile = *entry->profile;
+    for (const ParameterGroup* g : groups) {
+        if (profile.measureCommand(g->measurement).empty()) {
+            why = text(kNoMeasurement)
+                      .arg(q(profile.name), q(m_host.languageId == 1 ? g->titleZh : g->titleEn));
+            return false;
+        }
+    }
+
+    m_tune.reset();
+    m_instrument.reset();
+    m_channel = MakeInstrumentChannel(setup, profile);
+    m_instrument = std::make_unique<ScpiInstrument>(*m_channel, *m_queryTimer, profile);
+    m_tune = std::make_unique<AutoTune>(*m_radio, *m_instrument, *m_settleTimer);
+
+    TunePlan plan;
+    plan.items = std::move(items);
+    plan.targets = targets;
+    plan.maxStep = [profile](const ParameterGroup& g) { return profile.maxStep(g); };
+    plan.settleMs = profile.settleMs;
+    m_startedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    m_done = std::move(done);
+    m_tune->start(std::move(plan), {{}, [this](const AutoTuneEnd& end) { finished(end); }});
+    return true;
+}
+
+void AutoTuneRunner::stop() {
+    m_done = nullptr;
+    if (running()) m_tune->stop();
+}
+
+void AutoTuneRunner::finished(const AutoTuneEnd& end) {
+    End result;
+    int passed = 0;
+    int done = 0;
+    QStringList notPassed;
+    for (const PointResult& r : m_tune->results()) {
+        if (r.verdict == PointVerdict::Pending) continue;
+        ++done;
+        if (r.verdict == PointVerdict::Pass) {
+            ++passed;
+        } else {
+            notPassed << q(m_host.languageId == 1 ? r.item.group->titleZh : r.item.group->titleEn) + u' ' +
+                             QString::number(r.item.frequencyMhz, 'f', 3) + QStringLiteral(" MHz");
+        }
+    }
+    QString message;
+    switch (end.outcome) {
+        case AutoTuneOutcome::Completed:
+            result.passed = notPassed.isEmpty();
+            if (!result.passed) {
+                result.reason = text(kStationPointsFailed)
+                                    .arg(passed)
+                                    .arg(done)
+                                    .arg(notPassed.join(QStringLiteral(", ")));
+            }
+            break;
+        case AutoTuneOutcome::Stopped:
+            message = text(kRunStopped);
+            result.reason = message;
+            break;
+        case AutoTuneOutcome::Failed: {
+            const QString why =
+                end.radioFailed ? text(kRadioNotSent)
+                                : q(DescribeInstrumentError(end.instrumentError, m_instrument->where(),
+                                                            m_host.languageId));
+            message = text(kRunFailed).arg(why);
+            result.reason = message;
+            break;
+        }
+    }
+    AutoTuneRunFacts facts;
+    facts.startedAt = m_startedAt;
+    facts.instrument = q(m_instrument->identity());
+    facts.profile = q(m_instrument->profile().name);
+    facts.snapshotBefore = m_radio->snapshotId();
+    facts.message = message;
+    AutoTuneRecord record = MakeAutoTuneRecord(m_tune->results(), end, m_host.window.document.image(), facts);
+    if (!record.rows.empty() && m_host.records != nullptr && m_host.records->isOpen()) {
+        QString error;
+        if (const auto id = m_host.records->storeAutoTune(record, error)) {
+            record.id = *id;
+        } else {
+            result.reason += (result.reason.isEmpty() ? QString() : QStringLiteral(" ")) +
+                             q(Pick(kRecordsFailed, m_host.languageId)).arg(error);
+        }
+    }
+    result.record = record;
+    Done notify = std::move(m_done);
+    m_done = nullptr;
+    if (notify) notify(result);
+}
+
+}  // namespace corvane

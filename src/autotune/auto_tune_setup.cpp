@@ -1,0 +1,152 @@
+#include "autotune/auto_tune_setup.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QSettings>
+
+#include "instrument/scpi.h"
+#include "platform/qt_instrument_channel.h"
+#include "records/tuning_records.h"
+#include "text/auto_tune_texts.h"
+
+namespace corvane {
+
+namespace {
+
+QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+constexpr const char* kGroupKey = "AutoTune/";
+
+QString verdictName(PointVerdict v) {
+    switch (v) {
+        case PointVerdict::Pass:
+            return QStringLiteral("pass");
+        case PointVerdict::Fail:
+            return QStringLiteral("fail");
+        case PointVerdict::Stopped:
+            return QStringLiteral("stopped");
+        case PointVerdict::Error:
+        case PointVerdict::Running:
+        case PointVerdict::Pending:
+            break;
+    }
+    return QStringLiteral("error");
+}
+
+}  // namespace
+
+AutoTuneSetup AutoTuneSetup::load(const QSettings* s) {
+    AutoTuneSetup setup;
+    setup.profile = q(kShippedProfiles[0].fileName);
+    if (s == nullptr) return setup;
+    const QString key = kGroupKey;
+    setup.connection = s->value(key + "Connection", setup.connection).toString();
+    setup.host = s->value(key + "Host", setup.host).toString();
+    setup.port = s->value(key + "Port", setup.port).toInt();
+    setup.device = s->value(key + "Device", setup.device).toString();
+    setup.profile = s->value(key + "Profile", setup.profile).toString();
+    if (s->contains(key + "Groups")) setup.groups = s->value(key + "Groups").toStringList();
+    if (s->contains(key + "Points")) setup.points = s->value(key + "Points").toStringList();
+    return setup;
+}
+
+void AutoTuneSetup::save(QSettings& s) const {
+    const QString key = kGroupKey;
+    s.setValue(key + "Connection", connection);
+    s.setValue(key + "Host", host.trimmed());
+    s.setValue(key + "Port", port);
+    s.setValue(key + "Device", device.trimmed());
+    s.setValue(key + "Profile", profile);
+    s.setValue(key + "Groups", groups);
+    s.setValue(key + "Points", points);
+    s.sync();
+}
+
+bool PlausibleInstrumentHost(const QString& host) {
+    if (host.isEmpty() || host.size() > 253) return false;
+    for (const QChar c : host) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'.' && c != u'-' && c != u':') {
+            return false;
+        }
+    }
+    return true;
+}
+
+const ProfileEntry* CheckedProfile(const AutoTuneSetup& setup, const std::vector<ProfileEntry>& profiles,
+                                   const QString& profileFolder, std::uint8_t lang, QString& why) {
+    const ProfileEntry* entry = nullptr;
+    for (const ProfileEntry& e : profiles) {
+        if (e.fileName == setup.profile) entry = &e;
+    }
+    if (entry == nullptr) {
+        why = q(Pick(kNoProfiles, lang)).arg(QDir::toNativeSeparators(profileFolder));
+        return nullptr;
+    }
+    if (!entry->profile) {
+        const QString where = entry->path.isEmpty() ? entry->fileName : QDir::toNativeSeparators(entry->path);
+        why = q(Pick(kProfileBad, lang))
+                  .arg(where, entry->errorLine > 0 ? QString::number(entry->errorLine) : QStringLiteral("-"),
+                       entry->error);
+        return nullptr;
+    }
+    if (setup.tcp() && !PlausibleInstrumentHost(setup.host.trimmed())) {
+        why = q(Pick(kBadAddress, lang)).arg(setup.host.trimmed());
+        return nullptr;
+    }
+    if (!setup.tcp() && setup.device.trimmed().isEmpty()) {
+        why = q(Pick(kNoDevice, lang));
+        return nullptr;
+    }
+    return entry;
+}
+
+std::unique_ptr<InstrumentChannel> MakeInstrumentChannel(const AutoTuneSetup& setup,
+                                                         const InstrumentProfile& profile) {
+    if (setup.tcp()) {
+        return std::make_unique<QtTcpInstrumentChannel>(setup.host.trimmed(),
+                                                        static_cast<quint16>(setup.port));
+    }
+    return std::make_unique<QtSerialInstrumentChannel>(setup.device.trimmed(), profile.baudRate);
+}
+
+AutoTuneRecord MakeAutoTuneRecord(const std::vector<PointResult>& results, const AutoTuneEnd& end,
+                                  const TuningImage& image, const AutoTuneRunFacts& facts) {
+    AutoTuneRecord run;
+    run.startedAt = facts.startedAt;
+    run.finishedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    const RadioIdentity who = RadioIdentity::of(image);
+    run.serial = who.serial;
+    run.machineId = who.machineId;
+    run.instrument = facts.instrument;
+    run.profile = facts.profile;
+    run.outcome = end.outcome == AutoTuneOutcome::Completed ? QStringLiteral("completed")
+                  : end.outcome == AutoTuneOutcome::Stopped ? QStringLiteral("stopped")
+                                                            : QStringLiteral("failed");
+    run.message = end.outcome == AutoTuneOutcome::Completed ? QString() : facts.message;
+    run.snapshotBefore = facts.snapshotBefore;
+    for (const PointResult& r : results) {
+        if (r.verdict == PointVerdict::Pending) continue;
+        AutoTuneRow row;
+        row.group = q(r.item.group->code);
+        row.point = r.item.point;
+        row.frequencyMhz = r.item.frequencyMhz;
+        row.unit = q(MeasurementUnit(r.item.group->measurement));
+        row.startValue = r.startValue;
+        row.finalValue = r.finalValue;
+        row.reading = r.reading;
+        row.target = r.limits.target;
+        row.lower = r.limits.lower;
+        row.upper = r.limits.upper;
+        row.verdict = verdictName(r.verdict);
+        row.steps = r.steps();
+        QStringList readings;
+        for (const TuneSample& s : r.samples) {
+            readings << QString::number(s.value) + u':' + QString::number(s.reading, 'g', 8);
+        }
+        row.readings = readings.join(u' ');
+        run.rows.push_back(row);
+    }
+    return run;
+}
+
+}  // namespace corvane

@@ -1,0 +1,436 @@
+#include "station/frm_station.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSettings>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "autotune/auto_tune_runner.h"
+#include "instrument/scpi.h"
+#include "platform/dialogs.h"
+#include "text/auto_tune_texts.h"
+#include "text/station_texts.h"
+#include "tune/tune_items.h"
+
+namespace corvane {
+
+namespace {
+
+QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+constexpr const char* kKey = "Station/";
+
+}  // namespace
+
+frmStation::frmStation(StationWindowHost host, QWidget* parent)
+    : QDialog(parent),
+      m_host(std::move(host)),
+      m_sequence(StationHost{
+          [this] {
+              m_host.read([this](bool ok, const QString& serial, const QString& machineId,
+                                 const QString& reason) {
+                  post([=, this] { m_sequence.readFinished(ok, serial, machineId, reason); });
+              });
+          },
+          [this] { startAutoTune(); },
+          [this] { startWrite(); },
+          [this](const QString&) { startReport(); },
+          [this](StationStep step) { stopStep(step); },
+          [this](const StationRun& run) {
+              saveCounters();
+              const QString error = m_host.storeRun ? m_host.storeRun(run) : QString();
+              m_status = error.isEmpty() ? QString() : q(Pick(kRecordsFailed, m_host.languageId)).arg(error);
+          },
+          [] { return QDateTime::currentDateTimeUtc(); },
+          [this](const QString& scanned, const QString& read) {
+              return text(kStationSerialMismatch).arg(scanned, read.isEmpty() ? QStringLiteral("\"\"") : read);
+          },
+          [this] { refresh(); }}) {
+    setObjectName("frmStation");
+    setWindowTitle(text(kStationTitle));
+    buildUi();
+    loadSettings();
+    refresh();
+    m_serial->setFocus();
+}
+
+frmStation::~frmStation() {
+    // Nothing of a radio's sequence outlives the window.
+    if (m_sequence.active()) m_sequence.skip(text(kStationClosed));
+    m_runner.reset();
+}
+
+QString frmStation::text(const TextPair& pair) const { return q(Pick(pair, m_host.languageId)); }
+
+void frmStation::post(std::function<void()> f) { QTimer::singleShot(0, this, std::move(f)); }
+
+void frmStation::buildUi() {
+    // Return belongs to the serial field (a scanner ends with it): no button is the default.
+    const auto button = [this](const TextPair& caption, const char* name) {
+        auto* b = new QPushButton(text(caption), this);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        return b;
+    };
+    auto* serialLabel = new QLabel(text(kStationSerialLabel), this);
+    m_serial = new QLineEdit(this);
+    m_serial->setObjectName("TxtStationSerial");
+    m_serial->setPlaceholderText(text(kStationSerialHint));
+    m_serial->setAccessibleName(text(kStationSerialHint));
+    serialLabel->setBuddy(m_serial);
+    m_start = button(kStationStartButton, "BtnStationStart");
+    auto* serialRow = new QHBoxLayout;
+    serialRow->addWidget(serialLabel);
+    serialRow->addWidget(m_serial, 1);
+    serialRow->addWidget(m_start);
+
+    auto* stepsBox = new QGroupBox(text(kStationStepsBox), this);
+    auto* stepsLayout = new QVBoxLayout(stepsBox);
+    m_steps = new QListWidget(stepsBox);
+    m_steps->setObjectName("LstStationSteps");
+    m_steps->setAccessibleName(text(kStationStepsBox));
+    m_steps->setFocusPolicy(Qt::NoFocus);
+    m_steps->setSelectionMode(QAbstractItemView::NoSelection);
+    for (std::size_t i = 0; i < kStationSteps; ++i) m_steps->addItem(QString());
+    QFont big = m_steps->font();
+    big.setPointSize(big.pointSize() + 2);
+    m_steps->setFont(big);
+    m_steps->setFixedHeight(m_steps->sizeHintForRow(0) * static_cast<int>(kStationSteps) + 12);
+    m_reason = new QLabel(stepsBox);
+    m_reason->setObjectName("LblStationReason");
+    m_reason->setTextFormat(Qt::PlainText);
+    m_reason->setWordWrap(true);
+    m_repeat = button(kStationRepeatButton, "BtnStationRepeat");
+    m_skip = button(kStationSkipButton, "BtnStationSkip");
+    auto* stepButtons = new QHBoxLayout;
+    stepButtons->addStretch(1);
+    stepButtons->addWidget(m_repeat);
+    stepButtons->addWidget(m_skip);
+    stepsLayout->addWidget(m_steps);
+    stepsLayout->addWidget(m_reason);
+    stepsLayout->addLayout(stepButtons);
+
+    auto* sequenceBox = new QGroupBox(text(kStationSequenceBox), this);
+    m_sequenceBox = sequenceBox;
+    auto* sequence = new QGridLayout(sequenceBox);
+    sequence->addWidget(new QLabel(text(kStationGroupsLabel), sequenceBox), 0, 0, 1, 4);
+    int n = 0;
+    for (const ParameterGroup* g : MeasurableGroups()) {
+        auto* box = new QCheckBox(q(m_host.languageId == 1 ? g->titleZh : g->titleEn) + QStringLiteral(" (") +
+                                      q(MeasurementUnit(g->measurement)) + u')',
+                                  sequenceBox);
+        box->setObjectName("ChkStationGroup_" + q(g->code));
+        sequence->addWidget(box, 1 + n / 3, n % 3);
+        m_groups[std::string(g->code)] = box;
+        connect(box, &QCheckBox::toggled, this, [this] { saveSequence(); refresh(); });
+        ++n;
+    }
+    const int row = 2 + (n - 1) / 3;
+    m_write = new QCheckBox(text(kStationWriteCheck), sequenceBox);
+    m_write->setObjectName("ChkStationWrite");
+    connect(m_write, &QCheckBox::toggled, this, [this] { saveSequence(); refresh(); });
+    sequence->addWidget(m_write, row, 0, 1, 4);
+    sequence->addWidget(new QLabel(text(kStationFolderLabel), sequenceBox), row + 1, 0, 1, 4);
+    m_folder = new QLineEdit(sequenceBox);
+    m_folder->setObjectName("TxtStationFolder");
+    m_folder->setReadOnly(true);
+    m_folder->setAccessibleName(text(kStationFolderTitle));
+    m_folderButton = button(kStationFolderButton, "BtnStationFolder");
+    m_folderClear = button(kStationFolderClear, "BtnStationFolderClear");
+    sequence->addWidget(m_folder, row + 2, 0, 1, 2);
+    sequence->addWidget(m_folderButton, row + 2, 2);
+    sequence->addWidget(m_folderClear, row + 2, 3);
+
+    auto* shiftBox = new QGroupBox(text(kStationShiftBox), this);
+    auto* shift = new QHBoxLayout(shiftBox);
+    m_passed = new QLabel(shiftBox);
+    m_passed->setObjectName("LblStationPassed");
+    m_failed = new QLabel(shiftBox);
+    m_failed->setObjectName("LblStationFailed");
+    m_average = new QLabel(shiftBox);
+    m_average->setObjectName("LblStationAverage");
+    m_newShift = button(kStationNewShift, "BtnStationNewShift");
+    shift->addWidget(m_passed);
+    shift->addWidget(m_failed);
+    shift->addWidget(m_average);
+    shift->addStretch(1);
+    shift->addWidget(m_newShift);
+
+    m_statusLine = new QLabel(this);
+    m_statusLine->setObjectName("LblStationStatus");
+    m_statusLine->setTextFormat(Qt::PlainText);
+    m_statusLine->setWordWrap(true);
+    m_close = button(kStationCloseButton, "BtnStationClose");
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(m_statusLine, 1);
+    bottom->addWidget(m_close);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(serialRow);
+    layout->addWidget(stepsBox);
+    layout->addWidget(sequenceBox);
+    layout->addWidget(shiftBox);
+    layout->addLayout(bottom);
+    resize(720, 600);
+
+    connect(m_serial, &QLineEdit::returnPressed, this, [this] { startRadio(); });
+    connect(m_start, &QPushButton::clicked, this, [this] { startRadio(); });
+    connect(m_repeat, &QPushButton::clicked, this, [this] { m_sequence.repeat(); });
+    connect(m_skip, &QPushButton::clicked, this, [this] { m_sequence.skip(text(kStationStopped)); });
+    connect(m_folderButton, &QPushButton::clicked, this, [this] { chooseFolder(); });
+    connect(m_folderClear, &QPushButton::clicked, this, [this] {
+        m_folder->clear();
+        saveSequence();
+        refresh();
+    });
+    connect(m_newShift, &QPushButton::clicked, this, [this] {
+        m_sequence.newShift();
+        saveCounters();
+    });
+    connect(m_close, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void frmStation::loadSettings() {
+    QSettings* s = m_host.settings;
+    const QString key = kKey;
+    const QStringList groups = s ? s->value(key + "Groups").toStringList() : QStringList();
+    for (auto& [code, box] : m_groups) {
+        const QSignalBlocker quiet(box);
+        box->setChecked(groups.contains(q(code)));
+    }
+    {
+        const QSignalBlocker quiet(m_write);
+        m_write->setChecked(s ? s->value(key + "Write", true).toBool() : true);
+    }
+    m_folder->setText(s ? s->value(key + "ReportFolder").toString() : QString());
+    ShiftCounters counters;
+    if (s) {
+        counters.passed = std::max(0, s->value(key + "Passed", 0).toInt());
+        counters.failed = std::max(0, s->value(key + "Failed", 0).toInt());
+        counters.totalMs = std::max<qint64>(0, s->value(key + "TotalMs", 0).toLongLong());
+    }
+    m_sequence.setCounters(counters);
+}
+
+void frmStation::saveSequence() const {
+    QSettings* s = m_host.settings;
+    if (s == nullptr) return;
+    const QString key = kKey;
+    s->setValue(key + "Groups", chosenGroups());
+    s->setValue(key + "Write", m_write->isChecked());
+    s->setValue(key + "ReportFolder", m_folder->text());
+    s->sync();
+}
+
+void frmStation::saveCounters() const {
+    QSettings* s = m_host.settings;
+    if (s == nullptr) return;
+    const QString key = kKey;
+    const ShiftCounters& c = m_sequence.counters();
+    s->setValue(key + "Passed", c.passed);
+    s->setValue(key + "Failed", c.failed);
+    s->setValue(key + "TotalMs", c.totalMs);
+    s->sync();
+}
+
+QStringList frmStation::chosenGroups() const {
+    QStringList groups;
+    for (const ParameterGroup* g : MeasurableGroups()) {
+        if (m_groups.at(std::string(g->code))->isChecked()) groups << q(g->code);
+    }
+    return groups;
+}
+
+StationPlan frmStation::plan() const {
+    return {!chosenGroups().isEmpty(), m_write->isChecked(), !m_folder->text().isEmpty()};
+}
+
+void frmStation::startRadio() {
+    if (m_sequence.active()) return;
+    const QString serial = m_serial->text().trimmed();
+    if (serial.isEmpty()) {
+        m_statusLine->setText(text(kStationNoSerial));
+        m_serial->setFocus();
+        return;
+    }
+    m_status.clear();
+    m_sequence.setPlan(plan());
+    m_sequence.start(serial);
+}
+
+void frmStation::startAutoTune() {
+    m_runner.reset();
+    m_runner = std::make_unique<AutoTuneRunner>(m_host.autoTune());
+    QString why;
+    const bool started = m_runner->start(chosenGroups(), [this](const AutoTuneRunner::End& end) {
+        post([this, end] { m_sequence.stepFinished(end.passed, end.reason); });
+    }, why);
+    if (!started) post([this, why] { m_sequence.stepFinished(false, why); });
+}
+
+void frmStation::startWrite() {
+    const bool started = m_host.write([this](WriteEnd how, const QString& detail) {
+        post([this, how, detail] {
+            switch (how) {
+                case WriteEnd::Verified:
+                    m_sequence.stepFinished(true, {});
+                    break;
+                case WriteEnd::NotVerified:
+                    m_sequence.stepFinished(false, text(kStationNotVerified).arg(detail));
+                    break;
+                case WriteEnd::Stopped:
+                    m_sequence.stepFinished(false, detail.isEmpty() ? text(kStationWriteUnchecked) : detail);
+                    break;
+            }
+        });
+    });
+    if (!started) post([this] { m_sequence.stepFinished(false, text(kLinkBusy)); });
+}
+
+void frmStation::startReport() {
+    post([this] {
+        QString path, error;
+        const bool ok = m_host.writeReport(m_folder->text(), path, error);
+        const QString shown = QDir::toNativeSeparators(path);
+        if (ok) m_status = text(kStationReportSaved).arg(shown);
+        m_sequence.stepFinished(ok, ok ? QString() : text(kStationReportFailed).arg(shown, error));
+    });
+}
+
+void frmStation::stopStep(StationStep step) {
+    switch (step) {
+        case StationStep::Read:
+            if (m_host.stopRead) m_host.stopRead();
+            break;
+        case StationStep::AutoTune:
+            if (m_runner) m_runner->stop();
+            break;
+        case StationStep::Write:
+            if (m_host.stopWrite) m_host.stopWrite();
+            break;
+        case StationStep::Report:
+            break;
+    }
+}
+
+void frmStation::chooseFolder() {
+    const QString initial = m_folder->text().isEmpty() ? QDir::homePath() : m_folder->text();
+    const auto folder = m_host.dialogs.chooseFolder(text(kStationFolderTitle), initial);
+    if (!folder) return;
+    m_folder->setText(QDir::cleanPath(*folder));
+    saveSequence();
+    refresh();
+}
+
+void frmStation::refresh() {
+    const std::uint8_t lang = m_host.languageId;
+    const bool active = m_sequence.active();
+    // Before a radio, the steps as the sequence is set up now.
+    const StationPlan shownPlan = plan();
+    for (std::size_t i = 0; i < kStationSteps; ++i) {
+        const auto step = static_cast<StationStep>(i);
+        StepState state = m_sequence.state(step);
+        if (!active && !m_sequence.lastRun()) {
+            const bool in = step == StationStep::Read || (step == StationStep::AutoTune && shownPlan.autoTune) ||
+                            (step == StationStep::Write && shownPlan.write) ||
+                            (step == StationStep::Report && shownPlan.report);
+            state = in ? StepState::Waiting : StepState::Skipped;
+        }
+        const TextPair* word = &kStepWaiting;
+        QStyle::StandardPixmap icon = QStyle::SP_CustomBase;
+        QColor colour;
+        bool bold = false;
+        switch (state) {
+            case StepState::Waiting:
+                break;
+            case StepState::Running:
+                word = &kStepRunning;
+                icon = QStyle::SP_MediaPlay;
+                bold = true;
+                break;
+            case StepState::Done:
+                word = &kStepDone;
+                icon = QStyle::SP_DialogApplyButton;
+                colour = QColor(0, 110, 0);
+                break;
+            case StepState::Failed:
+                word = &kStepFailed;
+                icon = QStyle::SP_MessageBoxCritical;
+                colour = QColor(200, 0, 0);
+                bold = true;
+                break;
+            case StepState::Skipped:
+                word = &kStepSkipped;
+                colour = QColor(120, 120, 120);
+                break;
+        }
+        QListWidgetItem* item = m_steps->item(static_cast<int>(i));
+        item->setText(q(Pick(kStationStepNames[i], lang)) + QStringLiteral(": ") + q(Pick(*word, lang)));
+        item->setIcon(icon == QStyle::SP_CustomBase ? QIcon() : style()->standardIcon(icon));
+        item->setForeground(colour.isValid() ? QBrush(colour) : QBrush());
+        QFont f = m_steps->font();
+        f.setBold(bold);
+        item->setFont(f);
+        item->setData(Qt::UserRole, static_cast<int>(state));
+    }
+
+    const QString serial = m_sequence.serial();
+    QString line;
+    if (m_sequence.failed()) {
+        const auto index = static_cast<std::size_t>(*m_sequence.current());
+        line = text(kStationStepFailedText)
+                   .arg(serial, q(Pick(kStationStepNames[index], lang)), m_sequence.reason());
+    } else if (active) {
+        line = text(kStationWorking).arg(serial);
+    } else if (const auto& run = m_sequence.lastRun()) {
+        line = run->outcome == StationOutcome::Passed ? text(kStationPassedRadio).arg(run->serial)
+                                                      : text(kStationSkippedRadio).arg(run->serial);
+    } else {
+        line = text(kStationReady);
+    }
+    m_reason->setText(line);
+    m_reason->setStyleSheet(m_sequence.failed() ? QStringLiteral("QLabel { color: rgb(200, 0, 0); font-weight: bold; }")
+                                                : QString());
+    m_repeat->setEnabled(m_sequence.failed());
+    m_skip->setEnabled(active);
+    m_sequenceBox->setEnabled(!active);
+    m_newShift->setEnabled(!active);
+    m_start->setEnabled(!active);
+    m_folderClear->setEnabled(!m_folder->text().isEmpty());
+
+    const ShiftCounters& c = m_sequence.counters();
+    m_passed->setText(text(kStationPassed).arg(c.passed));
+    m_failed->setText(text(kStationFailed).arg(c.failed));
+    const auto average = c.averageMs();
+    m_average->setText(text(kStationAverage)
+                           .arg(average ? QString::number(static_cast<double>(*average) / 1000.0, 'f', 1)
+                                        : QStringLiteral("-")));
+    m_statusLine->setText(m_status);
+
+    // Ready for the next scan: the field cleared and focused.
+    const bool wasEnabled = m_serial->isEnabled();
+    m_serial->setEnabled(!active);
+    if (!active && wasEnabled != m_serial->isEnabled()) {
+        m_serial->clear();
+        m_serial->setFocus();
+    }
+}
+
+void frmStation::reject() {
+    // Closing ends a radio under way cleanly: its step is stopped and it is counted.
+    if (m_sequence.active()) m_sequence.skip(text(kStationClosed));
+    m_runner.reset();
+    QDialog::reject();
+}
+
+}  // namespace corvane

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "autotune/frm_auto_tune.h"
+#include "mainwin/write_command.h"
+#include "station/station_sequence.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSettings;
+
+namespace corvane {
+
+class AutoTuneRunner;
+class Dialogs;
+
+// What the station window gets from the main window: the radio's read and
+// write through the window's one link engine, the auto-tune's surroundings,
+// the report and the records.
+struct StationWindowHost {
+    explicit StationWindowHost(Dialogs& d) : dialogs(d) {}
+    Dialogs& dialogs;
+    std::uint8_t languageId = 0;
+    QSettings* settings = nullptr;  // the [Station] group is kept there; may be null
+    // A whole-image read; `done` is told the radio's serial number and
+    // machine identification, or why the read failed. stopRead forgets it.
+    using ReadDone = std::function<void(bool ok, const QString& serial, const QString& machineId,
+                                        const QString& reason)>;
+    std::function<void(ReadDone done)> read;
+    std::function<void()> stopRead;
+    // The write command with its backup and check; false when it cannot start.
+    std::function<bool(WriteEnded ended)> write;
+    std::function<void()> stopWrite;
+    // What the Auto-Tune window would get now (after the read: the radio's data).
+    std::function<AutoTuneHost()> autoTune;
+    // The tuning report as <serial>.pdf in `folder`: the path written, or the
+    // path and why it failed.
+    std::function<bool(const QString& folder, QString& path, QString& error)> writeReport;
+    // Stores a radio's run; the reason when it could not be stored.
+    std::function<QString(const StationRun& run)> storeRun;
+};
+
+// Station mode: the operator scans a radio's serial number and the window
+// runs the line's sequence on it (read and check the serial, auto-tune the
+// chosen groups, write with backup and check, the report), showing each
+// step's state; a failed step waits for Repeat step or Skip radio. The
+// sequence and the shift's counters are kept in the settings' [Station] group.
+class frmStation : public QDialog {
+public:
+    explicit frmStation(StationWindowHost host, QWidget* parent = nullptr);
+    ~frmStation() override;
+
+    const StationSequence& sequence() const { return m_sequence; }
+    void reject() override;
+
+private:
+    void buildUi();
+    void loadSettings();
+    void saveSequence() const;
+    void saveCounters() const;
+    StationPlan plan() const;
+    QStringList chosenGroups() const;
+    void startRadio();
+    void startAutoTune();
+    void startWrite();
+    void startReport();
+    void stopStep(StationStep step);
+    void chooseFolder();
+    void refresh();
+    // Runs `f` on the next turn of the event loop, while this window lives.
+    void post(std::function<void()> f);
+    QString text(const TextPair& pair) const;
+
+    StationWindowHost m_host;
+    StationSequence m_sequence;
+    std::unique_ptr<AutoTuneRunner> m_runner;
+    QString m_status;  // the report saved, a record not stored
+
+    QLineEdit* m_serial = nullptr;
+    QPushButton* m_start = nullptr;
+    QListWidget* m_steps = nullptr;
+    QLabel* m_reason = nullptr;
+    QPushButton* m_repeat = nullptr;
+    QPushButton* m_skip = nullptr;
+    std::map<std::string, QCheckBox*> m_groups;
+    QCheckBox* m_write = nullptr;
+    QLineEdit* m_folder = nullptr;
+    QPushButton* m_folderButton = nullptr;
+    QPushButton* m_folderClear = nullptr;
+    QWidget* m_sequenceBox = nullptr;
+    QLabel* m_passed = nullptr;
+    QLabel* m_failed = nullptr;
+    QLabel* m_average = nullptr;
+    QPushButton* m_newShift = nullptr;
+    QLabel* m_statusLine = nullptr;
+    QPushButton* m_close = nullptr;
+};
+
+}  // namespace corvane

@@ -1,0 +1,97 @@
+#pragma once
+
+// The texts of station mode: the station window, its steps and their states,
+// the reasons a step fails and the shift's counters. Both languages, chosen
+// by Pick(); %1, %2 ... are filled in where the text is shown.
+
+#include <array>
+
+#include "text/texts.h"
+
+namespace corvane {
+
+// The Tools menu item is captioned in kOwnMenuCaptions.
+
+inline constexpr TextPair kStationTitle{"工位模式", "Station Mode"};
+inline constexpr TextPair kStationSerialLabel{"序列号(&N)：", "Serial &number:"};
+inline constexpr TextPair kStationSerialHint{"扫描或输入电台序列号，按回车开始",
+                                             "Scan or type the radio's serial number, then Return"};
+inline constexpr TextPair kStationStartButton{"开始(&S)", "&Start"};
+inline constexpr TextPair kStationRepeatButton{"重复此步(&R)", "&Repeat step"};
+inline constexpr TextPair kStationSkipButton{"跳过此电台(&K)", "S&kip radio"};
+inline constexpr TextPair kStationCloseButton{"关闭", "Close"};
+inline constexpr TextPair kStationStepsBox{"步骤", "Steps"};
+inline constexpr TextPair kStationSequenceBox{"工序", "Sequence"};
+inline constexpr TextPair kStationGroupsLabel{"自动调试项目（不选则不调试）：",
+                                              "Auto-tune groups (none: no auto-tune):"};
+inline constexpr TextPair kStationWriteCheck{"写入电台（先备份，后校验）(&W)",
+                                             "&Write to the radio (backup first, check after)"};
+inline constexpr TextPair kStationFolderLabel{"报告文件夹（空则不保存报告）：",
+                                              "Report folder (empty: no report):"};
+inline constexpr TextPair kStationFolderButton{"选择(&F)...", "Choose &Folder..."};
+inline constexpr TextPair kStationFolderClear{"清除", "Clear"};
+inline constexpr TextPair kStationFolderTitle{"报告文件夹", "Report folder"};
+inline constexpr TextPair kStationShiftBox{"本班", "This shift"};
+inline constexpr TextPair kStationPassed{"合格：%1", "Passed: %1"};
+inline constexpr TextPair kStationFailed{"不合格：%1", "Failed: %1"};
+// %1 seconds, or "-" before the first radio
+inline constexpr TextPair kStationAverage{"平均每台：%1 秒", "Average per radio: %1 s"};
+inline constexpr TextPair kStationNewShift{"新班次(&H)", "New s&hift"};
+
+// The steps, in the order they run.
+inline constexpr std::array<TextPair, 4> kStationStepNames{{
+    {"读取", "Read"},
+    {"自动调试", "Auto-tune"},
+    {"写入并校验", "Write and check"},
+    {"保存报告", "Report"},
+}};
+// A step's state beside its name.
+inline constexpr TextPair kStepWaiting{"等待", "waiting"};
+inline constexpr TextPair kStepRunning{"进行中...", "running..."};
+inline constexpr TextPair kStepDone{"完成", "done"};
+inline constexpr TextPair kStepFailed{"失败", "FAILED"};
+inline constexpr TextPair kStepSkipped{"跳过", "skipped"};
+
+// What the window says.
+inline constexpr TextPair kStationReady{"请扫描下一台电台的序列号。", "Scan the next radio's serial number."};
+// %1 the serial number
+inline constexpr TextPair kStationWorking{"电台 %1：进行中...", "Radio %1: working..."};
+inline constexpr TextPair kStationPassedRadio{"电台 %1 合格。请扫描下一台。",
+                                              "Radio %1 passed. Scan the next radio."};
+// %1 the serial number, %2 the step, %3 the reason
+inline constexpr TextPair kStationStepFailedText{"电台 %1：%2失败：%3\n请重复此步或跳过此电台。",
+                                                 "Radio %1: %2 failed: %3\nRepeat the step or skip "
+                                                 "the radio."};
+inline constexpr TextPair kStationSkippedRadio{"电台 %1 已跳过（记为不合格）。请扫描下一台。",
+                                               "Radio %1 skipped (counted as failed). Scan the next "
+                                               "radio."};
+inline constexpr TextPair kStationNoSerial{"请先扫描或输入序列号。",
+                                           "Scan or type a serial number first."};
+inline constexpr TextPair kStationNoData{"请先打开调试数据（默认数据文件缺失）。",
+                                         "Open tuning data first (the default data file is missing)."};
+
+// Why a step failed.
+// %1 scanned, %2 read
+inline constexpr TextPair kStationSerialMismatch{
+    "扫描的序列号为 %1，而电台中的序列号为 %2：电缆上的电台不是扫描的那台。",
+    "the serial number scanned is %1, but the radio holds %2: the radio on the cable is not the "
+    "one scanned."};
+inline constexpr TextPair kStationReadCancelled{"读取已取消：电台没有应答。",
+                                                "the read was cancelled: the radio did not answer."};
+// %1 what the link said
+inline constexpr TextPair kStationReadFailed{"无法读取：%1", "the radio could not be read: %1"};
+// %1 passed, %2 points, %3 the points that did not pass
+inline constexpr TextPair kStationPointsFailed{"%2 个频点中仅 %1 个合格；不合格：%3",
+                                               "only %1 of %2 points pass; not passed: %3"};
+inline constexpr TextPair kStationNotVerified{"读回的数据与写入的不一致：\n%1",
+                                              "the radio does not hold what was written:\n%1"};
+inline constexpr TextPair kStationWriteUnchecked{"写入未经校验。", "the write was not checked."};
+// %1 the file, %2 why
+inline constexpr TextPair kStationReportFailed{"报告 %1 无法保存：%2",
+                                               "the report %1 could not be saved: %2"};
+inline constexpr TextPair kStationFolderMissing{"无法创建报告文件夹。", "the report folder cannot be made."};
+inline constexpr TextPair kStationReportSaved{"报告已保存：%1", "Report saved: %1"};
+inline constexpr TextPair kStationClosed{"工位窗口已关闭。", "the station window was closed."};
+inline constexpr TextPair kStationStopped{"已由操作员跳过。", "skipped by the operator."};
+
+}  // namespace corvane

@@ -1,0 +1,171 @@
+// Station mode with the real window, serial port and corvane-virtual-radio
+// program: the radio on a pseudo-terminal, its instrument on loopback TCP,
+// the report written to a real folder.
+
+#include <QListWidget>
+#include <QPushButton>
+
+#include "e2e/e2e_support.h"
+#include "station/frm_station.h"
+
+using namespace corvane;
+using namespace e2e;
+
+namespace {
+
+constexpr int kRunDeadlineMs = 60000;
+
+// A radio of its own: serial T0007, its high power well below the target.
+TuningImage radioImage() {
+    TuningImage image = defaultImage();
+    for (int p = 0; p < kPoints; ++p) image.setWordLE(static_cast<std::size_t>(77 + 2 * p), 1500);
+    const char serial[] = "T0007";
+    const char machine[] = "VR00001";
+    for (std::size_t i = 0; i < 5; ++i) image.setByte(9 + i, static_cast<std::uint8_t>(serial[i]));
+    for (std::size_t i = 0; i < 7; ++i) image.setByte(21 + i, static_cast<std::uint8_t>(machine[i]));
+    return image;
+}
+
+struct Station {
+    Rig rig;
+    RadioProcess radio;
+    Window f;
+
+    // The radio and its instrument, the sequence set up in the settings.
+    bool start(const QString& instrumentFault = {}) {
+        const QString file = rig.path("radio.dat");
+        if (!writeFile(file, encodedFile(radioImage()))) return false;
+        QStringList more{"--instrument", "0"};
+        if (!instrumentFault.isEmpty()) more << "--instrument-fault" << instrumentFault;
+        if (!radio.start(rig.linkPath(), file, {}, more) || radio.instrumentPort() <= 0) return false;
+        rig.setSetting("AutoTune/Port", QString::number(radio.instrumentPort()));
+        rig.setSetting("Station/Groups", "GGL");
+        rig.setSetting("Station/ReportFolder", reports());
+        f.start(rig);
+        f.confirmPort();
+        return true;
+    }
+    QString reports() const { return rig.path("reports"); }
+
+    // Opens Tools > Station Mode, lets `inside` work the window, then closes it.
+    void run(const std::function<void(frmStation&)>& inside) {
+        f.modal = [inside](QDialog& d) {
+            auto& window = dynamic_cast<frmStation&>(d);
+            window.show();
+            inside(window);
+            QTest::mouseClick(window.findChild<QPushButton*>("BtnStationClose"), Qt::LeftButton);
+        };
+        f.action("mnuToolsStation")->trigger();
+        f.modal = [](QDialog&) {};
+    }
+};
+
+// Scans a serial number as a barcode scanner types it, and waits until the
+// radio has passed, or a step has failed.
+bool scan(frmStation& w, const QString& serial) {
+    auto* field = w.findChild<QLineEdit*>("TxtStationSerial");
+    QTest::keyClicks(field, serial);
+    QTest::keyClick(field, Qt::Key_Return);
+    return waitFor([&] { return !w.sequence().active() || w.sequence().failed(); }, kRunDeadlineMs);
+}
+
+QString label(frmStation& w, const char* name) { return w.findChild<QLabel*>(name)->text(); }
+
+QListWidgetItem* stepItem(frmStation& w, StationStep step) {
+    return w.findChild<QListWidget*>("LstStationSteps")->item(static_cast<int>(step));
+}
+
+}  // namespace
+
+class TestE2eStation : public QObject {
+    Q_OBJECT
+private slots:
+    void radioPasses();
+    void failures_data();
+    void failures();
+};
+
+// Scanned, read, one group auto-tuned, written and checked, the report saved
+// as T0007.pdf; the radio holds the tuned values and the counter says 1.
+void TestE2eStation::radioPasses() {
+    Station s;
+    QVERIFY(s.start());
+    std::optional<StationRun> run;
+    QString passed, serialLeft, reason;
+    s.run([&](frmStation& w) {
+        QVERIFY(scan(w, "T0007"));
+        run = w.sequence().lastRun();
+        reason = label(w, "LblStationReason");
+        passed = label(w, "LblStationPassed");
+        serialLeft = w.findChild<QLineEdit*>("TxtStationSerial")->text();
+        for (std::size_t i = 0; i < kStationSteps; ++i) {
+            QCOMPARE(w.sequence().state(static_cast<StationStep>(i)), StepState::Done);
+        }
+    });
+    QVERIFY2(run && run->outcome == StationOutcome::Passed, qPrintable(reason));
+    QCOMPARE(run->machineId, QString("VR00001"));
+    QCOMPARE(passed, QString("Passed: 1"));
+    QVERIFY(serialLeft.isEmpty());
+    // The sequence went on by itself: no completion box and no question.
+    QVERIFY(s.f.dialogs.messages.empty());
+    QVERIFY(s.f.dialogs.confirmations.empty());
+    QCOMPARE(s.radio.countLines("write: 198 bytes, checksum ok"), 1);
+    QVERIFY(fileBytes(s.reports() + "/T0007.pdf").startsWith("%PDF"));
+
+    // The tuned values are on the radio, and the shift's counters in the settings.
+    QVERIFY(s.f.waitIdle());
+    const auto held = readBack(s.rig);
+    QVERIFY(held);
+    QVERIFY(held->block() == s.f.image().block());
+    QVERIFY(held->wordLE(77) != 1500);
+    QSettings settings(s.rig.settingsPath(), QSettings::IniFormat);
+    QCOMPARE(settings.value("Station/Passed").toInt(), 1);
+}
+
+void TestE2eStation::failures_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("scanned");
+    QTest::addColumn<int>("failedStep");
+    QTest::addColumn<QStringList>("reasonHolds");
+    QTest::newRow("serial mismatch") << "" << "T0099" << int(StationStep::Read)
+                                     << QStringList{"T0099", "T0007"};
+    QTest::newRow("instrument fails") << "garbage" << "T0007" << int(StationStep::AutoTune)
+                                      << QStringList{"Auto-tune ended", "is not a number"};
+}
+
+// A failed step stops the sequence with its reason and a red mark; nothing
+// is written to the radio; Skip radio counts it as failed.
+void TestE2eStation::failures() {
+    QFETCH(QString, fault);
+    QFETCH(QString, scanned);
+    QFETCH(int, failedStep);
+    QFETCH(QStringList, reasonHolds);
+    Station s;
+    QVERIFY(s.start(fault));
+    const auto step = static_cast<StationStep>(failedStep);
+    std::optional<StationRun> run;
+    s.run([&](frmStation& w) {
+        QVERIFY(scan(w, scanned));
+        QVERIFY(w.sequence().failed());
+        QCOMPARE(w.sequence().state(step), StepState::Failed);
+        QCOMPARE(stepItem(w, step)->foreground().color(), QColor(200, 0, 0));
+        QVERIFY(!stepItem(w, step)->icon().isNull());
+        const QString reason = label(w, "LblStationReason");
+        for (const QString& part : reasonHolds) QVERIFY2(reason.contains(part), qPrintable(reason));
+        QVERIFY(w.findChild<QPushButton*>("BtnStationRepeat")->isEnabled());
+        QTest::mouseClick(w.findChild<QPushButton*>("BtnStationSkip"), Qt::LeftButton);
+        QVERIFY(!w.sequence().active());
+        run = w.sequence().lastRun();
+        QCOMPARE(label(w, "LblStationFailed"), QString("Failed: 1"));
+        QCOMPARE(w.sequence().state(StationStep::Write), StepState::Skipped);
+    });
+    QVERIFY(run);
+    QCOMPARE(run->outcome, StationOutcome::Failed);
+    QCOMPARE(run->failedStep, StationStepName(step));
+    QCOMPARE(run->serial, scanned);
+    QCOMPARE(s.radio.countLines(" write"), 0);
+    QVERIFY(!QFile::exists(s.reports() + "/T0007.pdf"));
+}
+
+QTEST_MAIN(TestE2eStation)
+#include "test_e2e_station.moc"
