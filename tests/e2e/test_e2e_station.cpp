@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "e2e/e2e_support.h"
+#include "records/tuning_records.h"
 #include "station/frm_station.h"
 
 using namespace corvane;
@@ -32,7 +33,7 @@ struct Station {
     Window f;
 
     // The radio and its instrument, the sequence set up in the settings.
-    bool start(const QString& instrumentFault = {}) {
+    bool start(const QString& instrumentFault = {}, const QString& targets = {}) {
         const QString file = rig.path("radio.dat");
         if (!writeFile(file, encodedFile(radioImage()))) return false;
         QStringList more{"--instrument", "0"};
@@ -41,6 +42,9 @@ struct Station {
         rig.setSetting("AutoTune/Port", QString::number(radio.instrumentPort()));
         rig.setSetting("Station/Groups", "GGL");
         rig.setSetting("Station/ReportFolder", reports());
+        // The targets file lies beside the settings file.
+        if (!targets.isEmpty() && !writeFile(rig.path("autotune-targets.ini"), targets.toUtf8()))
+            return false;
         f.start(rig);
         f.confirmPort();
         return true;
@@ -103,6 +107,16 @@ void TestE2eStation::radioPasses() {
         }
     });
     QVERIFY2(run && run->outcome == StationOutcome::Passed, qPrintable(reason));
+    {
+        TuningRecords records;
+        QString error;
+        QVERIFY2(records.openReadOnly(s.rig.recordsPath(), error), qPrintable(error));
+        const auto stored = records.runs(error);
+        QCOMPARE(stored.size(), std::size_t{1});
+        QCOMPARE(stored[0].serial, QString("T0007"));
+        QCOMPARE(stored[0].machineId, QString("VR00001"));
+        QCOMPARE(stored[0].outcome, StationOutcome::Passed);
+    }
     QCOMPARE(run->machineId, QString("VR00001"));
     QCOMPARE(passed, QString("Passed: 1"));
     QVERIFY(serialLeft.isEmpty());
@@ -124,24 +138,30 @@ void TestE2eStation::radioPasses() {
 
 void TestE2eStation::failures_data() {
     QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("targets");
     QTest::addColumn<QString>("scanned");
     QTest::addColumn<int>("failedStep");
     QTest::addColumn<QStringList>("reasonHolds");
-    QTest::newRow("serial mismatch") << "" << "T0099" << int(StationStep::Read)
+    QTest::newRow("serial mismatch") << "" << "" << "T0099" << int(StationStep::Read)
                                      << QStringList{"T0099", "T0007"};
-    QTest::newRow("instrument fails") << "garbage" << "T0007" << int(StationStep::AutoTune)
+    QTest::newRow("instrument fails") << "garbage" << "" << "T0007" << int(StationStep::AutoTune)
                                       << QStringList{"Auto-tune ended", "is not a number"};
+    // Its high power saturates below 6.5 W: no value reaches 8 W.
+    QTest::newRow("points out of reach")
+        << "" << "[GGL]\nTarget=8.0\nLower=7.9\nUpper=8.1\n" << "T0007" << int(StationStep::AutoTune)
+        << QStringList{"only 0 of 7 points pass", "High Power"};
 }
 
 // A failed step stops the sequence with its reason and a red mark; nothing
 // is written to the radio; Skip radio counts it as failed.
 void TestE2eStation::failures() {
     QFETCH(QString, fault);
+    QFETCH(QString, targets);
     QFETCH(QString, scanned);
     QFETCH(int, failedStep);
     QFETCH(QStringList, reasonHolds);
     Station s;
-    QVERIFY(s.start(fault));
+    QVERIFY(s.start(fault, targets));
     const auto step = static_cast<StationStep>(failedStep);
     std::optional<StationRun> run;
     s.run([&](frmStation& w) {
@@ -165,6 +185,16 @@ void TestE2eStation::failures() {
     QCOMPARE(run->serial, scanned);
     QCOMPARE(s.radio.countLines(" write"), 0);
     QVERIFY(!QFile::exists(s.reports() + "/T0007.pdf"));
+    // The run is in the bench's records, with the step and its reason.
+    TuningRecords records;
+    QString error;
+    QVERIFY2(records.openReadOnly(s.rig.recordsPath(), error), qPrintable(error));
+    const auto stored = records.runs(error);
+    QCOMPARE(stored.size(), std::size_t{1});
+    QCOMPARE(stored[0].serial, scanned);
+    QCOMPARE(stored[0].outcome, StationOutcome::Failed);
+    QCOMPARE(stored[0].failedStep, StationStepName(step));
+    QCOMPARE(stored[0].reason, run->reason);
 }
 
 QTEST_MAIN(TestE2eStation)
