@@ -49,7 +49,13 @@ bool AutoTuneRunner::start(const QStringList& groupCodes, Done done, QString& wh
     QString error;
     files.shipProfiles(error);  // a folder that cannot take them shows up as no profile below
     QString warning;
-    const Targets targets = files.loadTargets(m_host.languageId, warning);
+    const Targets targets = files.loadTargets(m_host.languageId, warning, kStationTargetsBad);
+    // Unattended, the defaults in place of a targets file that cannot be
+    // read would tune the radio to values no one chose: the step stops.
+    if (!warning.isEmpty()) {
+        why = warning;
+        return false;
+    }
     const AutoTuneSetup setup = AutoTuneSetup::load(m_host.settings);
     const std::vector<ProfileEntry> profiles = files.profiles();
     const ProfileEntry* entry = CheckedProfile(setup, profiles, files.profileFolder(), m_host.languageId, why);

@@ -101,6 +101,11 @@ std::vector<ProfileEntry> InstrumentFiles::profiles() const {
 }
 
 Targets InstrumentFiles::loadTargets(std::uint8_t languageId, QString& warning) const {
+    return loadTargets(languageId, warning, kTargetsBad);
+}
+
+Targets InstrumentFiles::loadTargets(std::uint8_t languageId, QString& warning,
+                                     const TextPair& says) const {
     if (!hasFolder()) return DefaultTargets();
     const QString path = targetsPath();
     if (!QFileInfo::exists(path)) {
@@ -112,13 +117,13 @@ Targets InstrumentFiles::loadTargets(std::uint8_t languageId, QString& warning) 
     std::string text;
     QString error;
     if (!ReadSmallTextFile(path, text, error)) {
-        warning = q(Pick(kTargetsBad, languageId)).arg(QDir::toNativeSeparators(path), QStringLiteral("-"), error);
+        warning = q(Pick(says, languageId)).arg(QDir::toNativeSeparators(path), QStringLiteral("-"), error);
         return DefaultTargets();
     }
     IniError bad;
     const auto targets = ParseTargets(text, bad);
     if (!targets) {
-        warning = q(Pick(kTargetsBad, languageId))
+        warning = q(Pick(says, languageId))
                       .arg(QDir::toNativeSeparators(path),
                            bad.line > 0 ? QString::number(bad.line) : QStringLiteral("-"),
                            QString::fromStdString(bad.message));

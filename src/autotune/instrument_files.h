@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "instrument/instrument_profile.h"
+#include "text/texts.h"
 #include "tune/targets.h"
 
 namespace corvane {
@@ -37,8 +38,10 @@ public:
     std::vector<ProfileEntry> profiles() const;
 
     // The targets file; the defaults when it is missing (then it is written)
-    // or cannot be read (then `warning` says why, in the language given).
+    // or cannot be read (then `warning` says why, in the language given, as
+    // `says` puts it: file, line, reason).
     Targets loadTargets(std::uint8_t languageId, QString& warning) const;
+    Targets loadTargets(std::uint8_t languageId, QString& warning, const TextPair& says) const;
     bool saveTargets(const Targets& targets, QString& error) const;
 
 private:

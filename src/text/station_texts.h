@@ -81,6 +81,10 @@ inline constexpr TextPair kStationReadCancelled{"读取已取消：电台没有�
 // %1 what the link said
 inline constexpr TextPair kStationReadFailed{"无法读取：%1", "the radio could not be read: %1"};
 // %1 passed, %2 points, %3 the points that did not pass
+// %1 the targets file, %2 its line, %3 what is wrong there
+inline constexpr TextPair kStationTargetsBad{"目标文件 %1 第 %2 行：%3（自动调试未开始，请在自动调试窗口中修正目标）",
+                                             "Targets file %1, line %2: %3 (the auto-tune does not start: "
+                                             "put the targets right in the Auto-Tune window)"};
 inline constexpr TextPair kStationPointsFailed{"%2 个频点中仅 %1 个合格；不合格：%3",
                                                "only %1 of %2 points pass; not passed: %3"};
 inline constexpr TextPair kStationNotVerified{"读回的数据与写入的不一致：\n%1",

@@ -150,6 +150,10 @@ void TestE2eStation::failures_data() {
     QTest::newRow("points out of reach")
         << "" << "[GGL]\nTarget=8.0\nLower=7.9\nUpper=8.1\n" << "T0007" << int(StationStep::AutoTune)
         << QStringList{"only 0 of 7 points pass", "High Power"};
+    // Never the defaults in place of the line's own targets.
+    QTest::newRow("targets file broken")
+        << "" << "[GGL]\nTarget=four\n" << "T0007" << int(StationStep::AutoTune)
+        << QStringList{"autotune-targets.ini, line 2", "does not start"};
 }
 
 // A failed step stops the sequence with its reason and a red mark; nothing
