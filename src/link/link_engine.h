@@ -78,6 +78,16 @@ public:
     // not yet sent and calls TransferDatas.
     void startRun(std::int16_t commandKind, std::uint8_t direction);
 
+    // Starts a live-tuning run towards the radio whose frame leaves within
+    // this call: when no other run is waiting for an answer and no frame of an
+    // earlier call is still waiting for the send tick's turn, the request is
+    // built and written at once (the port opened first when it is closed).
+    // Changes that come before the next send tick gather into one run, which
+    // that tick sends with the image as it is then: a burst of changes costs a
+    // frame at once and one more with the last value. Otherwise, and for kinds
+    // that await an answer, the same as startRun(commandKind, kToRadio).
+    void startLiveRun(std::int16_t commandKind);
+
     // Captures the band panel, makes sure the port is open and enables the send
     // timer. A port still open from the run before is used as it is when it is
     // the same port and its device is still there; otherwise it is closed,
@@ -131,6 +141,10 @@ private:
     // is that run's frame, which must reach the radio whole (a close would have
     // waited for it too), so its first send discards nothing unsent.
     bool m_portKept = false;
+    bool m_sendAtOnce = false;  // the run being started is to be sent within its start
+    // A frame was written within a run's start, and the send timer, left on
+    // for that, has not ticked since: a run started meanwhile waits for the tick.
+    bool m_sentAtOnce = false;
 };
 
 }  // namespace corvane
