@@ -345,7 +345,10 @@ BandLowCopy BandPanel::CaptureFreqSet() {
     const std::optional<BandPairs> low = EncodeCell(lowText);
     const std::optional<BandPairs> high = EncodeCell(highText);
     const int knob = m_knob->currentIndex();
-    m_model->setText(FromUtf8(kModelText));
+    // Put back as the radio takes it; set only when it differs, as this runs
+    // at the start of every link run.
+    const QString modelText = FromUtf8(kModelText);
+    if (m_model->text() != modelText) m_model->setText(modelText);
     const QByteArray model = m_model->text().toLatin1();
 
     m_document.edit({"FreqSet", {}, -1}, [&](TuningImage& image) {

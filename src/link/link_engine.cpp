@@ -76,8 +76,17 @@ void LinkEngine::guarded(Step step) {
 }
 
 void LinkEngine::startRun(std::int16_t commandKind, std::uint8_t direction) {
+    m_sendAtOnce = false;
     m_state.CommandKind = commandKind;
     m_state.TransferDirection = direction;
+    m_state.LastSentKind = kNotYetSent;
+    TransferDatas();
+}
+
+void LinkEngine::startLiveRun(std::int16_t commandKind) {
+    m_sendAtOnce = true;
+    m_state.CommandKind = commandKind;
+    m_state.TransferDirection = kToRadio;
     m_state.LastSentKind = kNotYetSent;
     TransferDatas();
 }
@@ -106,6 +115,15 @@ void LinkEngine::onComm(CommEvent event) {
 }
 
 void LinkEngine::transferStep() {
+    // A live run goes out at once only when it takes over from a run that
+    // awaits no answer (a whole-image or calibration run keeps its turn), and
+    // only one frame a turn: the run started after one waits for the tick.
+    const bool lineFree = m_phase == LinkPhase::Idle ||
+                          (m_phase == LinkPhase::Awaiting && m_state.ExpectedReplyLength == 0);
+    const bool sendAtOnce = m_sendAtOnce && lineFree && !isWholeImage(m_state) &&
+                            m_state.CommandKind != kind::CalibrateCPU &&
+                            !(m_sentAtOnce && m_tmrSend.isEnabled());
+    m_sendAtOnce = false;
     m_state.BandLowCopy = m_host.captureFreqSet();
 
     std::string error;
@@ -124,9 +142,17 @@ void LinkEngine::transferStep() {
     m_state.RetryCount = 0;
 
     m_tmrOvertime.setEnabled(false);
+    m_phase = LinkPhase::Pending;
+    if (sendAtOnce) {
+        sendStep();
+        // The send timer stays on until its next tick, on the next turn of
+        // the event loop: a run started before then is sent by that tick,
+        // with every change made meanwhile; when none came, the tick only
+        // ends the wait.
+        m_sentAtOnce = true;
+    }
     m_tmrSend.setInterval(kSendTickMs);
     m_tmrSend.setEnabled(true);
-    m_phase = LinkPhase::Pending;
 }
 
 bool LinkEngine::openPort(std::string& error) {
@@ -146,6 +172,7 @@ void LinkEngine::failTransfer(const std::string& error) {
 }
 
 void LinkEngine::stopRun() {
+    m_sentAtOnce = false;
     m_tmrSend.setEnabled(false);
     m_tmrOvertime.setEnabled(false);
     m_state.LastSentKind = m_state.CommandKind;
@@ -155,7 +182,13 @@ void LinkEngine::stopRun() {
 }
 
 void LinkEngine::sendStep() {
-    if (m_state.LastSentKind == m_state.CommandKind) return;
+    const bool sentAtOnce = m_sentAtOnce;
+    m_sentAtOnce = false;
+    if (m_state.LastSentKind == m_state.CommandKind) {
+        // Nothing came after the frame sent at once: the timer's turn is over.
+        if (sentAtOnce) m_tmrSend.setEnabled(false);
+        return;
+    }
 
     m_tmrSend.setEnabled(false);
     if (!m_portKept) m_line.discardUnsent();

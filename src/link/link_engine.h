@@ -34,6 +34,8 @@ struct LinkState {
 //                         timer (a failure shows a warning and stays Idle).
 //   Pending -> Awaiting   the next 1 ms send tick wrote the request and armed
 //                         the time-out: 300 ms, 1000 ms for a whole-image write.
+//                         A live run of startLiveRun may pass Pending within
+//                         its start, its frame written there.
 //   Awaiting -> Idle      a short run (live tuning, calibration) ends at its
 //                         first answer or its time-out, without a message.
 //   Awaiting -> Completing  a whole-image run got a reply with its markers;
@@ -77,6 +79,16 @@ public:
     // Starts a run: sets CommandKind and TransferDirection, marks the request as
     // not yet sent and calls TransferDatas.
     void startRun(std::int16_t commandKind, std::uint8_t direction);
+
+    // Starts a live-tuning run towards the radio whose frame leaves within
+    // this call: when the run it takes over from awaits no answer (or there
+    // is none) and no frame was written this way since the send timer last
+    // ticked, the request is built and written at once, the port opened first
+    // when it is closed. A run started before that tick waits for it, and the
+    // tick sends it with the image as it is then: a burst of changes costs one
+    // frame at once and one more with the last value. Otherwise, and for the
+    // kinds that await an answer, the same as startRun(commandKind, kToRadio).
+    void startLiveRun(std::int16_t commandKind);
 
     // Captures the band panel, makes sure the port is open and enables the send
     // timer. A port still open from the run before is used as it is when it is
@@ -131,6 +143,10 @@ private:
     // is that run's frame, which must reach the radio whole (a close would have
     // waited for it too), so its first send discards nothing unsent.
     bool m_portKept = false;
+    bool m_sendAtOnce = false;  // the run being started is to be sent within its start
+    // A frame was written within a run's start, and the send timer, left on
+    // for that, has not ticked since: a run started meanwhile waits for the tick.
+    bool m_sentAtOnce = false;
 };
 
 }  // namespace corvane

@@ -534,6 +534,16 @@ void frmMain::updateEditActions() {
 void frmMain::updateTitle() {
     const std::uint8_t lang = m_state.languageId();
     const DataSource& source = m_state.document.source();
+    // Most changes are edits that leave every part of the title as it was:
+    // nothing is built again for them.
+    const bool modified = m_state.document.modified();
+    std::string serial =
+        source.origin == DataOrigin::Radio ? m_state.image().textField(9, 5) : std::string();
+    if (source == m_titleParts.source && modified == m_titleParts.modified &&
+        lang == m_titleParts.language && serial == m_titleParts.serial &&
+        windowTitle() == m_titleText) {
+        return;
+    }
     QString title = q(kWindowCaption);
     QString what;
     switch (source.origin) {
@@ -569,6 +579,8 @@ void frmMain::updateTitle() {
         title += q(kTitleModifiedMark);
     }
     setWindowTitle(title);
+    m_titleText = title;
+    m_titleParts = TitleParts{source, modified, lang, std::move(serial)};
     m_statusSource->setText(q(Pick(kDefaultDataNotice, lang)));
     m_statusSource->setVisible(source.origin == DataOrigin::DefaultFile);
 }
@@ -679,14 +691,21 @@ bool frmMain::writeCompleted() {
     return true;
 }
 
-void frmMain::startOwnRun(std::int16_t kind, std::uint8_t direction) {
+void frmMain::startOwnRun(std::int16_t commandKind, std::uint8_t direction) {
     if (m_write->busy()) m_write->stop(q(Pick(kWriteStopped, m_state.languageId())));
     // A run of another kind replaces station mode's read.
     if (auto done = std::exchange(m_stationRead, nullptr)) {
         done(false, {}, {}, q(Pick(kWriteStopped, m_state.languageId())));
     }
     m_quietRead = false;
-    m_engine->startRun(kind, direction);
+    // A live change goes to the radio within its own handling; the rest of
+    // the window catches up afterwards.
+    if (direction == kToRadio && commandKind != kind::WholeImage &&
+        commandKind != kind::CalibrateCPU) {
+        m_engine->startLiveRun(commandKind);
+    } else {
+        m_engine->startRun(commandKind, direction);
+    }
 }
 
 void frmMain::setSafety(bool backup, bool verify) {

@@ -100,7 +100,8 @@ private:
     bool bandPanelOnShow() const override;
     bool checkFreqSetBand() override;
     // The link run of a kind the technician starts (a live change, an undo, a
-    // read, the calibration): a write command under way ends first.
+    // read, the calibration): a write command under way ends first. A live
+    // change's frame is written before this returns when the line is free.
     void startOwnRun(std::int16_t kind, std::uint8_t direction);
     void openRecords();
     void recordSnapshot(SnapshotEvent event, const TuningImage& image, const QString& note,
@@ -145,6 +146,13 @@ private:
     // after an undo or a redo also the panels and the radio.
     void documentChanged(const ChangeNotice& notice);
     void updateTitle();
+    // What the title was last made of, and the title made of it.
+    struct TitleParts {
+        DataSource source;
+        bool modified = false;
+        std::uint8_t language = 0;
+        std::string serial;  // the radio's serial number field, for a read
+    };
     void updateEditActions();
     void editUndo();
     void editRedo();
@@ -209,6 +217,8 @@ private:
     std::vector<QWidget*> m_panelOrder;  // PicSF ... Pic1846, the order of every switch
     std::map<QString, QAction*> m_actions;  // menu items by name
     std::map<QString, QMenu*> m_menus;
+    TitleParts m_titleParts;
+    QString m_titleText;
     QToolBar* m_toolbar = nullptr;
     std::map<QString, QAction*> m_buttons;  // toolbar buttons by key
 };

@@ -141,7 +141,7 @@ bool TuningDocument::redo() {
 
 int TuningDocument::addObserver(Observer observer) {
     const int id = m_nextObserver++;
-    m_observers.emplace_back(id, std::move(observer));
+    m_observers.emplace_back(id, std::make_shared<const Observer>(std::move(observer)));
     return id;
 }
 
@@ -157,7 +157,7 @@ void TuningDocument::notify(ChangeCause cause, const Edit& edit) {
     for (const auto& [id, observer] : observers) {
         const bool stillThere = std::any_of(m_observers.begin(), m_observers.end(),
                                             [id = id](const auto& o) { return o.first == id; });
-        if (stillThere) observer(ChangeNotice{cause, told});
+        if (stillThere) (*observer)(ChangeNotice{cause, told});
     }
 }
 

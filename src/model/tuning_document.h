@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -138,7 +139,8 @@ private:
     std::deque<Edit> m_undo;
     std::vector<Edit> m_redo;
     bool m_stepOpen = false;
-    std::vector<std::pair<int, Observer>> m_observers;
+    // Shared, so that a change copies the list cheaply before telling it.
+    std::vector<std::pair<int, std::shared_ptr<const Observer>>> m_observers;
     int m_nextObserver = 1;
 };
 

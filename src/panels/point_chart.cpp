@@ -29,7 +29,7 @@ PointChart::PointChart(const ParameterGroup& group, TuningDocument& document, QW
         if (self.isNull() || notice.cause == ChangeCause::Clean) return;
         for (const ByteChange& c : notice.edit.changes) {
             if (c.offset < self->m_bytes.size() && self->m_bytes[c.offset]) {
-                self->rebuild();
+                self->markStale();
                 return;
             }
         }
@@ -57,15 +57,36 @@ void PointChart::setLanguage(std::uint8_t languageId) {
     update();
 }
 
+const CurveModel& PointChart::model() {
+    if (m_stale) rebuild();
+    return m_model;
+}
+
+void PointChart::markStale() {
+    if (m_stale) return;
+    m_stale = true;
+    QMetaObject::invokeMethod(
+        this, [this] {
+            if (m_stale) rebuild();
+        },
+        Qt::QueuedConnection);
+}
+
 void PointChart::rebuild() {
+    if (refreshModel()) update();
+}
+
+bool PointChart::refreshModel() {
+    m_stale = false;
     CurveModel next = BuildCurve(m_document.image(), m_group, m_lower, m_upper);
     next.currentPoint = m_model.currentPoint;
-    if (next == m_model) return;
+    if (next == m_model) return false;
     m_model = std::move(next);
-    update();
+    return true;
 }
 
 void PointChart::paintEvent(QPaintEvent*) {
+    if (m_stale) refreshModel();
     QPainter painter(this);
     CurveStyle style;
     style.font = font();

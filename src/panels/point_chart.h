@@ -14,12 +14,15 @@ class TuningDocument;
 // frequency, the group's range as the vertical axis, the point the marker marks
 // ringed in red. It follows the document by itself and repaints only when its
 // own curve changes (a value of its group, the band, the marked point); it
-// takes no focus and changes nothing.
+// takes no focus and changes nothing. A change of the document only marks the
+// curve stale: it is built again on the next turn of the event loop (or when
+// asked for), so that a live change reaches the radio before the curve is redrawn.
 class PointChart : public QWidget {
   public:
     PointChart(const ParameterGroup& group, TuningDocument& document, QWidget* parent);
 
-    const CurveModel& model() const { return m_model; }
+    // The curve as it is now, built again first when the document changed.
+    const CurveModel& model();
 
     // The band the panel's point labels were made for.
     void setBand(double lowerMhz, double upperMhz);
@@ -35,6 +38,9 @@ class PointChart : public QWidget {
 
   private:
     void rebuild();
+    // Builds the curve from the document; true when it changed.
+    bool refreshModel();
+    void markStale();
 
     const ParameterGroup& m_group;
     TuningDocument& m_document;
@@ -43,6 +49,7 @@ class PointChart : public QWidget {
     double m_upper = 0.0;
     std::uint8_t m_language = 0;
     CurveModel m_model;
+    bool m_stale = false;  // a byte of the curve changed; the rebuild is on its way
 };
 
 }  // namespace corvane

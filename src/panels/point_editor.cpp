@@ -1,5 +1,6 @@
 #include "panels/point_editor.h"
 
+#include <QKeyEvent>
 #include <QSlider>
 #include <QWidget>
 #include <algorithm>
@@ -44,6 +45,7 @@ PointEditor::PointEditor(const ParameterGroup& group, int element, const PanelCo
     m_slider->setFocusPolicy(Qt::ClickFocus);
     m_slider->setMinimumWidth(220);
     IgnoreWheelUnlessFocused(m_slider);
+    m_slider->installEventFilter(this);
 
     m_upDown->setObjectName(controlName("UD", row, element));
     m_upDown->setRange(minimum, maximum);
@@ -63,6 +65,26 @@ PointEditor::PointEditor(const ParameterGroup& group, int element, const PanelCo
     connect(m_text, &ValueTextBox::stepRequested, this, [this](int d) { arrowKey(d); });
     connect(m_text, &ValueTextBox::focusLeft, this, [this] { commit(); });
     connect(m_text, &QLineEdit::textChanged, this, [this] { textChange(); });
+}
+
+bool PointEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_slider || event->type() != QEvent::ShortcutOverride) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            event->accept();
+            return true;
+        default:
+            return false;
+    }
 }
 
 int PointEditor::point() const { return EditorPoint(m_spec, m_element); }
@@ -99,16 +121,10 @@ void PointEditor::sliderChange() {
     flags.LiveTuneEnabled = false;
 
     const int v = m_slider->value();
-    m_text->showText(QString::number(v));
-    m_upDown->setValue(v);
-
     int followed = 0;
     if (m_follower != nullptr) {
         // The nested change of the follower's slider does nothing: the flag is off.
-        followed = v + m_followerOffset;
-        m_follower->m_text->showText(QString::number(followed));
-        m_follower->m_upDown->setValue(followed);
-        m_follower->m_slider->setValue(followed);
+        m_follower->m_slider->setValue(v + m_followerOffset);
         followed = m_follower->m_slider->value();
     }
 
@@ -122,10 +138,20 @@ void PointEditor::sliderChange() {
         if (m_follower != nullptr) m_follower->writeValueBytes(image, followed);
     });
 
+    // The radio hears of the change first (its frame is written within the
+    // start when the line is free); the text boxes and up-downs follow.
     flags.LiveTuneEnabled = true;
     if (m_group.live.kind != kind::None && m_context.startLiveTune) {
         m_context.startLiveTune(m_group.live.kind);
     }
+    flags.LiveTuneEnabled = false;
+    m_text->showText(QString::number(v));
+    m_upDown->setValue(v);
+    if (m_follower != nullptr) {
+        m_follower->m_text->showText(QString::number(v + m_followerOffset));
+        m_follower->m_upDown->setValue(v + m_followerOffset);
+    }
+    flags.LiveTuneEnabled = true;
 }
 
 void PointEditor::buttonStep(const QString& boundText) {

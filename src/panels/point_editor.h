@@ -70,6 +70,12 @@ public:
     // Visibility of the slider, the text box and the up-down.
     void setShown(bool shown);
 
+protected:
+    // Claims the slider's own keys (arrows, Page Up and Down, Home, End) for
+    // the slider: no window shortcut uses them, and the search for one would
+    // come before every step.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void writeValueBytes(TuningImage& image, int value) const;
     std::string mergeKey() const;

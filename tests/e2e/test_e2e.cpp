@@ -76,6 +76,8 @@ class TestE2e : public QObject {
     void liveTuningReachesTheRadio_data();
     void liveTuningReachesTheRadio();
     void aDragFasterThanTheLineEndsWithItsLastValue();
+    void aKeyIsWrittenBeforeTheEventLoopTurns_data();
+    void aKeyIsWrittenBeforeTheEventLoopTurns();
     void writePutsTheImageIntoTheRadio();
     void saveAndOpenKeepEveryByte();
     void shutdownKeepsTheSettingsForTheNextStart();
@@ -260,6 +262,54 @@ void TestE2e::aDragFasterThanTheLineEndsWithItsLastValue() {
     QVERIFY(held);
     QVERIFY(held->block() == f.image().block());
     QVERIFY(f.dialogs.messages.empty());
+}
+
+void TestE2e::aKeyIsWrittenBeforeTheEventLoopTurns_data() {
+    QTest::addColumn<bool>("portKept");  // a change before, its send tick gone by
+    QTest::addColumn<int>("keys");       // pressed one after another, the loop never turning
+    QTest::addColumn<int>("frames");     // at the radio once the port has closed
+    QTest::newRow("first change, the port opened for it") << false << 1 << 1;
+    QTest::newRow("the port kept from the change before") << true << 1 << 2;
+    QTest::newRow("a burst while the first frame leaves") << false << 40 << 2;
+}
+
+void TestE2e::aKeyIsWrittenBeforeTheEventLoopTurns() {
+    QFETCH(bool, portKept);
+    QFETCH(int, keys);
+    QFETCH(int, frames);
+    Rig rig;
+    RadioProcess radio;
+    QVERIFY(radio.start(rig.linkPath(), DEFAULT_DAT));
+    Window f;
+    f.start(rig);
+    f.click("A2");
+    auto* slider = f.find<QSlider>("SldGGL_2");
+    slider->setFocus();
+    int before = 0;
+    if (portKept) {
+        QTest::keyClick(slider, Qt::Key_Right);
+        QVERIFY(radio.waitForFrames(1));
+        QCoreApplication::processEvents();  // the send tick after the frame
+        QVERIFY(f.w->serialLine().isOpen());
+        before = 1;
+    }
+    const int start = slider->value();
+    for (int i = 0; i < keys; ++i) QTest::keyClick(slider, Qt::Key_Right);
+    QCOMPARE(slider->value(), start + keys);
+    // The first frame is at the radio although the event loop has not turned
+    // since the key: it was written while the key was handled.
+    QVERIFY2(radio.waitForFramesBlocking(before + 1), "no frame left within the key's handling");
+    QCOMPARE(radio.frames(), before + 1);
+
+    // The keys after it gather into one frame with the last value.
+    QVERIFY(f.waitIdle());
+    QCOMPARE(radio.frames(), frames);
+    QCOMPARE(radio.checksumOk(), frames);
+    QCOMPARE(radio.refused(), 0);
+    const auto held = readBack(rig);
+    QVERIFY(held);
+    QVERIFY(held->block() == f.image().block());
+    QCOMPARE(f.text("TxtGGL_2"), QString::number(start + keys));
 }
 
 void TestE2e::writePutsTheImageIntoTheRadio() {

@@ -95,6 +95,8 @@ private slots:
     void retryGrantsEightMoreAttempts();
     void portLostDuringARunIsReopenedForTheQuestion();
     void backToBackRunsKeepThePort();
+    void liveRunIsWrittenWithinItsStart_data();
+    void liveRunIsWrittenWithinItsStart();
     void portOpenedAnewBetweenRuns_data();
     void portOpenedAnewBetweenRuns();
     void refusedReplyIsResentAtOnce_data();
@@ -442,6 +444,69 @@ void TestLinkEngine::backToBackRunsKeepThePort() {
     rig.engine.startRun(kind::TuneGGL, corvane::kToRadio);
     QCOMPARE(line.count("open"), 3);
     QCOMPARE(rig.boxes().size(), std::size_t{1});  // the read's completion, no warning
+}
+
+void TestLinkEngine::liveRunIsWrittenWithinItsStart_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("commandKind");
+    QTest::addColumn<bool>("atOnce");  // the frame leaves within startLiveRun
+    QTest::newRow("no run yet") << "" << 3 << true;
+    QTest::newRow("live frame sent, its tick gone by") << "live,tick" << 3 << true;
+    QTest::newRow("port closed by the time-out") << "live,tick,expire" << 3 << true;
+    QTest::newRow("live frame sent, its tick to come") << "live" << 3 << false;
+    QTest::newRow("read awaiting its reply") << "read,tick" << 3 << false;
+    QTest::newRow("read not yet sent") << "read" << 3 << false;
+    QTest::newRow("calibration awaits an answer") << "" << 16 << false;
+}
+
+void TestLinkEngine::liveRunIsWrittenWithinItsStart() {
+    QFETCH(QString, before);
+    QFETCH(int, commandKind);
+    QFETCH(bool, atOnce);
+    Rig rig;
+    const auto& line = rig.fake.line;
+    for (const QString& step : before.split(',', Qt::SkipEmptyParts)) {
+        if (step == "live") rig.engine.startLiveRun(kind::TuneDGL);
+        if (step == "read") rig.engine.startRun(kind::WholeImage, corvane::kFromRadio);
+        if (step == "tick") QVERIFY(rig.tick());
+        if (step == "expire") QVERIFY(rig.expire());
+    }
+    const std::size_t written = rig.framesWritten();
+    const auto k = static_cast<std::int16_t>(commandKind);
+    auto frame = [&] { return corvane::BuildRequestFrame(k, corvane::kToRadio, rig.image, {40, 35}); };
+
+    rig.image.setWordLE(77, 1000);
+    rig.engine.startLiveRun(k);
+    QCOMPARE(rig.framesWritten(), written + (atOnce ? 1 : 0));
+    if (atOnce) {
+        QCOMPARE(line.written.back(), frame());
+        QCOMPARE(rig.engine.phase(), LinkPhase::Awaiting);
+    }
+    // Changes until the next tick write nothing; the tick sends one frame
+    // with the last of them, behind the frame before, which it leaves whole.
+    const int discards = line.count("discardUnsent");
+    for (int v = 1001; v <= 1003; ++v) {
+        rig.image.setWordLE(77, static_cast<std::uint16_t>(v));
+        rig.engine.startLiveRun(k);
+    }
+    QCOMPARE(rig.framesWritten(), written + (atOnce ? 1 : 0));
+    QVERIFY(rig.tick());
+    QCOMPARE(rig.framesWritten(), written + (atOnce ? 2 : 1));
+    QCOMPARE(line.written.back(), frame());
+    QCOMPARE(line.count("discardUnsent"), discards);
+    QVERIFY(!rig.fake.tmrSend.isEnabled());
+    QCOMPARE(line.count("open"), before.contains("expire") ? 2 : 1);
+
+    // With the tick gone by, the next change leaves at once again; a tick
+    // with nothing gathered sends nothing and puts the send timer to rest.
+    if (k == kind::CalibrateCPU) return;
+    rig.engine.startLiveRun(k);
+    QCOMPARE(rig.framesWritten(), written + (atOnce ? 3 : 2));
+    QVERIFY(rig.tick());
+    QCOMPARE(rig.framesWritten(), written + (atOnce ? 3 : 2));
+    QVERIFY(!rig.fake.tmrSend.isEnabled());
+    QVERIFY(rig.expire());
+    QVERIFY(!line.isOpen());
 }
 
 void TestLinkEngine::portOpenedAnewBetweenRuns_data() {
