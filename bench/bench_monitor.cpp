@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     options.settings = &settings;
     options.portSettings = &portMap;
     options.dialogs = &dialogs;
-    options.panelsAfterFirstPaint = true;  // as the program starts
+    options.afterFirstPaint = true;  // as the program starts
 
     frmMain w(options);
     w.load();
@@ -95,9 +95,11 @@ int main(int argc, char** argv) {
                       tree->visualItemRect(found[0]).center());
     if (!waitUntil([&] { return slider->isVisible(); }, 2000))
         fail("the High Power panel did not show");
-    auto* monitor = w.findChild<QDockWidget*>("TrafficMonitor");
     QAction* view = w.findChild<QAction*>("mnuViewTraffic");
-    if (!monitor || !view) fail("no traffic monitor");
+    if (!view) fail("no View > Traffic Monitor");
+    view->trigger();  // the dock is made when first shown
+    auto* monitor = w.findChild<QDockWidget*>("TrafficMonitor");
+    if (!monitor) fail("no traffic monitor");
     QWindow* window = w.windowHandle();
 
     int direction = 1;

@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     options.settings = &settings;
     options.portSettings = &portMap;
     options.dialogs = &dialogs;
-    options.panelsAfterFirstPaint = true;  // as the program starts
+    options.afterFirstPaint = true;  // as the program starts
 
     frmMain w(options);
     w.load();

@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
                      "corvane-tune: neither XDG_DATA_HOME nor HOME names a folder, so no tuning "
                      "records are kept in this session.\n");
     }
-    options.panelsAfterFirstPaint = true;
+    options.afterFirstPaint = true;
 
     corvane::frmMain window(options);
     window.load();

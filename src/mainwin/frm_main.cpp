@@ -218,7 +218,7 @@ void frmMain::buildMenus() {
 
     QMenu* view = menu("mnuView");
     item(view, "mnuViewTraffic", QKeySequence(Qt::Key_F12), [this](bool shown) {
-        m_monitor->setVisible(shown);
+        monitor().setVisible(shown);
     })->setCheckable(true);
     QMenu* tools = menu("mnuTools");
     item(tools, "mnuToolsAutoTune", QKeySequence(), [this] { showAutoTune(); });
@@ -250,8 +250,8 @@ void frmMain::buildValueExchange() {
              m_band->RefreshFreqSet();
          },
          [this](const QString& text) { showStatus(text); }, [this](QDialog& d) { runModal(d); },
-         [this] { return LastWriteOf(m_records->local(), m_state.image()); },
-         [this] { return LastAutoTuneOf(m_records->local(), m_state.image()); }},
+         [this] { return LastWriteOf(records().local(), m_state.image()); },
+         [this] { return LastAutoTuneOf(records().local(), m_state.image()); }},
         this);
 }
 
@@ -307,7 +307,7 @@ void frmMain::buildPanels() {
     splitter->setCollapsible(0, false);
     setCentralWidget(splitter);
 
-    m_panelsPending = m_options.panelsAfterFirstPaint;
+    m_panelsPending = m_options.afterFirstPaint;
     if (!m_panelsPending) buildTuningPanels();
 }
 
@@ -349,23 +349,37 @@ void frmMain::paintEvent(QPaintEvent* event) {
     if (!m_panelsPending) return;
     m_panelsPending = false;
     // Once this first paint has reached the screen.
-    QMetaObject::invokeMethod(this, [this] { ensurePanels(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            ensurePanels();
+            records();
+        },
+        Qt::QueuedConnection);
 }
 
 void frmMain::buildLinkViews() {
     m_linkStatus = new LinkStatusBar(statusBar(), *m_engine, m_state.link, *m_traffic, *m_runs,
                                      [this] { return m_line->bytesBuffered(); },
                                      [this] { return m_line->devicePath(); }, this);
+}
+
+// The traffic monitor's dock, made when it is first shown: the recorder
+// keeps the traffic from the start, the view is only needed to look at it.
+TrafficMonitor& frmMain::monitor() {
+    if (m_monitor) return *m_monitor;
     m_monitor = new TrafficMonitor(*m_traffic, *m_dialogs, this);
     m_monitor->portText = [this] {
         return m_statusPort->text() + ' ' + m_linkStatus->deviceLabel()->text();
     };
     m_monitor->onSaved = [this](const QString& path) { m_linkStatus->report(kResultTrafficSaved, path); };
+    m_monitor->applyTexts(m_state.languageId());
     addDockWidget(Qt::BottomDockWidgetArea, m_monitor);
     m_monitor->hide();
     connect(m_monitor, &QDockWidget::visibilityChanged, this, [this] {
         m_actions["mnuViewTraffic"]->setChecked(m_monitor->isVisible());
     });
+    return *m_monitor;
 }
 
 void frmMain::showPortDevice() {
@@ -414,7 +428,10 @@ void frmMain::load() {
                   s->value("Safety/VerifyAfterWrite", true).toBool());
         m_lastFolder = s->value("Files/LastFolder").toString();
     }
-    openRecords();
+    // The records (a database driver, a file checked whole) open once the
+    // window has painted, or when first needed before that.
+    m_recordsPending = true;
+    if (!m_options.afterFirstPaint) records();
     OpenCSWJFIle(QDir(m_options.programDir).filePath("CSWJ.dat"));
     // Keyboard users start in the tree: the arrow keys choose the panels.
     if (m_tree->isEnabled()) m_tree->setFocus();
@@ -455,7 +472,7 @@ void frmMain::Refreshface() {
     }
     if (m_panels) m_panels->applyTexts(lang);
     showRecordsStatus();
-    m_monitor->applyTexts(lang);
+    if (m_monitor) m_monitor->applyTexts(lang);
     m_linkStatus->setLanguage(lang);
     if (m_ownDialogs) m_ownDialogs->setLanguage(lang);
     fitTreeWidth();
@@ -463,8 +480,11 @@ void frmMain::Refreshface() {
 }
 
 void frmMain::fitTreeWidth() {
-    // Wide enough for the longest node caption in either language, so that a
-    // panel with two columns cannot squeeze the names.
+    // Wide enough for the longest node caption in the language on show (made
+    // again when it changes), so that a panel with two columns cannot squeeze
+    // the names. The other language's captions are not measured: in English
+    // that would load a Chinese font (megabytes, and time at start) for text
+    // that is not on screen.
     const QFontMetrics metrics(m_tree->font());
     int widest = 0;
     for (const TreeNode& n : TreeNodes()) {
@@ -481,7 +501,8 @@ void frmMain::fitTreeWidth() {
             }
             parent = next;
         }
-        for (std::string_view caption : {text->text.zh, text->text.en}) {
+        {
+            const std::string_view caption = m_state.languageId() == 1 ? text->text.zh : text->text.en;
             const int w = metrics.horizontalAdvance(q(caption)) + m_tree->indentation() * (depth + 1) +
                           m_tree->iconSize().width() + 16;
             widest = std::max(widest, w);
@@ -720,6 +741,11 @@ void frmMain::setSafety(bool backup, bool verify) {
     }
 }
 
+BenchRecords& frmMain::records() {
+    if (std::exchange(m_recordsPending, false)) openRecords();
+    return *m_records;
+}
+
 void frmMain::openRecords() {
     if (m_options.recordsPath.isEmpty()) return;
     const std::uint8_t lang = m_state.languageId();
@@ -745,7 +771,7 @@ void frmMain::openRecords() {
 
 void frmMain::recordSnapshot(SnapshotEvent event, const TuningImage& image, const QString& note,
                              std::optional<bool> replyChecksumOk, std::optional<bool> verified) {
-    if (!m_records->isOpen()) return;
+    if (!records().isOpen()) return;
     NewSnapshot s;
     s.event = event;
     s.image = image;
@@ -754,7 +780,7 @@ void frmMain::recordSnapshot(SnapshotEvent event, const TuningImage& image, cons
     s.verified = verified;
     QString error;
     // A record that cannot be stored never stops the tuning: it is reported.
-    if (!m_records->store(s, error)) {
+    if (!records().store(s, error)) {
         showStatus(q(Pick(kRecordsFailed, m_state.languageId())).arg(error));
     }
 }
@@ -762,13 +788,13 @@ void frmMain::recordSnapshot(SnapshotEvent event, const TuningImage& image, cons
 void frmMain::showStatus(const QString& text) { m_statusMessage->setText(text); }
 
 void frmMain::showRecordsStatus() {
-    const ServerStatus& st = m_records->status();
-    if (st.state == ServerStatus::State::None || !m_records->server()) {
+    const ServerStatus& st = records().status();
+    if (st.state == ServerStatus::State::None || !records().server()) {
         m_statusRecords->setVisible(false);
         return;
     }
     const std::uint8_t lang = m_state.languageId();
-    const QString where = m_records->server()->display();
+    const QString where = records().server()->display();
     QString text;
     bool alert = false;
     switch (st.state) {
@@ -806,32 +832,32 @@ void frmMain::chooseOperator() {
     const std::uint8_t lang = m_state.languageId();
     const auto name = m_dialogs->askText(q(Pick(kOperatorTitle, lang)),
                                          q(Pick(kOperatorLabel, lang)).arg(DefaultOperator()),
-                                         m_records->operatorName());
+                                         records().operatorName());
     if (!name) return;
-    m_records->setOperatorName(*name);
-    showStatus(q(Pick(kOperatorSet, lang)).arg(m_records->operatorName()));
+    records().setOperatorName(*name);
+    showStatus(q(Pick(kOperatorSet, lang)).arg(records().operatorName()));
 }
 
 void frmMain::showHistory() {
     CommitPendingEdits();
-    if (!m_records->isOpen()) {
+    if (!records().isOpen()) {
         m_dialogs->message(Dialogs::Icon::Information, q(kWindowCaption), m_statusMessage->text());
         return;
     }
     const std::uint8_t lang = m_state.languageId();
-    const QString file = QDir::toNativeSeparators(m_records->local().path());
+    const QString file = QDir::toNativeSeparators(records().local().path());
     // With a server: every bench's records, read from it while the window is
     // open; without it, or while it is away, this bench's own.
     TuningRecords shared;
-    TuningRecords* shown = &m_records->local();
+    TuningRecords* shown = &records().local();
     QString where = q(Pick(kHistoryWhereFile, lang)).arg(file);
-    if (const auto& server = m_records->server()) {
+    if (const auto& server = records().server()) {
         QString error, notice;
-        if (m_records->status().state == ServerStatus::State::Unreachable) {
+        if (records().status().state == ServerStatus::State::Unreachable) {
             // Known to be away: this bench's records at once rather than a
             // wait for the connection to time out; the next try goes now.
-            where = q(Pick(kHistoryServerAway, lang)).arg(m_records->status().reason, file);
-            m_records->sendNow();
+            where = q(Pick(kHistoryServerAway, lang)).arg(records().status().reason, file);
+            records().sendNow();
         } else if (shared.open(*server, error, notice)) {
             shown = &shared;
             where = q(Pick(kHistoryWhereServer, lang)).arg(server->display());
@@ -852,13 +878,13 @@ AutoTuneHost frmMain::autoTuneHost() {
         [this](const ParameterGroup& g, int element) { return m_panels->editor(g.code, element); },
         [this] { return m_engine->phase(); },
         [this](const TuningImage& image) -> qint64 {
-            if (!m_records->isOpen()) return 0;
+            if (!records().isOpen()) return 0;
             NewSnapshot s;
             s.event = SnapshotEvent::BeforeAutoTune;
             s.image = image;
             QString error;
             // The bench's records, sent on to a shared server like every snapshot.
-            const auto id = m_records->store(s, error);
+            const auto id = records().store(s, error);
             if (!id) showStatus(q(Pick(kRecordsFailed, m_state.languageId())).arg(error));
             return id.value_or(0);
         }};
@@ -873,7 +899,7 @@ AutoTuneHost frmMain::autoTuneHost() {
                                    m_state.link.CommandKind == kind::WholeImage);
     };
     // The results are kept in the bench's own records file, beside the snapshot.
-    host.records = &m_records->local();
+    host.records = &records().local();
     host.settings = m_options.portSettings;
     if (m_options.portSettings && !m_options.portSettings->fileName().isEmpty()) {
         host.settingsFolder = QFileInfo(m_options.portSettings->fileName()).absolutePath();
@@ -920,10 +946,10 @@ void frmMain::showStation() {
         return writeStationReport(folder, path, error);
     };
     host.storeRun = [this](const StationRun& run) -> QString {
-        if (!m_records->isOpen()) return {};
+        if (!records().isOpen()) return {};
         QString error;
         // A record that cannot be stored never stops the line: it is reported.
-        if (m_records->storeRun(run, error)) return {};
+        if (records().storeRun(run, error)) return {};
         if (error.isEmpty()) error = QStringLiteral("-");
         showStatus(q(Pick(kRecordsFailed, m_state.languageId())).arg(error));
         return error;
@@ -954,12 +980,12 @@ bool frmMain::writeStationReport(const QString& folder, QString& path, QString& 
     input.languageId = lang;
     input.printedAt = QDateTime::currentDateTime();
     input.source = DataSourceText(m_state.document.source(), lang);
-    if (m_records->isOpen()) {
-        if (const auto last = LastWriteOf(m_records->local(), m_state.image())) {
+    if (records().isOpen()) {
+        if (const auto last = LastWriteOf(records().local(), m_state.image())) {
             input.before = last->before;
             input.beforeTaken = last->taken;
         }
-        input.autoTune = LastAutoTuneOf(m_records->local(), m_state.image());
+        input.autoTune = LastAutoTuneOf(records().local(), m_state.image());
     }
     if (!QDir().mkpath(folder)) {
         error = q(Pick(kStationFolderMissing, lang));

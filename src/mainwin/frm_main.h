@@ -57,11 +57,12 @@ struct MainWindowOptions {
     QString recordsPath;
     // How often sending to an absent records server is tried again; 0: every 30 s.
     int recordsRetryMs = 0;
-    // Builds the tuning and band panels (hidden until a node is chosen) only
-    // once the window has painted for the first time, or as soon as something
-    // needs them before that, so that the window appears sooner. The program
-    // sets it; tests that look panels up right after load() leave it off.
-    bool panelsAfterFirstPaint = false;
+    // Builds the tuning and band panels (hidden until a node is chosen) and
+    // opens the records only once the window has painted for the first time,
+    // or as soon as something needs them before that, so that the window
+    // appears sooner. The program sets it; tests that look panels or records
+    // up right after load() leave it off.
+    bool afterFirstPaint = false;
 };
 
 // The main window: owns the state of the run, builds the tree, the panels, the
@@ -104,6 +105,8 @@ private:
     // change's frame is written before this returns when the line is free.
     void startOwnRun(std::int16_t kind, std::uint8_t direction);
     void openRecords();
+    // The bench's records, opened first if they are still to be.
+    BenchRecords& records();
     void recordSnapshot(SnapshotEvent event, const TuningImage& image, const QString& note,
                         std::optional<bool> replyChecksumOk = std::nullopt,
                         std::optional<bool> verified = std::nullopt);
@@ -176,6 +179,7 @@ private:
     void runModal(QDialog& dialog);
     // The link on show: the traffic monitor, the status bar's link widgets.
     void buildLinkViews();
+    TrafficMonitor& monitor();
     void showPortDevice();
     QString connectionCauses(CheckSituation situation);
 
@@ -199,10 +203,11 @@ private:
     QLabel* m_statusPort = nullptr;
     QLabel* m_statusSource = nullptr;  // the default-data notice
     LinkStatusBar* m_linkStatus = nullptr;
-    TrafficMonitor* m_monitor = nullptr;
+    TrafficMonitor* m_monitor = nullptr;  // made when first shown (monitor())
     QLabel* m_statusMessage = nullptr;  // what the last command left to say
     QLabel* m_statusRecords = nullptr;  // the records server, when one is named
-    std::unique_ptr<BenchRecords> m_records;
+    std::unique_ptr<BenchRecords> m_records;  // through records()
+    bool m_recordsPending = false;
     SafetySettings m_safety;
     std::unique_ptr<WriteCommand> m_write;
     // Station mode's read under way: told how it ends. While m_quietRead is

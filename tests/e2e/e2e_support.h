@@ -241,6 +241,7 @@ struct Window {
     std::unique_ptr<QtSettingsBackend> settings;
     std::function<void(QDialog&)> modal = [](QDialog&) {};
     int recordsRetryMs = 0;  // 0: the window's own
+    bool afterFirstPaint = false;  // as the program starts: panels and records after the paint
     std::unique_ptr<frmMain> w;
 
     frmMain& start(const Rig& rig, bool withDefaultFile = true) {
@@ -253,6 +254,7 @@ struct Window {
         o.runModal = [this](QDialog& d) { modal(d); };
         o.recordsPath = rig.recordsPath();
         o.recordsRetryMs = recordsRetryMs;
+        o.afterFirstPaint = afterFirstPaint;
         w = std::make_unique<frmMain>(o);
         w->load();
         w->show();

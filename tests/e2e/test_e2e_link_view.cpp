@@ -163,13 +163,16 @@ void TestE2eLinkView::trafficMonitorLogsTheRuns() {
     QVERIFY(radio.start(rig.linkPath(), DEFAULT_DAT));
     Window f;
     f.start(rig);
-    auto* dock = f.find<QDockWidget>("TrafficMonitor");
-    QVERIFY(!dock->isVisible());
+    // Not on show at the start (nor made until it is first shown).
+    auto* dock = f.w->findChild<QDockWidget*>("TrafficMonitor");
+    QVERIFY(!dock || !dock->isVisible());
+    QVERIFY(!f.action("mnuViewTraffic")->isChecked());
     // F12 opens it, as View > Traffic Monitor does.
     f.w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f.w.get()));
     QTest::keyClick(f.w.get(), Qt::Key_F12);
-    QVERIFY(dock->isVisible());
+    dock = f.find<QDockWidget>("TrafficMonitor");
+    QVERIFY(dock && dock->isVisible());
     QVERIFY(f.action("mnuViewTraffic")->isChecked());
     QCOMPARE(dock->windowTitle(), QString("Traffic Monitor"));
 

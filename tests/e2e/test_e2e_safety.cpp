@@ -86,6 +86,7 @@ private slots:
     void restoreFromTheHistory();
     void closingWithChangesKeepsThem();
     void identityAndSaveName();
+    void damagedRecordsAreKeptAside_data();
     void damagedRecordsAreKeptAside();
 };
 
@@ -270,17 +271,27 @@ void TestE2eSafety::identityAndSaveName() {
     QCOMPARE(snapshots(t.rig)[1].note, t.rig.path("kept.dat"));
 }
 
+void TestE2eSafety::damagedRecordsAreKeptAside_data() {
+    QTest::addColumn<bool>("afterFirstPaint");
+    QTest::newRow("records opened at load") << false;
+    QTest::newRow("records opened after the first paint, as the program starts") << true;
+}
+
 // A records file that is damaged at start: kept under a new name, one message
 // says where, and the tuning goes on with fresh records.
 void TestE2eSafety::damagedRecordsAreKeptAside() {
+    QFETCH(bool, afterFirstPaint);
     Rig rig;
     QDir().mkpath(QFileInfo(rig.recordsPath()).absolutePath());
     QVERIFY(writeFile(rig.recordsPath(), QByteArray(5000, '\x11')));
     RadioProcess radio;
     QVERIFY(radio.start(rig.linkPath(), DEFAULT_DAT));
     Window f;
+    f.afterFirstPaint = afterFirstPaint;
     f.start(rig);
-    QCOMPARE(f.dialogs.messages.size(), std::size_t{1});
+    QCOMPARE(f.dialogs.messages.size(), std::size_t{afterFirstPaint ? 0u : 1u});
+    QVERIFY(QTest::qWaitForWindowExposed(f.w.get()));
+    QTRY_COMPARE(f.dialogs.messages.size(), std::size_t{1});
     QVERIFY2(f.lastMessage().startsWith("The records file was damaged: it is kept as " +
                                         rig.recordsPath() + ".damaged-"),
              qPrintable(f.lastMessage()));

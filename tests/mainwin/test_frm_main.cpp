@@ -37,7 +37,7 @@ struct Window {
     std::vector<QString> modalShown;
     std::unique_ptr<frmMain> w;
     std::string device;  // what every COMn opens; empty: the port map
-    bool panelsAfterFirstPaint = false;
+    bool afterFirstPaint = false;
 
     explicit Window(bool withDefaultFile = true) {
         if (withDefaultFile) QFile::copy(DEFAULT_DAT, dir.filePath("CSWJ.dat"));
@@ -53,7 +53,7 @@ struct Window {
         if (!device.empty()) {
             o.portResolver = [this](std::uint8_t, std::string&) -> std::optional<std::string> { return device; };
         }
-        o.panelsAfterFirstPaint = panelsAfterFirstPaint;
+        o.afterFirstPaint = afterFirstPaint;
         o.runModal = [this](QDialog& d) {
             modalShown.push_back(d.objectName());
             modal(d);
@@ -212,7 +212,7 @@ void TestFrmMain::panelsBuiltAfterTheFirstPaint() {
     // as soon as something needs them, and look as if they had been there.
     Window eager;
     Window late;
-    late.panelsAfterFirstPaint = true;
+    late.afterFirstPaint = true;
     for (Window* f : {&eager, &late}) {
         f->settings.setValue(kSettingsKey, "Language",
                              {StoredValue::Kind::Text, language.toStdString(), 0});
