@@ -250,7 +250,10 @@ int main(int argc, char** argv) {
     const auto writeLayout = FindFrameLayout(kind::WholeImage, kToRadio);
     const double settle = 30.0;
     const double readFloor = lineMs(readLayout->frameLength + kReadReplyLength) + settle;
-    const double writeFloor = lineMs(writeLayout->frameLength + kShortReplyLength) + settle;
+    // Write to Radio reads the radio's image first (the backup), writes, and
+    // reads it back to check: three runs on the line, each with its wait.
+    const double writeFloor =
+        readFloor + lineMs(writeLayout->frameLength + kShortReplyLength) + settle + readFloor;
     Paired pacedRead, pacedWrite, unpacedRead, unpacedWrite;
     for (int r = 0; r < rounds; ++r) {
         std::vector<double> pr, ur, pw, uw;
@@ -263,7 +266,7 @@ int main(int argc, char** argv) {
         pacedRead.addRound(pr, readFloor);
         unpacedRead.addRound(ur, settle);
         pacedWrite.addRound(pw, writeFloor);
-        unpacedWrite.addRound(uw, settle);
+        unpacedWrite.addRound(uw, 3 * settle);
     }
 
     std::printf("bench_window on the %s platform\n\n", qPrintable(QGuiApplication::platformName()));
@@ -286,13 +289,15 @@ int main(int argc, char** argv) {
     printRow("whole-image read at line speed, Ctrl+R to the completion message", pacedRead,
              floorText, 2, " ms", wholeSamples);
     std::snprintf(floorText, sizeof floorText,
-                  "floor: %zu + %zu bytes at 57600 baud 8N2 + 30 ms receive wait",
+                  "floor: backup read, write of %zu + %zu bytes, read back; at 57600 baud 8N2, "
+                  "each with the 30 ms receive wait",
                   writeLayout->frameLength, kShortReplyLength);
-    printRow("whole-image write at line speed, Ctrl+W to the completion message", pacedWrite,
+    printRow("whole-image write at line speed (backup and check on), Ctrl+W to the completion "
+             "message", pacedWrite,
              floorText, 2, " ms", wholeSamples);
     printRow("whole-image read unpaced (pseudo-terminal at full speed)", unpacedRead,
              "floor: the 30 ms receive wait", 2, " ms", wholeSamples);
-    printRow("whole-image write unpaced (pseudo-terminal at full speed)", unpacedWrite,
-             "floor: the 30 ms receive wait", 2, " ms", wholeSamples);
+    printRow("whole-image write unpaced (backup and check on)", unpacedWrite,
+             "floor: three 30 ms receive waits", 2, " ms", wholeSamples);
     return burstValuesMatch ? 0 : 1;
 }
