@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -101,11 +102,20 @@ void frmStation::buildUi() {
     m_steps->setAccessibleName(text(kStationStepsBox));
     m_steps->setFocusPolicy(Qt::NoFocus);
     m_steps->setSelectionMode(QAbstractItemView::NoSelection);
-    for (std::size_t i = 0; i < kStationSteps; ++i) m_steps->addItem(QString());
     QFont big = m_steps->font();
     big.setPointSize(big.pointSize() + 2);
     m_steps->setFont(big);
-    m_steps->setFixedHeight(m_steps->sizeHintForRow(0) * static_cast<int>(kStationSteps) + 12);
+    // Every step on show at once, each row as tall as its text or its state's
+    // icon, whichever is the taller.
+    const int iconSide = QFontMetrics(big).height();
+    m_steps->setIconSize(QSize(iconSide, iconSide));
+    const int rowHeight = iconSide + 6;
+    for (std::size_t i = 0; i < kStationSteps; ++i) {
+        auto* item = new QListWidgetItem(m_steps);
+        item->setSizeHint(QSize(0, rowHeight));
+    }
+    m_steps->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_steps->setFixedHeight(rowHeight * static_cast<int>(kStationSteps) + 2 * m_steps->frameWidth() + 4);
     m_reason = new QLabel(stepsBox);
     m_reason->setObjectName("LblStationReason");
     m_reason->setTextFormat(Qt::PlainText);

@@ -174,6 +174,12 @@ void TestE2eStation::failures() {
         QCOMPARE(w.sequence().state(step), StepState::Failed);
         QCOMPARE(stepItem(w, step)->foreground().color(), QColor(200, 0, 0));
         QVERIFY(!stepItem(w, step)->icon().isNull());
+        // Every step is on show, the failed one's mark and the last step's state included.
+        auto* list = w.findChild<QListWidget*>("LstStationSteps");
+        for (int i = 0; i < list->count(); ++i) {
+            QVERIFY2(list->viewport()->rect().contains(list->visualItemRect(list->item(i))),
+                     qPrintable(list->item(i)->text()));
+        }
         const QString reason = label(w, "LblStationReason");
         for (const QString& part : reasonHolds) QVERIFY2(reason.contains(part), qPrintable(reason));
         QVERIFY(w.findChild<QPushButton*>("BtnStationRepeat")->isEnabled());
