@@ -869,21 +869,16 @@ std::optional<qint64> TuningRecords::store(const NewSnapshot& s, QString& error)
     return id;
 }
 
-std::vector<QString> TuningRecords::queued(QString& error) const {
-    std::vector<QString> out;
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    if (!q.exec("SELECT uid FROM outbox WHERE kind = 'snapshot' ORDER BY queued_at, uid")) {
-        error = q.lastError().text();
-        return out;
-    }
-    while (q.next()) out.push_back(q.value(0).toString());
-    return out;
-}
+std::vector<QString> TuningRecords::queued(QString& error) const { return queuedOf("snapshot", error); }
 
-std::vector<QString> TuningRecords::queuedRuns(QString& error) const {
+std::vector<QString> TuningRecords::queuedRuns(QString& error) const { return queuedOf("run", error); }
+
+std::vector<QString> TuningRecords::queuedOf(const char* kind, QString& error) const {
     std::vector<QString> out;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    if (!q.exec("SELECT uid FROM outbox WHERE kind = 'run' ORDER BY queued_at, uid")) {
+    q.prepare("SELECT uid FROM outbox WHERE kind = ? ORDER BY queued_at, uid");
+    q.addBindValue(QString::fromLatin1(kind));
+    if (!q.exec()) {
         error = q.lastError().text();
         return out;
     }

@@ -189,6 +189,8 @@ private:
     bool migrateServer(QString& error);
     bool checkVersion(QString& error);
     std::optional<int> storedVersion(QString& error) const;
+    // The unique ids of one kind of record ("snapshot", "run") waiting in the outbox.
+    std::vector<QString> queuedOf(const char* kind, QString& error) const;
     QString m_connection;
     RecordsLocation m_location;
     bool m_newerSchema = false;

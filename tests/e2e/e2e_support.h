@@ -66,6 +66,18 @@ inline bool writeFile(const QString& path, const QByteArray& bytes) {
 
 inline TuningImage defaultImage() { return LoadTuningFile(DEFAULT_DAT, LoadForm::Open).image; }
 
+// A radio of its own for the auto-tune: the default values with serial number
+// T0007 and machine identification VR00001, its high power well below the target.
+inline TuningImage autoTuneRadioImage() {
+    TuningImage image = defaultImage();
+    for (int p = 0; p < kPoints; ++p) image.setWordLE(static_cast<std::size_t>(77 + 2 * p), 1500);
+    const char serial[] = "T0007";
+    const char machine[] = "VR00001";
+    for (std::size_t i = 0; i < 5; ++i) image.setByte(9 + i, static_cast<std::uint8_t>(serial[i]));
+    for (std::size_t i = 0; i < 7; ++i) image.setByte(21 + i, static_cast<std::uint8_t>(machine[i]));
+    return image;
+}
+
 // A file holding `image`, as Save writes it.
 inline QByteArray encodedFile(const TuningImage& image) {
     ByteArray bytes;

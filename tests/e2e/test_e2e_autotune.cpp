@@ -19,18 +19,6 @@ namespace {
 
 constexpr int kRunDeadlineMs = 60000;
 
-// A radio of its own: the default values with a serial number and a
-// machine identification, its high power well below the target.
-TuningImage radioImage() {
-    TuningImage image = defaultImage();
-    for (int p = 0; p < kPoints; ++p) image.setWordLE(static_cast<std::size_t>(77 + 2 * p), 1500);
-    const char serial[] = "T0007";
-    const char machine[] = "VR00001";
-    for (std::size_t i = 0; i < 5; ++i) image.setByte(9 + i, static_cast<std::uint8_t>(serial[i]));
-    for (std::size_t i = 0; i < 7; ++i) image.setByte(21 + i, static_cast<std::uint8_t>(machine[i]));
-    return image;
-}
-
 // The window read from the radio, with the instrument's port in the settings.
 struct Bench {
     Rig rig;
@@ -40,7 +28,7 @@ struct Bench {
 
     bool start(const QString& instrumentFault = {}) {
         const QString file = rig.path("radio.dat");
-        if (!writeFile(file, encodedFile(radioImage()))) return false;
+        if (!writeFile(file, encodedFile(autoTuneRadioImage()))) return false;
         QStringList more{"--instrument", "0"};
         if (!instrumentFault.isEmpty()) more << "--instrument-fault" << instrumentFault;
         if (!radio.start(rig.linkPath(), file, {}, more) || radio.instrumentPort() <= 0) return false;
@@ -270,7 +258,7 @@ void TestE2eAutoTune::stopInTheMiddleOfAPoint() {
 // change would send too: Start asks for a read and sends nothing.
 void TestE2eAutoTune::defaultDataIsNotTuned() {
     Bench b;
-    QVERIFY(writeFile(b.rig.path("radio.dat"), encodedFile(radioImage())));
+    QVERIFY(writeFile(b.rig.path("radio.dat"), encodedFile(autoTuneRadioImage())));
     QVERIFY(b.radio.start(b.rig.linkPath(), b.rig.path("radio.dat"), {}, {"--instrument", "0"}));
     b.f.start(b.rig);
     b.f.confirmPort();

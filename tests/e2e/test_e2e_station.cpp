@@ -16,17 +16,6 @@ namespace {
 
 constexpr int kRunDeadlineMs = 60000;
 
-// A radio of its own: serial T0007, its high power well below the target.
-TuningImage radioImage() {
-    TuningImage image = defaultImage();
-    for (int p = 0; p < kPoints; ++p) image.setWordLE(static_cast<std::size_t>(77 + 2 * p), 1500);
-    const char serial[] = "T0007";
-    const char machine[] = "VR00001";
-    for (std::size_t i = 0; i < 5; ++i) image.setByte(9 + i, static_cast<std::uint8_t>(serial[i]));
-    for (std::size_t i = 0; i < 7; ++i) image.setByte(21 + i, static_cast<std::uint8_t>(machine[i]));
-    return image;
-}
-
 struct Station {
     Rig rig;
     RadioProcess radio;
@@ -35,7 +24,7 @@ struct Station {
     // The radio and its instrument, the sequence set up in the settings.
     bool start(const QString& instrumentFault = {}, const QString& targets = {}) {
         const QString file = rig.path("radio.dat");
-        if (!writeFile(file, encodedFile(radioImage()))) return false;
+        if (!writeFile(file, encodedFile(autoTuneRadioImage()))) return false;
         QStringList more{"--instrument", "0"};
         if (!instrumentFault.isEmpty()) more << "--instrument-fault" << instrumentFault;
         if (!radio.start(rig.linkPath(), file, {}, more) || radio.instrumentPort() <= 0) return false;
