@@ -40,7 +40,7 @@ for _ in $(seq 40); do
   [ -n "$port" ] && break
   sleep 0.05
 done
-printf '\n[AutoTune]\nPort=%s\n' "$port" >> "$work/config/Corvane/Corvane Tune.conf"
+printf '\n[AutoTune]\nPort=%s\n\n[Station]\nGroups=SF, GGL, DGL\nReportFolder=%s\n' "$port" "$work/reports" >> "$work/config/Corvane/Corvane Tune.conf"
 XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$bin/corvane-tune" &
 tool=$!
 trap 'kill $tool $radio 2>/dev/null || true' EXIT
@@ -82,6 +82,21 @@ xdotool windowfocus --sync "$dlg" 2>/dev/null || true
 xdotool key alt+s     # Start
 sleep 6
 import -window "$dlg" "$out/auto-tune.png"
+xdotool key Escape    # close it
+sleep 0.5
+keys alt+t Down Return   # Tools > Station Mode: the radio scanned, its whole sequence run
+st=""
+for _ in $(seq 50); do
+  st="$(xdotool search --onlyvisible --name '^Station Mode$' 2>/dev/null | head -1 || true)"
+  [ -n "$st" ] && break
+  sleep 0.1
+done
+[ -n "$st" ] || { echo "the Station Mode window did not appear" >&2; exit 1; }
+xdotool windowfocus --sync "$st" 2>/dev/null || true
+xdotool type --delay 60 R0042
+xdotool key Return
+sleep 8
+import -window "$st" "$out/station.png"
 xdotool key Escape    # close it
 sleep 0.5
 keys alt+l Down Return   # Language > Chinese (the menu opens on English)
