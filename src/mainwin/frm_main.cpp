@@ -788,13 +788,14 @@ void frmMain::recordSnapshot(SnapshotEvent event, const TuningImage& image, cons
 void frmMain::showStatus(const QString& text) { m_statusMessage->setText(text); }
 
 void frmMain::showRecordsStatus() {
-    const ServerStatus& st = records().status();
-    if (st.state == ServerStatus::State::None || !records().server()) {
+    // Says how the records fare; records still to be opened have nothing to say.
+    const ServerStatus& st = m_records->status();
+    if (st.state == ServerStatus::State::None || !m_records->server()) {
         m_statusRecords->setVisible(false);
         return;
     }
     const std::uint8_t lang = m_state.languageId();
-    const QString where = records().server()->display();
+    const QString where = m_records->server()->display();
     QString text;
     bool alert = false;
     switch (st.state) {
