@@ -53,6 +53,18 @@ done
 [ -n "$wid" ] || { echo "the window did not appear" >&2; exit 1; }
 keys() { xdotool windowfocus --sync "$wid" 2>/dev/null || true; xdotool key --delay 120 "$@"; sleep 0.4; }
 shot() { sleep 0.5; import -window "$wid" "$out/$1.png"; }
+# The window named $1 once it is on show (its id), focused; the script ends when it never comes.
+dialog() {
+  local id=""
+  for _ in $(seq 50); do
+    id="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)"
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  [ -n "$id" ] || { echo "the $1 window did not appear" >&2; exit 1; }
+  xdotool windowfocus --sync "$id" 2>/dev/null || true
+  echo "$id"
+}
 
 keys ctrl+r            # read from the radio
 sleep 1
@@ -71,28 +83,14 @@ keys shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab   # back to the tree
 keys Down Down Down Down Down Down Down Right Down   # ... RX, open it, Volume
 shot volume
 keys alt+t Return      # Tools > Auto-Tune: SF, high and low power at every point
-dlg=""
-for _ in $(seq 50); do
-  dlg="$(xdotool search --onlyvisible --name '^Auto-Tune$' 2>/dev/null | head -1 || true)"
-  [ -n "$dlg" ] && break
-  sleep 0.1
-done
-[ -n "$dlg" ] || { echo "the Auto-Tune window did not appear" >&2; exit 1; }
-xdotool windowfocus --sync "$dlg" 2>/dev/null || true
+dlg="$(dialog Auto-Tune)"
 xdotool key alt+s     # Start
 sleep 6
 import -window "$dlg" "$out/auto-tune.png"
 xdotool key Escape    # close it
 sleep 0.5
 keys alt+t Down Return   # Tools > Station Mode: the radio scanned, its whole sequence run
-st=""
-for _ in $(seq 50); do
-  st="$(xdotool search --onlyvisible --name '^Station Mode$' 2>/dev/null | head -1 || true)"
-  [ -n "$st" ] && break
-  sleep 0.1
-done
-[ -n "$st" ] || { echo "the Station Mode window did not appear" >&2; exit 1; }
-xdotool windowfocus --sync "$st" 2>/dev/null || true
+st="$(dialog 'Station Mode')"
 xdotool type --delay 60 R0042
 xdotool key Return
 sleep 8

@@ -759,19 +759,23 @@ std::optional<qint64> TuningRecords::store(SnapshotEvent event, const TuningImag
     return store(s, error);
 }
 
-std::optional<qint64> TuningRecords::store(const NewSnapshot& s, QString& error) {
+bool TuningRecords::beginRecord(QSqlDatabase& db, QString& error) {
     if (!isOpen()) {
         error = QStringLiteral("the records are not open");
-        return std::nullopt;
+        return false;
     }
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    db = QSqlDatabase::database(m_connection, false);
+    if (db.transaction()) return true;
+    error = db.lastError().text();
+    return false;
+}
+
+std::optional<qint64> TuningRecords::store(const NewSnapshot& s, QString& error) {
+    QSqlDatabase db;
+    if (!beginRecord(db, error)) return std::nullopt;
     const RadioIdentity who = RadioIdentity::of(s.image);
     const QString uid = s.uid.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : s.uid;
     const QString at = s.takenAt.isEmpty() ? nowUtc() : s.takenAt;
-    if (!db.transaction()) {
-        error = db.lastError().text();
-        return std::nullopt;
-    }
     const auto fail = [&](const QSqlQuery& q) { return RollBack(db, q, error); };
 
     QSqlQuery insert(db);
@@ -994,15 +998,8 @@ std::vector<Snapshot> TuningRecords::radioSnapshots(QString& error) const {
 }
 
 std::optional<qint64> TuningRecords::storeAutoTune(const AutoTuneRecord& run, QString& error) {
-    if (!isOpen()) {
-        error = QStringLiteral("the records are not open");
-        return std::nullopt;
-    }
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (!db.transaction()) {
-        error = db.lastError().text();
-        return std::nullopt;
-    }
+    QSqlDatabase db;
+    if (!beginRecord(db, error)) return std::nullopt;
     const auto fail = [&](const QSqlQuery& q) { return RollBack(db, q, error); };
     QSqlQuery insert(db);
     insert.prepare(
@@ -1160,18 +1157,11 @@ StationRun readRun(const QSqlQuery& q) {
 }  // namespace
 
 std::optional<qint64> TuningRecords::storeRun(const StationRun& run, QString& error) {
-    if (!isOpen()) {
-        error = QStringLiteral("the records are not open");
-        return std::nullopt;
-    }
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlDatabase db;
+    if (!beginRecord(db, error)) return std::nullopt;
     const QString uid =
         run.uid.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : run.uid;
     const QString now = nowUtc();
-    if (!db.transaction()) {
-        error = db.lastError().text();
-        return std::nullopt;
-    }
     QSqlQuery insert(db);
     insert.prepare(
         "INSERT INTO station_runs (uid, serial, machine_id, bench, operator_name, started_at,"

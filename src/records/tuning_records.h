@@ -11,6 +11,8 @@
 #include "records/records_location.h"
 #include "records/station_run.h"
 
+class QSqlDatabase;
+
 namespace corvane {
 
 // Why a snapshot was taken.
@@ -189,6 +191,9 @@ private:
     bool migrateServer(QString& error);
     bool checkVersion(QString& error);
     std::optional<int> storedVersion(QString& error) const;
+    // The connection with a record's transaction begun; false with the reason
+    // when the records are not open or the transaction cannot begin.
+    bool beginRecord(QSqlDatabase& db, QString& error);
     // The unique ids of one kind of record ("snapshot", "run") waiting in the outbox.
     std::vector<QString> queuedOf(const char* kind, QString& error) const;
     QString m_connection;
