@@ -1,5 +1,7 @@
 #include "records/tuning_records.h"
 
+#include "storage/own_files.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -32,6 +34,12 @@ constexpr const char* kServerOptions =
 // Benches that make or upgrade the shared schema at the same moment take
 // turns on this advisory lock (held until their migration commits).
 constexpr qint64 kSchemaLockKey = 0x436F7276616E6531;  // "Corvane1"
+
+// How long opening waits for another program that holds the file: short,
+// for the window waits meanwhile; the records are tried again later. Once
+// open, a store waits longer for the other connections of this program.
+constexpr int kOpenBusyMs = 250;
+constexpr int kBusyMs = 5000;
 
 std::atomic<int> g_connections{0};
 
@@ -69,11 +77,57 @@ bool exec(QSqlQuery& q, QString& error) {
     return false;
 }
 
-bool execText(const QSqlDatabase& db, const QString& sql, QString& error) {
+bool execText(const QSqlDatabase& db, const QString& sql, QString& error,
+              QSqlError* failure = nullptr) {
     QSqlQuery q(db);
     if (q.exec(sql)) return true;
     error = q.lastError().text() + " (" + sql.left(60) + ")";
+    if (failure) *failure = q.lastError();
     return false;
+}
+
+// What SQLite's result code says of a file it could not use. The driver
+// gives extended codes; their low byte is the primary one.
+RecordsTrouble troubleOf(const QSqlError& e) {
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok) & 0xFF;
+    if (!ok) return RecordsTrouble::Unusable;
+    switch (code) {
+        case 5:   // SQLITE_BUSY
+        case 6:   // SQLITE_LOCKED
+            return RecordsTrouble::Busy;
+        case 11:  // SQLITE_CORRUPT
+        case 26:  // SQLITE_NOTADB
+            return RecordsTrouble::Damaged;
+        case 3:   // SQLITE_PERM
+        case 8:   // SQLITE_READONLY
+        case 10:  // SQLITE_IOERR: among them a write beyond the file-size limit
+        case 13:  // SQLITE_FULL
+        case 14:  // SQLITE_CANTOPEN
+        case 15:  // SQLITE_PROTOCOL
+            return RecordsTrouble::Unwritable;
+        default:
+            return RecordsTrouble::Unusable;
+    }
+}
+
+// SQLite's own words for a failure ("database is locked"), else the driver's.
+QString sqliteWhy(const QSqlError& e) {
+    const QString text = e.databaseText().trimmed();
+    return text.isEmpty() ? e.text().trimmed() : text;
+}
+
+// The tables a records file of this program may hold (SQLite's own aside).
+bool isRecordsTable(const QString& name) {
+    static const QStringList ours{"snapshots", "snapshots_new", "radios", "outbox",
+                                  "auto_tunes", "auto_tune_results", "station_runs"};
+    return ours.contains(name) || name.startsWith(QLatin1String("sqlite_"));
+}
+
+// Takes away a records file made moments ago that could not be set up, with
+// what SQLite made beside it: nothing was ever stored in them.
+void removeMadeFile(const QString& path) {
+    for (const char* extra : {"", "-wal", "-shm", "-journal"}) QFile::remove(path + extra);
 }
 
 // One statement of a schema step: for both back-ends, or for one of them
@@ -454,6 +508,8 @@ bool TuningRecords::open(const RecordsLocation& location, QString& error, QStrin
 bool TuningRecords::open(const QString& path, QString& error, QString& notice) {
     close();
     m_location = RecordsLocation::file(path);
+    m_newerSchema = false;
+    m_trouble = RecordsTrouble::Unusable;
     if (!QSqlDatabase::isDriverAvailable(kSqliteDriver)) {
         error = driverMissing(RecordsBackend::SQLite);
         return false;
@@ -462,27 +518,44 @@ bool TuningRecords::open(const QString& path, QString& error, QString& notice) {
         error = QStringLiteral("there is no folder for the records (no home folder)");
         return false;
     }
-    const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath())) {
-        error = QStringLiteral("cannot make the folder %1").arg(info.absolutePath());
+    // The folders and the file made here hold serial numbers, operators and
+    // calibrations: their owner's only, as is what SQLite makes beside the
+    // file (it gives the -wal and -shm files the file's own mode).
+    const auto makeFile = [&](bool& created) {
+        std::string why;
+        const QFileInfo info(path);
+        if (MakeOwnFolders(QFile::encodeName(info.absolutePath()).toStdString(), why) &&
+            CreateOwnFile(QFile::encodeName(path).toStdString(), created, why)) {
+            return true;
+        }
+        m_trouble = RecordsTrouble::Unwritable;
+        error = QString::fromLocal8Bit(why.c_str());
         return false;
-    }
-    const bool existed = info.exists();
-    QString why;
-    m_newerSchema = false;
-    if (openFile(why) && migrate(why) && integrityOk(why)) return true;
-    if (!existed || m_newerSchema) {
-        // A newer program's records are left as they are, not taken for damage.
-        error = why;
+    };
+    // Set up, or taken away again when this call made it: no empty file is
+    // left where the records were to be.
+    const auto setUp = [&](bool created, QString& why) {
+        if (setUpFile(why)) return true;
         close();
+        if (created) removeMadeFile(path);
+        return false;
+    };
+    bool created = false;
+    if (!makeFile(created)) return false;
+    QString why;
+    if (setUp(created, why)) return true;
+    if (m_trouble != RecordsTrouble::Damaged || created) {
+        // A lock, a full disk, another program's database or a newer
+        // version's records: the file stays where it is, as it is.
+        error = why;
         return false;
     }
     // Keep the damaged file for whoever can rescue it, and go on with a fresh one.
-    close();
     const QString aside =
         path + QStringLiteral(".damaged-") +
         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     if (!QFile::rename(path, aside)) {
+        m_trouble = RecordsTrouble::Unusable;
         error = QStringLiteral("%1 is damaged (%2) and cannot be moved aside").arg(path, why);
         return false;
     }
@@ -490,9 +563,7 @@ bool TuningRecords::open(const QString& path, QString& error, QString& notice) {
         if (QFile::exists(path + extra)) QFile::rename(path + extra, aside + extra);
     }
     notice = aside;
-    if (openFile(error) && migrate(error) && integrityOk(error)) return true;
-    close();
-    return false;
+    return makeFile(created) && setUp(created, error);
 }
 
 bool TuningRecords::openReadOnly(const QString& path, QString& error) {
@@ -547,16 +618,17 @@ bool TuningRecords::attach(const RecordsLocation& location, QString& error) {
         error = QStringLiteral("%1: no records there").arg(location.path);
         return false;
     }
-    if (openFile(error) && checkVersion(error)) return true;
+    if (openFile(kBusyMs, error) && checkVersion(error) && setJournal(error)) return true;
     close();
     return false;
 }
 
-std::optional<int> TuningRecords::storedVersion(QString& error) const {
+std::optional<int> TuningRecords::storedVersion(QString& error, QSqlError* failure) const {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     if (!m_location.isServer()) {
         if (!q.exec("PRAGMA user_version") || !q.next()) {
             error = q.lastError().text();
+            if (failure) *failure = q.lastError();
             return std::nullopt;
         }
         return q.value(0).toInt();
@@ -597,19 +669,85 @@ bool TuningRecords::checkVersion(QString& error) {
     return true;
 }
 
-bool TuningRecords::openFile(QString& error) {
+bool TuningRecords::openFile(int busyTimeoutMs, QString& error, QSqlError* failure) {
     QSqlDatabase db = QSqlDatabase::addDatabase(kSqliteDriver, m_connection);
     db.setDatabaseName(m_location.path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
     if (!db.open()) {
-        error = db.lastError().text();
+        error = sqliteWhy(db.lastError());
+        if (failure) *failure = db.lastError();
         return false;
     }
+    return true;
+}
+
+bool TuningRecords::setJournal(QString& error, QSqlError* failure) {
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     // A record is kept once its transaction is committed, even if the program
     // is killed the moment after.
-    return execText(db, "PRAGMA journal_mode=WAL", error) &&
-           execText(db, "PRAGMA synchronous=FULL", error) &&
-           execText(db, "PRAGMA foreign_keys=ON", error);
+    return execText(db, "PRAGMA journal_mode=WAL", error, failure) &&
+           execText(db, "PRAGMA synchronous=FULL", error, failure) &&
+           execText(db, "PRAGMA foreign_keys=ON", error, failure);
+}
+
+QStringList TuningRecords::foreignTables(QString& error, QSqlError* failure) {
+    QStringList names;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (!q.exec("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') ORDER BY name")) {
+        error = sqliteWhy(q.lastError());
+        if (failure) *failure = q.lastError();
+        return names;
+    }
+    while (q.next()) {
+        if (!isRecordsTable(q.value(0).toString())) names << q.value(0).toString();
+    }
+    return names;
+}
+
+bool TuningRecords::setUpFile(QString& error) {
+    QSqlError failure;
+    const auto fail = [&](RecordsTrouble trouble) {
+        m_trouble = trouble;
+        return false;
+    };
+    if (!openFile(kOpenBusyMs, error, &failure)) return fail(troubleOf(failure));
+    // Read before anything is written: another program's database gets not
+    // even the journal mode changed.
+    const auto version = storedVersion(error, &failure);
+    if (!version) {
+        error = sqliteWhy(failure);
+        return fail(troubleOf(failure));
+    }
+    if (*version > kSchemaVersion) {
+        // A newer program's records are left as they are, not taken for damage.
+        m_newerSchema = true;
+        error = QStringLiteral("the records were made by a newer version (schema %1)").arg(*version);
+        return fail(RecordsTrouble::Newer);
+    }
+    if (*version == 0) {
+        // Records not yet made have no tables; tables there are another program's.
+        const QStringList tables = foreignTables(error, &failure);
+        if (failure.isValid()) return fail(troubleOf(failure));
+        if (!tables.isEmpty()) {
+            error = QStringLiteral("another program's database, with the tables %1 and no tuning "
+                                   "records: nothing is made in it")
+                        .arg(tables.join(QStringLiteral(", ")));
+            return fail(RecordsTrouble::Foreign);
+        }
+    }
+    if (!setJournal(error, &failure) || !migrate(error, &failure)) return fail(troubleOf(failure));
+    const auto verdict = integrityVerdict(error, &failure);
+    if (!verdict) return fail(troubleOf(failure));
+    if (*verdict != QLatin1String("ok")) {
+        error = QStringLiteral("integrity check: %1").arg(*verdict);
+        return fail(RecordsTrouble::Damaged);
+    }
+    if (!execText(QSqlDatabase::database(m_connection, false),
+                  QStringLiteral("PRAGMA busy_timeout=%1").arg(kBusyMs), error, &failure)) {
+        return fail(troubleOf(failure));
+    }
+    m_trouble = RecordsTrouble::None;
+    return true;
 }
 
 bool TuningRecords::openServer(bool readOnly, QString& error) {
@@ -632,9 +770,9 @@ bool TuningRecords::openServer(bool readOnly, QString& error) {
     return !readOnly || execText(db, "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY", error);
 }
 
-bool TuningRecords::migrate(QString& error) {
+bool TuningRecords::migrate(QString& error, QSqlError* failure) {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    const auto version = storedVersion(error);
+    const auto version = storedVersion(error, failure);
     if (!version) return false;
     if (*version > kSchemaVersion) {
         m_newerSchema = true;
@@ -645,7 +783,7 @@ bool TuningRecords::migrate(QString& error) {
     // has foreign keys off, which only works outside a transaction, and
     // checks them before the commit.
     const bool rebuild = *version < 4;
-    if (rebuild && !execText(db, "PRAGMA foreign_keys=OFF", error)) return false;
+    if (rebuild && !execText(db, "PRAGMA foreign_keys=OFF", error, failure)) return false;
     struct KeysBackOn {
         QSqlDatabase& db;
         bool on;
@@ -655,11 +793,12 @@ bool TuningRecords::migrate(QString& error) {
     } keysBackOn{db, rebuild};
     for (int v = *version + 1; v <= kSchemaVersion; ++v) {
         if (!db.transaction()) {
-            error = db.lastError().text();
+            error = sqliteWhy(db.lastError());
+            if (failure) *failure = db.lastError();
             return false;
         }
         for (const QString& sql : schemaSql(v, RecordsBackend::SQLite)) {
-            if (!execText(db, sql, error)) {
+            if (!execText(db, sql, error, failure)) {
                 db.rollback();
                 return false;
             }
@@ -675,8 +814,13 @@ bool TuningRecords::migrate(QString& error) {
                 return false;
             }
         }
-        if (!execText(db, QStringLiteral("PRAGMA user_version=%1").arg(v), error) || !db.commit()) {
-            if (error.isEmpty()) error = db.lastError().text();
+        if (!execText(db, QStringLiteral("PRAGMA user_version=%1").arg(v), error, failure)) {
+            db.rollback();
+            return false;
+        }
+        if (!db.commit()) {
+            error = sqliteWhy(db.lastError());
+            if (failure) *failure = db.lastError();
             db.rollback();
             return false;
         }
@@ -735,16 +879,22 @@ bool TuningRecords::migrateServer(QString& error) {
     return true;
 }
 
-bool TuningRecords::integrityOk(QString& error) const {
-    if (m_location.isServer()) return true;  // the server checks its own pages
+std::optional<QString> TuningRecords::integrityVerdict(QString& error, QSqlError* failure) const {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     if (!q.exec("PRAGMA integrity_check") || !q.next()) {
-        error = q.lastError().text();
-        return false;
+        error = sqliteWhy(q.lastError());
+        if (failure) *failure = q.lastError();
+        return std::nullopt;
     }
-    const QString verdict = q.value(0).toString();
-    if (verdict == QLatin1String("ok")) return true;
-    error = QStringLiteral("integrity check: %1").arg(verdict);
+    return q.value(0).toString();
+}
+
+bool TuningRecords::integrityOk(QString& error) const {
+    if (m_location.isServer()) return true;  // the server checks its own pages
+    const auto verdict = integrityVerdict(error, nullptr);
+    if (!verdict) return false;
+    if (*verdict == QLatin1String("ok")) return true;
+    error = QStringLiteral("integrity check: %1").arg(*verdict);
     return false;
 }
 

@@ -12,6 +12,7 @@
 #include "records/station_run.h"
 
 class QSqlDatabase;
+class QSqlError;
 
 namespace corvane {
 
@@ -87,6 +88,22 @@ struct RadioRecord {
     qint64 originalSnapshot = 0;
 };
 
+// Why records could not be opened, as far as it decides what becomes of them.
+enum class RecordsTrouble {
+    None,
+    Damaged,     // not a database, or one that fails its integrity check: moved aside
+    Busy,        // another program holds the file locked: left as it is
+    Unwritable,  // cannot be read or written now (a full disk, a file-size limit, an I/O
+                 // error, no access): left as it is
+    Foreign,     // another program's database: left as it is, nothing made in it
+    Newer,       // records of a newer version: left as they are
+    Unusable,    // anything else (no driver, no home folder, a failed upgrade)
+};
+// A trouble that may pass by itself, so that opening is worth trying again later.
+inline bool MayPass(RecordsTrouble t) {
+    return t == RecordsTrouble::Busy || t == RecordsTrouble::Unwritable;
+}
+
 // This computer's name as the records keep it for the bench.
 QString DefaultBench();
 // The login name of this session.
@@ -117,11 +134,15 @@ public:
     // folder (XDG_DATA_HOME/Corvane/Corvane Tune); empty when there is none.
     static QString defaultPath();
 
-    // Opens (or creates) the file. A file that cannot be opened or fails its
-    // integrity check is moved aside (renamed with the date and time) and a
-    // fresh one made; `notice` then says where the old one is. False when no
-    // records can be kept at all (no SQLite driver, no folder), with the
-    // reason in `error`.
+    // Opens (or creates) the file; the file and the folders made for it are
+    // its owner's only (0600, 0700). A file that is not a database or fails
+    // its integrity check is moved aside (renamed with the date and time) and
+    // a fresh one made; `notice` then says where the old one is. Anything
+    // else that stops it (see RecordsTrouble: a lock, a full disk, another
+    // program's database, a newer version) leaves the file as it is, and a
+    // file made by this call is taken away again: false, with the reason in
+    // `error` and its kind in trouble(). The file is tried for a short time
+    // only while another program holds it.
     bool open(const QString& path, QString& error, QString& notice);
     // Opens a file as above, or connects to a server and makes or upgrades
     // its schema (under a lock, so that benches starting together take turns).
@@ -136,6 +157,8 @@ public:
     bool attach(const RecordsLocation& location, QString& error);
     bool isOpen() const;
     void close();
+    // What stopped the last open(); None after one that worked.
+    RecordsTrouble trouble() const { return m_trouble; }
     QString path() const { return m_location.path; }
     const RecordsLocation& location() const { return m_location; }
 
@@ -185,12 +208,23 @@ public:
     bool integrityOk(QString& error) const;
 
 private:
-    bool openFile(QString& error);
+    // The file opened and made ready to use: a database that is no other
+    // program's, of this schema, whole. False with the reason in `error` and
+    // its kind in m_trouble.
+    bool setUpFile(QString& error);
+    bool openFile(int busyTimeoutMs, QString& error, QSqlError* failure = nullptr);
+    // WAL, full synchronous commits and foreign keys on the open file.
+    bool setJournal(QString& error, QSqlError* failure = nullptr);
+    // Another program's tables in a file that holds no records schema:
+    // their names, or empty.
+    QStringList foreignTables(QString& error, QSqlError* failure);
     bool openServer(bool readOnly, QString& error);
-    bool migrate(QString& error);
+    bool migrate(QString& error, QSqlError* failure = nullptr);
     bool migrateServer(QString& error);
     bool checkVersion(QString& error);
-    std::optional<int> storedVersion(QString& error) const;
+    std::optional<int> storedVersion(QString& error, QSqlError* failure = nullptr) const;
+    // PRAGMA integrity_check's verdict; nothing when it could not run.
+    std::optional<QString> integrityVerdict(QString& error, QSqlError* failure) const;
     // The connection with a record's transaction begun; false with the reason
     // when the records are not open or the transaction cannot begin.
     bool beginRecord(QSqlDatabase& db, QString& error);
@@ -200,6 +234,7 @@ private:
     RecordsLocation m_location;
     bool m_newerSchema = false;
     bool m_queueForServer = false;
+    RecordsTrouble m_trouble = RecordsTrouble::None;
 };
 
 // Hex of the image's SHA-256.

@@ -1,6 +1,7 @@
 // Stores snapshots into tuning records (a file's path or a postgresql://
 // address) and reports each one on standard output once store() has returned
-// it: "<id> <sha256>".
+// it: "<id> <sha256>". A failed open or store is said on standard error, as
+// the programs of the project do it (a file-size limit included).
 //   records_writer RECORDS SEED                as fast as it can, until killed
 //   records_writer RECORDS SEED BENCH COUNT    COUNT snapshots of five radios
 //                                              (R0..R4), as bench BENCH, then exits
@@ -9,8 +10,10 @@
 #include <cstdlib>
 
 #include "records/tuning_records.h"
+#include "storage/own_files.h"
 
 int main(int argc, char** argv) {
+    corvane::IgnoreFileSizeSignal();
     QCoreApplication app(argc, argv);
     if (argc != 3 && argc != 5) return 2;
     QString error, notice;

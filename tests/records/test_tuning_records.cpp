@@ -7,12 +7,16 @@
 #include <QtTest>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "records/tuning_records.h"
+#include "storage/own_files.h"
 #include "support/pg_server.h"
 
 using namespace corvane;
+
+Q_DECLARE_METATYPE(corvane::RecordsTrouble)
 
 namespace {
 
@@ -85,12 +89,15 @@ private slots:
     void stationRunsAreKeptOnce();
     void autoTunesAreStoredWithTheirPoints_data();
     void autoTunesAreStoredWithTheirPoints();
-    void damagedFileIsMovedAside_data();
-    void damagedFileIsMovedAside();
+    void openingTroubleDecidesTheFilesFate_data();
+    void openingTroubleDecidesTheFilesFate();
     void newerRecordsAreLeftAlone_data();
     void newerRecordsAreLeftAlone();
     void failedStoreIsReported_data();
     void failedStoreIsReported();
+    void aFileSizeLimitFailsTheStoreNotTheProgram_data();
+    void aFileSizeLimitFailsTheStoreNotTheProgram();
+    void recordsAreTheirOwnersOnly();
     void notesAreStoredAsTheyAre_data();
     void notesAreStoredAsTheyAre();
     void killedWhileStoringLosesNothingReported_data();
@@ -117,7 +124,11 @@ private:
     const RecordsLocation where = fresh(backend);                              \
     QVERIFY(!where.display().isEmpty())
 
-void TestTuningRecords::initTestCase() { m_pgStarted = m_pg.start(m_pgWhy); }
+void TestTuningRecords::initTestCase() {
+    // The file-size limits below end a store with EFBIG, as in every program.
+    IgnoreFileSizeSignal();
+    m_pgStarted = m_pg.start(m_pgWhy);
+}
 
 void TestTuningRecords::backends() {
     QTest::addColumn<QString>("backend");
@@ -437,53 +448,131 @@ void TestTuningRecords::autoTunesAreStoredWithTheirPoints() {
     QVERIFY(lines[2].endsWith(",W,1500,1500,,4,3.8,4.2,STOPPED,2"));
 }
 
-void TestTuningRecords::damagedFileIsMovedAside_data() {
-    QTest::addColumn<QByteArray>("content");
-    QTest::newRow("not a database") << QByteArray("this is a text file, not records\n");
-    QTest::newRow("random bytes") << QByteArray(9000, '\x5A');
-    QTest::newRow("a database cut short") << QByteArray("cut");  // made below
+void TestTuningRecords::openingTroubleDecidesTheFilesFate_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<RecordsTrouble>("trouble");
+    QTest::newRow("not a database") << "text" << RecordsTrouble::Damaged;
+    QTest::newRow("random bytes") << "random" << RecordsTrouble::Damaged;
+    QTest::newRow("a database scribbled over") << "scribbled" << RecordsTrouble::Damaged;
+    QTest::newRow("a database cut short") << "truncated" << RecordsTrouble::Damaged;
+    QTest::newRow("held by another program") << "locked" << RecordsTrouble::Busy;
+    QTest::newRow("records on a full disk") << "full" << RecordsTrouble::Unwritable;
+    QTest::newRow("new records on a full disk") << "new, full" << RecordsTrouble::Unwritable;
+    QTest::newRow("a folder where the file should be") << "folder" << RecordsTrouble::Unwritable;
+    QTest::newRow("another program's database") << "foreign" << RecordsTrouble::Foreign;
 }
 
-void TestTuningRecords::damagedFileIsMovedAside() {
-    QFETCH(QByteArray, content);
+// Only a file that is no database or fails its check is moved aside (and a
+// fresh one made); a lock, a full disk or another program's database leave
+// the file as it was, byte for byte, and no file where there was none. Once a
+// passing cause is gone, the same file opens with what it held.
+void TestTuningRecords::openingTroubleDecidesTheFilesFate() {
+    QFETCH(QString, how);
+    QFETCH(RecordsTrouble, trouble);
     QTemporaryDir dir;
     const QString path = dir.filePath("records.sqlite");
-    if (content == "cut") {
-        {
-            TuningRecords records;
-            QString error, notice;
-            QVERIFY(records.open(path, error, notice));
-            for (int k = 0; k < 40; ++k) {
-                QVERIFY(records.store(SnapshotEvent::Read, radioImage("A1", "M", std::uint8_t(k)),
-                                      QString(500, 'n'), true, error));
-            }
+    const auto makeRecords = [&](int count) {
+        TuningRecords records;
+        QString error, notice;
+        QVERIFY(records.open(path, error, notice));
+        for (int k = 0; k < count; ++k) {
+            QVERIFY(records.store(SnapshotEvent::Read, radioImage("A1", "M", std::uint8_t(k)),
+                                  QString(500, 'n'), true, error));
         }
+    };
+    const auto readAll = [&] {
         QFile f(path);
-        QVERIFY(f.open(QIODevice::ReadWrite));
-        QByteArray all = f.readAll();
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const auto writeAll = [&](const QByteArray& bytes) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    QProcess holder;
+    if (how == "text") {
+        writeAll("this is a text file, not records\n");
+    } else if (how == "random") {
+        writeAll(QByteArray(9000, '\x5A'));
+    } else if (how == "scribbled") {
+        makeRecords(40);
+        QByteArray all = readAll();
         // Keep the header, scribble over the pages behind it.
         for (qsizetype i = 4096 + 100; i < all.size(); i += 7) all[i] = char(0xFF);
-        f.seek(0);
-        f.write(all);
-        f.close();
-        content = all;
-    } else {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(content);
+        writeAll(all);
+    } else if (how == "truncated") {
+        makeRecords(40);
+        writeAll(readAll().left(3 * 4096));
+    } else if (how == "locked" || how == "full") {
+        makeRecords(1);
+        if (how == "locked") {
+            holder.start(RECORDS_HOLDER, {path});
+            QVERIFY(holder.waitForReadyRead(20000));
+            QCOMPARE(holder.readLine(), QByteArray("held\n"));
+        }
+    } else if (how == "folder") {
+        QVERIFY(QDir().mkpath(path));
+    } else if (how == "foreign") {
+        Raw raw(path);
+        QVERIFY(raw.exec("CREATE TABLE contacts (name TEXT, phone TEXT)"));
+        QVERIFY(raw.exec("INSERT INTO contacts VALUES ('Li', '555-0100')"));
     }
+    const QByteArray before = readAll();
+    const bool existed = QFileInfo::exists(path);
 
     TuningRecords records;
     QString error, notice;
+    bool opened = false;
+    {
+        // Files may not grow any further, as on a full disk.
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit tight = old;
+        if (how.contains("full")) tight.rlim_cur = 0;
+        setrlimit(RLIMIT_FSIZE, &tight);
+        opened = records.open(path, error, notice);
+        setrlimit(RLIMIT_FSIZE, &old);
+    }
+    const QStringList aside = QDir(dir.path()).entryList({"*.damaged-*"}, QDir::Files);
+    if (trouble == RecordsTrouble::Damaged) {
+        QVERIFY2(opened, qPrintable(error));
+        QCOMPARE(records.trouble(), RecordsTrouble::None);
+        QVERIFY(notice.startsWith(path + ".damaged-"));
+        QFile kept(notice);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), before);  // kept byte for byte
+        QVERIFY(records.integrityOk(error));
+        QVERIFY(records.store(SnapshotEvent::Read, radioImage("A1", "M", 1), {}, {}, error));
+        QCOMPARE(records.snapshots(0, error).size(), std::size_t{1});
+        return;
+    }
+    QVERIFY(!opened);
+    QCOMPARE(records.trouble(), trouble);
+    QVERIFY(!error.isEmpty());
+    QVERIFY(notice.isEmpty());
+    QCOMPARE(aside, QStringList());
+    QCOMPARE(QFileInfo::exists(path), existed);  // no empty file made
+    QCOMPARE(readAll(), before);
+    QString why;
+    QVERIFY(!records.store(SnapshotEvent::Read, radioImage("A1", "M", 9), {}, {}, why));
+    if (how == "foreign") {
+        QVERIFY2(error.contains("contacts"), qPrintable(error));
+        QVERIFY(!records.open(path, error, notice));  // refused every time
+        QCOMPARE(readAll(), before);
+        Raw raw(path);
+        QCOMPARE(raw.value("SELECT group_concat(name) FROM sqlite_master").toString(), QString("contacts"));
+        QCOMPARE(raw.value("PRAGMA user_version").toInt(), 0);
+        return;
+    }
+    // The cause gone, the same file opens with what it held.
+    if (holder.state() == QProcess::Running) {
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(20000));
+    }
+    if (how == "folder") QVERIFY(QDir(path).removeRecursively());
     QVERIFY2(records.open(path, error, notice), qPrintable(error));
-    QVERIFY(!notice.isEmpty());
-    QVERIFY(notice.startsWith(path + ".damaged-"));
-    QFile aside(notice);
-    QVERIFY(aside.open(QIODevice::ReadOnly));
-    QCOMPARE(aside.readAll(), content);  // kept byte for byte
-    QVERIFY(records.integrityOk(error));
-    QVERIFY(records.store(SnapshotEvent::Read, radioImage("A1", "M", 1), {}, {}, error));
-    QCOMPARE(records.snapshots(0, error).size(), std::size_t{1});
+    QVERIFY(notice.isEmpty());
+    QCOMPARE(records.snapshots(0, error).size(), std::size_t{how == "locked" || how == "full" ? 1u : 0u});
 }
 
 void TestTuningRecords::newerRecordsAreLeftAlone_data() { backends(); }
@@ -570,6 +659,77 @@ void TestTuningRecords::failedStoreIsReported() {
     QVERIFY(all[0].image == radioImage("A1", "M", 3));
     QVERIFY(all[1].image == radioImage("A1", "M", 1));
     QVERIFY(records.integrityOk(e2));
+}
+
+void TestTuningRecords::aFileSizeLimitFailsTheStoreNotTheProgram_data() {
+    QTest::addColumn<int>("limitKiB");
+    QTest::addColumn<int>("exitCode");  // the writer's: 2 the open failed, 1 a store failed
+    QTest::newRow("no room to make the records") << 8 << 2;
+    QTest::newRow("room for a few snapshots") << 256 << 1;
+}
+
+// A program under a file-size limit (ulimit -f) is not ended by SIGXFSZ: the
+// open or the store that goes beyond it fails and says so; what was stored
+// before stays whole, and no unusable file is left.
+void TestTuningRecords::aFileSizeLimitFailsTheStoreNotTheProgram() {
+    QFETCH(int, limitKiB);
+    QFETCH(int, exitCode);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("records.sqlite");
+    QProcess writer;
+    writer.setChildProcessModifier([limitKiB] {
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = rlim_t(limitKiB) * 1024;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    writer.start(RECORDS_WRITER, {path, "7"});
+    QVERIFY(writer.waitForFinished(60000));
+    QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(writer.exitCode(), exitCode);
+    QVERIFY(!writer.readAllStandardError().trimmed().isEmpty());
+    const QMap<qint64, QString> reported = reportedLines(writer.readAllStandardOutput());
+    if (exitCode == 2) {
+        QCOMPARE(reported.size(), 0);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+        return;
+    }
+    QVERIFY(!reported.isEmpty());
+    TuningRecords records;
+    QString error, notice;
+    QVERIFY2(records.open(path, error, notice), qPrintable(error));
+    QVERIFY(notice.isEmpty());
+    QCOMPARE(records.snapshots(0, error).size(), std::size_t(reported.size()));
+}
+
+// The records, what SQLite keeps beside them and the folders made for them
+// are their owner's only; a folder that was there keeps its mode.
+void TestTuningRecords::recordsAreTheirOwnersOnly() {
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath("share")));
+    QVERIFY(QFile::setPermissions(dir.filePath("share"), QFileDevice::Permissions(0x7755)));
+    const QString path = dir.filePath("share/Corvane/Corvane Tune/records.sqlite");
+    TuningRecords records;
+    QString error, notice;
+    QVERIFY2(records.open(path, error, notice), qPrintable(error));
+    QVERIFY(records.store(SnapshotEvent::Read, radioImage("A1", "M", 1), {}, {}, error));
+    const auto mode = [&](const QString& name) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(dir.filePath(name)).constData(), &st) == 0
+                   ? int(st.st_mode & 07777)
+                   : -1;
+    };
+    QCOMPARE(mode("share"), 0755);
+    QCOMPARE(mode("share/Corvane"), 0700);
+    QCOMPARE(mode("share/Corvane/Corvane Tune"), 0700);
+    for (const char* name : {"", "-wal", "-shm"}) {
+        QCOMPARE(mode(QString("share/Corvane/Corvane Tune/records.sqlite") + name), 0600);
+    }
+    // A file the user made, or opened up, is left as it is.
+    records.close();
+    QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions(0x6644)));
+    QVERIFY(records.open(path, error, notice));
+    QCOMPARE(mode("share/Corvane/Corvane Tune/records.sqlite"), 0644);
 }
 
 void TestTuningRecords::notesAreStoredAsTheyAre_data() { backends(); }

@@ -1,0 +1,50 @@
+#include "storage/own_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+namespace corvane {
+
+bool MakeOwnFolders(const std::string& folder, std::string& error) {
+    if (folder.empty()) {
+        error = "no folder named";
+        return false;
+    }
+    // Each prefix that ends before a '/', then the whole path: made from the top down.
+    for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+        const std::string part = folder.substr(0, end);
+        if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            error = "cannot make the folder " + part + ": " + std::strerror(errno);
+            return false;
+        }
+        if (end == std::string::npos) break;
+    }
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        error = folder + " is not a folder";
+        return false;
+    }
+    return true;
+}
+
+bool CreateOwnFile(const std::string& path, bool& created, std::string& error) {
+    created = false;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        created = true;
+        return true;
+    }
+    if (errno == EEXIST) return true;  // a file, or a link the user put there
+    error = "cannot make " + path + ": " + std::strerror(errno);
+    return false;
+}
+
+void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
+
+}  // namespace corvane
