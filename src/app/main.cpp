@@ -6,6 +6,7 @@
 #include "mainwin/frm_main.h"
 #include "platform/qt_settings_backend.h"
 #include "records/tuning_records.h"
+#include "storage/own_files.h"
 
 // Only the start-up benchmark's build of this program defines it.
 #ifdef CORVANE_STARTUP_PROBE
@@ -13,6 +14,7 @@
 #endif
 
 int main(int argc, char** argv) {
+    corvane::IgnoreFileSizeSignal();
     QApplication app(argc, argv);
 #ifdef CORVANE_STARTUP_PROBE
     corvane::bench::InstallStartupProbe();

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "storage/own_files.h"
+
 namespace corvane {
 
 namespace {
@@ -99,6 +101,18 @@ QtSettingsBackend::QtSettingsBackend() {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, place.folder);
         m_settings = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                                  "Corvane", "Corvane Tune");
+        // The file names ports, servers and operators: its folders and the
+        // file itself are made their owner's only before QSettings first
+        // writes it. QSettings rewrites it through a new file that takes
+        // the old one's mode, so it stays so; what the user made is left as
+        // it is. (A narrower umask would reach every file the program
+        // writes, and it is one setting for all threads.)
+        std::string why;
+        bool created = false;
+        const QString file = m_settings->fileName();
+        if (MakeOwnFolders(QFile::encodeName(QFileInfo(file).absolutePath()).toStdString(), why)) {
+            CreateOwnFile(QFile::encodeName(file).toStdString(), created, why);
+        }
         return;
     }
     reportOnce(place.problem);

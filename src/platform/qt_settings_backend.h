@@ -25,7 +25,8 @@ UserSettingsPlace FindUserSettingsPlace();
 class QtSettingsBackend : public SettingsBackend {
 public:
     // The user's settings file: ~/.config/Corvane/Corvane Tune.conf
-    // (XDG_CONFIG_HOME moves it). Where there is no place for it (see
+    // (XDG_CONFIG_HOME moves it), made with its missing folders for its
+    // owner only (0600, folders 0700). Where there is no place for it (see
     // FindUserSettingsPlace), the store holds nothing and writes nothing: the
     // program runs with the default settings, and says so once on standard
     // error. Its reads and writes stay as silent as they always are.

@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include "platform/qt_settings_backend.h"
 
 using namespace corvane;
@@ -31,6 +33,8 @@ private slots:
     void unwritableFileIsIgnored();
     void noPlaceForTheSettings_data();
     void noPlaceForTheSettings();
+    void settingsAreTheirOwnersOnly_data();
+    void settingsAreTheirOwnersOnly();
 };
 
 void TestQtSettingsBackend::userFileLivesUnderXdgConfigHome() {
@@ -222,6 +226,48 @@ void TestQtSettingsBackend::noPlaceForTheSettings() {
     }
     QCOMPARE(tree(root), expected);  // nothing else written, not in the working folder either
     if (!atRootBefore) QVERIFY(!QFileInfo::exists(atRoot));
+}
+
+void TestQtSettingsBackend::settingsAreTheirOwnersOnly_data() {
+    QTest::addColumn<QString>("there");  // what the user had made before
+    QTest::addColumn<int>("configMode");  // of XDG_CONFIG_HOME, of Corvane, of the file
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("fileMode");
+    QTest::newRow("nothing") << "" << 0700 << 0700 << 0600;
+    QTest::newRow("the config folder") << "config" << 0755 << 0700 << 0600;
+    QTest::newRow("the settings file") << "file" << 0755 << 0755 << 0644;
+}
+
+// The settings and the folders the program makes for them are their owner's
+// only, through every rewrite; what the user made keeps its mode.
+void TestQtSettingsBackend::settingsAreTheirOwnersOnly() {
+    QFETCH(QString, there);
+    QFETCH(int, configMode);
+    QFETCH(int, folderMode);
+    QFETCH(int, fileMode);
+    QTemporaryDir dir;
+    const QString config = dir.filePath("config");
+    const QString file = config + "/Corvane/Corvane Tune.conf";
+    if (!there.isEmpty()) QVERIFY(QDir().mkpath(config));
+    if (there == "file") writeFile(file, "[General]\ngbPort=3\n");
+    for (const QString& p : {config, config + "/Corvane", file}) {
+        if (QFileInfo::exists(p)) ::chmod(QFile::encodeName(p).constData(), QFileInfo(p).isDir() ? 0755 : 0644);
+    }
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+    for (int round = 0; round < 2; ++round) {
+        QtSettingsBackend backend;
+        WriteAppSettings(backend, AppSettings{1, std::uint8_t(5 + round), 2});
+        backend.settings().setValue("Files/LastFolder", "/home/tech/radios");
+    }
+    qunsetenv("XDG_CONFIG_HOME");
+    const auto mode = [](const QString& p) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(p).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    QCOMPARE(mode(config), configMode);
+    QCOMPARE(mode(config + "/Corvane"), folderMode);
+    QCOMPARE(mode(file), fileMode);
+    QVERIFY(QString::fromUtf8(readFile(file)).contains("gbPort=6"));
 }
 
 QTEST_GUILESS_MAIN(TestQtSettingsBackend)

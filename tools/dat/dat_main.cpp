@@ -12,6 +12,7 @@
 #include "pdf_report_command.h"
 #include "report.h"
 #include "storage/data_file.h"
+#include "storage/own_files.h"
 #include "storage/value_table.h"
 
 namespace {
@@ -247,6 +248,7 @@ int runExport(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    corvane::IgnoreFileSizeSignal();
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
         std::cerr << kUsage;

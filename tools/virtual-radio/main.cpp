@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "storage/own_files.h"
 #include "virtual-radio/instrument_server.h"
 #include "virtual-radio/radio_core.h"
 #include "virtual-radio/virtual_instrument.h"
@@ -575,6 +576,7 @@ void Server::flushOutput() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    corvane::IgnoreFileSizeSignal();
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     Options options;
     if (const int code = parseOptions(argc, argv, options); code >= 0) return code;
