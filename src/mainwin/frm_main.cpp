@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QDateTime>
 #include <QSettings>
 #include <QTime>
@@ -48,6 +49,9 @@
 namespace corvane {
 
 namespace {
+
+// Records that cannot be kept are also said on standard error, for support.
+Q_LOGGING_CATEGORY(lcRecords, "corvane.records")
 
 constexpr const char* kFileFilter = "FPU Data Files (*.dat)";
 // The menu bar and the toolbar share one background colour.
@@ -757,21 +761,53 @@ void frmMain::openRecords() {
         if (!warning.isEmpty()) showStatus(q(Pick(kRecordsServerPassword, lang)));
     }
     if (m_options.recordsRetryMs > 0) m_records->setRetryInterval(m_options.recordsRetryMs);
-    QString error, notice;
-    if (!m_records->open(m_options.recordsPath, server, error, notice)) {
-        showStatus(q(Pick(kRecordsOff, lang)).arg(error));
-        return;
+    QString notice;
+    m_recordsError.clear();
+    // A lock, a full disk or another program's file: said in the status bar,
+    // not in a box, so that a key pressed meanwhile still reaches the window.
+    if (!m_records->open(m_options.recordsPath, server, m_recordsError, notice)) {
+        showStatus(recordsOffText());
+        qCWarning(lcRecords, "no records are kept%s: %s: %s",
+                  m_records->offForNow() ? " for now" : "",
+                  qPrintable(QDir::toNativeSeparators(m_options.recordsPath)),
+                  qPrintable(m_recordsError));
     }
     showRecordsStatus();
+    // A damaged file was moved aside, even if no fresh one could be made.
     if (!notice.isEmpty()) {
         m_dialogs->message(Dialogs::Icon::Warning, q(kWindowCaption),
                            q(Pick(kRecordsDamaged, lang)).arg(QDir::toNativeSeparators(notice)));
     }
 }
 
+bool frmMain::recordsReady() {
+    if (records().isOpen()) return true;
+    if (!m_records->offForNow()) return false;
+    openRecords();
+    if (!m_records->isOpen()) return false;
+    showStatus(q(Pick(kRecordsBack, m_state.languageId()))
+                   .arg(QDir::toNativeSeparators(m_records->local().path())));
+    return true;
+}
+
+QString frmMain::recordsOffText() const {
+    const std::uint8_t lang = m_state.languageId();
+    const QString file = QDir::toNativeSeparators(m_options.recordsPath);
+    switch (m_records->trouble()) {
+        case RecordsTrouble::Busy:
+            return q(Pick(kRecordsBusy, lang)).arg(file);
+        case RecordsTrouble::Unwritable:
+            return q(Pick(kRecordsUnwritable, lang)).arg(file, m_recordsError);
+        case RecordsTrouble::Foreign:
+            return q(Pick(kRecordsForeign, lang)).arg(file, m_recordsError);
+        default:
+            return q(Pick(kRecordsOff, lang)).arg(m_recordsError);
+    }
+}
+
 void frmMain::recordSnapshot(SnapshotEvent event, const TuningImage& image, const QString& note,
                              std::optional<bool> replyChecksumOk, std::optional<bool> verified) {
-    if (!records().isOpen()) return;
+    if (!recordsReady()) return;
     NewSnapshot s;
     s.event = event;
     s.image = image;
@@ -789,12 +825,26 @@ void frmMain::showStatus(const QString& text) { m_statusMessage->setText(text); 
 
 void frmMain::showRecordsStatus() {
     // Says how the records fare; records still to be opened have nothing to say.
+    const std::uint8_t lang = m_state.languageId();
+    const auto show = [this](const QString& text, const QString& tip, bool alert) {
+        m_statusRecords->setText(text);
+        m_statusRecords->setToolTip(tip);
+        // Seen at a glance, as the default-data notice: the snapshots wait on this bench.
+        m_statusRecords->setStyleSheet(
+            alert ? "QLabel { color: rgb(128, 0, 0); background-color: rgb(255, 236, 150); padding: 0 6px; }"
+                  : QString());
+        m_statusRecords->setVisible(true);
+    };
+    if (!m_records->isOpen() && m_records->trouble() != RecordsTrouble::None) {
+        show(q(Pick(m_records->offForNow() ? kRecordsOffForNow : kRecordsOffField, lang)),
+             recordsOffText(), true);
+        return;
+    }
     const ServerStatus& st = m_records->status();
     if (st.state == ServerStatus::State::None || !m_records->server()) {
         m_statusRecords->setVisible(false);
         return;
     }
-    const std::uint8_t lang = m_state.languageId();
     const QString where = m_records->server()->display();
     QString text;
     bool alert = false;
@@ -818,14 +868,8 @@ void frmMain::showRecordsStatus() {
             alert = true;
             break;
     }
-    m_statusRecords->setText(text);
-    m_statusRecords->setToolTip(st.reason.isEmpty() ? QString()
-                                                    : q(Pick(kRecordsServerReason, lang)).arg(st.reason));
-    // Seen at a glance, as the default-data notice: the snapshots wait on this bench.
-    m_statusRecords->setStyleSheet(
-        alert ? "QLabel { color: rgb(128, 0, 0); background-color: rgb(255, 236, 150); padding: 0 6px; }"
-              : QString());
-    m_statusRecords->setVisible(true);
+    show(text, st.reason.isEmpty() ? QString() : q(Pick(kRecordsServerReason, lang)).arg(st.reason),
+         alert);
 }
 
 void frmMain::chooseOperator() {
@@ -841,7 +885,7 @@ void frmMain::chooseOperator() {
 
 void frmMain::showHistory() {
     CommitPendingEdits();
-    if (!records().isOpen()) {
+    if (!recordsReady()) {
         m_dialogs->message(Dialogs::Icon::Information, q(kWindowCaption), m_statusMessage->text());
         return;
     }
@@ -879,7 +923,7 @@ AutoTuneHost frmMain::autoTuneHost() {
         [this](const ParameterGroup& g, int element) { return m_panels->editor(g.code, element); },
         [this] { return m_engine->phase(); },
         [this](const TuningImage& image) -> qint64 {
-            if (!records().isOpen()) return 0;
+            if (!recordsReady()) return 0;
             NewSnapshot s;
             s.event = SnapshotEvent::BeforeAutoTune;
             s.image = image;
@@ -947,7 +991,7 @@ void frmMain::showStation() {
         return writeStationReport(folder, path, error);
     };
     host.storeRun = [this](const StationRun& run) -> QString {
-        if (!records().isOpen()) return {};
+        if (!recordsReady()) return {};
         QString error;
         // A record that cannot be stored never stops the line: it is reported.
         if (records().storeRun(run, error)) return {};

@@ -107,11 +107,17 @@ private:
     void openRecords();
     // The bench's records, opened first if they are still to be.
     BenchRecords& records();
+    // The records open to store in: opened again first when they are off
+    // for a cause that may have passed (a lock, a full disk).
+    bool recordsReady();
+    // Why the records are off, in the window's language, naming the file.
+    QString recordsOffText() const;
     void recordSnapshot(SnapshotEvent event, const TuningImage& image, const QString& note,
                         std::optional<bool> replyChecksumOk = std::nullopt,
                         std::optional<bool> verified = std::nullopt);
     void showStatus(const QString& text);
-    // The records server's field in the status bar, from the server's status.
+    // The records' field in the status bar: records that could not be
+    // opened, or the records server's status.
     void showRecordsStatus();
     void chooseOperator();
     void showHistory();
@@ -205,9 +211,10 @@ private:
     LinkStatusBar* m_linkStatus = nullptr;
     TrafficMonitor* m_monitor = nullptr;  // made when first shown (monitor())
     QLabel* m_statusMessage = nullptr;  // what the last command left to say
-    QLabel* m_statusRecords = nullptr;  // the records server, when one is named
+    QLabel* m_statusRecords = nullptr;  // records off for now, or the records server
     std::unique_ptr<BenchRecords> m_records;  // through records()
     bool m_recordsPending = false;
+    QString m_recordsError;  // why the last open of the records failed
     SafetySettings m_safety;
     std::unique_ptr<WriteCommand> m_write;
     // Station mode's read under way: told how it ends. While m_quietRead is

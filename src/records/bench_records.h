@@ -50,6 +50,11 @@ class BenchRecords : public QObject {
               QString& error, QString& notice);
     void close();
     bool isOpen() const { return m_local.isOpen(); }
+    // What stopped the last open (see TuningRecords::open).
+    RecordsTrouble trouble() const { return m_local.trouble(); }
+    // Not open for a cause that may pass (a lock, a full disk): worth
+    // opening again at the next store.
+    bool offForNow() const { return !isOpen() && MayPass(trouble()); }
     TuningRecords& local() { return m_local; }
     const std::optional<RecordsLocation>& server() const { return m_server; }
 

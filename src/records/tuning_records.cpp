@@ -729,8 +729,7 @@ bool TuningRecords::setUpFile(QString& error) {
         const QStringList tables = foreignTables(error, &failure);
         if (failure.isValid()) return fail(troubleOf(failure));
         if (!tables.isEmpty()) {
-            error = QStringLiteral("another program's database, with the tables %1 and no tuning "
-                                   "records: nothing is made in it")
+            error = QStringLiteral("tables %1, no tuning records; nothing is made in it")
                         .arg(tables.join(QStringLiteral(", ")));
             return fail(RecordsTrouble::Foreign);
         }

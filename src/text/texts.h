@@ -345,6 +345,27 @@ inline constexpr TextPair kRecordsOff{"不保存记录：%1", "No records are ke
 inline constexpr TextPair kRecordsDamaged{"记录文件已损坏：原文件另存为 %1，已新建记录文件。",
                                           "The records file was damaged: it is kept as %1, and a "
                                           "new one was started."};
+// Records off for a cause that may pass, tried again at the next store; %1 the file.
+inline constexpr TextPair kRecordsBusy{
+    "记录文件 %1 正被另一个程序占用：暂不保存记录，下次保存时再试；文件保持原样。",
+    "The records file %1 is in use by another program: no records are kept for now, and they "
+    "are tried again at the next store; the file is left as it is."};
+// %2 why (a full disk, a file-size limit, an I/O error, no access).
+inline constexpr TextPair kRecordsUnwritable{
+    "记录文件 %1 现在无法读写（%2）：暂不保存记录，下次保存时再试；文件保持原样。",
+    "The records file %1 cannot be read or written now (%2): no records are kept for now, and "
+    "they are tried again at the next store; the file is left as it is."};
+// Records off for good: %1 the file, %2 the tables found in it.
+inline constexpr TextPair kRecordsForeign{
+    "%1 不是记录文件，而是另一个程序的数据库（%2）：不保存记录，文件保持原样。",
+    "%1 is not a records file but another program's database (%2): no records are kept, and "
+    "the file is left as it is."};
+// The status bar's records field while they are off for now, and off for
+// good (the message in its tooltip).
+inline constexpr TextPair kRecordsOffForNow{"暂不保存记录", "Records off for now"};
+inline constexpr TextPair kRecordsOffField{"不保存记录", "Records off"};
+// %1 the file, opened again at a store.
+inline constexpr TextPair kRecordsBack{"记录已恢复保存：%1", "The records are kept again: %1"};
 
 // ---- The records server every bench shares ----
 

@@ -7,6 +7,7 @@
 // dialogs are answered by a fake.
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDialog>
@@ -236,12 +237,22 @@ struct Rig {
 struct WindowDialogs : FakeDialogs {
     std::function<void()> onQuestion;
     std::function<void()> onMessage;
+    // Each message as a real box shows it: a nested loop while the window is
+    // blocked, so that a key still waiting in the queue goes to the box and
+    // is lost to the window.
+    bool boxesBlock = false;
     bool askRetryCancel(const QString& title, const QString& text) override {
         if (onQuestion) onQuestion();
         return FakeDialogs::askRetryCancel(title, text);
     }
     void message(Icon icon, const QString& title, const QString& text) override {
         if (onMessage) onMessage();
+        if (boxesBlock) {
+            QDialog box(QApplication::activeWindow());
+            box.setModal(true);
+            QMetaObject::invokeMethod(&box, &QDialog::accept, Qt::QueuedConnection);
+            box.exec();
+        }
         FakeDialogs::message(icon, title, text);
     }
 };

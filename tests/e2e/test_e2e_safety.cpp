@@ -3,8 +3,12 @@
 // and a restore from the history, with the real window, serial port,
 // corvane-virtual-radio program and records file.
 
+#include <sys/resource.h>
+
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include "e2e/e2e_support.h"
 #include "mainwin/frm_history.h"
@@ -48,6 +52,41 @@ std::vector<Snapshot> snapshots(const Rig& rig) {
     return all;
 }
 
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Presses a key as the technician does while the window opens its records
+// after its first paint: the key waits in the window's queue behind that
+// opening, as one pressed during it does.
+class KeyBehindTheFirstPaint : public QObject {
+public:
+    KeyBehindTheFirstPaint(QWidget& window, int key, Qt::KeyboardModifiers modifiers)
+        : m_window(window), m_key(key), m_modifiers(modifiers) {
+        window.installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Paint || std::exchange(m_pressed, true)) return false;
+        // This runs before what the paint queues; what it posts comes after that.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                QWindow* w = m_window.windowHandle();
+                QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, m_key, m_modifiers));
+                QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyRelease, m_key, m_modifiers));
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QWidget& m_window;
+    int m_key;
+    Qt::KeyboardModifiers m_modifiers;
+    bool m_pressed = false;
+};
+
 QStringList events(const std::vector<Snapshot>& all) {
     QStringList names;
     for (const Snapshot& s : all) names << EventName(s.event);
@@ -88,6 +127,10 @@ private slots:
     void identityAndSaveName();
     void damagedRecordsAreKeptAside_data();
     void damagedRecordsAreKeptAside();
+    void recordsThatCannotBeOpenedAreLeftAlone_data();
+    void recordsThatCannotBeOpenedAreLeftAlone();
+    void aFileSizeLimitEndsNoProgram_data();
+    void aFileSizeLimitEndsNoProgram();
 };
 
 void TestE2eSafety::writeIsBackedUpAndChecked() {
@@ -297,6 +340,133 @@ void TestE2eSafety::damagedRecordsAreKeptAside() {
              qPrintable(f.lastMessage()));
     QVERIFY(f.read());
     QCOMPARE(events(snapshots(rig)), QStringList{"read"});
+}
+
+void TestE2eSafety::recordsThatCannotBeOpenedAreLeftAlone_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("field");  // the status bar's records field
+    QTest::addColumn<QString>("says");   // how its tooltip starts; %1 the file
+    QTest::newRow("held by another program")
+        << "locked" << "Records off for now" << "The records file %1 is in use by another program";
+    QTest::newRow("another program's database")
+        << "foreign" << "Records off" << "%1 is not a records file but another program's database";
+}
+
+// Records that cannot be opened as the program starts: the status bar says
+// so, naming the file, with no box and no long wait, so that Ctrl+R pressed
+// meanwhile still reads the radio; the file stays as it is. A lock is tried
+// again at the next store.
+void TestE2eSafety::recordsThatCannotBeOpenedAreLeftAlone() {
+    QFETCH(QString, how);
+    QFETCH(QString, field);
+    QFETCH(QString, says);
+    Rig rig;
+    const QString path = rig.recordsPath();
+    QProcess holder;
+    if (how == "locked") {
+        QVERIFY(!snapshots(rig).size());  // made, empty
+        holder.start(RECORDS_HOLDER, {path});
+        QVERIFY(holder.waitForReadyRead(kDeadlineMs));
+        QCOMPARE(holder.readLine(), QByteArray("held\n"));
+    } else {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "contacts");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec("CREATE TABLE contacts (name TEXT, phone TEXT)"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("contacts");
+    const QByteArray before = readFile(path);
+    RadioProcess radio;
+    QVERIFY(radio.start(rig.linkPath(), DEFAULT_DAT));
+    Window f;
+    f.afterFirstPaint = true;
+    f.dialogs.boxesBlock = true;
+    f.start(rig);
+    QApplication::setActiveWindow(f.w.get());
+    KeyBehindTheFirstPaint key(*f.w, Qt::Key_R, Qt::ControlModifier);
+
+    // The key read the radio; the only box is the read's own.
+    QVERIFY(f.waitForMessages(1));
+    QVERIFY(f.waitIdle());
+    QCOMPARE(f.dialogs.messages.size(), std::size_t{1});
+    QCOMPARE(f.dialogs.messages[0].icon, Dialogs::Icon::Information);
+    QCOMPARE(radio.countLines("read, checksum ok"), 1);
+    auto* records = f.find<QLabel>("StatusRecords");
+    QVERIFY(records->isVisible());
+    QCOMPARE(records->text(), field);
+    QVERIFY2(records->toolTip().startsWith(says.arg(path)), qPrintable(records->toolTip()));
+    QCOMPARE(readFile(path), before);
+    QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList({"*.damaged-*"}), QStringList());
+
+    if (how == "locked") {
+        // Let go: the next store opens the same file and keeps the read.
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(kDeadlineMs));
+        QVERIFY(f.read());
+        QVERIFY(!records->isVisible());
+        QCOMPARE(events(snapshots(rig)), QStringList{"read"});
+    } else {
+        QVERIFY(f.read());
+        QCOMPARE(readFile(path), before);  // refused at every store
+        QVERIFY(records->isVisible());
+    }
+}
+
+void TestE2eSafety::aFileSizeLimitEndsNoProgram_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("says");  // on standard error; @ the test's folder
+    QTest::newRow("the tool, with no room for its records")
+        << TUNE_EXE << QStringList{}
+        << "no records are kept for now: @/data/Corvane/Corvane Tune/records.sqlite";
+    QTest::newRow("the command-line tool's report")
+        << DAT_EXE << QStringList{"report", DEFAULT_DAT, "@/out.pdf"} << "@/out.pdf";
+}
+
+// A program under a file-size limit (ulimit -f) with a fresh profile: a
+// write beyond it fails and is said; the program is not ended by SIGXFSZ.
+void TestE2eSafety::aFileSizeLimitEndsNoProgram() {
+    QFETCH(QString, program);
+    QFETCH(QStringList, args);
+    QFETCH(QString, says);
+    QTemporaryDir dir;
+    for (QString& a : args) a.replace('@', dir.path());
+    says.replace('@', dir.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", dir.path());
+    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+    env.insert("XDG_DATA_HOME", dir.filePath("data"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setChildProcessModifier([] {
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 8 * 1024;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    p.start(program, args);
+    QVERIFY(p.waitForStarted());
+    QByteArray err;
+    QVERIFY(waitFor([&] {
+        err += p.readAllStandardError();
+        return err.contains(says.toUtf8()) || p.state() == QProcess::NotRunning;
+    }));
+    if (program == TUNE_EXE) {
+        // Said, and the window goes on; no empty records file is left.
+        QVERIFY2(p.state() == QProcess::Running, err.constData());
+        QVERIFY(!QFileInfo::exists(dir.filePath("data/Corvane/Corvane Tune/records.sqlite")));
+        p.kill();
+        QVERIFY(p.waitForFinished());
+        return;
+    }
+    QVERIFY(p.waitForFinished());
+    err += p.readAllStandardError();
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QVERIFY(p.exitCode() != 0);
+    QVERIFY2(err.contains(says.toUtf8()), err.constData());
 }
 
 QTEST_MAIN(TestE2eSafety)
