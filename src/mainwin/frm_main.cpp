@@ -50,10 +50,18 @@ namespace corvane {
 namespace {
 
 constexpr const char* kFileFilter = "FPU Data Files (*.dat)";
-// The menu bar and the toolbar share one background colour.
+// The menu bar and the toolbar share one background colour. On it, the item
+// under the pointer or the keyboard is a dark bar with white text (about 7:1),
+// and a disabled item grey text that no bar covers (about 3.5:1, against 12:1
+// for the enabled ones).
 constexpr const char* kBarStyle =
     "QMenuBar, QMenuBar::item, QToolBar { background-color: rgb(171, 200, 247); }"
-    "QMenu { background-color: rgb(171, 200, 247); }";
+    "QMenuBar::item:selected, QMenuBar::item:pressed { background-color: rgb(0, 84, 166); color: white; }"
+    "QMenuBar::item:disabled { color: rgb(96, 110, 135); }"
+    "QMenu { background-color: rgb(171, 200, 247); }"
+    "QMenu::item:selected { background-color: rgb(0, 84, 166); color: white; }"
+    "QMenu::item:disabled { color: rgb(96, 110, 135); }"
+    "QMenu::item:disabled:selected { background-color: transparent; }";
 
 QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
@@ -471,6 +479,7 @@ void frmMain::Refreshface() {
         button->setText(button->toolTip().isEmpty() ? key : button->toolTip());
     }
     if (m_panels) m_panels->applyTexts(lang);
+    showPanelTitle();
     showRecordsStatus();
     if (m_monitor) m_monitor->applyTexts(lang);
     m_linkStatus->setLanguage(lang);
@@ -662,7 +671,7 @@ void frmMain::nodeClick(const QString& key) {
     QWidget* panelWidget = g->panelCode == panel::FreqSet
                                ? static_cast<QWidget*>(m_band)
                                : m_panels->panel(g->panelCode);
-    showPanel(g->panelCode, panelWidget, g->titleZh, g->titleEn);
+    showPanel(*g, panelWidget);
     const double lower = LeadingNumber(m_state.band.StoredBandLow);
     const double upper = LeadingNumber(m_state.band.StoredBandHigh);
     if (g->panelCode == panel::SF) {
@@ -672,12 +681,17 @@ void frmMain::nodeClick(const QString& key) {
     }
 }
 
-void frmMain::showPanel(std::uint16_t code, QWidget* panelWidget, std::string_view titleZh,
-                        std::string_view titleEn) {
-    m_state.CurrentPanel = code;
-    m_title->setText(q(m_state.languageId() == 1 ? titleZh : titleEn));
+void frmMain::showPanel(const ParameterGroup& group, QWidget* panelWidget) {
+    m_state.CurrentPanel = group.panelCode;
+    showPanelTitle();
     m_title->setVisible(true);
     for (QWidget* p : m_panelOrder) p->setVisible(p == panelWidget);
+}
+
+void frmMain::showPanelTitle() {
+    if (const ParameterGroup* g = FindGroupByPanel(m_state.CurrentPanel)) {
+        m_title->setText(q(m_state.languageId() == 1 ? g->titleZh : g->titleEn));
+    }
 }
 
 BandLowCopy frmMain::captureFreqSet() {

@@ -31,6 +31,7 @@ class QSettings;
 namespace corvane {
 
 class BandPanel;
+struct ParameterGroup;
 class FunctionTree;
 class LinkStatusBar;
 class TrafficMonitor;
@@ -164,8 +165,9 @@ private:
     void buildValueExchange();
 
     void nodeClick(const QString& key);
-    void showPanel(std::uint16_t code, QWidget* panel, std::string_view titleZh,
-                   std::string_view titleEn);
+    void showPanel(const ParameterGroup& group, QWidget* panel);
+    // The title of the panel on show, in the language on show.
+    void showPanelTitle();
 
     void fileOpen();
     void fileSave();

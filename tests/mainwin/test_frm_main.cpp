@@ -113,6 +113,41 @@ QStringList captions(frmMain& w) {
     return out;
 }
 
+// WCAG 2 relative luminance of a colour and the contrast ratio of two.
+double luminance(const QColor& c) {
+    const auto linear = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// An item's colours as drawn: its background is the commonest colour of its
+// rectangle, its text the pixel there that stands out from it most.
+struct DrawnColours {
+    QColor background;
+    QColor text;
+};
+
+DrawnColours drawnColours(const QImage& image, const QRect& rect) {
+    std::map<QRgb, int> count;
+    const QRect r = rect.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) ++count[image.pixel(x, y)];
+    const auto commonest = std::max_element(count.begin(), count.end(),
+                                            [](const auto& a, const auto& b) { return a.second < b.second; });
+    DrawnColours out{QColor(commonest->first), QColor(commonest->first)};
+    for (const auto& [rgb, n] : count) {
+        if (contrast(QColor(rgb), out.background) > contrast(out.text, out.background)) out.text = QColor(rgb);
+    }
+    return out;
+}
+
 }  // namespace
 
 class TestFrmMain : public QObject {
@@ -127,11 +162,15 @@ private slots:
     void menusToolbarAndColours_data();
     void menusToolbarAndColours();
     void menuOrderToolbarAndColours();
+    void highlightedMenuItemStandsOut_data();
+    void highlightedMenuItemStandsOut();
     void chineseAndBackIsAFreshEnglishStart();
     void languageCommandsAndPendingEdits();
     void treeNodesIconsAndOrder();
     void choosingPanels_data();
     void choosingPanels();
+    void panelTitleFollowsTheLanguage_data();
+    void panelTitleFollowsTheLanguage();
     void keyboardChoosesNodes();
     void leavingTheBandPanelChecksTheBand();
     void openAFile();
@@ -331,6 +370,68 @@ void TestFrmMain::menuOrderToolbarAndColours() {
     for (QAction* a : bar->actions()) QVERIFY(a->isSeparator() || !a->icon().isNull());
 }
 
+void TestFrmMain::highlightedMenuItemStandsOut_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<bool>("chinese");
+    for (const char* menu : {"mnuFile", "mnuEdit", "mnuProgram", "mnuView", "mnuTools", "mnuLan", "mnuHelp"}) {
+        QTest::addRow("%s English", menu) << menu << false;
+        QTest::addRow("%s Chinese", menu) << menu << true;
+    }
+}
+
+// The menu as drawn: the item under the keyboard a bar of its own with text
+// that reads at 4.5:1 or better, the menu's title in the bar as well, and a
+// disabled item fainter than an enabled one and never under a bar.
+void TestFrmMain::highlightedMenuItemStandsOut() {
+    QFETCH(QString, menu);
+    QFETCH(bool, chinese);
+    Window f;
+    frmMain& w = f.start();
+    if (chinese) f.action("mnuLan_CHS")->trigger();
+    // An edit, so that Undo is enabled in the Edit menu.
+    w.state().document.edit({"GGL", {}, -1}, [](TuningImage& i) { i.setWordLE(83, 900); });
+    auto* m = f.find<QMenu>(menu);
+    QCoreApplication::processEvents();
+    w.menuBar()->setActiveAction(m->menuAction());
+    QTRY_VERIFY(m->isVisible());
+    const DrawnColours title =
+        drawnColours(w.menuBar()->grab().toImage(), w.menuBar()->actionGeometry(m->menuAction()));
+    QVERIFY2(contrast(title.text, title.background) >= 4.5,
+             qPrintable(QString("menu title %1 on %2").arg(title.text.name(), title.background.name())));
+
+    QList<QAction*> enabled, disabled;
+    for (QAction* a : m->actions()) {
+        if (!a->isSeparator()) (a->isEnabled() ? enabled : disabled) << a;
+    }
+    QVERIFY(!enabled.isEmpty());
+    m->setActiveAction(nullptr);
+    const QColor menuBackground =
+        drawnColours(m->grab().toImage(), m->actionGeometry(enabled.first())).background;
+    m->setActiveAction(enabled.first());
+    QImage drawn = m->grab().toImage();
+    const DrawnColours on = drawnColours(drawn, m->actionGeometry(enabled.first()));
+    QVERIFY2(contrast(on.text, on.background) >= 4.5,
+             qPrintable(QString("%1 on %2").arg(on.text.name(), on.background.name())));
+    QVERIFY2(contrast(on.background, menuBackground) >= 3.0,
+             qPrintable(QString("bar %1 in %2").arg(on.background.name(), menuBackground.name())));
+    if (enabled.size() > 1) {
+        const DrawnColours rest = drawnColours(drawn, m->actionGeometry(enabled.at(1)));
+        QCOMPARE(rest.background, menuBackground);
+        QVERIFY(contrast(rest.text, rest.background) >= 4.5);
+    }
+    for (QAction* a : disabled) {
+        m->setActiveAction(a);
+        drawn = m->grab().toImage();
+        const DrawnColours off = drawnColours(drawn, m->actionGeometry(a));
+        QCOMPARE(off.background, menuBackground);
+        const DrawnColours rest = drawnColours(drawn, m->actionGeometry(enabled.first()));
+        QVERIFY2(contrast(off.text, off.background) * 2 < contrast(rest.text, rest.background),
+                 qPrintable(a->objectName()));
+        QVERIFY2(contrast(off.text, off.background) >= 2.0, qPrintable(a->objectName()));
+    }
+    m->hide();
+}
+
 void TestFrmMain::chineseAndBackIsAFreshEnglishStart() {
     Window fresh;
     const QStringList english = captions(fresh.start());
@@ -361,10 +462,8 @@ void TestFrmMain::languageCommandsAndPendingEdits() {
     f.action("mnuLan_Eng")->trigger();
     QCOMPARE(int(w.state().image().wordLE(83)), 900);
     QCOMPARE(int(w.state().image().byte(76)), 4);
-    // English while English changes nothing but the commit; the panel title
-    // keeps its text until the next node is chosen.
+    // Chinese while Chinese changes nothing.
     f.action("mnuLan_CHS")->trigger();
-    QCOMPARE(f.find<QLabel>("LabBT")->text(), QString("High Power"));
     f.action("mnuLan_CHS")->trigger();
     QVERIFY(f.action("mnuLan_CHS")->isChecked());
     QCOMPARE(int(w.state().settings.languageId), 1);
@@ -425,6 +524,34 @@ void TestFrmMain::choosingPanels() {
     QCOMPARE(w.link().phase(), LinkPhase::Idle);  // and sends nothing
     f.click("FS");  // a branch node changes nothing
     QCOMPARE(f.visiblePanels(), QStringList{panel});
+}
+
+void TestFrmMain::panelTitleFollowsTheLanguage_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("toChinese");
+    for (const ParameterGroup& g : kGroups) {
+        const QString key = QString::fromUtf8(g.treeKey.data(), qsizetype(g.treeKey.size()));
+        QTest::addRow("%s to Chinese", qPrintable(key)) << key << true;
+        QTest::addRow("%s to English", qPrintable(key)) << key << false;
+    }
+}
+
+// The title of the panel on show speaks the language chosen while it is on show.
+void TestFrmMain::panelTitleFollowsTheLanguage() {
+    QFETCH(QString, key);
+    QFETCH(bool, toChinese);
+    Window f;
+    f.start();
+    if (!toChinese) f.action("mnuLan_CHS")->trigger();
+    f.tree()->expandAll();
+    f.click(key);
+    const ParameterGroup* g = FindGroupByTreeKey(key.toStdString());
+    QVERIFY(g != nullptr);
+    const auto text = [](std::string_view t) { return QString::fromUtf8(t.data(), qsizetype(t.size())); };
+    QCOMPARE(f.find<QLabel>("LabBT")->text(), text(toChinese ? g->titleEn : g->titleZh));
+    f.action(toChinese ? "mnuLan_CHS" : "mnuLan_Eng")->trigger();
+    QCOMPARE(f.find<QLabel>("LabBT")->text(), text(toChinese ? g->titleZh : g->titleEn));
+    QVERIFY(f.find<QLabel>("LabBT")->isVisible());
 }
 
 void TestFrmMain::keyboardChoosesNodes() {
