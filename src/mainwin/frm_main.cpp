@@ -464,6 +464,7 @@ void frmMain::setLanguageChecks() {
 
 void frmMain::Refreshface() {
     const std::uint8_t lang = m_state.languageId();
+    m_qtTexts.apply(lang);
     for (const auto& t : kTreeTexts) m_tree->setNodeText(q(t.key), q(Pick(t.text, lang)));
     if (m_band) m_band->applyTexts(lang);
     for (auto& [name, menu] : m_menus) {

@@ -19,6 +19,7 @@
 #include "platform/dialogs.h"
 #include "platform/qt_link_timer.h"
 #include "platform/qt_serial_line.h"
+#include "platform/qt_translations.h"
 #include "records/bench_records.h"
 #include "state/main_state.h"
 
@@ -187,6 +188,7 @@ private:
 
     MainWindowOptions m_options;
     std::unique_ptr<QtDialogs> m_ownDialogs;
+    QtTranslations m_qtTexts;  // Qt's own dialogs and buttons in the language on show
     Dialogs* m_dialogs = nullptr;
     MainState m_state;
 

@@ -6,6 +6,7 @@
 #include "model/image_diff.h"
 #include "model/tuning_document.h"
 #include "platform/dialogs.h"
+#include "text/snapshot_texts.h"
 #include "text/texts.h"
 
 namespace corvane {
@@ -133,8 +134,7 @@ bool WriteCommand::readCompleted(std::span<const std::uint8_t> reply) {
         m_readBack = withBlock(m_document.image(), reply);
         const bool same = m_readBack.block() == m_sent.block();
         m_host.record(SnapshotEvent::AfterWrite, m_readBack,
-                      same ? QStringLiteral("verified: the radio holds what was written")
-                           : QStringLiteral("NOT verified: the radio differs from what was written"),
+                      q((same ? kNoteVerified : kNoteNotVerified).stored),
                       FrameChecksumValid(reply), same);
         m_host.post([this] {
             if (m_step == Step::Verify) checkReadBack();

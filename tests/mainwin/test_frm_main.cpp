@@ -5,6 +5,9 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -165,6 +168,8 @@ private slots:
     void highlightedMenuItemStandsOut_data();
     void highlightedMenuItemStandsOut();
     void chineseAndBackIsAFreshEnglishStart();
+    void qtOwnDialogsSpeakTheLanguage_data();
+    void qtOwnDialogsSpeakTheLanguage();
     void languageCommandsAndPendingEdits();
     void treeNodesIconsAndOrder();
     void choosingPanels_data();
@@ -447,6 +452,42 @@ void TestFrmMain::chineseAndBackIsAFreshEnglishStart() {
     QCOMPARE(back, english);
     QVERIFY(back.contains("mnuSetup=   &Setup"));
     QVERIFY(back.contains("mnuLan=   &Language "));
+}
+
+void TestFrmMain::qtOwnDialogsSpeakTheLanguage_data() {
+    QTest::addColumn<bool>("startChinese");
+    QTest::newRow("English, then Chinese and back") << false;
+    QTest::newRow("stored Chinese, then English and back") << true;
+}
+
+// Qt's own file dialog and standard buttons speak the language on show, from
+// the first paint and after every switch.
+void TestFrmMain::qtOwnDialogsSpeakTheLanguage() {
+    QFETCH(bool, startChinese);
+    const auto shown = [] {
+        QDialogButtonBox buttons(QDialogButtonBox::Cancel | QDialogButtonBox::Save);
+        QFileDialog files;
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        auto* lookIn = files.findChild<QLabel*>("lookInLabel");
+        return QStringList{buttons.button(QDialogButtonBox::Cancel)->text(),
+                           buttons.button(QDialogButtonBox::Save)->text(),
+                           lookIn ? lookIn->text() : QString()};
+    };
+    const QStringList english{"Cancel", "Save", "Look in:"};
+    Window f;
+    if (startChinese) f.settings.setValue(kSettingsKey, "Language", {StoredValue::Kind::Text, "1", 0});
+    f.start();
+    const QStringList first = shown();
+    QCOMPARE(first == english, !startChinese);
+    f.action(startChinese ? "mnuLan_Eng" : "mnuLan_CHS")->trigger();
+    const QStringList second = shown();
+    QCOMPARE(second == english, startChinese);
+    const QStringList chinese = startChinese ? first : second;
+    QVERIFY2(chinese[0].contains(QString::fromUtf8("取消")), qPrintable(chinese.join('|')));
+    QVERIFY2(chinese[1].contains(QString::fromUtf8("保存")), qPrintable(chinese.join('|')));
+    QVERIFY2(!chinese[2].isEmpty() && chinese[2] != "Look in:", qPrintable(chinese.join('|')));
+    f.action(startChinese ? "mnuLan_CHS" : "mnuLan_Eng")->trigger();
+    QCOMPARE(shown(), first);
 }
 
 void TestFrmMain::languageCommandsAndPendingEdits() {
