@@ -44,6 +44,7 @@
 #include "text/texts.h"
 #include "traffic/link_status.h"
 #include "traffic/traffic_monitor.h"
+#include "widgets/elided_label.h"
 
 namespace corvane {
 
@@ -120,22 +121,22 @@ frmMain::frmMain(MainWindowOptions options, QWidget* parent)
     m_statusPort = new QLabel(this);
     m_statusPort->setObjectName("StatusBar1_Panel1");
     statusBar()->addWidget(m_statusPort);
-    m_statusSource = new QLabel(this);
+    // The notice takes the room the port, its device and the messages leave
+    // (asking for no more than 40 characters of its own); every field gives
+    // way when the bar is full, keeping its first words.
+    m_statusSource = new ElidedLabel(Qt::ElideRight, 12, 40, this);
     m_statusSource->setObjectName("StatusDataSource");
-    m_statusSource->setTextFormat(Qt::PlainText);
     // Seen at a glance: the values on show are not this radio's.
     m_statusSource->setStyleSheet(
         "QLabel { color: rgb(128, 0, 0); background-color: rgb(255, 236, 150); padding: 0 6px; "
         "font-weight: bold; }");
     m_statusSource->setVisible(false);
     statusBar()->addWidget(m_statusSource, 1);
-    m_statusMessage = new QLabel(this);
+    m_statusMessage = new ElidedLabel(Qt::ElideRight, 24, 0, this);
     m_statusMessage->setObjectName("StatusMessage");
-    m_statusMessage->setTextFormat(Qt::PlainText);
     statusBar()->addPermanentWidget(m_statusMessage);
-    m_statusRecords = new QLabel(this);
+    m_statusRecords = new ElidedLabel(Qt::ElideRight, 16, 0, this);
     m_statusRecords->setObjectName("StatusRecords");
-    m_statusRecords->setTextFormat(Qt::PlainText);
     m_statusRecords->setVisible(false);
     statusBar()->addPermanentWidget(m_statusRecords);
     buildLinkViews();
@@ -150,7 +151,7 @@ frmMain::frmMain(MainWindowOptions options, QWidget* parent)
     writeHost.post = [this](std::function<void()> step) {
         QTimer::singleShot(0, this, std::move(step));
     };
-    writeHost.status = [this](const QString& text) { showStatus(text); };
+    writeHost.status = [this](const Message& message) { showStatus(message); };
     writeHost.language = [this] { return m_state.languageId(); };
     writeHost.captureBand = [this] { captureFreqSet(); };
     writeHost.record = [this](SnapshotEvent e, const TuningImage& image, const QString& note,
@@ -257,7 +258,7 @@ void frmMain::buildValueExchange() {
              m_panels->Refreshdata();
              m_band->RefreshFreqSet();
          },
-         [this](const QString& text) { showStatus(text); }, [this](QDialog& d) { runModal(d); },
+         [this](const Message& message) { showStatus(message); }, [this](QDialog& d) { runModal(d); },
          [this] { return LastWriteOf(records().local(), m_state.image()); },
          [this] { return LastAutoTuneOf(records().local(), m_state.image()); }},
         this);
@@ -481,6 +482,7 @@ void frmMain::Refreshface() {
     }
     if (m_panels) m_panels->applyTexts(lang);
     showPanelTitle();
+    showStatusMessage();
     showRecordsStatus();
     if (m_monitor) m_monitor->applyTexts(lang);
     m_linkStatus->setLanguage(lang);
@@ -728,7 +730,8 @@ bool frmMain::writeCompleted() {
 }
 
 void frmMain::startOwnRun(std::int16_t commandKind, std::uint8_t direction) {
-    if (m_write->busy()) m_write->stop(q(Pick(kWriteStopped, m_state.languageId())));
+    if (commandKind == kind::WholeImage || commandKind == kind::CalibrateCPU) newCommand();
+    if (m_write->busy()) m_write->stop(&kWriteStopped);
     // A run of another kind replaces station mode's read.
     if (auto done = std::exchange(m_stationRead, nullptr)) {
         done(false, {}, {}, q(Pick(kWriteStopped, m_state.languageId())));
@@ -768,13 +771,13 @@ void frmMain::openRecords() {
     if (QSettings* s = m_options.portSettings) {
         QString why, warning;
         server = RecordsLocation::fromSettings(*s, why, warning);
-        if (!why.isEmpty()) showStatus(q(Pick(kRecordsServerSettings, lang)).arg(why));
-        if (!warning.isEmpty()) showStatus(q(Pick(kRecordsServerPassword, lang)));
+        if (!why.isEmpty()) showStatus(kRecordsServerSettings, {why.toStdString()});
+        if (!warning.isEmpty()) showStatus(kRecordsServerPassword);
     }
     if (m_options.recordsRetryMs > 0) m_records->setRetryInterval(m_options.recordsRetryMs);
     QString error, notice;
     if (!m_records->open(m_options.recordsPath, server, error, notice)) {
-        showStatus(q(Pick(kRecordsOff, lang)).arg(error));
+        showStatus(kRecordsOff, {error.toStdString()});
         return;
     }
     showRecordsStatus();
@@ -796,11 +799,27 @@ void frmMain::recordSnapshot(SnapshotEvent event, const TuningImage& image, cons
     QString error;
     // A record that cannot be stored never stops the tuning: it is reported.
     if (!records().store(s, error)) {
-        showStatus(q(Pick(kRecordsFailed, m_state.languageId())).arg(error));
+        showStatus(kRecordsFailed, {error.toStdString()});
     }
 }
 
-void frmMain::showStatus(const QString& text) { m_statusMessage->setText(text); }
+void frmMain::showStatus(const TextPair& text, std::vector<std::string> args) {
+    showStatus(Message{&text, std::move(args)});
+}
+
+void frmMain::showStatus(Message message) {
+    m_message = std::move(message);
+    showStatusMessage();
+}
+
+void frmMain::showStatusMessage() {
+    m_statusMessage->setText(QString::fromStdString(MessageText(m_message, m_state.languageId())));
+}
+
+void frmMain::newCommand() {
+    showStatus(Message{});
+    m_linkStatus->clearResult();
+}
 
 void frmMain::showRecordsStatus() {
     // Says how the records fare; records still to be opened have nothing to say.
@@ -833,9 +852,10 @@ void frmMain::showRecordsStatus() {
             alert = true;
             break;
     }
-    m_statusRecords->setText(text);
-    m_statusRecords->setToolTip(st.reason.isEmpty() ? QString()
-                                                    : q(Pick(kRecordsServerReason, lang)).arg(st.reason));
+    m_statusRecords->setText(
+        text, st.reason.isEmpty()
+                  ? QString()
+                  : q(Pick(kRecordsServerReason, lang)).arg(st.reason) + u'\n' + text);
     // Seen at a glance, as the default-data notice: the snapshots wait on this bench.
     m_statusRecords->setStyleSheet(
         alert ? "QLabel { color: rgb(128, 0, 0); background-color: rgb(255, 236, 150); padding: 0 6px; }"
@@ -851,7 +871,7 @@ void frmMain::chooseOperator() {
                                          records().operatorName());
     if (!name) return;
     records().setOperatorName(*name);
-    showStatus(q(Pick(kOperatorSet, lang)).arg(records().operatorName()));
+    showStatus(kOperatorSet, {records().operatorName().toStdString()});
 }
 
 void frmMain::showHistory() {
@@ -901,7 +921,7 @@ AutoTuneHost frmMain::autoTuneHost() {
             QString error;
             // The bench's records, sent on to a shared server like every snapshot.
             const auto id = records().store(s, error);
-            if (!id) showStatus(q(Pick(kRecordsFailed, m_state.languageId())).arg(error));
+            if (!id) showStatus(kRecordsFailed, {error.toStdString()});
             return id.value_or(0);
         }};
     AutoTuneHost host{std::move(window), *m_dialogs};
@@ -952,10 +972,11 @@ void frmMain::showStation() {
     host.write = [this](WriteEnded ended) {
         if (m_write->busy()) return false;
         if (bandPanelOnShow() && !checkFreqSetBand()) return false;
+        newCommand();
         return m_write->start(std::move(ended));
     };
     host.stopWrite = [this] {
-        if (m_write->busy()) m_write->stop(q(Pick(kWriteStopped, m_state.languageId())));
+        if (m_write->busy()) m_write->stop(&kWriteStopped);
     };
     host.autoTune = [this] { return autoTuneHost(); };
     host.writeReport = [this](const QString& folder, QString& path, QString& error) {
@@ -967,7 +988,7 @@ void frmMain::showStation() {
         // A record that cannot be stored never stops the line: it is reported.
         if (records().storeRun(run, error)) return {};
         if (error.isEmpty()) error = QStringLiteral("-");
-        showStatus(q(Pick(kRecordsFailed, m_state.languageId())).arg(error));
+        showStatus(kRecordsFailed, {error.toStdString()});
         return error;
     };
     frmStation dialog(std::move(host), this);
@@ -1038,7 +1059,7 @@ bool frmMain::checkFreqSetBand() {
 
 void frmMain::warning(const std::string& title, const std::string& text) {
     // A run that could not start ends a write command under way.
-    if (m_write->busy()) m_write->stop(q(Pick(kWriteStopped, m_state.languageId())));
+    if (m_write->busy()) m_write->stop(&kWriteStopped);
     m_lastWarning = q(text);
     if (auto done = std::exchange(m_stationRead, nullptr)) {
         m_quietRead = false;
@@ -1070,7 +1091,7 @@ bool frmMain::askRetry(const std::string& text) {
                                                                           : kResultWriteCancelled);
     }
     // A Cancel in any step of a write ends the whole command.
-    if (!retry && m_write->busy()) m_write->stop(q(Pick(kWriteStopped, m_state.languageId())));
+    if (!retry && m_write->busy()) m_write->stop(&kWriteStopped);
     if (!retry && m_state.link.TransferDirection == kFromRadio) {
         m_quietRead = false;
         if (auto done = std::exchange(m_stationRead, nullptr)) {
@@ -1139,6 +1160,7 @@ void frmMain::programWrite() {
     CommitPendingEdits();
     if (bandPanelOnShow() && !checkFreqSetBand()) return;
     if (m_write->busy()) return;
+    newCommand();
     m_write->start();
 }
 

@@ -32,6 +32,7 @@ class QSettings;
 namespace corvane {
 
 class BandPanel;
+class ElidedLabel;
 struct ParameterGroup;
 class FunctionTree;
 class LinkStatusBar;
@@ -112,7 +113,13 @@ private:
     void recordSnapshot(SnapshotEvent event, const TuningImage& image, const QString& note,
                         std::optional<bool> replyChecksumOk = std::nullopt,
                         std::optional<bool> verified = std::nullopt);
-    void showStatus(const QString& text);
+    // The status bar's message: what the last command left to say, kept so
+    // that it is said again in the other language after a switch.
+    void showStatus(const TextPair& text, std::vector<std::string> args = {});
+    void showStatus(Message message);
+    void showStatusMessage();
+    // A command the technician starts: the words of the one before it go.
+    void newCommand();
     // The records server's field in the status bar, from the server's status.
     void showRecordsStatus();
     void chooseOperator();
@@ -205,11 +212,12 @@ private:
     QWidget* m_panelArea = nullptr;
     bool m_panelsPending = false;  // built after the first paint
     QLabel* m_statusPort = nullptr;
-    QLabel* m_statusSource = nullptr;  // the default-data notice
+    ElidedLabel* m_statusSource = nullptr;  // the default-data notice
     LinkStatusBar* m_linkStatus = nullptr;
     TrafficMonitor* m_monitor = nullptr;  // made when first shown (monitor())
-    QLabel* m_statusMessage = nullptr;  // what the last command left to say
-    QLabel* m_statusRecords = nullptr;  // the records server, when one is named
+    ElidedLabel* m_statusMessage = nullptr;  // what the last command left to say
+    Message m_message;                       // what it says
+    ElidedLabel* m_statusRecords = nullptr;  // the records server, when one is named
     std::unique_ptr<BenchRecords> m_records;  // through records()
     bool m_recordsPending = false;
     SafetySettings m_safety;

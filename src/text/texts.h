@@ -601,6 +601,15 @@ inline constexpr TextPair kNoSuchPort{
 // Fills %1 .. %9 of a text with `args` in order; a %n without an argument stays.
 std::string FillText(std::string_view text, std::initializer_list<std::string_view> args);
 
+// A message kept as what it says rather than as the words it was said in, so
+// that it can be said again in the other language: a text of the tables and
+// the values for its %1 .. %9. An empty message (no text) says nothing.
+struct Message {
+    const TextPair* text = nullptr;
+    std::vector<std::string> args;
+};
+std::string MessageText(const Message& message, std::uint8_t languageId);
+
 // ---- Port dialog frmComPort ----
 
 struct PortDialogCaption {

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSlider>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -24,6 +25,7 @@
 #include "storage/data_file.h"
 #include "support/fake_dialogs.h"
 #include "support/radio_on_pty.h"
+#include "widgets/elided_label.h"
 
 using namespace corvane;
 
@@ -197,6 +199,9 @@ private slots:
     void calibrationButtonStartsItsRun();
     void shortcutsInATextBox_data();
     void shortcutsInATextBox();
+    void statusBarShowsWholeTexts_data();
+    void statusBarShowsWholeTexts();
+    void statusBarLeavesNoStaleWords();
     void treeKeepsItsNamesWhole_data();
     void treeKeepsItsNamesWhole();
 };
@@ -980,6 +985,106 @@ void TestFrmMain::shortcutsInATextBox() {
     QCOMPARE(int(w.state().image().byte(static_cast<std::size_t>(offset))), before);
     QCOMPARE(edit->text(), QString::number(box == "TxtGGL_2" ? w.state().image().wordLE(81) : before));
     QVERIFY(edit->hasSelectedText());  // the next digits replace the value
+}
+
+void TestFrmMain::statusBarShowsWholeTexts_data() {
+    QTest::addColumn<bool>("chinese");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("English, default data") << false << false;
+    QTest::newRow("English, after a read") << false << true;
+    QTest::newRow("Chinese, default data") << true << false;
+    QTest::newRow("Chinese, after a read") << true << true;
+}
+
+// The status bar at a normal window width, with the device a long link as
+// ./run.sh makes it: every field shows its whole text where there is room,
+// the port and the link's state always; the default-data notice gives way
+// first, cut at its end with the whole text in its tooltip.
+void TestFrmMain::statusBarShowsWholeTexts() {
+    QFETCH(bool, chinese);
+    QFETCH(bool, read);
+    RadioOnPty radio;
+    Window f;
+    QVERIFY(QDir(f.dir.path()).mkpath("bench-3/.run"));
+    const QString link = f.dir.filePath("bench-3/.run/virtual-radio");
+    QVERIFY(QFile::link(QString::fromStdString(radio.slavePath()), link));
+    f.device = link.toStdString();
+    if (chinese) f.settings.setValue(kSettingsKey, "Language", {StoredValue::Kind::Text, "1", 0});
+    frmMain& w = f.start();
+    w.resize(1020, 660);
+    if (read) {
+        f.action("mnuProgram_Read")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(f.dialogs.messages.size(), std::size_t{1}, 5000);
+        QTRY_COMPARE(w.link().phase(), LinkPhase::Idle);
+    }
+    auto* notice = f.find<ElidedLabel>("StatusDataSource");
+    QTRY_COMPARE(notice->isVisible(), !read);
+    QTRY_VERIFY(w.statusBar()->width() >= 1000);
+    QCoreApplication::processEvents();
+
+    for (const char* name : {"StatusBar1_Panel1", "StatusLinkState"}) {
+        auto* l = f.find<QLabel>(name);
+        QVERIFY2(l->contentsRect().width() >= l->fontMetrics().horizontalAdvance(l->text()),
+                 qPrintable(QString("%1: %2").arg(name, l->text())));
+    }
+    QCOMPARE(f.find<QLabel>("StatusLinkState")->text(), chinese ? QString::fromUtf8("空闲") : QString("Idle"));
+    auto* device = f.find<ElidedLabel>("StatusPortDevice");
+    QVERIFY2(device->text().endsWith(link), qPrintable(device->text()));
+    QCOMPARE(device->toolTip(), link);
+    QCOMPARE(device->accessibleDescription(), device->text());
+    QCOMPARE(device->shownText(), device->text());
+    auto* result = f.find<ElidedLabel>("StatusLastResult");
+    if (read) {
+        QVERIFY(!result->text().isEmpty());
+        QCOMPARE(result->shownText(), result->text());
+        QCOMPARE(result->toolTip(), result->text());
+    } else {
+        QVERIFY(notice->text().startsWith(chinese ? QString::fromUtf8("默认数据") : QString("Default data")));
+        QCOMPARE(notice->toolTip(), notice->text());
+        QCOMPARE(notice->accessibleDescription(), notice->text());
+        const QString shown = notice->shownText();
+        QVERIFY2(shown == notice->text() ||
+                     (shown.endsWith(QChar(0x2026)) && shown.size() > 12 && notice->text().startsWith(shown.chopped(1))),
+                 qPrintable(shown));
+    }
+}
+
+// A command the technician starts clears the words of the one before, and the
+// message on show is said again in the language chosen.
+void TestFrmMain::statusBarLeavesNoStaleWords() {
+    RadioOnPty radio;
+    Window f;
+    f.device = radio.slavePath();
+    frmMain& w = f.start();
+    auto* message = f.find<ElidedLabel>("StatusMessage");
+    auto* result = f.find<ElidedLabel>("StatusLastResult");
+    const QString csv = f.dir.filePath("values.csv");
+    f.dialogs.saveAnswers.push_back(csv);
+    f.action("mnuFileExport")->trigger();
+    const QString shownPath = QDir::toNativeSeparators(csv);
+    QCOMPARE(message->text(), "Values exported to " + shownPath);
+    QCOMPARE(message->toolTip(), message->text());
+    f.action("mnuLan_CHS")->trigger();
+    QCOMPARE(message->text(), QString::fromUtf8("数值已导出到 ") + shownPath);
+    f.action("mnuLan_Eng")->trigger();
+    QCOMPARE(message->text(), "Values exported to " + shownPath);
+
+    f.action("mnuProgram_Read")->trigger();
+    // While the read is under way, nothing of the export is left beside it.
+    QVERIFY(message->text().isEmpty());
+    QVERIFY(w.link().phase() != LinkPhase::Idle);
+    QTRY_COMPARE_WITH_TIMEOUT(f.dialogs.messages.size(), std::size_t{1}, 5000);
+    QTRY_COMPARE(w.link().phase(), LinkPhase::Idle);
+    QVERIFY(result->text().startsWith("Read "));
+    f.action("mnuLan_CHS")->trigger();
+    QVERIFY2(result->text().startsWith(QString::fromUtf8("读取完成 ")), qPrintable(result->text()));
+    f.action("mnuLan_Eng")->trigger();
+    // The next read: its run clears the last one's result.
+    f.action("mnuProgram_Read")->trigger();
+    QVERIFY(result->text().isEmpty());
+    QVERIFY(result->toolTip().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(f.dialogs.messages.size(), std::size_t{2}, 5000);
+    QTRY_VERIFY(result->text().startsWith("Read "));
 }
 
 void TestFrmMain::treeKeepsItsNamesWhole_data() {
