@@ -158,8 +158,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The tuning records need Qt's SQLite driver, and its PostgreSQL driver for a
 # records server the benches share: plugins that no library links, which
-# dpkg-shlibdeps cannot see, so they are named here.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-psql")
+# dpkg-shlibdeps cannot see, so they are named here; and Qt's own translations,
+# which Qt's file dialogs and standard buttons speak Chinese with.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-psql, qt6-translations-l10n")
 # Chinese glyphs for the window and for the PDF report in Chinese; the tool
 # works without them (the texts then show as boxes), so they are recommended.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-zenhei")

@@ -116,7 +116,7 @@ depends="$(field Depends | sed 's/[,|]/\n/g' | sed 's/^ *//; s/[ (].*//' | sort 
 # not start on a desktop.
 xcb_pkg="$(dpkg -S '*/qt6/plugins/platforms/libqxcb.so' 2>/dev/null | head -n 1 | cut -d: -f1)" || true
 [ -n "$xcb_pkg" ] || fail "cannot tell which package ships the xcb platform plugin (libqxcb.so)"
-for p in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 libqt6network6 libqt6printsupport6 libqt6sql6 libqt6sql6-sqlite libqt6sql6-psql "$xcb_pkg"; do
+for p in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 libqt6network6 libqt6printsupport6 libqt6sql6 libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n "$xcb_pkg"; do
   grep -qx "$p" <<<"$depends" || fail "Depends lacks $p: $(field Depends)"
 done
 [ "$(field Recommends)" = fonts-wqy-zenhei ] || fail "Recommends is '$(field Recommends)', not fonts-wqy-zenhei"

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-corvane_install_deps cmake g++ qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite xvfb xauth fonts-wqy-zenhei imagemagick xdotool poppler-utils
+corvane_install_deps cmake g++ qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite xvfb xauth fonts-wqy-zenhei qt6-translations-l10n imagemagick xdotool poppler-utils
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)" --target corvane-tune corvane-virtual-radio corvane-dat corvane-mkdefault default_data >/dev/null

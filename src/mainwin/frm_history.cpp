@@ -16,6 +16,7 @@
 #include "model/image_diff.h"
 #include "platform/dialogs.h"
 #include "storage/data_file.h"
+#include "text/snapshot_texts.h"
 #include "text/texts.h"
 
 namespace corvane {
@@ -134,13 +135,15 @@ void frmHistory::fillSnapshots() {
     m_snapshotTable->setRowCount(static_cast<int>(m_snapshots.size()));
     for (std::size_t k = 0; k < m_snapshots.size(); ++k) {
         const Snapshot& s = m_snapshots[k];
-        QString event = EventName(s.event);
+        QString event = QString::fromStdString(
+            SnapshotEventText(EventName(s.event).toStdString(), m_language));
         if (s.original) event += QStringLiteral(" (%1)").arg(text(kHistoryOriginal));
         QString checksum;
         if (s.replyChecksumOk) checksum = text(*s.replyChecksumOk ? kHistoryChecksumOk : kHistoryChecksumBad);
         setRow(m_snapshotTable, static_cast<int>(k),
                {QString::number(s.id), s.takenAt, event, s.serial, s.sha256.left(12), checksum,
-                s.bench, s.operatorName, s.note});
+                s.bench, s.operatorName,
+                QString::fromStdString(SnapshotNoteText(s.note.toStdString(), m_language))});
     }
     m_snapshotTable->resizeColumnsToContents();
     if (!m_snapshots.empty()) m_snapshotTable->selectRow(0);

@@ -45,6 +45,7 @@
 #include "text/texts.h"
 #include "traffic/link_status.h"
 #include "traffic/traffic_monitor.h"
+#include "widgets/elided_label.h"
 
 namespace corvane {
 
@@ -54,10 +55,18 @@ namespace {
 Q_LOGGING_CATEGORY(lcRecords, "corvane.records")
 
 constexpr const char* kFileFilter = "FPU Data Files (*.dat)";
-// The menu bar and the toolbar share one background colour.
+// The menu bar and the toolbar share one background colour. On it, the item
+// under the pointer or the keyboard is a dark bar with white text (about 7:1),
+// and a disabled item grey text that no bar covers (about 3.5:1, against 12:1
+// for the enabled ones).
 constexpr const char* kBarStyle =
     "QMenuBar, QMenuBar::item, QToolBar { background-color: rgb(171, 200, 247); }"
-    "QMenu { background-color: rgb(171, 200, 247); }";
+    "QMenuBar::item:selected, QMenuBar::item:pressed { background-color: rgb(0, 84, 166); color: white; }"
+    "QMenuBar::item:disabled { color: rgb(96, 110, 135); }"
+    "QMenu { background-color: rgb(171, 200, 247); }"
+    "QMenu::item:selected { background-color: rgb(0, 84, 166); color: white; }"
+    "QMenu::item:disabled { color: rgb(96, 110, 135); }"
+    "QMenu::item:disabled:selected { background-color: transparent; }";
 
 QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
@@ -116,22 +125,22 @@ frmMain::frmMain(MainWindowOptions options, QWidget* parent)
     m_statusPort = new QLabel(this);
     m_statusPort->setObjectName("StatusBar1_Panel1");
     statusBar()->addWidget(m_statusPort);
-    m_statusSource = new QLabel(this);
+    // The notice takes the room the port, its device and the messages leave
+    // (asking for no more than 40 characters of its own); every field gives
+    // way when the bar is full, keeping its first words.
+    m_statusSource = new ElidedLabel(Qt::ElideRight, 12, 40, this);
     m_statusSource->setObjectName("StatusDataSource");
-    m_statusSource->setTextFormat(Qt::PlainText);
     // Seen at a glance: the values on show are not this radio's.
     m_statusSource->setStyleSheet(
         "QLabel { color: rgb(128, 0, 0); background-color: rgb(255, 236, 150); padding: 0 6px; "
         "font-weight: bold; }");
     m_statusSource->setVisible(false);
     statusBar()->addWidget(m_statusSource, 1);
-    m_statusMessage = new QLabel(this);
+    m_statusMessage = new ElidedLabel(Qt::ElideRight, 24, 0, this);
     m_statusMessage->setObjectName("StatusMessage");
-    m_statusMessage->setTextFormat(Qt::PlainText);
     statusBar()->addPermanentWidget(m_statusMessage);
-    m_statusRecords = new QLabel(this);
+    m_statusRecords = new ElidedLabel(Qt::ElideRight, 16, 0, this);
     m_statusRecords->setObjectName("StatusRecords");
-    m_statusRecords->setTextFormat(Qt::PlainText);
     m_statusRecords->setVisible(false);
     statusBar()->addPermanentWidget(m_statusRecords);
     buildLinkViews();
@@ -146,7 +155,7 @@ frmMain::frmMain(MainWindowOptions options, QWidget* parent)
     writeHost.post = [this](std::function<void()> step) {
         QTimer::singleShot(0, this, std::move(step));
     };
-    writeHost.status = [this](const QString& text) { showStatus(text); };
+    writeHost.status = [this](const Message& message) { showStatus(message); };
     writeHost.language = [this] { return m_state.languageId(); };
     writeHost.captureBand = [this] { captureFreqSet(); };
     writeHost.record = [this](SnapshotEvent e, const TuningImage& image, const QString& note,
@@ -253,7 +262,7 @@ void frmMain::buildValueExchange() {
              m_panels->Refreshdata();
              m_band->RefreshFreqSet();
          },
-         [this](const QString& text) { showStatus(text); }, [this](QDialog& d) { runModal(d); },
+         [this](const Message& message) { showStatus(message); }, [this](QDialog& d) { runModal(d); },
          [this] { return LastWriteOf(records().local(), m_state.image()); },
          [this] { return LastAutoTuneOf(records().local(), m_state.image()); }},
         this);
@@ -460,6 +469,7 @@ void frmMain::setLanguageChecks() {
 
 void frmMain::Refreshface() {
     const std::uint8_t lang = m_state.languageId();
+    m_qtTexts.apply(lang);
     for (const auto& t : kTreeTexts) m_tree->setNodeText(q(t.key), q(Pick(t.text, lang)));
     if (m_band) m_band->applyTexts(lang);
     for (auto& [name, menu] : m_menus) {
@@ -475,6 +485,8 @@ void frmMain::Refreshface() {
         button->setText(button->toolTip().isEmpty() ? key : button->toolTip());
     }
     if (m_panels) m_panels->applyTexts(lang);
+    showPanelTitle();
+    showStatusMessage();
     showRecordsStatus();
     if (m_monitor) m_monitor->applyTexts(lang);
     m_linkStatus->setLanguage(lang);
@@ -666,7 +678,7 @@ void frmMain::nodeClick(const QString& key) {
     QWidget* panelWidget = g->panelCode == panel::FreqSet
                                ? static_cast<QWidget*>(m_band)
                                : m_panels->panel(g->panelCode);
-    showPanel(g->panelCode, panelWidget, g->titleZh, g->titleEn);
+    showPanel(*g, panelWidget);
     const double lower = LeadingNumber(m_state.band.StoredBandLow);
     const double upper = LeadingNumber(m_state.band.StoredBandHigh);
     if (g->panelCode == panel::SF) {
@@ -676,12 +688,17 @@ void frmMain::nodeClick(const QString& key) {
     }
 }
 
-void frmMain::showPanel(std::uint16_t code, QWidget* panelWidget, std::string_view titleZh,
-                        std::string_view titleEn) {
-    m_state.CurrentPanel = code;
-    m_title->setText(q(m_state.languageId() == 1 ? titleZh : titleEn));
+void frmMain::showPanel(const ParameterGroup& group, QWidget* panelWidget) {
+    m_state.CurrentPanel = group.panelCode;
+    showPanelTitle();
     m_title->setVisible(true);
     for (QWidget* p : m_panelOrder) p->setVisible(p == panelWidget);
+}
+
+void frmMain::showPanelTitle() {
+    if (const ParameterGroup* g = FindGroupByPanel(m_state.CurrentPanel)) {
+        m_title->setText(q(m_state.languageId() == 1 ? g->titleZh : g->titleEn));
+    }
 }
 
 BandLowCopy frmMain::captureFreqSet() {
@@ -717,7 +734,8 @@ bool frmMain::writeCompleted() {
 }
 
 void frmMain::startOwnRun(std::int16_t commandKind, std::uint8_t direction) {
-    if (m_write->busy()) m_write->stop(q(Pick(kWriteStopped, m_state.languageId())));
+    if (commandKind == kind::WholeImage || commandKind == kind::CalibrateCPU) newCommand();
+    if (m_write->busy()) m_write->stop(&kWriteStopped);
     // A run of another kind replaces station mode's read.
     if (auto done = std::exchange(m_stationRead, nullptr)) {
         done(false, {}, {}, q(Pick(kWriteStopped, m_state.languageId())));
@@ -757,8 +775,8 @@ void frmMain::openRecords() {
     if (QSettings* s = m_options.portSettings) {
         QString why, warning;
         server = RecordsLocation::fromSettings(*s, why, warning);
-        if (!why.isEmpty()) showStatus(q(Pick(kRecordsServerSettings, lang)).arg(why));
-        if (!warning.isEmpty()) showStatus(q(Pick(kRecordsServerPassword, lang)));
+        if (!why.isEmpty()) showStatus(kRecordsServerSettings, {why.toStdString()});
+        if (!warning.isEmpty()) showStatus(kRecordsServerPassword);
     }
     if (m_options.recordsRetryMs > 0) m_records->setRetryInterval(m_options.recordsRetryMs);
     QString notice;
@@ -766,7 +784,7 @@ void frmMain::openRecords() {
     // A lock, a full disk or another program's file: said in the status bar,
     // not in a box, so that a key pressed meanwhile still reaches the window.
     if (!m_records->open(m_options.recordsPath, server, m_recordsError, notice)) {
-        showStatus(recordsOffText());
+        showStatus(recordsOffMessage());
         qCWarning(lcRecords, "no records are kept%s: %s: %s",
                   m_records->offForNow() ? " for now" : "",
                   qPrintable(QDir::toNativeSeparators(m_options.recordsPath)),
@@ -785,24 +803,27 @@ bool frmMain::recordsReady() {
     if (!m_records->offForNow()) return false;
     openRecords();
     if (!m_records->isOpen()) return false;
-    showStatus(q(Pick(kRecordsBack, m_state.languageId()))
-                   .arg(QDir::toNativeSeparators(m_records->local().path())));
+    showStatus(kRecordsBack, {QDir::toNativeSeparators(m_records->local().path()).toStdString()});
     return true;
 }
 
-QString frmMain::recordsOffText() const {
-    const std::uint8_t lang = m_state.languageId();
-    const QString file = QDir::toNativeSeparators(m_options.recordsPath);
+Message frmMain::recordsOffMessage() const {
+    const std::string file = QDir::toNativeSeparators(m_options.recordsPath).toStdString();
+    const std::string error = m_recordsError.toStdString();
     switch (m_records->trouble()) {
         case RecordsTrouble::Busy:
-            return q(Pick(kRecordsBusy, lang)).arg(file);
+            return {&kRecordsBusy, {file}};
         case RecordsTrouble::Unwritable:
-            return q(Pick(kRecordsUnwritable, lang)).arg(file, m_recordsError);
+            return {&kRecordsUnwritable, {file, error}};
         case RecordsTrouble::Foreign:
-            return q(Pick(kRecordsForeign, lang)).arg(file, m_recordsError);
+            return {&kRecordsForeign, {file, error}};
         default:
-            return q(Pick(kRecordsOff, lang)).arg(m_recordsError);
+            return {&kRecordsOff, {error}};
     }
+}
+
+QString frmMain::recordsOffText() const {
+    return QString::fromStdString(MessageText(recordsOffMessage(), m_state.languageId()));
 }
 
 void frmMain::recordSnapshot(SnapshotEvent event, const TuningImage& image, const QString& note,
@@ -817,18 +838,33 @@ void frmMain::recordSnapshot(SnapshotEvent event, const TuningImage& image, cons
     QString error;
     // A record that cannot be stored never stops the tuning: it is reported.
     if (!records().store(s, error)) {
-        showStatus(q(Pick(kRecordsFailed, m_state.languageId())).arg(error));
+        showStatus(kRecordsFailed, {error.toStdString()});
     }
 }
 
-void frmMain::showStatus(const QString& text) { m_statusMessage->setText(text); }
+void frmMain::showStatus(const TextPair& text, std::vector<std::string> args) {
+    showStatus(Message{&text, std::move(args)});
+}
+
+void frmMain::showStatus(Message message) {
+    m_message = std::move(message);
+    showStatusMessage();
+}
+
+void frmMain::showStatusMessage() {
+    m_statusMessage->setText(QString::fromStdString(MessageText(m_message, m_state.languageId())));
+}
+
+void frmMain::newCommand() {
+    showStatus(Message{});
+    m_linkStatus->clearResult();
+}
 
 void frmMain::showRecordsStatus() {
     // Says how the records fare; records still to be opened have nothing to say.
     const std::uint8_t lang = m_state.languageId();
     const auto show = [this](const QString& text, const QString& tip, bool alert) {
-        m_statusRecords->setText(text);
-        m_statusRecords->setToolTip(tip);
+        m_statusRecords->setText(text, tip);
         // Seen at a glance, as the default-data notice: the snapshots wait on this bench.
         m_statusRecords->setStyleSheet(
             alert ? "QLabel { color: rgb(128, 0, 0); background-color: rgb(255, 236, 150); padding: 0 6px; }"
@@ -868,7 +904,9 @@ void frmMain::showRecordsStatus() {
             alert = true;
             break;
     }
-    show(text, st.reason.isEmpty() ? QString() : q(Pick(kRecordsServerReason, lang)).arg(st.reason),
+    show(text,
+         st.reason.isEmpty() ? QString()
+                             : q(Pick(kRecordsServerReason, lang)).arg(st.reason) + u'\n' + text,
          alert);
 }
 
@@ -880,7 +918,7 @@ void frmMain::chooseOperator() {
                                          records().operatorName());
     if (!name) return;
     records().setOperatorName(*name);
-    showStatus(q(Pick(kOperatorSet, lang)).arg(records().operatorName()));
+    showStatus(kOperatorSet, {records().operatorName().toStdString()});
 }
 
 void frmMain::showHistory() {
@@ -930,7 +968,7 @@ AutoTuneHost frmMain::autoTuneHost() {
             QString error;
             // The bench's records, sent on to a shared server like every snapshot.
             const auto id = records().store(s, error);
-            if (!id) showStatus(q(Pick(kRecordsFailed, m_state.languageId())).arg(error));
+            if (!id) showStatus(kRecordsFailed, {error.toStdString()});
             return id.value_or(0);
         }};
     AutoTuneHost host{std::move(window), *m_dialogs};
@@ -981,10 +1019,11 @@ void frmMain::showStation() {
     host.write = [this](WriteEnded ended) {
         if (m_write->busy()) return false;
         if (bandPanelOnShow() && !checkFreqSetBand()) return false;
+        newCommand();
         return m_write->start(std::move(ended));
     };
     host.stopWrite = [this] {
-        if (m_write->busy()) m_write->stop(q(Pick(kWriteStopped, m_state.languageId())));
+        if (m_write->busy()) m_write->stop(&kWriteStopped);
     };
     host.autoTune = [this] { return autoTuneHost(); };
     host.writeReport = [this](const QString& folder, QString& path, QString& error) {
@@ -996,7 +1035,7 @@ void frmMain::showStation() {
         // A record that cannot be stored never stops the line: it is reported.
         if (records().storeRun(run, error)) return {};
         if (error.isEmpty()) error = QStringLiteral("-");
-        showStatus(q(Pick(kRecordsFailed, m_state.languageId())).arg(error));
+        showStatus(kRecordsFailed, {error.toStdString()});
         return error;
     };
     frmStation dialog(std::move(host), this);
@@ -1067,7 +1106,7 @@ bool frmMain::checkFreqSetBand() {
 
 void frmMain::warning(const std::string& title, const std::string& text) {
     // A run that could not start ends a write command under way.
-    if (m_write->busy()) m_write->stop(q(Pick(kWriteStopped, m_state.languageId())));
+    if (m_write->busy()) m_write->stop(&kWriteStopped);
     m_lastWarning = q(text);
     if (auto done = std::exchange(m_stationRead, nullptr)) {
         m_quietRead = false;
@@ -1099,7 +1138,7 @@ bool frmMain::askRetry(const std::string& text) {
                                                                           : kResultWriteCancelled);
     }
     // A Cancel in any step of a write ends the whole command.
-    if (!retry && m_write->busy()) m_write->stop(q(Pick(kWriteStopped, m_state.languageId())));
+    if (!retry && m_write->busy()) m_write->stop(&kWriteStopped);
     if (!retry && m_state.link.TransferDirection == kFromRadio) {
         m_quietRead = false;
         if (auto done = std::exchange(m_stationRead, nullptr)) {
@@ -1168,6 +1207,7 @@ void frmMain::programWrite() {
     CommitPendingEdits();
     if (bandPanelOnShow() && !checkFreqSetBand()) return;
     if (m_write->busy()) return;
+    newCommand();
     m_write->start();
 }
 

@@ -19,6 +19,7 @@
 #include "platform/dialogs.h"
 #include "platform/qt_link_timer.h"
 #include "platform/qt_serial_line.h"
+#include "platform/qt_translations.h"
 #include "records/bench_records.h"
 #include "state/main_state.h"
 
@@ -31,6 +32,8 @@ class QSettings;
 namespace corvane {
 
 class BandPanel;
+class ElidedLabel;
+struct ParameterGroup;
 class FunctionTree;
 class LinkStatusBar;
 class TrafficMonitor;
@@ -110,12 +113,20 @@ private:
     // The records open to store in: opened again first when they are off
     // for a cause that may have passed (a lock, a full disk).
     bool recordsReady();
-    // Why the records are off, in the window's language, naming the file.
+    // Why the records are off, naming the file: as a message of the status
+    // bar, and in the window's language.
+    Message recordsOffMessage() const;
     QString recordsOffText() const;
     void recordSnapshot(SnapshotEvent event, const TuningImage& image, const QString& note,
                         std::optional<bool> replyChecksumOk = std::nullopt,
                         std::optional<bool> verified = std::nullopt);
-    void showStatus(const QString& text);
+    // The status bar's message: what the last command left to say, kept so
+    // that it is said again in the other language after a switch.
+    void showStatus(const TextPair& text, std::vector<std::string> args = {});
+    void showStatus(Message message);
+    void showStatusMessage();
+    // A command the technician starts: the words of the one before it go.
+    void newCommand();
     // The records' field in the status bar: records that could not be
     // opened, or the records server's status.
     void showRecordsStatus();
@@ -170,8 +181,9 @@ private:
     void buildValueExchange();
 
     void nodeClick(const QString& key);
-    void showPanel(std::uint16_t code, QWidget* panel, std::string_view titleZh,
-                   std::string_view titleEn);
+    void showPanel(const ParameterGroup& group, QWidget* panel);
+    // The title of the panel on show, in the language on show.
+    void showPanelTitle();
 
     void fileOpen();
     void fileSave();
@@ -191,6 +203,7 @@ private:
 
     MainWindowOptions m_options;
     std::unique_ptr<QtDialogs> m_ownDialogs;
+    QtTranslations m_qtTexts;  // Qt's own dialogs and buttons in the language on show
     Dialogs* m_dialogs = nullptr;
     MainState m_state;
 
@@ -207,11 +220,12 @@ private:
     QWidget* m_panelArea = nullptr;
     bool m_panelsPending = false;  // built after the first paint
     QLabel* m_statusPort = nullptr;
-    QLabel* m_statusSource = nullptr;  // the default-data notice
+    ElidedLabel* m_statusSource = nullptr;  // the default-data notice
     LinkStatusBar* m_linkStatus = nullptr;
     TrafficMonitor* m_monitor = nullptr;  // made when first shown (monitor())
-    QLabel* m_statusMessage = nullptr;  // what the last command left to say
-    QLabel* m_statusRecords = nullptr;  // records off for now, or the records server
+    ElidedLabel* m_statusMessage = nullptr;  // what the last command left to say
+    Message m_message;                       // what it says
+    ElidedLabel* m_statusRecords = nullptr;  // records off for now, or the records server
     std::unique_ptr<BenchRecords> m_records;  // through records()
     bool m_recordsPending = false;
     QString m_recordsError;  // why the last open of the records failed

@@ -84,7 +84,7 @@ void ValueExchange::exportValues() {
                      {shown.toStdString(), file.errorString().toStdString()})));
         return;
     }
-    m_context.status(q(FillIn(Pick(kExportDone, lang), {shown.toStdString()})));
+    m_context.status({&kExportDone, {shown.toStdString()}});
 }
 
 void ValueExchange::importValues() {
@@ -125,8 +125,7 @@ void ValueExchange::importValues() {
     m_context.document.edit({}, [&](TuningImage& image) { ApplyValues(image, result.values); });
     m_context.document.closeStep();
     m_context.showImage();
-    m_context.status(q(FillIn(Pick(kImportDone, lang),
-                              {std::to_string(result.values.size()), shown.toStdString()})));
+    m_context.status({&kImportDone, {std::to_string(result.values.size()), shown.toStdString()}});
 }
 
 void ValueExchange::printReport() {
@@ -167,7 +166,7 @@ void ValueExchange::printReport() {
                                                {shown.toStdString(), error.toStdString()})));
             return;
         }
-        m_context.status(q(FillIn(Pick(kReportPdfDone, lang), {shown.toStdString()})));
+        m_context.status({&kReportPdfDone, {shown.toStdString()}});
     });
     if (auto* toolbar = dialog.findChild<QToolBar*>()) {
         toolbar->addSeparator();

@@ -8,6 +8,7 @@
 
 #include "model/tuning_document.h"
 #include "records/auto_tune_record.h"
+#include "text/texts.h"
 
 class QAction;
 class QDialog;
@@ -39,7 +40,7 @@ class ValueExchange : public QObject {
         std::function<bool()> commitPending;
         // The panels show the image again (after an import).
         std::function<void()> showImage;
-        std::function<void(const QString&)> status;
+        std::function<void(const Message&)> status;
         std::function<void(QDialog&)> runModal;
         // The values before the last write, where the records hold them; unset or
         // nullopt: the report shows the image alone.

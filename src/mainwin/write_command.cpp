@@ -6,6 +6,7 @@
 #include "model/image_diff.h"
 #include "model/tuning_document.h"
 #include "platform/dialogs.h"
+#include "text/snapshot_texts.h"
 #include "text/texts.h"
 
 namespace corvane {
@@ -106,7 +107,7 @@ void WriteCommand::decideAndWrite() {
     if (!question.isEmpty() &&
         !m_dialogs.askConfirm(Dialogs::Icon::Warning, kTitle, question,
                               q(Pick(kWriteButton, lang)), q(Pick(kCancelButton, lang)))) {
-        stop(q(Pick(kWriteCancelled, lang)));
+        stop(&kWriteCancelled);
         return;
     }
     write();
@@ -133,8 +134,7 @@ bool WriteCommand::readCompleted(std::span<const std::uint8_t> reply) {
         m_readBack = withBlock(m_document.image(), reply);
         const bool same = m_readBack.block() == m_sent.block();
         m_host.record(SnapshotEvent::AfterWrite, m_readBack,
-                      same ? QStringLiteral("verified: the radio holds what was written")
-                           : QStringLiteral("NOT verified: the radio differs from what was written"),
+                      q((same ? kNoteVerified : kNoteNotVerified).stored),
                       FrameChecksumValid(reply), same);
         m_host.post([this] {
             if (m_step == Step::Verify) checkReadBack();
@@ -165,7 +165,7 @@ void WriteCommand::checkReadBack() {
     if (diffs.empty()) {
         m_step = Step::Idle;
         m_document.markClean();
-        m_host.status(q(Pick(kWriteVerified, lang)));
+        m_host.status({&kWriteVerified, {}});
         if (m_ended) return end(WriteEnd::Verified, {});
         m_dialogs.message(Dialogs::Icon::Information, kTitle,
                           q(ResString(res::WritingCompleted, lang)));
@@ -180,7 +180,7 @@ void WriteCommand::checkReadBack() {
                           QString::fromStdString(d.before), QString::fromStdString(d.after))
                      .trimmed();
     }
-    m_host.status(q(Pick(kWriteNotVerified, lang)));
+    m_host.status({&kWriteNotVerified, {}});
     if (m_ended) {
         m_step = Step::Idle;
         return end(WriteEnd::NotVerified, lines.join(u'\n'));
@@ -194,12 +194,12 @@ void WriteCommand::checkReadBack() {
     m_step = Step::Idle;
 }
 
-void WriteCommand::stop(const QString& why) {
-    if (!busy() && why.isEmpty()) return;
+void WriteCommand::stop(const TextPair* why) {
+    if (!busy() && why == nullptr) return;
     const bool wasBusy = busy();
     m_step = Step::Idle;
-    if (!why.isEmpty()) m_host.status(why);
-    if (wasBusy) end(WriteEnd::Stopped, why);
+    if (why != nullptr) m_host.status({why, {}});
+    if (wasBusy) end(WriteEnd::Stopped, why != nullptr ? q(Pick(*why, m_host.language())) : QString());
 }
 
 }  // namespace corvane

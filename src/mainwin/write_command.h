@@ -8,6 +8,7 @@
 
 #include "link/frames.h"
 #include "records/tuning_records.h"
+#include "text/texts.h"
 
 namespace corvane {
 
@@ -24,7 +25,7 @@ struct SafetySettings {
 struct WriteCommandHost {
     std::function<void(std::uint8_t direction)> startWholeImageRun;
     std::function<void(std::function<void()>)> post;  // runs on the next turn of the event loop
-    std::function<void(const QString&)> status;       // a status-bar message
+    std::function<void(const Message&)> status;       // a status-bar message
     std::function<std::uint8_t()> language;
     std::function<void()> captureBand;  // the band panel into the image, before the write
     // A snapshot for the records; `verified` after a write: whether the radio
@@ -72,8 +73,8 @@ public:
     // The write acknowledged with `sentFrame` on the line: true when the check
     // that follows reports the end; false when the write ends the command.
     bool writeCompleted(std::span<const std::uint8_t> sentFrame);
-    // Ends the command; `why` goes to the status bar when not empty.
-    void stop(const QString& why);
+    // Ends the command; `why`, when given, goes to the status bar.
+    void stop(const TextPair* why);
 
     // The question's text when the data to write did not come from the radio
     // `radio` (nullopt: not known, the backup is off); empty when no question.

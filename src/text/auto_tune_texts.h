@@ -65,7 +65,7 @@ inline constexpr TextPair kVerdictRunning{"进行中", "tuning"};
 inline constexpr TextPair kProgressStep{"%1 %2 MHz：第 %3 步，值 %4，读数 %5",
                                         "%1 %2 MHz: step %3, value %4, reading %5"};
 // %1 passed, %2 points, %3 seconds
-inline constexpr TextPair kRunCompleted{"自动调试完成：%2 个频点中 %1 个合格（%3 秒）。数据尚未写入电台的存储器，请用“写入”保存。",
+inline constexpr TextPair kRunCompleted{"自动调试完成：%2 个频点中 %1 个合格（%3 秒）。数据尚未写入对讲机的存储器，请用“写入”保存。",
                                         "Auto-tune done: %1 of %2 points pass (%3 s). The radio "
                                         "keeps them only after Write."};
 inline constexpr TextPair kRunStopped{"自动调试已停止：已调的频点保留其值，当前频点恢复为最后一个合格值或起始值。",
@@ -77,14 +77,14 @@ inline constexpr TextPair kRunFailed{"自动调试中止：%1 已调的频点保
                                      "Auto-tune ended: %1 The points done keep their values; the "
                                      "point under way has its last value within limits, or its "
                                      "start value."};
-inline constexpr TextPair kRadioNotSent{"调试值未能发送到电台（端口无法打开）。",
+inline constexpr TextPair kRadioNotSent{"调试值未能发送到对讲机（端口无法打开）。",
                                         "A value could not be sent to the radio (its port could "
                                         "not be opened)."};
 inline constexpr TextPair kNothingChosen{"请至少选择一个调试项目和一个频点。",
                                          "Choose at least one group and one point."};
 inline constexpr TextPair kNoMeasurement{"仪器配置“%1”不能测量 %2。",
                                          "The profile \"%1\" cannot measure %2."};
-inline constexpr TextPair kLinkBusy{"电台正在读取或写入，请等待其完成。",
+inline constexpr TextPair kLinkBusy{"对讲机正在读取或写入，请等待其完成。",
                                     "The radio is being read or written: wait until it is done."};
 inline constexpr TextPair kBadAddress{"仪器地址“%1”不是主机名或 IP 地址。",
                                       "The instrument's address \"%1\" is not a host name or an "
@@ -92,7 +92,7 @@ inline constexpr TextPair kBadAddress{"仪器地址“%1”不是主机名或 IP
 inline constexpr TextPair kNoDevice{"请填写仪器的串口设备（例如 /dev/ttyUSB1）。",
                                     "Give the instrument's serial device (for example "
                                     "/dev/ttyUSB1)."};
-inline constexpr TextPair kNoData{"请先从电台读取数据。", "Read from the radio first."};
+inline constexpr TextPair kNoData{"请先从对讲机读取数据。", "Read from the radio first."};
 // %1 file, %2 line, %3 what is wrong
 inline constexpr TextPair kProfileBad{"仪器配置文件 %1 第 %2 行：%3",
                                       "Instrument profile %1, line %2: %3"};
@@ -153,7 +153,7 @@ inline constexpr TextPair kErrNoAnswer{
 inline constexpr TextPair kErrNotANumber{"仪器对“%2”的回答不是数字：“%3”。",
                                          "The instrument's answer to \"%2\" is not a number: \"%3\"."};
 inline constexpr TextPair kErrNoReading{
-    "仪器对“%2”没有有效读数（回答“%3”）。请检查电台正在发射以及电缆连接。",
+    "仪器对“%2”没有有效读数（回答“%3”）。请检查对讲机正在发射以及电缆连接。",
     "The instrument has no valid reading for \"%2\" (it answered \"%3\"). Check that the radio "
     "transmits and the cable."};
 inline constexpr TextPair kErrReported{"仪器在“%2”之后报告错误：%3。",

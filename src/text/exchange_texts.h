@@ -123,10 +123,10 @@ inline constexpr TextPair kReportHiddenNote{"高于频段上限的频点未列�
 inline constexpr TextPair kReportPage{"第 %1 页，共 %2 页", "Page %1 of %2"};
 inline constexpr TextPair kReportVolume{"音量", "Volume"};
 // The data's source; %1: a file, or the time of a read.
-inline constexpr TextPair kSourceDefaultFile{"默认数据文件 %1（未从电台读取）",
+inline constexpr TextPair kSourceDefaultFile{"默认数据文件 %1（未从对讲机读取）",
                                              "the default file %1 (not read from a radio)"};
 inline constexpr TextPair kSourceFile{"文件 %1", "the file %1"};
-inline constexpr TextPair kSourceRadio{"%1 从电台读取", "read from the radio at %1"};
+inline constexpr TextPair kSourceRadio{"%1 从对讲机读取", "read from the radio at %1"};
 inline constexpr TextPair kSourceSnapshot{"记录中的快照：%1", "a snapshot of the records: %1"};
 inline constexpr TextPair kSourceNone{"无数据", "no data"};
 inline constexpr TextPair kReportSavePdf{"保存为 PDF...", "Save as PDF..."};

@@ -14,17 +14,17 @@ namespace corvane {
 
 inline constexpr TextPair kStationTitle{"工位模式", "Station Mode"};
 inline constexpr TextPair kStationSerialLabel{"序列号(&N)：", "Serial &number:"};
-inline constexpr TextPair kStationSerialHint{"扫描或输入电台序列号，按回车开始",
+inline constexpr TextPair kStationSerialHint{"扫描或输入对讲机序列号，按回车开始",
                                              "Scan or type the radio's serial number, then Return"};
 inline constexpr TextPair kStationStartButton{"开始(&S)", "&Start"};
 inline constexpr TextPair kStationRepeatButton{"重复此步(&R)", "&Repeat step"};
-inline constexpr TextPair kStationSkipButton{"跳过此电台(&K)", "S&kip radio"};
+inline constexpr TextPair kStationSkipButton{"跳过此对讲机(&K)", "S&kip radio"};
 inline constexpr TextPair kStationCloseButton{"关闭", "Close"};
 inline constexpr TextPair kStationStepsBox{"步骤", "Steps"};
 inline constexpr TextPair kStationSequenceBox{"工序", "Sequence"};
 inline constexpr TextPair kStationGroupsLabel{"自动调试项目（不选则不调试）：",
                                               "Auto-tune groups (none: no auto-tune):"};
-inline constexpr TextPair kStationWriteCheck{"写入电台（先备份，后校验）(&W)",
+inline constexpr TextPair kStationWriteCheck{"写入对讲机（先备份，后校验）(&W)",
                                              "&Write to the radio (backup first, check after)"};
 inline constexpr TextPair kStationFolderLabel{"报告文件夹（空则不保存报告）：",
                                               "Report folder (empty: no report):"};
@@ -53,16 +53,16 @@ inline constexpr TextPair kStepFailed{"失败", "FAILED"};
 inline constexpr TextPair kStepSkipped{"跳过", "skipped"};
 
 // What the window says.
-inline constexpr TextPair kStationReady{"请扫描下一台电台的序列号。", "Scan the next radio's serial number."};
+inline constexpr TextPair kStationReady{"请扫描下一台对讲机的序列号。", "Scan the next radio's serial number."};
 // %1 the serial number
-inline constexpr TextPair kStationWorking{"电台 %1：进行中...", "Radio %1: working..."};
-inline constexpr TextPair kStationPassedRadio{"电台 %1 合格。请扫描下一台。",
+inline constexpr TextPair kStationWorking{"对讲机 %1：进行中...", "Radio %1: working..."};
+inline constexpr TextPair kStationPassedRadio{"对讲机 %1 合格。请扫描下一台。",
                                               "Radio %1 passed. Scan the next radio."};
 // %1 the serial number, %2 the step, %3 the reason
-inline constexpr TextPair kStationStepFailedText{"电台 %1：%2失败：%3\n请重复此步或跳过此电台。",
+inline constexpr TextPair kStationStepFailedText{"对讲机 %1：%2失败：%3\n请重复此步或跳过此对讲机。",
                                                  "Radio %1: %2 failed: %3\nRepeat the step or skip "
                                                  "the radio."};
-inline constexpr TextPair kStationSkippedRadio{"电台 %1 已跳过（记为不合格）。请扫描下一台。",
+inline constexpr TextPair kStationSkippedRadio{"对讲机 %1 已跳过（记为不合格）。请扫描下一台。",
                                                "Radio %1 skipped (counted as failed). Scan the next "
                                                "radio."};
 inline constexpr TextPair kStationNoSerial{"请先扫描或输入序列号。",
@@ -73,10 +73,10 @@ inline constexpr TextPair kStationNoData{"请先打开调试数据（默认数�
 // Why a step failed.
 // %1 scanned, %2 read
 inline constexpr TextPair kStationSerialMismatch{
-    "扫描的序列号为 %1，而电台中的序列号为 %2：电缆上的电台不是扫描的那台。",
+    "扫描的序列号为 %1，而对讲机中的序列号为 %2：电缆上的对讲机不是扫描的那台。",
     "the serial number scanned is %1, but the radio holds %2: the radio on the cable is not the "
     "one scanned."};
-inline constexpr TextPair kStationReadCancelled{"读取已取消：电台没有应答。",
+inline constexpr TextPair kStationReadCancelled{"读取已取消：对讲机没有应答。",
                                                 "the read was cancelled: the radio did not answer."};
 // %1 what the link said
 inline constexpr TextPair kStationReadFailed{"无法读取：%1", "the radio could not be read: %1"};

@@ -2,6 +2,8 @@
 
 #include "text/exchange_texts.h"
 
+#include <span>
+
 namespace corvane {
 
 namespace {
@@ -109,7 +111,9 @@ const TextPair* FindPortDialogCaption(std::string_view element) {
     return nullptr;
 }
 
-std::string FillText(std::string_view text, std::initializer_list<std::string_view> args) {
+namespace {
+
+std::string fillText(std::string_view text, std::span<const std::string_view> args) {
     std::string out;
     out.reserve(text.size() + 32);
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -117,7 +121,7 @@ std::string FillText(std::string_view text, std::initializer_list<std::string_vi
         if (c == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
             const auto n = static_cast<std::size_t>(text[i + 1] - '1');
             if (n < args.size()) {
-                out += *(args.begin() + n);
+                out += args[n];
                 ++i;
                 continue;
             }
@@ -125,6 +129,18 @@ std::string FillText(std::string_view text, std::initializer_list<std::string_vi
         out += c;
     }
     return out;
+}
+
+}  // namespace
+
+std::string FillText(std::string_view text, std::initializer_list<std::string_view> args) {
+    return fillText(text, std::span<const std::string_view>(args.begin(), args.size()));
+}
+
+std::string MessageText(const Message& message, std::uint8_t languageId) {
+    if (message.text == nullptr) return {};
+    const std::vector<std::string_view> args(message.args.begin(), message.args.end());
+    return fillText(Pick(*message.text, languageId), args);
 }
 
 std::string AboutCaption(std::uint8_t languageId) {

@@ -290,51 +290,51 @@ std::vector<std::string> ListEntries(std::string_view name);
 
 // The window title: the program's name, the source of the data and, when it
 // differs from what was last read, opened, saved or written, the mark.
-inline constexpr TextPair kTitleDefaultData{"默认数据，未从电台读取", "default data, not read from a radio"};
-inline constexpr TextPair kTitleRadio{"电台", "radio"};  // before the serial number
+inline constexpr TextPair kTitleDefaultData{"默认数据，未从对讲机读取", "default data, not read from a radio"};
+inline constexpr TextPair kTitleRadio{"对讲机", "radio"};  // before the serial number
 inline constexpr TextPair kTitleReadAt{"（%1 读取）", " (read %1)"};  // %1: the time of the read
 inline constexpr std::string_view kTitleSeparator = " \xE2\x80\x94 ";  // an em dash between blanks
 inline constexpr std::string_view kTitleModifiedMark = " *";
 // The status bar while the data is the default file's.
 inline constexpr TextPair kDefaultDataNotice{
-    "默认数据：未从电台读取。实时调整会把其他频点的默认值一起发送，请先从电台读取。",
+    "默认数据：未从对讲机读取。实时调整会把其他频点的默认值一起发送，请先从对讲机读取。",
     "Default data, not read from a radio: live tuning sends the default values of the other "
     "points too. Read from the radio first."};
 
 // ---- Writing safely: the backup, the question and the check ----
 
 // %1 serial number, %2 machine identification.
-inline constexpr TextPair kWriteThisRadio{"本电台：序列号 %1，机器码 %2。",
+inline constexpr TextPair kWriteThisRadio{"本对讲机：序列号 %1，机器码 %2。",
                                           "This radio: serial number %1, machine ID %2."};
-inline constexpr TextPair kWriteSourceDefault{"要写入的数据是默认数据，并非从电台读取。",
+inline constexpr TextPair kWriteSourceDefault{"要写入的数据是默认数据，并非从对讲机读取。",
                                               "The data to write is the default data, not read "
                                               "from a radio."};
 inline constexpr TextPair kWriteSourceFile{"要写入的数据来自 %1。",
                                            "The data to write comes from %1."};
-inline constexpr TextPair kWriteSourceOtherRadio{"要写入的数据读自另一部电台（序列号 %1，机器码 %2）。",
+inline constexpr TextPair kWriteSourceOtherRadio{"要写入的数据读自另一部对讲机（序列号 %1，机器码 %2）。",
                                                  "The data to write was read from another radio "
                                                  "(serial number %1, machine ID %2)."};
-inline constexpr TextPair kWriteSourceNotRead{"要写入的数据不是本次从电台读取的。",
+inline constexpr TextPair kWriteSourceNotRead{"要写入的数据不是本次从对讲机读取的。",
                                               "The data to write was not read from a radio in "
                                               "this session."};
-inline constexpr TextPair kWriteQuestion{"写入本电台吗？", "Write it to this radio?"};
+inline constexpr TextPair kWriteQuestion{"写入本对讲机吗？", "Write it to this radio?"};
 inline constexpr TextPair kWriteButton{"写入", "Write"};
 inline constexpr TextPair kWriteAgainButton{"重新写入", "Write Again"};
 inline constexpr TextPair kCancelButton{"取消", "Cancel"};
 // %1: one line per differing value.
 inline constexpr TextPair kVerifyFailed{
-    "电台中的数据与写入的不一致。写入后读回：\n%1\n写入前的电台数据已保存在记录中。重新写入吗？",
+    "对讲机中的数据与写入的不一致。写入后读回：\n%1\n写入前的对讲机数据已保存在记录中。重新写入吗？",
     "The radio does not hold what was written. Read back after the write:\n%1\nThe radio's data "
     "from before the write is kept in the records. Write again?"};
 // %1 group, %2 item, %3 the value sent, %4 the value read back.
 inline constexpr TextPair kVerifyLine{"%1 %2：写入 %3，读回 %4", "%1 %2: sent %3, read %4"};
-inline constexpr TextPair kWriteCancelled{"已取消写入：未向电台写入任何数据。",
+inline constexpr TextPair kWriteCancelled{"已取消写入：未向对讲机写入任何数据。",
                                           "Write cancelled: nothing was written to the radio."};
-inline constexpr TextPair kWriteStopped{"写入已停止：不再向电台发送整机数据。",
+inline constexpr TextPair kWriteStopped{"写入已停止：不再向对讲机发送整机数据。",
                                         "Write stopped: nothing more of it goes to the radio."};
-inline constexpr TextPair kWriteNotVerified{"电台中的数据与写入的不一致。",
+inline constexpr TextPair kWriteNotVerified{"对讲机中的数据与写入的不一致。",
                                             "The radio does not hold what was written."};
-inline constexpr TextPair kWriteVerified{"写入已校验：电台中的数据与写入的一致。",
+inline constexpr TextPair kWriteVerified{"写入已校验：对讲机中的数据与写入的一致。",
                                          "Write verified: the radio holds what was written."};
 
 // ---- The records ----
@@ -449,7 +449,7 @@ inline constexpr TextPair kHistorySame{"快照 %1 与窗口中的数据相同。
 inline constexpr TextPair kHistoryDiffers{"快照 %1 → 窗口：", "Snapshot %1 -> the window:"};
 inline constexpr TextPair kHistoryDiffLine{"%1 %2：%3 → %4", "%1 %2: %3 -> %4"};
 // The source of data opened from the history: %1 number, %2 serial number, %3 time.
-inline constexpr TextPair kSnapshotSource{"快照 %1（电台 %2，%3）", "snapshot %1 (radio %2, %3)"};
+inline constexpr TextPair kSnapshotSource{"快照 %1（对讲机 %2，%3）", "snapshot %1 (radio %2, %3)"};
 
 // ---- The radio's identity on the band panel ----
 
@@ -462,7 +462,7 @@ inline constexpr std::array<TextPair, 6> kInfoCaptions{{
     {"软件版本", "Software version"},
     {"软件日期", "Software date"},
 }};
-inline constexpr TextPair kIdentityTitle{"电台信息", "Radio"};
+inline constexpr TextPair kIdentityTitle{"对讲机信息", "Radio"};
 
 // ---- Messages chosen where they are shown ----
 
@@ -528,8 +528,8 @@ inline constexpr TextPair kRunCalibration{"校准", "Calibration"};
 // %1: one of the four runs above.
 inline constexpr TextPair kStatusSending{"%1：正在发送", "%1: sending"};
 inline constexpr TextPair kStatusSent{"%1：已发送", "%1: sent"};
-inline constexpr TextPair kStatusWaiting{"%1：等待电台应答", "%1: waiting for the radio"};
-inline constexpr TextPair kStatusResent{"%1：等待电台应答，已重发 %2/7 次",
+inline constexpr TextPair kStatusWaiting{"%1：等待对讲机应答", "%1: waiting for the radio"};
+inline constexpr TextPair kStatusResent{"%1：等待对讲机应答，已重发 %2/7 次",
                                         "%1: waiting for the radio, re-sent %2 of 7"};
 inline constexpr TextPair kStatusAsking{"%1：询问重试或取消", "%1: asking Retry or Cancel"};
 inline constexpr TextPair kStatusCompleting{"%1：完成", "%1: completed"};
@@ -541,9 +541,9 @@ inline constexpr TextPair kResultWritten{"写入完成 %1", "Written %1"};
 inline constexpr TextPair kResultReadCancelled{"读取已取消 %1", "Read cancelled %1"};
 inline constexpr TextPair kResultWriteCancelled{"写入已取消 %1", "Write cancelled %1"};
 inline constexpr TextPair kResultCalibrationAnswered{"校准已应答 %1", "Calibration answered %1"};
-inline constexpr TextPair kResultCalibrationNoAnswer{"校准：电台无应答 %1",
+inline constexpr TextPair kResultCalibrationNoAnswer{"校准：对讲机无应答 %1",
                                                      "Calibration: no answer from the radio %1"};
-inline constexpr TextPair kResultCalibrationInvalid{"校准：电台应答无效 %1",
+inline constexpr TextPair kResultCalibrationInvalid{"校准：对讲机应答无效 %1",
                                                     "Calibration: no valid answer from the radio %1"};
 inline constexpr TextPair kResultOpenFailed{"无法打开 %1 %2", "Cannot open %1 %2"};  // %1 the port
 inline constexpr TextPair kResultSaved{"已保存 %1 %2", "Saved %1 %2"};  // %1 the path
@@ -594,16 +594,16 @@ inline constexpr TextPair kCheckBrltty{
     "braille display is used: sudo apt remove brltty, or sudo systemctl mask "
     "brltty-udev.service brltty.service."};
 inline constexpr TextPair kCheckNothingBack{
-    "电台没有返回任何字节。电缆两端是否插紧？电台是否已开机并处于调试模式？",
+    "对讲机没有返回任何字节。电缆两端是否插紧？对讲机是否已开机并处于调试模式？",
     "Not one byte came back from the radio. Is the cable fully inserted at both ends? Is the "
     "radio switched on and in tuning mode?"};
 inline constexpr TextPair kCheckGarbageBack{
-    "收到 %1 字节，但没有一个有效应答：该端口上可能是别的设备，或线路速率不对（电台使用 57600 "
+    "收到 %1 字节，但没有一个有效应答：该端口上可能是别的设备，或线路速率不对（对讲机使用 57600 "
     "波特、8 个数据位、2 个停止位）。",
     "%1 bytes came back, but not one valid reply: another device may be on this port, or the "
     "line speed is wrong (the radio talks at 57600 baud, 8 data bits, 2 stop bits)."};
 inline constexpr TextPair kCheckLateBack{
-    "有 %1 个有效应答，但都在等待结束之后才到达：电台应答太慢，或线路太慢。",
+    "有 %1 个有效应答，但都在等待结束之后才到达：对讲机应答太慢，或线路太慢。",
     "%1 valid replies came back, but each after the link had stopped waiting for it: the radio "
     "answers too slowly, or the line is too slow."};
 
@@ -621,6 +621,15 @@ inline constexpr TextPair kNoSuchPort{
 
 // Fills %1 .. %9 of a text with `args` in order; a %n without an argument stays.
 std::string FillText(std::string_view text, std::initializer_list<std::string_view> args);
+
+// A message kept as what it says rather than as the words it was said in, so
+// that it can be said again in the other language: a text of the tables and
+// the values for its %1 .. %9. An empty message (no text) says nothing.
+struct Message {
+    const TextPair* text = nullptr;
+    std::vector<std::string> args;
+};
+std::string MessageText(const Message& message, std::uint8_t languageId);
 
 // ---- Port dialog frmComPort ----
 

@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "widgets/elided_label.h"
+
 namespace corvane {
 
 namespace {
@@ -13,6 +15,10 @@ namespace {
 // How often the state and the progress are looked at while a run is under way.
 constexpr int kRunningRefreshMs = 50;
 constexpr int kAttempts = 8;
+// What the device and the result keep when the bar is full: "/dev/ttyUSB0"
+// whole, and "Read 10:42:03" or "Saved …/radio.dat 10:42:03".
+constexpr int kDeviceKeeps = 16;
+constexpr int kResultKeeps = 24;
 
 QString q(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
@@ -41,21 +47,20 @@ LinkStatusBar::LinkStatusBar(QStatusBar* bar, const LinkEngine& engine, const Li
       m_link(state),
       m_bytesArrived(std::move(bytesArrived)),
       m_openedDevice(std::move(device)),
-      m_device(new QLabel(bar)),
+      m_device(new ElidedLabel(Qt::ElideMiddle, kDeviceKeeps, 0, bar)),
       m_state(new QLabel(bar)),
       m_progress(new QProgressBar(bar)),
-      m_result(new QLabel(bar)),
+      m_result(new ElidedLabel(Qt::ElideMiddle, kResultKeeps, 0, bar)),
       m_refreshSoon(new QTimer(this)),
       m_whileRunning(new QTimer(this)) {
     m_device->setObjectName("StatusPortDevice");
     m_state->setObjectName("StatusLinkState");
     m_progress->setObjectName("StatusProgress");
     m_result->setObjectName("StatusLastResult");
-    for (QLabel* l : {m_device, m_state, m_result}) l->setTextFormat(Qt::PlainText);
-    // A long device path or saved file must not widen the window: these give
-    // way when the bar is full, and their tooltips hold the whole text.
-    for (QLabel* l : {m_device, m_result})
-        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QString(8, QLatin1Char('0'))));
+    // The state is short and always shown whole; a long device path or saved
+    // file must not widen the window: they give way when the bar is full,
+    // and their tooltips hold the whole text.
+    m_state->setTextFormat(Qt::PlainText);
     m_progress->setTextVisible(true);
     m_progress->setMinimumWidth(
         m_progress->fontMetrics().horizontalAdvance(QString(30, QLatin1Char('0'))));
@@ -95,8 +100,7 @@ void LinkStatusBar::setDevice(const QString& path) {
     m_hasDevice = !path.isEmpty();
     m_devicePath = path;
     const QString shown = m_hasDevice ? path : q(Pick(kStatusNoDevice, m_languageId));
-    m_device->setText(q(kTitleSeparator).trimmed() + ' ' + shown);
-    m_device->setToolTip(shown);
+    m_device->setText(q(kTitleSeparator).trimmed() + ' ' + shown, shown);
 }
 
 void LinkStatusBar::report(const TextPair& result, const QString& argument) {
@@ -106,10 +110,15 @@ void LinkStatusBar::report(const TextPair& result, const QString& argument) {
     showResult();
 }
 
+void LinkStatusBar::clearResult() {
+    m_resultText = nullptr;
+    m_resultArgument.clear();
+    showResult();
+}
+
 void LinkStatusBar::showResult() {
     if (m_resultText == nullptr) {
-        m_result->clear();
-        m_result->setToolTip(QString());
+        m_result->setText(QString());
         return;
     }
     const QString at = m_resultTime.toString(QStringLiteral("HH:mm:ss"));
@@ -117,7 +126,6 @@ void LinkStatusBar::showResult() {
                           ? fill(*m_resultText, m_languageId, {at.toStdString()})
                           : fill(*m_resultText, m_languageId,
                                  {m_resultArgument.toStdString(), at.toStdString()}));
-    m_result->setToolTip(m_result->text());
 }
 
 void LinkStatusBar::scheduleRefresh() {

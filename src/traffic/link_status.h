@@ -20,6 +20,8 @@ class QTimer;
 
 namespace corvane {
 
+class ElidedLabel;
+
 // The link in the status bar: the device behind the port (beside the port's
 // own panel), the state of the run (idle, sending, waiting for the radio,
 // re-sent k of 7, asking), a progress bar during whole-image runs (bytes
@@ -42,12 +44,14 @@ class LinkStatusBar : public QObject {
     // The last result, with the time now; %1 of the text is the time, and an
     // argument, when given, goes before it.
     void report(const TextPair& result, const QString& argument = {});
+    // No last result: a new command is under way.
+    void clearResult();
     // Shows the run's state now.
     void refresh();
 
-    QLabel* deviceLabel() const { return m_device; }
+    ElidedLabel* deviceLabel() const { return m_device; }
     QLabel* stateLabel() const { return m_state; }
-    QLabel* resultLabel() const { return m_result; }
+    ElidedLabel* resultLabel() const { return m_result; }
     QProgressBar* progressBar() const { return m_progress; }
 
   private:
@@ -59,10 +63,10 @@ class LinkStatusBar : public QObject {
     const LinkState& m_link;
     std::function<std::size_t()> m_bytesArrived;
     std::function<std::string()> m_openedDevice;
-    QLabel* m_device;
+    ElidedLabel* m_device;
     QLabel* m_state;
     QProgressBar* m_progress;
-    QLabel* m_result;
+    ElidedLabel* m_result;
     QTimer* m_refreshSoon;
     QTimer* m_whileRunning;
     std::uint8_t m_languageId = 0;

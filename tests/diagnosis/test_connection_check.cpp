@@ -163,7 +163,7 @@ void TestConnectionCheck::likelyCauses_data() {
                                        << QStringList{"Not one byte came back from the radio"};
     QTest::newRow("nothing came back, Chinese")
         << noReply << member << back(0) << 1
-        << QStringList{QString::fromUtf8("电台没有返回任何字节")};
+        << QStringList{QString::fromUtf8("对讲机没有返回任何字节")};
     QTest::newRow("garbage came back")
         << noReply << member << back(1656) << 0
         << QStringList{

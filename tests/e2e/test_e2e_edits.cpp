@@ -132,8 +132,8 @@ void TestE2eEdits::titleNamesTheDataAndItsChanges() {
     QVERIFY(notice->isVisible());
     QVERIFY(notice->text().contains("Read from the radio first"));
     f.action("mnuLan_CHS")->trigger();
-    QCOMPARE(w.windowTitle(), "Corvane Tune" + kDash + QString::fromUtf8("默认数据，未从电台读取"));
-    QVERIFY(notice->text().contains(QString::fromUtf8("请先从电台读取")));
+    QCOMPARE(w.windowTitle(), "Corvane Tune" + kDash + QString::fromUtf8("默认数据，未从对讲机读取"));
+    QVERIFY(notice->text().contains(QString::fromUtf8("请先从对讲机读取")));
     f.action("mnuLan_Eng")->trigger();
 
     QVERIFY(f.read());

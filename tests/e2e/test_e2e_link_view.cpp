@@ -84,7 +84,7 @@ void TestE2eLinkView::readInTheStatusBar_data() {
         << "Read cancelled " + kTime;
     QTest::newRow("silent, Chinese") << "silent"
                                      << "1" << QString::fromUtf8("读取：询问重试或取消")
-                                     << QString::fromUtf8("电台没有返回任何字节。.*")
+                                     << QString::fromUtf8("对讲机没有返回任何字节。.*")
                                      << QString::fromUtf8("读取已取消 ") + kTime;
 }
 

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTableWidget>
 
 #include "e2e/e2e_support.h"
 #include "mainwin/frm_history.h"
@@ -123,6 +124,8 @@ private slots:
     void questionBeforeWritingOtherData_data();
     void questionBeforeWritingOtherData();
     void restoreFromTheHistory();
+    void historySpeaksTheWindowLanguage_data();
+    void historySpeaksTheWindowLanguage();
     void closingWithChangesKeepsThem();
     void identityAndSaveName();
     void damagedRecordsAreKeptAside_data();
@@ -204,7 +207,7 @@ void TestE2eSafety::questionBeforeWritingOtherData_data() {
                                   "The data to write is the default data, not read from a radio.\n"
                                   "Write it to this radio?|Write";
     QTest::newRow("backup on, Chinese") << true << "1"
-                                        << QString::fromUtf8("本电台：序列号 A1234，机器码 M-77。");
+                                        << QString::fromUtf8("本对讲机：序列号 A1234，机器码 M-77。");
     QTest::newRow("backup off") << false << "0"
                                 << "The data to write is the default data, not read from a radio.\n"
                                    "Write it to this radio?|Write";
@@ -275,6 +278,42 @@ void TestE2eSafety::restoreFromTheHistory() {
     const auto held = readBack(t.rig);
     QVERIFY(held);
     QVERIFY(held->block() == radioImage().block());
+}
+
+void TestE2eSafety::historySpeaksTheWindowLanguage_data() {
+    QTest::addColumn<bool>("chinese");
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("English") << false << "after-write" << "verified: the radio holds what was written";
+    QTest::newRow("Chinese") << true << QString::fromUtf8("写入后")
+                             << QString::fromUtf8("已校验：对讲机中的数据与写入的一致");
+}
+
+// The History's event and note of a checked write, in the language on show
+// at the time, whichever language the write was made in.
+void TestE2eSafety::historySpeaksTheWindowLanguage() {
+    QFETCH(bool, chinese);
+    QFETCH(QString, event);
+    QFETCH(QString, note);
+    Tuned t;
+    QVERIFY(t.ready);
+    if (!chinese) t.f.action("mnuLan_CHS")->trigger();  // written in the other language
+    t.f.action("mnuProgram_Write")->trigger();
+    QVERIFY(t.f.waitForMessages(2));
+    QVERIFY(t.f.waitIdle());
+    t.f.action(chinese ? "mnuLan_CHS" : "mnuLan_Eng")->trigger();
+    QStringList shown;
+    t.f.modal = [&](QDialog& d) {
+        auto* table = d.findChild<QTableWidget*>("TblSnapshots");
+        QVERIFY(table);
+        QVERIFY(table->rowCount() >= 1);
+        // The newest first: the read back after the write.
+        shown << table->item(0, 2)->text() << table->item(0, 8)->text();
+    };
+    t.f.action("mnuFileHistory")->trigger();
+    QCOMPARE(shown, (QStringList{event, note}));
+    // The records keep the words every tool reads.
+    QVERIFY(snapshots(t.rig).back().note.startsWith("verified: "));
 }
 
 void TestE2eSafety::closingWithChangesKeepsThem() {

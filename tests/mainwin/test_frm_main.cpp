@@ -5,11 +5,15 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSlider>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -21,6 +25,7 @@
 #include "storage/data_file.h"
 #include "support/fake_dialogs.h"
 #include "support/radio_on_pty.h"
+#include "widgets/elided_label.h"
 
 using namespace corvane;
 
@@ -113,6 +118,41 @@ QStringList captions(frmMain& w) {
     return out;
 }
 
+// WCAG 2 relative luminance of a colour and the contrast ratio of two.
+double luminance(const QColor& c) {
+    const auto linear = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// An item's colours as drawn: its background is the commonest colour of its
+// rectangle, its text the pixel there that stands out from it most.
+struct DrawnColours {
+    QColor background;
+    QColor text;
+};
+
+DrawnColours drawnColours(const QImage& image, const QRect& rect) {
+    std::map<QRgb, int> count;
+    const QRect r = rect.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) ++count[image.pixel(x, y)];
+    const auto commonest = std::max_element(count.begin(), count.end(),
+                                            [](const auto& a, const auto& b) { return a.second < b.second; });
+    DrawnColours out{QColor(commonest->first), QColor(commonest->first)};
+    for (const auto& [rgb, n] : count) {
+        if (contrast(QColor(rgb), out.background) > contrast(out.text, out.background)) out.text = QColor(rgb);
+    }
+    return out;
+}
+
 }  // namespace
 
 class TestFrmMain : public QObject {
@@ -127,11 +167,17 @@ private slots:
     void menusToolbarAndColours_data();
     void menusToolbarAndColours();
     void menuOrderToolbarAndColours();
+    void highlightedMenuItemStandsOut_data();
+    void highlightedMenuItemStandsOut();
     void chineseAndBackIsAFreshEnglishStart();
+    void qtOwnDialogsSpeakTheLanguage_data();
+    void qtOwnDialogsSpeakTheLanguage();
     void languageCommandsAndPendingEdits();
     void treeNodesIconsAndOrder();
     void choosingPanels_data();
     void choosingPanels();
+    void panelTitleFollowsTheLanguage_data();
+    void panelTitleFollowsTheLanguage();
     void keyboardChoosesNodes();
     void leavingTheBandPanelChecksTheBand();
     void openAFile();
@@ -153,6 +199,9 @@ private slots:
     void calibrationButtonStartsItsRun();
     void shortcutsInATextBox_data();
     void shortcutsInATextBox();
+    void statusBarShowsWholeTexts_data();
+    void statusBarShowsWholeTexts();
+    void statusBarLeavesNoStaleWords();
     void treeKeepsItsNamesWhole_data();
     void treeKeepsItsNamesWhole();
 };
@@ -331,6 +380,68 @@ void TestFrmMain::menuOrderToolbarAndColours() {
     for (QAction* a : bar->actions()) QVERIFY(a->isSeparator() || !a->icon().isNull());
 }
 
+void TestFrmMain::highlightedMenuItemStandsOut_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<bool>("chinese");
+    for (const char* menu : {"mnuFile", "mnuEdit", "mnuProgram", "mnuView", "mnuTools", "mnuLan", "mnuHelp"}) {
+        QTest::addRow("%s English", menu) << menu << false;
+        QTest::addRow("%s Chinese", menu) << menu << true;
+    }
+}
+
+// The menu as drawn: the item under the keyboard a bar of its own with text
+// that reads at 4.5:1 or better, the menu's title in the bar as well, and a
+// disabled item fainter than an enabled one and never under a bar.
+void TestFrmMain::highlightedMenuItemStandsOut() {
+    QFETCH(QString, menu);
+    QFETCH(bool, chinese);
+    Window f;
+    frmMain& w = f.start();
+    if (chinese) f.action("mnuLan_CHS")->trigger();
+    // An edit, so that Undo is enabled in the Edit menu.
+    w.state().document.edit({"GGL", {}, -1}, [](TuningImage& i) { i.setWordLE(83, 900); });
+    auto* m = f.find<QMenu>(menu);
+    QCoreApplication::processEvents();
+    w.menuBar()->setActiveAction(m->menuAction());
+    QTRY_VERIFY(m->isVisible());
+    const DrawnColours title =
+        drawnColours(w.menuBar()->grab().toImage(), w.menuBar()->actionGeometry(m->menuAction()));
+    QVERIFY2(contrast(title.text, title.background) >= 4.5,
+             qPrintable(QString("menu title %1 on %2").arg(title.text.name(), title.background.name())));
+
+    QList<QAction*> enabled, disabled;
+    for (QAction* a : m->actions()) {
+        if (!a->isSeparator()) (a->isEnabled() ? enabled : disabled) << a;
+    }
+    QVERIFY(!enabled.isEmpty());
+    m->setActiveAction(nullptr);
+    const QColor menuBackground =
+        drawnColours(m->grab().toImage(), m->actionGeometry(enabled.first())).background;
+    m->setActiveAction(enabled.first());
+    QImage drawn = m->grab().toImage();
+    const DrawnColours on = drawnColours(drawn, m->actionGeometry(enabled.first()));
+    QVERIFY2(contrast(on.text, on.background) >= 4.5,
+             qPrintable(QString("%1 on %2").arg(on.text.name(), on.background.name())));
+    QVERIFY2(contrast(on.background, menuBackground) >= 3.0,
+             qPrintable(QString("bar %1 in %2").arg(on.background.name(), menuBackground.name())));
+    if (enabled.size() > 1) {
+        const DrawnColours rest = drawnColours(drawn, m->actionGeometry(enabled.at(1)));
+        QCOMPARE(rest.background, menuBackground);
+        QVERIFY(contrast(rest.text, rest.background) >= 4.5);
+    }
+    for (QAction* a : disabled) {
+        m->setActiveAction(a);
+        drawn = m->grab().toImage();
+        const DrawnColours off = drawnColours(drawn, m->actionGeometry(a));
+        QCOMPARE(off.background, menuBackground);
+        const DrawnColours rest = drawnColours(drawn, m->actionGeometry(enabled.first()));
+        QVERIFY2(contrast(off.text, off.background) * 2 < contrast(rest.text, rest.background),
+                 qPrintable(a->objectName()));
+        QVERIFY2(contrast(off.text, off.background) >= 2.0, qPrintable(a->objectName()));
+    }
+    m->hide();
+}
+
 void TestFrmMain::chineseAndBackIsAFreshEnglishStart() {
     Window fresh;
     const QStringList english = captions(fresh.start());
@@ -348,6 +459,42 @@ void TestFrmMain::chineseAndBackIsAFreshEnglishStart() {
     QVERIFY(back.contains("mnuLan=   &Language "));
 }
 
+void TestFrmMain::qtOwnDialogsSpeakTheLanguage_data() {
+    QTest::addColumn<bool>("startChinese");
+    QTest::newRow("English, then Chinese and back") << false;
+    QTest::newRow("stored Chinese, then English and back") << true;
+}
+
+// Qt's own file dialog and standard buttons speak the language on show, from
+// the first paint and after every switch.
+void TestFrmMain::qtOwnDialogsSpeakTheLanguage() {
+    QFETCH(bool, startChinese);
+    const auto shown = [] {
+        QDialogButtonBox buttons(QDialogButtonBox::Cancel | QDialogButtonBox::Save);
+        QFileDialog files;
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        auto* lookIn = files.findChild<QLabel*>("lookInLabel");
+        return QStringList{buttons.button(QDialogButtonBox::Cancel)->text(),
+                           buttons.button(QDialogButtonBox::Save)->text(),
+                           lookIn ? lookIn->text() : QString()};
+    };
+    const QStringList english{"Cancel", "Save", "Look in:"};
+    Window f;
+    if (startChinese) f.settings.setValue(kSettingsKey, "Language", {StoredValue::Kind::Text, "1", 0});
+    f.start();
+    const QStringList first = shown();
+    QCOMPARE(first == english, !startChinese);
+    f.action(startChinese ? "mnuLan_Eng" : "mnuLan_CHS")->trigger();
+    const QStringList second = shown();
+    QCOMPARE(second == english, startChinese);
+    const QStringList chinese = startChinese ? first : second;
+    QVERIFY2(chinese[0].contains(QString::fromUtf8("取消")), qPrintable(chinese.join('|')));
+    QVERIFY2(chinese[1].contains(QString::fromUtf8("保存")), qPrintable(chinese.join('|')));
+    QVERIFY2(!chinese[2].isEmpty() && chinese[2] != "Look in:", qPrintable(chinese.join('|')));
+    f.action(startChinese ? "mnuLan_CHS" : "mnuLan_Eng")->trigger();
+    QCOMPARE(shown(), first);
+}
+
 void TestFrmMain::languageCommandsAndPendingEdits() {
     Window f;
     frmMain& w = f.start();
@@ -361,10 +508,8 @@ void TestFrmMain::languageCommandsAndPendingEdits() {
     f.action("mnuLan_Eng")->trigger();
     QCOMPARE(int(w.state().image().wordLE(83)), 900);
     QCOMPARE(int(w.state().image().byte(76)), 4);
-    // English while English changes nothing but the commit; the panel title
-    // keeps its text until the next node is chosen.
+    // Chinese while Chinese changes nothing.
     f.action("mnuLan_CHS")->trigger();
-    QCOMPARE(f.find<QLabel>("LabBT")->text(), QString("High Power"));
     f.action("mnuLan_CHS")->trigger();
     QVERIFY(f.action("mnuLan_CHS")->isChecked());
     QCOMPARE(int(w.state().settings.languageId), 1);
@@ -425,6 +570,34 @@ void TestFrmMain::choosingPanels() {
     QCOMPARE(w.link().phase(), LinkPhase::Idle);  // and sends nothing
     f.click("FS");  // a branch node changes nothing
     QCOMPARE(f.visiblePanels(), QStringList{panel});
+}
+
+void TestFrmMain::panelTitleFollowsTheLanguage_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("toChinese");
+    for (const ParameterGroup& g : kGroups) {
+        const QString key = QString::fromUtf8(g.treeKey.data(), qsizetype(g.treeKey.size()));
+        QTest::addRow("%s to Chinese", qPrintable(key)) << key << true;
+        QTest::addRow("%s to English", qPrintable(key)) << key << false;
+    }
+}
+
+// The title of the panel on show speaks the language chosen while it is on show.
+void TestFrmMain::panelTitleFollowsTheLanguage() {
+    QFETCH(QString, key);
+    QFETCH(bool, toChinese);
+    Window f;
+    f.start();
+    if (!toChinese) f.action("mnuLan_CHS")->trigger();
+    f.tree()->expandAll();
+    f.click(key);
+    const ParameterGroup* g = FindGroupByTreeKey(key.toStdString());
+    QVERIFY(g != nullptr);
+    const auto text = [](std::string_view t) { return QString::fromUtf8(t.data(), qsizetype(t.size())); };
+    QCOMPARE(f.find<QLabel>("LabBT")->text(), text(toChinese ? g->titleEn : g->titleZh));
+    f.action(toChinese ? "mnuLan_CHS" : "mnuLan_Eng")->trigger();
+    QCOMPARE(f.find<QLabel>("LabBT")->text(), text(toChinese ? g->titleZh : g->titleEn));
+    QVERIFY(f.find<QLabel>("LabBT")->isVisible());
 }
 
 void TestFrmMain::keyboardChoosesNodes() {
@@ -812,6 +985,106 @@ void TestFrmMain::shortcutsInATextBox() {
     QCOMPARE(int(w.state().image().byte(static_cast<std::size_t>(offset))), before);
     QCOMPARE(edit->text(), QString::number(box == "TxtGGL_2" ? w.state().image().wordLE(81) : before));
     QVERIFY(edit->hasSelectedText());  // the next digits replace the value
+}
+
+void TestFrmMain::statusBarShowsWholeTexts_data() {
+    QTest::addColumn<bool>("chinese");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("English, default data") << false << false;
+    QTest::newRow("English, after a read") << false << true;
+    QTest::newRow("Chinese, default data") << true << false;
+    QTest::newRow("Chinese, after a read") << true << true;
+}
+
+// The status bar at a normal window width, with the device a long link as
+// ./run.sh makes it: every field shows its whole text where there is room,
+// the port and the link's state always; the default-data notice gives way
+// first, cut at its end with the whole text in its tooltip.
+void TestFrmMain::statusBarShowsWholeTexts() {
+    QFETCH(bool, chinese);
+    QFETCH(bool, read);
+    RadioOnPty radio;
+    Window f;
+    QVERIFY(QDir(f.dir.path()).mkpath("bench-3/.run"));
+    const QString link = f.dir.filePath("bench-3/.run/virtual-radio");
+    QVERIFY(QFile::link(QString::fromStdString(radio.slavePath()), link));
+    f.device = link.toStdString();
+    if (chinese) f.settings.setValue(kSettingsKey, "Language", {StoredValue::Kind::Text, "1", 0});
+    frmMain& w = f.start();
+    w.resize(1020, 660);
+    if (read) {
+        f.action("mnuProgram_Read")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(f.dialogs.messages.size(), std::size_t{1}, 5000);
+        QTRY_COMPARE(w.link().phase(), LinkPhase::Idle);
+    }
+    auto* notice = f.find<ElidedLabel>("StatusDataSource");
+    QTRY_COMPARE(notice->isVisible(), !read);
+    QTRY_VERIFY(w.statusBar()->width() >= 1000);
+    QCoreApplication::processEvents();
+
+    for (const char* name : {"StatusBar1_Panel1", "StatusLinkState"}) {
+        auto* l = f.find<QLabel>(name);
+        QVERIFY2(l->contentsRect().width() >= l->fontMetrics().horizontalAdvance(l->text()),
+                 qPrintable(QString("%1: %2").arg(name, l->text())));
+    }
+    QCOMPARE(f.find<QLabel>("StatusLinkState")->text(), chinese ? QString::fromUtf8("空闲") : QString("Idle"));
+    auto* device = f.find<ElidedLabel>("StatusPortDevice");
+    QVERIFY2(device->text().endsWith(link), qPrintable(device->text()));
+    QCOMPARE(device->toolTip(), link);
+    QCOMPARE(device->accessibleDescription(), device->text());
+    QCOMPARE(device->shownText(), device->text());
+    auto* result = f.find<ElidedLabel>("StatusLastResult");
+    if (read) {
+        QVERIFY(!result->text().isEmpty());
+        QCOMPARE(result->shownText(), result->text());
+        QCOMPARE(result->toolTip(), result->text());
+    } else {
+        QVERIFY(notice->text().startsWith(chinese ? QString::fromUtf8("默认数据") : QString("Default data")));
+        QCOMPARE(notice->toolTip(), notice->text());
+        QCOMPARE(notice->accessibleDescription(), notice->text());
+        const QString shown = notice->shownText();
+        QVERIFY2(shown == notice->text() ||
+                     (shown.endsWith(QChar(0x2026)) && shown.size() > 12 && notice->text().startsWith(shown.chopped(1))),
+                 qPrintable(shown));
+    }
+}
+
+// A command the technician starts clears the words of the one before, and the
+// message on show is said again in the language chosen.
+void TestFrmMain::statusBarLeavesNoStaleWords() {
+    RadioOnPty radio;
+    Window f;
+    f.device = radio.slavePath();
+    frmMain& w = f.start();
+    auto* message = f.find<ElidedLabel>("StatusMessage");
+    auto* result = f.find<ElidedLabel>("StatusLastResult");
+    const QString csv = f.dir.filePath("values.csv");
+    f.dialogs.saveAnswers.push_back(csv);
+    f.action("mnuFileExport")->trigger();
+    const QString shownPath = QDir::toNativeSeparators(csv);
+    QCOMPARE(message->text(), "Values exported to " + shownPath);
+    QCOMPARE(message->toolTip(), message->text());
+    f.action("mnuLan_CHS")->trigger();
+    QCOMPARE(message->text(), QString::fromUtf8("数值已导出到 ") + shownPath);
+    f.action("mnuLan_Eng")->trigger();
+    QCOMPARE(message->text(), "Values exported to " + shownPath);
+
+    f.action("mnuProgram_Read")->trigger();
+    // While the read is under way, nothing of the export is left beside it.
+    QVERIFY(message->text().isEmpty());
+    QVERIFY(w.link().phase() != LinkPhase::Idle);
+    QTRY_COMPARE_WITH_TIMEOUT(f.dialogs.messages.size(), std::size_t{1}, 5000);
+    QTRY_COMPARE(w.link().phase(), LinkPhase::Idle);
+    QVERIFY(result->text().startsWith("Read "));
+    f.action("mnuLan_CHS")->trigger();
+    QVERIFY2(result->text().startsWith(QString::fromUtf8("读取完成 ")), qPrintable(result->text()));
+    f.action("mnuLan_Eng")->trigger();
+    // The next read: its run clears the last one's result.
+    f.action("mnuProgram_Read")->trigger();
+    QVERIFY(result->text().isEmpty());
+    QVERIFY(result->toolTip().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(f.dialogs.messages.size(), std::size_t{2}, 5000);
+    QTRY_VERIFY(result->text().startsWith("Read "));
 }
 
 void TestFrmMain::treeKeepsItsNamesWhole_data() {

@@ -44,7 +44,7 @@ void TestDialogs::retryOrCancelInTheLanguage_data() {
     QTest::addColumn<QStringList>("buttons");
     QTest::newRow("English, Retry") << 0 << "" << true << QStringList{"Cancel", "Retry"};
     QTest::newRow("Chinese, Cancel, with causes")
-        << 1 << QString::fromUtf8("电台没有返回任何字节。") << false
+        << 1 << QString::fromUtf8("对讲机没有返回任何字节。") << false
         << QStringList{QString::fromUtf8("取消"), QString::fromUtf8("重试")};
 }
 

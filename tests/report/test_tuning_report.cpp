@@ -1,4 +1,6 @@
 #include <QGuiApplication>
+#include <QImage>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -57,6 +59,31 @@ QString pageText(const QString& pdf, int page) {
                {"-layout", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
 }
 
+// The ink of a word on page 1 as rendered at `dpi`: the darkness summed over
+// its box (pdftotext's word boxes, in points), one word for each time it stands there.
+QList<double> wordInk(const QString& pdf, const QString& word, int dpi, const QString& prefix) {
+    QList<double> ink;
+    const QString boxes = run("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, "-"});
+    run("pdftoppm", {"-r", QString::number(dpi), "-f", "1", "-l", "1", "-singlefile", "-gray",
+                     "-png", pdf, prefix});
+    const QImage page(prefix + ".png");
+    if (page.isNull()) return ink;
+    const QRegularExpression box(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    for (auto it = box.globalMatch(boxes); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(5) != word) continue;
+        const double k = dpi / 72.0;
+        const QRect r(QPoint(int(m.captured(1).toDouble() * k), int(m.captured(2).toDouble() * k)),
+                      QPoint(int(m.captured(3).toDouble() * k), int(m.captured(4).toDouble() * k)));
+        double sum = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) sum += 255 - qGray(page.pixel(x, y));
+        ink << sum;
+    }
+    return ink;
+}
+
 }  // namespace
 
 class TestTuningReport : public QObject {
@@ -71,6 +98,8 @@ class TestTuningReport : public QObject {
     void autoTuneResultsFollowTheValues_data();
     void autoTuneResultsFollowTheValues();
     void anUnwritableFileLeavesNothing();
+    void labelsAreBoldInEitherLanguage_data();
+    void labelsAreBoldInEitherLanguage();
 
   private:
     QTemporaryDir m_dir;
@@ -258,6 +287,55 @@ void TestTuningReport::anUnwritableFileLeavesNothing() {
     QVERIFY(!WriteReportPdf(pdf, in, QPageSize(QPageSize::A4), error));
     QVERIFY(!error.isEmpty());
     QVERIFY(!QFile::exists(pdf));
+}
+
+void TestTuningReport::labelsAreBoldInEitherLanguage_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("resolution");  // 0: the PDF file's own (Save as PDF, the station)
+    QTest::newRow("English PDF") << 0 << 0;
+    QTest::newRow("Chinese PDF") << 1 << 0;
+    QTest::newRow("English printed") << 0 << 1200;
+    QTest::newRow("Chinese printed") << 1 << 1200;
+}
+
+// A label is bold where its value beside it is not: the same word as the
+// data-source label and as its value, the label drawn with clearly more ink.
+// Bold must not depend on the language's font having a bold face of its own.
+void TestTuningReport::labelsAreBoldInEitherLanguage() {
+    QFETCH(int, language);
+    QFETCH(int, resolution);
+    ReportInput in;
+    in.image = fixedImage();
+    in.languageId = static_cast<std::uint8_t>(language);
+    in.printedAt = QDateTime(QDate(2026, 12, 1), QTime(9, 30));
+    const QString word = language == 1 ? QString::fromUtf8("数据来源") : QString("Source");
+    in.source = word;
+    const QString pdf = m_dir.filePath(QString("bold-%1.pdf").arg(QTest::currentDataTag()).replace(' ', '-'));
+    if (resolution == 0) {
+        QString error;
+        QVERIFY2(WriteReportPdf(pdf, in, QPageSize(QPageSize::A4), error), qPrintable(error));
+    } else {
+        // As the print preview and a printer paint it.
+        QPdfWriter writer(pdf);
+        writer.setResolution(resolution);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                         QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
+        PaintReport(writer, in);
+    }
+    if (language == 0) {
+        // The English label is "Data source": its second word beside the value.
+        const QList<double> source = wordInk(pdf, "source", 150, pdf + "-page");
+        const QList<double> value = wordInk(pdf, word, 150, pdf + "-page");
+        QCOMPARE(source.size(), 1);
+        QCOMPARE(value.size(), 1);
+        QVERIFY2(source[0] > 0 && value[0] > 0, "no ink");
+        // "source" and "Source" differ by one letter: bold still shows clearly.
+        QVERIFY2(source[0] > 1.15 * value[0], qPrintable(QString("%1 against %2").arg(source[0]).arg(value[0])));
+        return;
+    }
+    const QList<double> ink = wordInk(pdf, word, 150, pdf + "-page");
+    QCOMPARE(ink.size(), 2);  // the label, then its value
+    QVERIFY2(ink[0] > 1.15 * ink[1], qPrintable(QString("label %1 against value %2").arg(ink[0]).arg(ink[1])));
 }
 
 QTEST_MAIN(TestTuningReport)

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "model/catalogue.h"
+#include "text/snapshot_texts.h"
 #include "text/texts.h"
 
 using namespace corvane;
@@ -70,6 +71,8 @@ private slots:
     void aboutBox();
     void noDuplicateKeys();
     void captionsAgreeWithCatalogue();
+    void snapshotEventsAndNotes_data();
+    void snapshotEventsAndNotes();
 };
 
 void TestTexts::resStrings_data() {
@@ -499,6 +502,44 @@ void TestTexts::captionsAgreeWithCatalogue() {
         }
         QVERIFY2(found, list.name.data());
     }
+}
+
+void TestTexts::snapshotEventsAndNotes_data() {
+    QTest::addColumn<bool>("note");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("zh");
+    QTest::addColumn<QString>("en");
+    QTest::newRow("read") << false << "read" << u("读取") << "read";
+    QTest::newRow("before-write") << false << "before-write" << u("写入前") << "before-write";
+    QTest::newRow("after-write") << false << "after-write" << u("写入后") << "after-write";
+    QTest::newRow("opened") << false << "opened" << u("打开文件") << "opened";
+    QTest::newRow("saved") << false << "saved" << u("保存文件") << "saved";
+    QTest::newRow("closed") << false << "closed" << u("关闭窗口") << "closed";
+    QTest::newRow("before-auto-tune") << false << "before-auto-tune" << u("自动调试前") << "before-auto-tune";
+    QTest::newRow("an event of a newer tool") << false << "exported" << "exported" << "exported";
+    QTest::newRow("verified") << true << "verified: the radio holds what was written"
+                              << u("已校验：对讲机中的数据与写入的一致")
+                              << "verified: the radio holds what was written";
+    QTest::newRow("not verified") << true << "NOT verified: the radio differs from what was written"
+                                  << u("未通过校验：对讲机中的数据与写入的不一致")
+                                  << "NOT verified: the radio differs from what was written";
+    QTest::newRow("a file's path") << true << u("/home/tech/电台 1.dat") << u("/home/tech/电台 1.dat")
+                                   << u("/home/tech/电台 1.dat");
+    QTest::newRow("an event name is no note") << true << "read" << "read" << "read";
+}
+
+// What the records keep stays as kept; the History shows it in the language.
+void TestTexts::snapshotEventsAndNotes() {
+    QFETCH(bool, note);
+    QFETCH(QString, stored);
+    QFETCH(QString, zh);
+    QFETCH(QString, en);
+    const std::string kept = stored.toStdString();
+    const auto shown = [&](std::uint8_t lang) {
+        return QString::fromStdString(note ? SnapshotNoteText(kept, lang) : SnapshotEventText(kept, lang));
+    };
+    QCOMPARE(shown(1), zh);
+    QCOMPARE(shown(0), en);
 }
 
 QTEST_APPLESS_MAIN(TestTexts)
