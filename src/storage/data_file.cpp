@@ -165,7 +165,7 @@ constexpr TextPair kNotAFile{"是{kind}，不是文件：只能替换文件。�
                              "is {kind}, not a file: only a file can be replaced. Choose another "
                              "name."};
 constexpr TextPair kLinkToNotAFile{
-    "是指向 {target} 的链接，而它是{kind}，不是文件：只能替换文件。请换一个文件名。",
+    "是指向 {target} 的链接，而后者是{kind}，不是文件：只能替换文件。请换一个文件名。",
     "is a link to {target}, which is {kind}, not a file: only a file can be replaced. Choose "
     "another name."};
 constexpr TextPair kDanglingLink{
