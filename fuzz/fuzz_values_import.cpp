@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <set>
+#include <string>
 #include <string_view>
 
 #include "fuzz_check.h"
@@ -12,6 +13,20 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using corvane::fuzz::check;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
+    // The input as one CSV cell: what the export writes reads back as it was.
+    if (size <= 4096) {
+        std::string cell;
+        corvane::AppendCsvField(cell, text);
+        std::string field = cell;
+        if (!field.empty() && field.front() == '"') {
+            field.clear();
+            for (std::size_t i = 1; i + 1 < cell.size(); ++i) {
+                field.push_back(cell[i]);
+                if (cell[i] == '"') ++i;  // a doubled quote stands for one
+            }
+        }
+        check(corvane::CsvCellText(field) == text, "a CSV cell does not read back as written");
+    }
     const corvane::ImportResult r = corvane::ParseValues(text);
     if (!r.ok()) {
         check(r.values.empty(), "a refused file still carries values");

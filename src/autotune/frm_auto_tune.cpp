@@ -544,7 +544,7 @@ void frmAutoTune::exportCsv() {
     const auto path = m_host.dialogs.saveFileName(text(kCsvFilter), QDir(QDir::homePath()).filePath(name));
     if (!path) return;
     QString error;
-    if (!WriteWholeFile(*path, AutoTuneCsv(*m_record).toUtf8(), error)) {
+    if (!WriteWholeFile(*path, AutoTuneCsv(*m_record).toUtf8(), error, m_host.languageId)) {
         const QString why = text(kCsvFailed).arg(QDir::toNativeSeparators(*path), error);
         say(why);
         m_host.dialogs.message(Dialogs::Icon::Critical, text(kAutoTuneTitle), why);

@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include "storage/data_file.h"
 #include "text/auto_tune_texts.h"
 
 namespace corvane {
@@ -41,13 +41,14 @@ bool ReadSmallTextFile(const QString& path, std::string& text, QString& error) {
     return true;
 }
 
-bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString& error) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        error = f.errorString();
-        return false;
-    }
-    return true;
+bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString& error,
+                    std::uint8_t languageId) {
+    const SaveResult r = WriteFileAtomically(
+        QFile::encodeName(path).toStdString(),
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                  static_cast<std::size_t>(bytes.size())));
+    if (!r.ok) error = QString::fromStdString(SaveFailureReason(r, languageId));
+    return r.ok;
 }
 
 InstrumentFiles::InstrumentFiles(QString settingsFolder) : m_folder(std::move(settingsFolder)) {}

@@ -50,7 +50,9 @@ private:
 
 // Reads a text file of at most kMaxIniText bytes; false with the reason.
 bool ReadSmallTextFile(const QString& path, std::string& text, QString& error);
-// Writes a file whole or not at all (QSaveFile); false with the reason.
-bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString& error);
+// Writes a file as Save writes one (whole or not at all, only over a regular
+// file); false with the reason in the language given.
+bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString& error,
+                    std::uint8_t languageId = 0);
 
 }  // namespace corvane

@@ -1075,7 +1075,10 @@ bool frmMain::writeStationReport(const QString& folder, QString& path, QString& 
         error = q(Pick(kStationFolderMissing, lang));
         return false;
     }
-    return WriteReportPdf(path, input, QPageSize(QPageSize::A4), error);
+    const SaveResult r =
+        WriteReportPdf(QFile::encodeName(path).toStdString(), input, QPageSize(QPageSize::A4));
+    if (!r.ok) error = q(SaveFailureReason(r, lang));
+    return r.ok;
 }
 
 void frmMain::openSnapshot(const Snapshot& snapshot) {

@@ -8,12 +8,12 @@
 #include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QToolBar>
 
 #include "platform/dialogs.h"
 #include "records/tuning_records.h"
 #include "report/tuning_report.h"
+#include "storage/data_file.h"
 #include "storage/value_table.h"
 #include "text/exchange_texts.h"
 
@@ -70,18 +70,15 @@ void ValueExchange::exportValues() {
                                     ? ValuesFormat::Json
                                     : ValuesFormat::Csv;
     const std::string text = FormatValues(m_context.document.image(), format, lang);
-    // Written whole or not at all: a failed export leaves an older file as it was.
-    QSaveFile file(*path);
-    const bool ok = file.open(QIODevice::WriteOnly) &&
-                    file.write(text.data(), static_cast<qint64>(text.size())) ==
-                        static_cast<qint64>(text.size()) &&
-                    file.commit();
+    // Written as Save writes: whole or not at all, and only over a regular file.
+    const SaveResult r = WriteFileAtomically(
+        QFile::encodeName(*path).toStdString(),
+        std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     const QString shown = QDir::toNativeSeparators(*path);
-    if (!ok) {
+    if (!r.ok) {
         m_context.dialogs.message(
             Dialogs::Icon::Critical, q(Pick(kExportTitle, lang)),
-            q(FillIn(Pick(kExportFailed, lang),
-                     {shown.toStdString(), file.errorString().toStdString()})));
+            q(FillIn(Pick(kExportFailed, lang), {shown.toStdString(), SaveFailureReason(r, lang)})));
         return;
     }
     m_context.status({&kExportDone, {shown.toStdString()}});
@@ -158,12 +155,13 @@ void ValueExchange::printReport() {
     connect(savePdf, &QAction::triggered, &dialog, [&, lang] {
         const auto path = m_context.dialogs.saveFileName(q(kPdfFileFilter));
         if (!path) return;
-        QString error;
         const QString shown = QDir::toNativeSeparators(*path);
-        if (!WriteReportPdf(*path, input, printer.pageLayout().pageSize(), error)) {
+        const SaveResult r = WriteReportPdf(QFile::encodeName(*path).toStdString(), input,
+                                            printer.pageLayout().pageSize());
+        if (!r.ok) {
             m_context.dialogs.message(Dialogs::Icon::Critical, q(Pick(kReportTitle, lang)),
                                       q(FillIn(Pick(kReportPdfFailed, lang),
-                                               {shown.toStdString(), error.toStdString()})));
+                                               {shown.toStdString(), SaveFailureReason(r, lang)})));
             return;
         }
         m_context.status({&kReportPdfDone, {shown.toStdString()}});

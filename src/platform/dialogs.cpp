@@ -1,12 +1,17 @@
 #include "platform/dialogs.h"
 
+#include <sys/stat.h>
+
 #include <QAbstractButton>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 
+#include "storage/data_file.h"
+#include "text/exchange_texts.h"
 #include "text/texts.h"
 
 namespace corvane {
@@ -77,9 +82,28 @@ std::optional<QString> QtDialogs::saveFileName(const QString& filter,
     dialog.setDefaultSuffix(suffixOf(filter));
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                      [&dialog](const QString& chosen) { dialog.setDefaultSuffix(suffixOf(chosen)); });
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().front();
+    // The "replace?" question is asked here, after the choice, and only of
+    // what can be replaced: a device, a FIFO, a socket or a link to nothing is
+    // not asked about, so the refusal of the write that follows is the first
+    // and only word on it. (The dialog's own question, native or not, would
+    // come first and ask about anything that exists.)
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+            return std::nullopt;
+        }
+        const QString path = dialog.selectedFiles().front();
+        const std::string native = QFile::encodeName(path).toStdString();
+        struct stat st {};
+        const bool exists = ::lstat(native.c_str(), &st) == 0;
+        if (!exists || !CheckOutputPath(native).ok) return path;
+        if (askConfirm(Icon::Warning, dialog.windowTitle(),
+                       text(kReplaceQuestion, m_languageId).arg(QFileInfo(path).fileName()),
+                       text(kButtonReplace, m_languageId), text(kButtonCancel, m_languageId))) {
+            return path;
+        }
+        dialog.selectFile(path);  // back to the dialog, the name still there
+    }
 }
 
 std::optional<QString> QtDialogs::askText(const QString& title, const QString& label,

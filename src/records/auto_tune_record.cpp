@@ -2,18 +2,18 @@
 
 #include <QStringList>
 
+#include "storage/value_table.h"
+
 namespace corvane {
 
 namespace {
 
+// A text cell, written as the values export writes one (quoted where it
+// must be, a leading ' before what a spreadsheet would run as a formula).
 QString field(const QString& text) {
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') &&
-        !text.contains(u'\r')) {
-        return text;
-    }
-    QString quoted = text;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
+    std::string out;
+    AppendCsvField(out, text.toStdString());
+    return QString::fromStdString(out);
 }
 
 QString number(double v) { return QString::number(v, 'g', 10); }

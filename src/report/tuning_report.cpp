@@ -1,5 +1,6 @@
 #include "report/tuning_report.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -7,7 +8,6 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include "band/band_limits.h"
 #include "model/point_curve.h"
@@ -577,15 +577,12 @@ void PaintReport(QPagedPaintDevice& device, const ReportInput& in) {
     }
 }
 
-bool WriteReportPdf(const QString& path, const ReportInput& input, const QPageSize& pageSize,
-                    QString& error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
-        return false;
-    }
+QByteArray ReportPdf(const ReportInput& input, const QPageSize& pageSize) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&buffer);
         writer.setResolution(600);
         writer.setPageLayout(QPageLayout(pageSize, QPageLayout::Portrait,
                                          QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
@@ -597,11 +594,15 @@ bool WriteReportPdf(const QString& path, const ReportInput& input, const QPageSi
         writer.setCreator(q(kProductName) + u' ' + q(kProductVersion));
         PaintReport(writer, input);
     }
-    if (!file.commit()) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
+    return bytes;
+}
+
+SaveResult WriteReportPdf(const std::string& path, const ReportInput& input,
+                          const QPageSize& pageSize) {
+    const QByteArray pdf = ReportPdf(input, pageSize);
+    return WriteFileAtomically(
+        path, std::span(reinterpret_cast<const std::uint8_t*>(pdf.constData()),
+                        static_cast<std::size_t>(pdf.size())));
 }
 
 }  // namespace corvane

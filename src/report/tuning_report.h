@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QPageSize>
 #include <QString>
@@ -10,6 +11,7 @@
 #include "model/tuning_document.h"
 #include "model/tuning_image.h"
 #include "records/auto_tune_record.h"
+#include "storage/data_file.h"
 
 class QPagedPaintDevice;
 
@@ -58,10 +60,14 @@ std::vector<AutoTunedGroup> AutoTunedGroups(const AutoTuneRecord& run);
 // Paints the report onto a printer or PDF writer, one newPage() between pages.
 void PaintReport(QPagedPaintDevice& device, const ReportInput& input);
 
-// The report as a PDF file on a page of `pageSize` (A4, Letter) with 15 mm
-// margins. The file appears only whole: false, with the reason, when it
-// cannot be written, and nothing then is left at `path`.
-bool WriteReportPdf(const QString& path, const ReportInput& input, const QPageSize& pageSize,
-                    QString& error);
+// The report as the bytes of a PDF on a page of `pageSize` (A4, Letter) with
+// 15 mm margins.
+QByteArray ReportPdf(const ReportInput& input, const QPageSize& pageSize);
+
+// The report as a PDF file at `path` (the file system's bytes), made in memory
+// and written as Save writes: it appears only whole, replaces only a regular
+// file, and on failure nothing is left at `path`.
+SaveResult WriteReportPdf(const std::string& path, const ReportInput& input,
+                          const QPageSize& pageSize);
 
 }  // namespace corvane

@@ -157,21 +157,23 @@ TextPair kindName(FileKind kind) {
     return {"特殊文件", "a special file"};
 }
 
-constexpr TextPair kNotAFile{"{path} 是{kind}，不是文件：调试数据文件不能替换它。请换一个文件名。",
-                             "{path} is {kind}, not a file: a tuning data file cannot replace it. "
-                             "Choose another name."};
+// A refusal is said of a subject: the path itself in a message of its own,
+// "it" after a caller's own words that already name the path.
+constexpr TextPair kSubjectPath{"{path} ", "{path} "};
+constexpr TextPair kSubjectIt{"它", "it "};
+constexpr TextPair kNotAFile{"是{kind}，不是文件：只能替换文件。请换一个文件名。",
+                             "is {kind}, not a file: only a file can be replaced. Choose another "
+                             "name."};
 constexpr TextPair kLinkToNotAFile{
-    "{path} 是指向 {target} "
-    "的链接，而它是{kind}，不是文件：调试数据文件不能替换它。请换一个文件名。",
-    "{path} is a link to {target}, which is {kind}, not a file: a tuning data file cannot "
-    "replace it. Choose another name."};
+    "是指向 {target} 的链接，而后者是{kind}，不是文件：只能替换文件。请换一个文件名。",
+    "is a link to {target}, which is {kind}, not a file: only a file can be replaced. Choose "
+    "another name."};
 constexpr TextPair kDanglingLink{
-    "{path}：该链接指向的文件不存在（{target}）。请换一个文件名，或删除该链接。",
-    "{path}: the link points to a file that does not exist ({target}). Choose another name, "
-    "or remove the link."};
+    "是一个链接，它指向的文件不存在（{target}）。请换一个文件名，或删除该链接。",
+    "is a link to a file that does not exist ({target}). Choose another name, or remove the "
+    "link."};
 constexpr TextPair kSystemError{"{path} 无法保存：{reason}", "{path}: {reason}"};
-constexpr TextPair kNotEncodable{"{path}：调试数据无法编码",
-                                 "{path}: the tuning data could not be encoded"};
+constexpr TextPair kNotEncodable{"调试数据无法编码", "the tuning data could not be encoded"};
 
 // The pattern with each {name} replaced by its value, in one pass, so that
 // a path holding braces is shown as it is.
@@ -219,29 +221,54 @@ SaveResult systemError(SaveResult result, int error) {
 
 }  // namespace
 
-std::string SaveFailureText(const SaveResult& r, std::uint8_t languageId) {
-    const std::string_view kind = Pick(kindName(r.kind), languageId);
+namespace {
+
+std::string describeFailure(const SaveResult& r, std::uint8_t languageId, bool withPath) {
     switch (r.problem) {
         case SaveProblem::None:
             return {};
         case SaveProblem::NotAFile:
-            return fill(Pick(r.target.empty() ? kNotAFile : kLinkToNotAFile, languageId),
-                        {{"path", r.path}, {"target", r.target}, {"kind", kind}});
-        case SaveProblem::DanglingLink:
-            return fill(Pick(kDanglingLink, languageId), {{"path", r.path}, {"target", r.target}});
+        case SaveProblem::DanglingLink: {
+            const TextPair& what = r.problem == SaveProblem::DanglingLink ? kDanglingLink
+                                   : r.target.empty()                     ? kNotAFile
+                                                                          : kLinkToNotAFile;
+            const std::string pattern =
+                std::string(Pick(withPath ? kSubjectPath : kSubjectIt, languageId)) +
+                std::string(Pick(what, languageId));
+            return fill(pattern, {{"path", r.path},
+                                  {"target", r.target},
+                                  {"kind", Pick(kindName(r.kind), languageId)}});
+        }
         case SaveProblem::SystemError:
-            return fill(Pick(kSystemError, languageId), {{"path", r.path}, {"reason", r.reason}});
-        case SaveProblem::NotEncodable:
-            return fill(Pick(kNotEncodable, languageId), {{"path", r.path}});
+        case SaveProblem::NotEncodable: {
+            const std::string_view reason = r.problem == SaveProblem::SystemError
+                                                ? std::string_view(r.reason)
+                                                : Pick(kNotEncodable, languageId);
+            if (!withPath) return std::string(reason);
+            return fill(Pick(kSystemError, languageId), {{"path", r.path}, {"reason", reason}});
+        }
     }
     return {};
 }
 
-SaveResult WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
-    SaveResult result;
-    result.path = path;
+}  // namespace
+
+std::string SaveFailureText(const SaveResult& r, std::uint8_t languageId) {
+    return describeFailure(r, languageId, true);
+}
+
+std::string SaveFailureReason(const SaveResult& r, std::uint8_t languageId) {
+    return describeFailure(r, languageId, false);
+}
+
+namespace {
+
+// Where a write to `path` lands: the path itself, or the regular file a link
+// at it points to; false (with the refusal in `result`) for anything else.
+bool resolveOutput(SaveResult& result, std::filesystem::path& target) {
     namespace fs = std::filesystem;
-    fs::path target(path);
+    const std::string& path = result.path;
+    target = fs::path(path);
     // Only a regular file is replaced. Renaming over a device, a FIFO or a
     // socket would put a plain file in its place, and over a link to one the
     // link would be lost; a link to nothing would be turned into a file.
@@ -251,25 +278,56 @@ SaveResult WriteFileAtomically(const std::string& path, std::span<const std::uin
             result.target = linkText(path);
             struct stat pointed {};
             if (::stat(path.c_str(), &pointed) != 0) {
-                if (errno == ENOENT) return failed(std::move(result), SaveProblem::DanglingLink);
-                return systemError(std::move(result), errno);
+                if (errno == ENOENT) {
+                    result = failed(std::move(result), SaveProblem::DanglingLink);
+                } else {
+                    result = systemError(std::move(result), errno);
+                }
+                return false;
             }
             if (!S_ISREG(pointed.st_mode)) {
                 result.kind = kindOf(pointed.st_mode);
-                return failed(std::move(result), SaveProblem::NotAFile);
+                result = failed(std::move(result), SaveProblem::NotAFile);
+                return false;
             }
             // Saving through the link replaces the file it points to.
             std::error_code ec;
             const fs::path resolved = fs::canonical(target, ec);
-            if (ec) return systemError(std::move(result), ec.value());
+            if (ec) {
+                result = systemError(std::move(result), ec.value());
+                return false;
+            }
             target = resolved;
         } else if (!S_ISREG(at.st_mode)) {
             result.kind = kindOf(at.st_mode);
-            return failed(std::move(result), SaveProblem::NotAFile);
+            result = failed(std::move(result), SaveProblem::NotAFile);
+            return false;
         }
     } else if (errno != ENOENT) {
-        return systemError(std::move(result), errno);
+        result = systemError(std::move(result), errno);
+        return false;
     }
+    result.ok = true;
+    return true;
+}
+
+}  // namespace
+
+SaveResult CheckOutputPath(const std::string& path) {
+    SaveResult result;
+    result.path = path;
+    std::filesystem::path target;
+    resolveOutput(result, target);
+    return result;
+}
+
+SaveResult WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
+    SaveResult result;
+    result.path = path;
+    namespace fs = std::filesystem;
+    fs::path target;
+    if (!resolveOutput(result, target)) return result;
+    result.ok = false;
     if (target.parent_path().empty()) target = fs::path(".") / target;
     const std::string temp = tempNameBeside(target);
     mode_t mode = 0666;  // the umask applies

@@ -79,6 +79,9 @@ struct SaveResult {
 // The failure of a save in a language (0 English, 1 Chinese): what failed,
 // naming the path, and what to do. Empty for a save that worked.
 std::string SaveFailureText(const SaveResult& result, std::uint8_t languageId);
+// The same without the path, for a message whose own words name it already
+// ("X could not be written: it is a FIFO (named pipe), not a file: ...").
+std::string SaveFailureReason(const SaveResult& result, std::uint8_t languageId);
 
 // Writes the image to `path`. The new file is written beside the old one and
 // renamed over it only once it is complete, so a failure leaves the old file whole.
@@ -87,8 +90,14 @@ std::string SaveFailureText(const SaveResult& result, std::uint8_t languageId);
 // link to a file that does not exist, are refused and left as they are.
 SaveResult SaveTuningFile(const std::string& path, const TuningImage& image);
 
-// Writes `bytes` to `path` the same safe way.
+// Writes `bytes` to `path` the same safe way. Every output of the programs
+// (data files, values, reports, logs, profiles) is written through this.
 SaveResult WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// Whether a write to `path` would be refused for what stands there, without
+// writing: ok for nothing there, a regular file or a link to one. A save
+// dialog asks this before its "replace?" question.
+SaveResult CheckOutputPath(const std::string& path);
 
 // Reads a whole file; false with the reason in `error` when it cannot. A file
 // larger than any tuning file is not read to its end: false, and `tooLarge` set.

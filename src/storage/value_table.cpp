@@ -139,7 +139,7 @@ bool splitCsv(std::string_view text, std::vector<Record>& records, int& badLine)
                     field.push_back(text[i++]);
                 if (!field.empty() && field.back() == '\r') field.pop_back();
             }
-            rec.fields.push_back(field);
+            rec.fields.emplace_back(CsvCellText(field));
             if (i >= text.size()) {
                 endOfRecord = true;
             } else if (text[i] == ',') {
@@ -191,6 +191,12 @@ class JsonReader {
     }
     int errorLine() const { return m_errorLine; }
     const std::string& error() const { return m_error; }
+    // A member name found twice in one object (the error's line is the second's).
+    struct Duplicate {
+        std::string name;
+        int firstLine = 0;
+    };
+    const std::optional<Duplicate>& duplicate() const { return m_duplicate; }
 
   private:
     static constexpr int kMaxDepth = 64;
@@ -255,12 +261,20 @@ class JsonReader {
             ++m_pos;
             return true;
         }
+        // Each name once per object: a reader that kept only the first or only
+        // the last of two would import something the file does not clearly say.
+        std::map<std::string, int, std::less<>> firstLine;
         for (;;) {
             skipBlank();
             if (m_pos >= m_text.size() || m_text[m_pos] != '"')
                 return fail("a member name expected");
+            const int keyLine = m_line;
             std::string key;
             if (!string(key)) return false;
+            if (const auto [it, added] = firstLine.emplace(key, keyLine); !added) {
+                m_duplicate = Duplicate{shortened(key), it->second};
+                return fail("a member named twice");
+            }
             if (!expect(':')) return false;
             JsonValue member;
             if (!value(member, depth + 1)) return false;
@@ -317,6 +331,15 @@ class JsonReader {
         }
         v.text = std::string(m_text.substr(start, m_pos - start));
         return true;
+    }
+
+    // A name as a message shows it: at most 60 bytes, cut between characters.
+    static std::string shortened(const std::string& name) {
+        constexpr std::size_t kShown = 60;
+        if (name.size() <= kShown) return name;
+        std::size_t cut = kShown;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+        return name.substr(0, cut) + "...";
     }
 
     static void appendUtf8(std::string& out, unsigned cp) {
@@ -421,6 +444,7 @@ class JsonReader {
     int m_line = 1;
     int m_errorLine = 0;
     std::string m_error;
+    std::optional<Duplicate> m_duplicate;
 };
 
 // ---- Checking the rows ----
@@ -532,6 +556,10 @@ void parseJson(std::string_view text, ImportResult& result) {
     JsonReader reader(text);
     std::vector<JsonValue> top;
     if (!reader.readAll(top)) {
+        if (const auto& twice = reader.duplicate()) {
+            return check.problem(reader.errorLine(), ImportIssue::DuplicateKey, twice->name, {},
+                                 twice->firstLine);
+        }
         return check.problem(reader.errorLine(), ImportIssue::BadJson, reader.error());
     }
     const std::vector<JsonValue>* rows = &top;
@@ -645,19 +673,64 @@ ValueTable BuildValueTable(const TuningImage& image) {
     return table;
 }
 
+namespace {
+
+// A spreadsheet takes a cell that starts with one of these for a formula.
+bool opensAFormula(char c) {
+    return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
+}
+
+// A decimal number with an optional sign ("-12", "+3.5"), which a spreadsheet
+// reads as the number it is.
+bool plainNumber(std::string_view s) {
+    if (!s.empty() && (s.front() == '-' || s.front() == '+')) s.remove_prefix(1);
+    const auto digits = [&s] {
+        std::size_t n = 0;
+        while (n < s.size() && s[n] >= '0' && s[n] <= '9') ++n;
+        s.remove_prefix(n);
+        return n > 0;
+    };
+    if (!digits()) return false;
+    if (!s.empty() && s.front() == '.') {
+        s.remove_prefix(1);
+        if (!digits()) return false;
+    }
+    return s.empty();
+}
+
+// Whether a cell is written with a leading quote: it opens a formula, after
+// any quotes of its own (so that a text that really starts with a quote before
+// such a character reads back as it was), and is not a plain number.
+bool guarded(std::string_view cell) {
+    std::size_t quotes = 0;
+    while (quotes < cell.size() && cell[quotes] == '\'') ++quotes;
+    if (quotes == cell.size() || !opensAFormula(cell[quotes])) return false;
+    return quotes > 0 || !plainNumber(cell);
+}
+
+}  // namespace
+
 void AppendCsvField(std::string& out, std::string_view field) {
+    const bool guard = guarded(field);
     bool plain = true;
     for (char c : field) plain = plain && c != ',' && c != '"' && c != '\r' && c != '\n';
     if (plain) {
+        if (guard) out += '\'';
         out += field;
         return;
     }
     out += '"';
+    if (guard) out += '\'';
     for (char c : field) {
         if (c == '"') out += '"';
         out += c;
     }
     out += '"';
+}
+
+std::string_view CsvCellText(std::string_view cell) {
+    if (!cell.empty() && cell.front() == '\'' && guarded(cell.substr(1))) cell.remove_prefix(1);
+    return cell;
 }
 
 void AppendJsonString(std::string& out, std::string_view text) {
@@ -806,6 +879,9 @@ std::string ImportProblemText(const ImportProblem& p, std::uint8_t lang) {
             break;
         case ImportIssue::JsonMember:
             what = FillIn(Pick(kImportJsonMember, lang), {p.text});
+            break;
+        case ImportIssue::DuplicateKey:
+            what = FillIn(Pick(kImportDuplicateKey, lang), {p.text, number(p.number)});
             break;
     }
     if (p.line <= 0) return what;

@@ -67,8 +67,14 @@ struct ValueTable {
 ValueTable BuildValueTable(const TuningImage& image);
 
 // One field of a CSV row (RFC 4180): quoted when it holds a comma, a quote or
-// a line break.
+// a line break. A text a spreadsheet would run as a formula (starting with
+// =, +, -, @, a tab or a carriage return) gets a leading ' so that it shows as
+// text; a plain number ("-12", "400.225000") is written as it is.
 void AppendCsvField(std::string& out, std::string_view field);
+// The text of a CSV cell as AppendCsvField wrote it (quotes already removed):
+// the leading ' it added is taken off again; a cell that really starts with '
+// keeps it.
+std::string_view CsvCellText(std::string_view cell);
 // A JSON string with its quotes; control characters escaped.
 void AppendJsonString(std::string& out, std::string_view text);
 
@@ -102,6 +108,7 @@ enum class ImportIssue {
     BadJson,       // text: what the reader found
     JsonRow,       // a JSON value row that is not an object
     JsonMember,    // text: the member that is missing
+    DuplicateKey,  // a JSON object names a member twice; text: the name, number: its first line
 };
 
 struct ImportProblem {

@@ -32,13 +32,20 @@ inline constexpr std::array<TextPair, kInfoFields.size()> kInfoFieldNames{{
     {"软件日期", "Software date"},
 }};
 
+// ---- Saving ----
+
+// Asked after a save dialog of a file that exists; %1: its name.
+inline constexpr TextPair kReplaceQuestion{"%1 已存在。\n要替换它吗？",
+                                           "%1 already exists.\nDo you want to replace it?"};
+inline constexpr TextPair kButtonReplace{"替换", "Replace"};
+
 // ---- Export and import ----
 
 inline constexpr std::string_view kExchangeFileFilter = "CSV (*.csv);;JSON (*.json)";
 inline constexpr std::string_view kImportFileFilter = "CSV, JSON (*.csv *.json);;All files (*)";
 inline constexpr TextPair kExportTitle{"导出数值", "Export Values"};
 inline constexpr TextPair kImportTitle{"导入数值", "Import Values"};
-// %1: the file, %2: the system's reason.
+// %1: the file, %2: why (the system's reason, or what stands there instead of a file).
 inline constexpr TextPair kExportFailed{
     "无法写入 %1：%2\n数值没有导出。",
     "%1 could not be written: %2\nThe values were not exported."};
@@ -87,6 +94,10 @@ inline constexpr TextPair kImportJsonRow{"数值应为含 group、point、value 
                                          "a value must be an object with group, point and value"};
 // %1: the member's name.
 inline constexpr TextPair kImportJsonMember{"缺少 \"%1\"", "\"%1\" is missing"};
+// %1: the member's name, %2: the line that named it first in the same object.
+inline constexpr TextPair kImportDuplicateKey{
+    "同一对象中 \"%1\" 出现了两次（第一次在第 %2 行）",
+    "\"%1\" is named twice in one object (first on line %2)"};
 
 // ---- Curves ----
 
@@ -131,7 +142,7 @@ inline constexpr TextPair kSourceSnapshot{"记录中的快照：%1", "a snapshot
 inline constexpr TextPair kSourceNone{"无数据", "no data"};
 inline constexpr TextPair kReportSavePdf{"保存为 PDF...", "Save as PDF..."};
 inline constexpr std::string_view kPdfFileFilter = "PDF (*.pdf)";
-// %1: the file, %2: the reason.
+// %1: the file, %2: why, as for kExportFailed.
 inline constexpr TextPair kReportPdfFailed{"无法写入 %1：%2", "%1 could not be written: %2"};
 inline constexpr TextPair kReportPdfDone{"报告已保存到 %1", "Report saved to %1"};
 

@@ -8,13 +8,14 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QSaveFile>
+#include <QFile>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "storage/data_file.h"
 #include "text/texts.h"
 #include "traffic/traffic_model.h"
 
@@ -166,14 +167,17 @@ QString TrafficMonitor::logText() const {
 bool TrafficMonitor::saveAs() {
     const auto path = m_dialogs.saveFileName(q(Pick(kTrafficFileFilter, m_languageId)));
     if (!path) return false;
-    QSaveFile file(*path);
     const QByteArray bytes = logText().toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    const SaveResult r = WriteFileAtomically(
+        QFile::encodeName(*path).toStdString(),
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                  static_cast<std::size_t>(bytes.size())));
+    if (!r.ok) {
         m_dialogs.message(
             Dialogs::Icon::Critical, q(kWindowCaption),
             QString::fromStdString(FillText(Pick(kTrafficSaveFailed, m_languageId),
                                             {QDir::toNativeSeparators(*path).toStdString(),
-                                             file.errorString().toStdString()})));
+                                             SaveFailureReason(r, m_languageId)})));
         return false;
     }
     if (onSaved) onSaved(QDir::toNativeSeparators(*path));

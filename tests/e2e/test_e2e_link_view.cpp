@@ -12,6 +12,7 @@
 #include <QTableView>
 
 #include "e2e/e2e_support.h"
+#include "support/output_targets.h"
 #include "link/traffic_recorder.h"
 #include "model/catalogue.h"
 
@@ -217,6 +218,18 @@ void TestE2eLinkView::trafficMonitorLogsTheRuns() {
     QVERIFY2(matches(label(f, "StatusLastResult"),
                      "Traffic log saved to " + QRegularExpression::escape(log) + " " + kTime),
              qPrintable(label(f, "StatusLastResult")));
+    // Only a file is replaced: a FIFO there is refused, named, and left as it is.
+    const QString fifo = rig.path("traffic-fifo.txt");
+    QCOMPARE(outputtarget::make("fifo", fifo), QString());
+    f.dialogs.saveAnswers.push_back(fifo);
+    QTest::mouseClick(f.find<QPushButton>("TrafficSave"), Qt::LeftButton);
+    QVERIFY(!f.dialogs.messages.empty());
+    QCOMPARE(f.dialogs.messages.back().icon, Dialogs::Icon::Critical);
+    QVERIFY2(f.dialogs.messages.back().text.startsWith(
+                 "Cannot save " + fifo + ": it is a FIFO (named pipe), not a file"),
+             qPrintable(f.dialogs.messages.back().text));
+    QCOMPARE(outputtarget::state(fifo), QString("fifo"));
+    f.dialogs.messages.clear();
 
     // In Chinese the columns and words follow; Clear empties the log.
     f.action("mnuLan_CHS")->trigger();

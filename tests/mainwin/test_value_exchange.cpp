@@ -11,6 +11,7 @@
 #include "storage/data_file.h"
 #include "storage/value_table.h"
 #include "support/fake_dialogs.h"
+#include "support/output_targets.h"
 
 using namespace corvane;
 
@@ -68,6 +69,8 @@ class TestValueExchange : public QObject {
     void aBadRowAppliesNothing_data();
     void aBadRowAppliesNothing();
     void exportFailureIsShown();
+    void outputsReplaceOnlyAFile_data();
+    void outputsReplaceOnlyAFile();
     void reportPreviewSavesAPdf();
     void reportShowsTheValuesBeforeTheLastWrite();
 };
@@ -207,6 +210,50 @@ void TestValueExchange::exportFailureIsShown() {
     QCOMPARE(f.dialogs.messages.size(), std::size_t(1));
     QCOMPARE(f.dialogs.messages[0].icon, Dialogs::Icon::Critical);
     QVERIFY(f.lastMessage().contains("The values were not exported."));
+}
+
+void TestValueExchange::outputsReplaceOnlyAFile_data() {
+    QTest::addColumn<QString>("output");  // the action's name
+    QTest::addColumn<QString>("at");      // what stands where it writes
+    for (const char* output : {"mnuFileExport", "actSaveReportPdf"}) {
+        for (const QString& kind : outputtarget::kinds()) {
+            QTest::addRow("%s, %s", output, qPrintable(kind)) << QString(output) << kind;
+        }
+    }
+}
+
+// Export Values and the report's Save as PDF write as Save does: a file (or
+// the file a link points to) is replaced whole; anything else is refused with
+// a message naming the path and what is there, and left as it is.
+void TestValueExchange::outputsReplaceOnlyAFile() {
+    QFETCH(QString, output);
+    QFETCH(QString, at);
+    Window f;
+    const bool pdf = output == "actSaveReportPdf";
+    const QString path = f.file(pdf ? "out.pdf" : "out.csv");
+    if (const QString skip = outputtarget::make(at, path); !skip.isEmpty()) QSKIP(qPrintable(skip));
+    const QString before = outputtarget::state(path);
+    f.dialogs.saveAnswers.push_back(path);
+    if (pdf) {
+        f.modal = [](QDialog& d) { d.findChild<QAction*>("actSaveReportPdf")->trigger(); };
+        f.action("mnuFilePrintReport")->trigger();
+    } else {
+        f.action("mnuFileExport")->trigger();
+    }
+    if (outputtarget::replaceable(at)) {
+        QVERIFY2(f.dialogs.messages.empty(), qPrintable(f.lastMessage()));
+        QVERIFY(outputtarget::contents(path).startsWith(pdf ? "%PDF" : "Serial number,"));
+        // A link stays a link to the file it named.
+        QCOMPARE(outputtarget::state(path).startsWith("link to"), at == "link to file");
+        return;
+    }
+    QCOMPARE(f.dialogs.messages.size(), std::size_t(1));
+    QCOMPARE(f.dialogs.messages[0].icon, Dialogs::Icon::Critical);
+    QVERIFY2(f.lastMessage().startsWith(QDir::toNativeSeparators(path) + " could not be written: it "),
+             qPrintable(f.lastMessage()));
+    QVERIFY2(f.lastMessage().contains(outputtarget::refusalWords(at)), qPrintable(f.lastMessage()));
+    QCOMPARE(outputtarget::state(path), before);
+    QVERIFY(QDir(f.dir.path()).entryList({".*saving*"}, QDir::Hidden | QDir::Files).isEmpty());
 }
 
 void TestValueExchange::reportPreviewSavesAPdf() {

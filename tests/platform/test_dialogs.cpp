@@ -1,11 +1,14 @@
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
 
 #include "platform/dialogs.h"
+#include "support/output_targets.h"
 
 using namespace corvane;
 
@@ -35,6 +38,8 @@ class TestDialogs : public QObject {
     void retryOrCancelInTheLanguage_data();
     void retryOrCancelInTheLanguage();
     void okInTheLanguage();
+    void saveAsksReplaceOnlyOfAFile_data();
+    void saveAsksReplaceOnlyOfAFile();
 };
 
 void TestDialogs::retryOrCancelInTheLanguage_data() {
@@ -81,6 +86,82 @@ void TestDialogs::okInTheLanguage() {
     });
     dialogs.message(Dialogs::Icon::Information, "Corvane", QString::fromUtf8("成功读完！"));
     QCOMPARE(seen, QStringList{QString::fromUtf8("确定")});
+}
+
+void TestDialogs::saveAsksReplaceOnlyOfAFile_data() {
+    QTest::addColumn<QString>("at");        // what stands at the chosen path
+    QTest::addColumn<int>("languageId");
+    QTest::addColumn<QString>("replace");   // the question's answer; empty: no question
+    QTest::addColumn<bool>("chosen");       // the dialog gives the path back
+    for (const QString& kind : outputtarget::kinds()) {
+        const bool asked = kind == "file" || kind == "link to file";
+        // A folder is opened, as in any save dialog, and the dialog is then cancelled.
+        QTest::addRow("%s", qPrintable(kind))
+            << kind << 0 << (asked ? "Replace" : "") << (kind != "folder");
+    }
+    QTest::newRow("file, not replaced (Chinese)") << "file" << 1 << QString::fromUtf8("取消") << false;
+    QTest::newRow("link to file (Chinese)") << "link to file" << 1 << QString::fromUtf8("替换") << true;
+}
+
+// The save dialog asks "replace?" of a file it could replace, and of nothing
+// else: a device or a FIFO comes back without the question, so that the
+// write's refusal is all that is said about it.
+void TestDialogs::saveAsksReplaceOnlyOfAFile() {
+    QFETCH(QString, at);
+    QFETCH(int, languageId);
+    QFETCH(QString, replace);
+    QFETCH(bool, chosen);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.pdf");
+    if (const QString skip = outputtarget::make(at, path); !skip.isEmpty()) {
+        QSKIP(qPrintable(skip));
+    }
+    const QString before = outputtarget::state(path);
+    QtDialogs dialogs(nullptr);
+    dialogs.setLanguage(static_cast<std::uint8_t>(languageId));
+    // Answers whatever modal window is open, as the technician would: the
+    // first save dialog chooses the path, a later one is cancelled; a
+    // question is answered with `replace`, or closed when it has no such button.
+    QStringList questions;
+    int fileDialogs = 0;
+    QObject guard;  // ends the answering when the test ends
+    std::function<void()> answer = [&] {
+        // Next look first: what is done here may open a window of its own.
+        QTimer::singleShot(0, &guard, answer);
+        QWidget* open = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(open)) {
+            questions << box->text();
+            QAbstractButton* chosenButton = nullptr;
+            for (QAbstractButton* b : box->buttons()) {
+                if (b->text() == replace) chosenButton = b;
+            }
+            if (chosenButton != nullptr) {
+                chosenButton->click();
+            } else {
+                box->reject();
+            }
+        } else if (auto* d = qobject_cast<QFileDialog*>(open)) {
+            if (++fileDialogs == 1) {
+                d->selectFile(path);
+                QMetaObject::invokeMethod(d, "accept");  // as the Save button does
+            } else {
+                d->reject();
+            }
+        }
+    };
+    QTimer::singleShot(0, &guard, answer);
+    const std::optional<QString> result = dialogs.saveFileName("PDF (*.pdf)", dir.path());
+    QCOMPARE(result.has_value(), chosen);
+    if (chosen) QCOMPARE(*result, path);
+    QCOMPARE(outputtarget::state(path), before);  // a dialog only chooses
+    if (replace.isEmpty()) {
+        QVERIFY2(questions.isEmpty(), qPrintable(questions.join('|')));
+    } else {
+        QCOMPARE(questions.size(), 1);
+        QVERIFY2(questions[0].startsWith("out.pdf"), qPrintable(questions[0]));
+        QVERIFY2(questions[0].contains(languageId == 1 ? QString::fromUtf8("替换") : "replace"),
+                 qPrintable(questions[0]));
+    }
 }
 
 QTEST_MAIN(TestDialogs)

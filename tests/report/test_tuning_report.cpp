@@ -167,8 +167,8 @@ void TestTuningReport::pdfHoldsTheReport() {
         in.beforeTaken = "2026-12-01 09:20";
     }
     const QString pdf = m_dir.filePath(QString("report-%1.pdf").arg(QTest::currentDataTag()));
-    QString error;
-    QVERIFY2(WriteReportPdf(pdf, in, size, error), qPrintable(error));
+    const SaveResult written = WriteReportPdf(pdf.toStdString(), in, size);
+    QVERIFY2(written.ok, written.error.c_str());
 
     // The pages the layout plans, each with its parts.
     const std::vector<ReportPage> pages = LayoutReport(paintHeightMm(size), before);
@@ -246,8 +246,8 @@ void TestTuningReport::autoTuneResultsFollowTheValues() {
     QCOMPARE(pages.back().back().group->code, std::string_view("GGL"));
 
     const QString pdf = m_dir.filePath(QString("auto-tune-%1.pdf").arg(language));
-    QString error;
-    QVERIFY2(WriteReportPdf(pdf, in, size, error), qPrintable(error));
+    const SaveResult written = WriteReportPdf(pdf.toStdString(), in, size);
+    QVERIFY2(written.ok, written.error.c_str());
     QCOMPARE(pdfPages(pdf), static_cast<int>(pages.size()));
     QString text;
     for (int n = 1; n <= pdfPages(pdf); ++n) text += pageText(pdf, n);
@@ -271,8 +271,7 @@ void TestTuningReport::pointsAboveTheBandAreLeftOut() {
     in.image.setByte(151, 43);  // 400..430 MHz: points 5..7 lie above it
     in.printedAt = QDateTime::currentDateTime();
     const QString pdf = m_dir.filePath("narrow.pdf");
-    QString error;
-    QVERIFY(WriteReportPdf(pdf, in, QPageSize(QPageSize::A4), error));
+    QVERIFY(WriteReportPdf(pdf.toStdString(), in, QPageSize(QPageSize::A4)).ok);
     const QString text = pageText(pdf, 1);
     QVERIFY(text.contains("430.225000"));
     QVERIFY(!text.contains("440.225000"));
@@ -282,10 +281,11 @@ void TestTuningReport::pointsAboveTheBandAreLeftOut() {
 void TestTuningReport::anUnwritableFileLeavesNothing() {
     ReportInput in;
     in.image = fixedImage();
-    QString error;
     const QString pdf = m_dir.filePath("no-such-folder/report.pdf");
-    QVERIFY(!WriteReportPdf(pdf, in, QPageSize(QPageSize::A4), error));
-    QVERIFY(!error.isEmpty());
+    const SaveResult written = WriteReportPdf(pdf.toStdString(), in, QPageSize(QPageSize::A4));
+    QVERIFY(!written.ok);
+    QVERIFY2(written.error.find("no-such-folder/report.pdf: ") != std::string::npos,
+             written.error.c_str());
     QVERIFY(!QFile::exists(pdf));
 }
 

@@ -248,8 +248,8 @@ void TestDataFile::saveReplacesOnlyARegularFile_data() {
                           << "不是文件";
     QTest::newRow("dangling link")
         << "dangling link" << false
-        << ": the link points to a file that does not exist (elsewhere/gone.dat)"
-        << "该链接指向的文件不存在";
+        << " is a link to a file that does not exist (elsewhere/gone.dat)"
+        << "它指向的文件不存在";
     QTest::newRow("folder") << "folder" << false << "is a folder, not a file"
                             << "文件夹";
     QTest::newRow("socket") << "socket" << false << "is a socket, not a file"
@@ -302,6 +302,9 @@ void TestDataFile::saveReplacesOnlyARegularFile() {
 
     TuningImage img;
     img.setByte(7, 77);
+    // The check a save dialog makes before its "replace?" question agrees.
+    QCOMPARE(CheckOutputPath(path.toStdString()).ok, saved);
+    QCOMPARE(folderState(dir.path()), before);
     const SaveResult r = SaveTuningFile(path.toStdString(), img);
     QCOMPARE(r.ok, saved);
     if (saved) {
@@ -324,6 +327,13 @@ void TestDataFile::saveReplacesOnlyARegularFile() {
     QVERIFY2(en.startsWith(dir.filePath("x.dat")), qPrintable(en));
     QVERIFY2(en.contains(english), qPrintable(en));
     QVERIFY2(zh.startsWith(dir.filePath("x.dat")) && zh.contains(chinese), qPrintable(zh));
+    // Without the path, for a message that names it already.
+    const QString enReason = QString::fromStdString(SaveFailureReason(r, 0));
+    const QString zhReason = QString::fromStdString(SaveFailureReason(r, 1));
+    QVERIFY2(!enReason.contains(dir.filePath("x.dat")) && enReason.contains(english.trimmed()),
+             qPrintable(enReason));
+    QVERIFY2(!zhReason.contains(dir.filePath("x.dat")) && zhReason.contains(chinese),
+             qPrintable(zhReason));
 }
 
 QTEST_GUILESS_MAIN(TestDataFile)

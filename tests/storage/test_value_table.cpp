@@ -57,6 +57,11 @@ class TestValueTable : public QObject {
     void readsOtherLayouts_data();
     void readsOtherLayouts();
     void quotedFields();
+    void formulaCellsStayText_data();
+    void formulaCellsStayText();
+    void anExportHoldsNoFormula();
+    void aJsonMemberNamedTwiceIsRefused_data();
+    void aJsonMemberNamedTwiceIsRefused();
     void problemTextsInBothLanguages();
     void curveFollowsTheBand();
 };
@@ -253,6 +258,102 @@ void TestValueTable::quotedFields() {
     const std::string json = FormatValues(img, ValuesFormat::Json, 0);
     QVERIFY(json.find("\"Serial number\": \"A,\\\"1\"") != std::string::npos);
     QVERIFY(ParseValues(json).ok());
+}
+
+void TestValueTable::formulaCellsStayText_data() {
+    QTest::addColumn<QByteArray>("cell");     // the text
+    QTest::addColumn<QByteArray>("written");  // as the CSV holds it
+    QTest::newRow("=") << QByteArray("=9*9") << QByteArray("'=9*9");
+    QTest::newRow("@") << QByteArray("@SUM(1+1).dat") << QByteArray("'@SUM(1+1).dat");
+    QTest::newRow("+") << QByteArray("+cmd|' /C calc'!A0") << QByteArray("'+cmd|' /C calc'!A0");
+    QTest::newRow("- before a formula") << QByteArray("-1+2") << QByteArray("'-1+2");
+    QTest::newRow("tab") << QByteArray("\t=1") << QByteArray("'\t=1");
+    QTest::newRow("carriage return") << QByteArray("\r=1") << QByteArray("\"'\r=1\"");
+    QTest::newRow("= with a comma") << QByteArray("=A1,B1") << QByteArray("\"'=A1,B1\"");
+    QTest::newRow("a negative number") << QByteArray("-12") << QByteArray("-12");
+    QTest::newRow("a signed fraction") << QByteArray("+3.5") << QByteArray("+3.5");
+    QTest::newRow("a frequency label") << QByteArray("400.225000") << QByteArray("400.225000");
+    QTest::newRow("plain text") << QByteArray("A1234") << QByteArray("A1234");
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+    // A text that really starts with a quote reads back as it was.
+    QTest::newRow("quote, then a letter") << QByteArray("'abc") << QByteArray("'abc");
+    QTest::newRow("quote alone") << QByteArray("'") << QByteArray("'");
+    QTest::newRow("quote, then =") << QByteArray("'=x") << QByteArray("''=x");
+    QTest::newRow("two quotes, then -") << QByteArray("''-5") << QByteArray("'''-5");
+    QTest::newRow("quote, then a number") << QByteArray("'-5") << QByteArray("''-5");
+}
+
+void TestValueTable::formulaCellsStayText() {
+    QFETCH(QByteArray, cell);
+    QFETCH(QByteArray, written);
+    std::string out;
+    AppendCsvField(out, cell.toStdString());
+    QCOMPARE(QByteArray::fromStdString(out), written);
+    // Read back as the reader's splitter leaves it: without the outer quotes.
+    std::string field = out;
+    if (field.size() >= 2 && field.front() == '"') field = field.substr(1, field.size() - 2);
+    QCOMPARE(QByteArray::fromStdString(std::string(CsvCellText(field))), cell);
+}
+
+void TestValueTable::anExportHoldsNoFormula() {
+    TuningImage img;
+    img.setBytes(TuningImage::Bytes{});
+    for (std::size_t i = 0; i < 4; ++i) img.setByte(9 + i, static_cast<std::uint8_t>("=9*9"[i]));
+    img.setWordLE(72, 10);  // the receive value's least
+    for (std::uint8_t language : {0, 1}) {
+        const std::string csv = FormatValues(img, ValuesFormat::Csv, language);
+        const QStringList lines = QString::fromStdString(csv).split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(lines[0].endsWith(",'=9*9"), qPrintable(lines[0]));
+        // The values stay numbers; no cell starts a formula.
+        const QRegularExpression formula("(^|,)[=+\\-@]");
+        for (const QString& line : lines) QVERIFY2(!line.contains(formula), qPrintable(line));
+        const ImportResult back = ParseValues(csv);
+        QVERIFY(back.ok());
+        QCOMPARE(back.values.size(), ValueSlots().size());
+    }
+}
+
+void TestValueTable::aJsonMemberNamedTwiceIsRefused_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("line");  // of the second name
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<int>("firstLine");
+    QTest::newRow("a value's value")
+        << QByteArray(R"([{"group":"GGL","point":"point 1","value":5,"value":99999}])") << 1
+        << "value" << 1;
+    QTest::newRow("a second values array")
+        << QByteArray("{\"values\": [\n {\"group\": \"GGL\", \"point\": \"point 1\", \"value\": 1}\n"
+                      "],\n\"values\": [\n {\"group\": \"GGL\", \"point\": \"point 1\", \"value\": 2}\n]}\n")
+        << 4 << "values" << 1;
+    QTest::newRow("spelled with an escape")
+        << QByteArray("{\"identity\": {\"a\": 1,\n \"\\u0061\": 2}, \"values\": []}") << 2 << "a" << 1;
+    QTest::newRow("in one of JSON lines")
+        << QByteArray("{\"group\":\"GGL\",\"point\":\"point 1\",\"value\":1}\n"
+                      "{\"group\":\"GGL\",\"group\":\"DGL\",\"point\":\"point 1\",\"value\":1}\n")
+        << 2 << "group" << 2;
+}
+
+void TestValueTable::aJsonMemberNamedTwiceIsRefused() {
+    QFETCH(QByteArray, text);
+    QFETCH(int, line);
+    QFETCH(QString, member);
+    QFETCH(int, firstLine);
+    const ImportResult r = ParseValues(text.toStdString());
+    QVERIFY(!r.ok());
+    QVERIFY(r.values.empty());
+    QCOMPARE(r.problems.size(), std::size_t(1));
+    QCOMPARE(r.problems[0].issue, ImportIssue::DuplicateKey);
+    QCOMPARE(r.problems[0].line, line);
+    QCOMPARE(QString::fromStdString(ImportProblemText(r.problems[0], 0)),
+             QString("line %1: \"%2\" is named twice in one object (first on line %3)")
+                 .arg(line)
+                 .arg(member)
+                 .arg(firstLine));
+    QCOMPARE(QString::fromStdString(ImportProblemText(r.problems[0], 1)),
+             QString::fromUtf8("第 %1 行：同一对象中 \"%2\" 出现了两次（第一次在第 %3 行）")
+                 .arg(line)
+                 .arg(member)
+                 .arg(firstLine));
 }
 
 void TestValueTable::problemTextsInBothLanguages() {

@@ -192,7 +192,9 @@ int runExport(const std::vector<std::string>& args) {
         return kExitBad;
     }
     Output out;
-    if (!json) out.text() += "file,serial,group,point,label,value\n";
+    // The CSV header goes before the first file that loads: with no good file
+    // at all, nothing is written to standard output.
+    bool headed = json;
     int rc = kExitOk;
     for (const std::string& path : files) {
         corvane::TuningImage image;
@@ -202,6 +204,8 @@ int runExport(const std::vector<std::string>& args) {
             rc = bad(problem);
             continue;
         }
+        if (!headed) out.text() += "file,serial,group,point,label,value\n";
+        headed = true;
         // What every row of the file starts with.
         const std::string serial = corvane::InfoFieldText(image, corvane::kInfoFields[0]);
         std::string head;

@@ -1,6 +1,7 @@
 #include "history_cmd.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
@@ -51,6 +52,12 @@ std::string statsText(const std::vector<LineFigures>& figures) {
     return out;
 }
 
+// Whether a name from the command line survives Qt's file-name conversion.
+bool keepsItsBytes(const std::string& name) {
+    const QByteArray bytes = QByteArray::fromStdString(name);
+    return QFile::encodeName(QFile::decodeName(bytes)) == bytes;
+}
+
 bool parseId(const std::string& text, qint64& id) {
     bool ok = false;
     id = QString::fromStdString(text).toLongLong(&ok);
@@ -73,6 +80,12 @@ int RunHistory(const std::vector<std::string>& all) {
         } else {
             args.push_back(all[i]);
         }
+    }
+    // The records are opened by a name in Unicode: a name that is not UTF-8
+    // would open another file than the one given, so it is refused.
+    if (dbGiven && !keepsItsBytes(db)) {
+        return bad("--db: the name is not valid UTF-8 and cannot be opened as given; rename the "
+                   "file, or give a link to it with a UTF-8 name");
     }
     const bool list = args.size() == 1 && args[0] == "list";
     const bool stats = args.size() == 1 && args[0] == "stats";
@@ -129,7 +142,7 @@ int RunHistory(const std::vector<std::string>& all) {
     if (!snap) return bad("no snapshot " + args[1] + " in " + whereText);
     if (args[0] == "export") {
         const SaveResult r = SaveTuningFile(args[2], snap->image);
-        if (!r.ok) return bad(args[2] + ": " + r.error);
+        if (!r.ok) return bad(args[2] + ": cannot be written: " + SaveFailureReason(r, 0));
         return kExitOk;
     }
     const LoadResult r = LoadTuningFile(args[2], LoadForm::Open);

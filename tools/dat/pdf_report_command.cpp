@@ -1,6 +1,5 @@
 #include "pdf_report_command.h"
 
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <iostream>
 
@@ -68,11 +67,9 @@ int RunReportCommand(const std::vector<std::string>& args, const DatLoader& load
     input.languageId = language;
     input.printedAt = QDateTime::currentDateTime();
     input.source = DataSourceText(DataSource{DataOrigin::File, files[0], {}, {}}, language);
-    QString error;
-    const QString out = QString::fromStdString(files[1]);
-    if (!WriteReportPdf(out, input, page, error)) {
-        return fail(files[1] + ": cannot be written: " + error.toStdString());
-    }
+    // The output's name goes to the file system as it was given, byte for byte.
+    const SaveResult written = WriteReportPdf(files[1], input, page);
+    if (!written.ok) return fail(files[1] + ": cannot be written: " + SaveFailureReason(written, 0));
     return 0;
 }
 

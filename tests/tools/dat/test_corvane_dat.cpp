@@ -59,6 +59,7 @@ private slots:
     void endlessStandardInput();
     void manyFiles_data();
     void manyFiles();
+    void exportCellsAreNoFormulas();
     void imageTextErrorsNameTheLine_data();
     void imageTextErrorsNameTheLine();
 
@@ -306,6 +307,13 @@ void TestCorvaneDat::manyFiles_data() {
                                                   "\"point\":\"point 3\",\"label\":\"420.225000\",\"value\":1000}"}
                                    << 2 * rows << "";
     QTest::newRow("export without files") << QStringList{"export", "--json"} << 2 << QStringList{} << 0 << "";
+    // Nothing on standard output without a file that loads; the header only before one.
+    QTest::newRow("export, only a bad file") << QStringList{"export", "@bad"} << 2 << QStringList{} << 0 << "@bad";
+    QTest::newRow("export --json, only a bad file")
+        << QStringList{"export", "--json", "@bad"} << 2 << QStringList{} << 0 << "@bad";
+    QTest::newRow("export, a bad file first")
+        << QStringList{"export", "@bad", "@a"} << 2
+        << QStringList{"file,serial,group,point,label,value", rowA} << 1 + rows << "@bad";
 }
 
 void TestCorvaneDat::manyFiles() {
@@ -366,6 +374,29 @@ void TestCorvaneDat::manyFiles() {
             QVERIFY2(QJsonDocument::fromJson(line.toUtf8(), &e).isObject(), qPrintable(line));
         }
     }
+}
+
+// A file name or serial number that a spreadsheet would run is written as
+// text; the values stay numbers.
+void TestCorvaneDat::exportCellsAreNoFormulas() {
+    TuningImage img = LoadTuningFile(DEFAULT_DAT, LoadForm::Open).image;
+    for (std::size_t i = 0; i < 5; ++i) img.setByte(9 + i, static_cast<std::uint8_t>("=9*9\0"[i]));
+    QVERIFY(SaveTuningFile(m_dir.filePath("@SUM(1+1).dat").toStdString(), img).ok);
+    QProcess p;
+    p.setWorkingDirectory(m_dir.path());
+    p.start(DAT_EXE, {"export", "@SUM(1+1).dat"});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1 + static_cast<int>(ValueSlots().size()));
+    for (const QString& line : lines.mid(1)) {
+        QVERIFY2(line.startsWith("'@SUM(1+1).dat,'=9*9,"), qPrintable(line));
+        QVERIFY2(QRegularExpression(",\\d+$").match(line).hasMatch(), qPrintable(line));
+    }
+    // What Import reads of it is the values, as they were.
+    const ImportResult back = ParseValues(lines.join('\n').toStdString());
+    QVERIFY(back.ok());
+    QCOMPARE(back.values.size(), ValueSlots().size());
 }
 
 void TestCorvaneDat::endlessStandardInput_data() {

@@ -117,8 +117,9 @@ class Line {
 // The program under test, with its output collected line by line.
 class Radio {
   public:
-    bool start(const QStringList& args) {
-        m_process.setProgram(QStringLiteral(VRADIO_EXE));
+    // `program` other than the radio: a shell that starts it (see pathsKeepTheirBytes).
+    bool start(const QStringList& args, const QString& program = QStringLiteral(VRADIO_EXE)) {
+        m_process.setProgram(program);
         m_process.setArguments(args);
         m_process.start();
         return m_process.waitForStarted(kDeadlineMs);
@@ -161,6 +162,7 @@ class TestVradioProgram : public QObject {
 
   private slots:
     void servesAcrossReopens();
+    void pathsKeepTheirBytes();
     void survivesFlood();
     void dropsRepliesOfClosedLine();
     void timesReplies_data();
@@ -245,6 +247,36 @@ void TestVradioProgram::servesAcrossReopens() {
     QCOMPARE(radio.process().exitCode(), 0);
     QVERIFY(!QFileInfo(link).isSymLink());
     QVERIFY(!QFileInfo::exists(link));
+}
+
+// --link and --image name files by their bytes, UTF-8 or not (the shell's
+// printf makes the names: a QProcess argument is Unicode).
+void TestVradioProgram::pathsKeepTheirBytes() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray folder = QFile::encodeName(dir.path()) + '/';
+    const TuningImage startImage = patternImage(23);
+    QVERIFY(SaveTuningFile((folder + "start\xfe.dat").toStdString(), startImage).ok);
+    Radio radio;
+    QVERIFY(radio.start({"-c",
+                         "cd \"$1\" && exec \"$0\" --link \"$(printf 'radio\\377')\" "
+                         "--image \"$(printf 'start\\376.dat')\"",
+                         VRADIO_EXE, dir.path()},
+                        "sh"));
+    QVERIFY2(radio.waitForLine(" -> /dev/pts/"), qPrintable(radio.output()));
+    char target[256] = {};
+    const QByteArray link = folder + "radio\xff";
+    QVERIFY(::readlink(link.constData(), target, sizeof target - 1) > 0);
+    Line line(QString::fromLocal8Bit(target));
+    QVERIFY(line.isOpen());
+    QVERIFY(line.send(kReadRequest));
+    QCOMPARE(line.receive(207).mid(8, 198).toHex(' '), blockOf(startImage).toHex(' '));
+    line.close();
+    QVERIFY(radio.stop());
+    QCOMPARE(radio.process().exitCode(), 0);
+    char gone[8];
+    QCOMPARE(::readlink(link.constData(), gone, sizeof gone), ssize_t(-1));  // removed again
+    QVERIFY(::unlink((folder + "start\xfe.dat").constData()) == 0);  // Qt cannot remove it
 }
 
 // Junk and torn frames by the hundred kilobytes: the radio goes on serving.
