@@ -312,8 +312,8 @@ void TestTuningReport::labelsAreBoldInEitherLanguage() {
     in.source = word;
     const QString pdf = m_dir.filePath(QString("bold-%1.pdf").arg(QTest::currentDataTag()).replace(' ', '-'));
     if (resolution == 0) {
-        QString error;
-        QVERIFY2(WriteReportPdf(pdf, in, QPageSize(QPageSize::A4), error), qPrintable(error));
+        const SaveResult written = WriteReportPdf(pdf.toStdString(), in, QPageSize(QPageSize::A4));
+        QVERIFY2(written.ok, written.error.c_str());
     } else {
         // As the print preview and a printer paint it.
         QPdfWriter writer(pdf);
