@@ -29,6 +29,11 @@ TuningImage withBlock(const TuningImage& around, std::span<const std::uint8_t> f
 
 QString shown(const QString& text) { return text.isEmpty() ? QStringLiteral("\"\"") : text; }
 
+// The notes a before-write snapshot keeps when its write never began (the
+// records keep their notes in one language, as the after-write checks do).
+constexpr const char* kBackupNoteCancelled = "write cancelled: nothing was written to the radio";
+constexpr const char* kBackupNoteStopped = "write stopped before it began: nothing was written to the radio";
+
 }  // namespace
 
 std::string RadioKey(const RadioIdentity& identity) {
@@ -65,6 +70,7 @@ void WriteCommand::end(WriteEnd how, const QString& detail) {
 
 void WriteCommand::begin() {
     m_radio.reset();
+    m_backup.reset();
     if (safety().backupBeforeWrite) {
         m_step = Step::Backup;
         m_host.startWholeImageRun(kFromRadio);
@@ -106,10 +112,20 @@ void WriteCommand::decideAndWrite() {
     if (!question.isEmpty() &&
         !m_dialogs.askConfirm(Dialogs::Icon::Warning, kTitle, question,
                               q(Pick(kWriteButton, lang)), q(Pick(kCancelButton, lang)))) {
+        storeBackup(QString::fromLatin1(kBackupNoteCancelled));
         stop(q(Pick(kWriteCancelled, lang)));
         return;
     }
+    storeBackup({});
     write();
+}
+
+void WriteCommand::storeBackup(const QString& note) {
+    if (!m_backup) return;
+    const Backup backup = std::move(*m_backup);
+    m_backup.reset();
+    m_host.record(SnapshotEvent::BeforeWrite, backup.image, note, backup.replyChecksumOk,
+                  std::nullopt);
 }
 
 void WriteCommand::write() {
@@ -120,8 +136,10 @@ void WriteCommand::write() {
 
 bool WriteCommand::readCompleted(std::span<const std::uint8_t> reply) {
     if (m_step == Step::Backup) {
+        // Kept once it is known whether the write goes ahead (its note says
+        // when it does not), always before the write's frame is sent.
         const TuningImage before = withBlock(m_document.image(), reply);
-        m_host.record(SnapshotEvent::BeforeWrite, before, {}, FrameChecksumValid(reply), std::nullopt);
+        m_backup = Backup{before, FrameChecksumValid(reply)};
         m_radio = RadioIdentity::of(before);
         // The question and the write come once the engine has ended this run.
         m_host.post([this] {
@@ -198,6 +216,7 @@ void WriteCommand::stop(const QString& why) {
     if (!busy() && why.isEmpty()) return;
     const bool wasBusy = busy();
     m_step = Step::Idle;
+    storeBackup(QString::fromLatin1(kBackupNoteStopped));
     if (!why.isEmpty()) m_host.status(why);
     if (wasBusy) end(WriteEnd::Stopped, why);
 }

@@ -112,6 +112,7 @@ void TestE2eSafety::writeIsBackedUpAndChecked() {
     QVERIFY(all[2].image.block() == t.f.image().block());   // as it is now
     QCOMPARE(int(all[2].image.byte(193)), 45);
     QVERIFY(all[1].replyChecksumOk.value_or(false));
+    QCOMPARE(all[1].note, QString());  // its write went ahead
     QVERIFY(all[2].note.contains("verified"));
 }
 
@@ -194,7 +195,14 @@ void TestE2eSafety::questionBeforeWritingOtherData() {
     const auto held = readBack(rig);
     QVERIFY(held);
     QVERIFY(held->block() == radioImage().block());
-    QCOMPARE(events(snapshots(rig)).count("before-write"), backup ? 1 : 0);
+    const auto all = snapshots(rig);
+    QCOMPARE(events(all).count("before-write"), backup ? 1 : 0);
+    // The backup says that its write never happened.
+    for (const Snapshot& s : all) {
+        if (s.event == SnapshotEvent::BeforeWrite) {
+            QCOMPARE(s.note, QString("write cancelled: nothing was written to the radio"));
+        }
+    }
 }
 
 // Restoring a radio: its first read from the history, opened into the window,
