@@ -11,7 +11,9 @@
 #include <QSysInfo>
 #include <QUuid>
 #include <QVariant>
+#include <algorithm>
 #include <atomic>
+#include <limits>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -293,6 +295,11 @@ QStringList schemaSql(int version, RecordsBackend backend) {
 constexpr const char* kSnapshotColumns =
     "SELECT id, taken_at, event, serial, machine_id, image, sha256, note, reply_checksum_ok,"
     " original, uid, bench, operator_name, verified FROM snapshots";
+// The same columns with the image left out (NULL in its place), for lists
+// that show many snapshots and need no image.
+QString snapshotColumnsWithoutImage() {
+    return QString::fromLatin1(kSnapshotColumns).replace(QLatin1String(" image,"), QLatin1String(" NULL,"));
+}
 
 Snapshot readSnapshot(const QSqlQuery& q) {
     Snapshot s;
@@ -943,6 +950,34 @@ std::vector<Snapshot> TuningRecords::snapshots(qint64 radioId, QString& error) c
                   " WHERE id = ?) ORDER BY id DESC");
         q.addBindValue(radioId);
     }
+    if (!exec(q, error)) return out;
+    while (q.next()) out.push_back(readSnapshot(q));
+    return out;
+}
+
+std::vector<Snapshot> TuningRecords::snapshotPage(qint64 radioId, qint64 below, int limit,
+                                                 QString& error) const {
+    std::vector<Snapshot> out;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.setForwardOnly(true);
+    // Keyed on the number, newest first: each page is one walk down the
+    // primary key (all snapshots) or down snapshots_by_radio (one radio),
+    // however far down the list it lies. The radio's serial number and
+    // machine identification are looked up once, as constants, so that the
+    // index serves the equality and the order.
+    QString sql = snapshotColumnsWithoutImage() + QStringLiteral(" WHERE id < ?");
+    if (radioId != 0) {
+        sql += QStringLiteral(
+            " AND serial = (SELECT serial FROM radios WHERE id = ?)"
+            " AND machine_id = (SELECT machine_id FROM radios WHERE id = ?)");
+    }
+    q.prepare(sql + QStringLiteral(" ORDER BY id DESC LIMIT ?"));
+    q.addBindValue(below > 0 ? below : std::numeric_limits<qint64>::max());
+    if (radioId != 0) {
+        q.addBindValue(radioId);
+        q.addBindValue(radioId);
+    }
+    q.addBindValue(std::max(limit, 0));
     if (!exec(q, error)) return out;
     while (q.next()) out.push_back(readSnapshot(q));
     return out;

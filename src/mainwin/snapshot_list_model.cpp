@@ -1,0 +1,156 @@
+#include "mainwin/snapshot_list_model.h"
+
+#include <QDateTime>
+#include <algorithm>
+#include <cstdlib>
+
+#include "text/texts.h"
+
+namespace corvane {
+
+QString HistoryText(const TextPair& pair, std::uint8_t languageId) {
+    const std::string_view s = Pick(pair, languageId);
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+QString LocalTimeText(const QString& utcIso) {
+    const QDateTime at = QDateTime::fromString(utcIso, Qt::ISODateWithMs);
+    if (!at.isValid()) return utcIso;
+    const QDateTime local = at.toLocalTime();
+    const int offset = local.offsetFromUtc();
+    QString zone = QStringLiteral("UTC");
+    if (offset != 0) {
+        const int minutes = std::abs(offset) / 60;
+        zone += QStringLiteral("%1%2:%3")
+                    .arg(QChar(offset < 0 ? u'-' : u'+'))
+                    .arg(minutes / 60, 2, 10, QChar(u'0'))
+                    .arg(minutes % 60, 2, 10, QChar(u'0'));
+    }
+    return local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + zone;
+}
+
+QString SerialText(const QString& serial, std::uint8_t languageId) {
+    return serial.isEmpty() ? HistoryText(kHistoryNoSerial, languageId) : serial;
+}
+
+SnapshotListModel::SnapshotListModel(TuningRecords& records, std::uint8_t languageId,
+                                     QObject* parent)
+    : QAbstractTableModel(parent), m_records(records), m_language(languageId) {}
+
+void SnapshotListModel::showRadio(qint64 radioId) {
+    beginResetModel();
+    m_radio = radioId;
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    m_more = true;
+    m_error.clear();
+    endResetModel();
+    fetchMore();
+}
+
+const Snapshot* SnapshotListModel::at(int row) const {
+    if (row < 0 || row >= static_cast<int>(m_rows.size())) return nullptr;
+    return &m_rows[static_cast<std::size_t>(row)];
+}
+
+int SnapshotListModel::rowOf(qint64 id) {
+    for (;;) {
+        // Newest first: the rows held end above `id` until its page comes.
+        const auto found = std::find_if(m_rows.begin(), m_rows.end(),
+                                        [id](const Snapshot& s) { return s.id <= id; });
+        if (found != m_rows.end()) return found->id == id ? static_cast<int>(found - m_rows.begin()) : -1;
+        if (!m_more) return -1;
+        const std::size_t before = m_rows.size();
+        fetchMore();
+        if (m_rows.size() == before) return -1;
+    }
+}
+
+int SnapshotListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int SnapshotListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(kHistorySnapshotColumns.size());
+}
+
+QString SnapshotListModel::cell(const Snapshot& s, int column) const {
+    switch (column) {
+        case 0:
+            return QString::number(s.id);
+        case 1:
+            return LocalTimeText(s.takenAt);
+        case 2:
+            return s.original ? QStringLiteral("%1 (%2)").arg(EventName(s.event),
+                                                              HistoryText(kHistoryOriginal, m_language))
+                              : EventName(s.event);
+        case 3:
+            return SerialText(s.serial, m_language);
+        case 4:
+            return s.sha256.left(12);
+        case 5:
+            return s.replyChecksumOk ? HistoryText(*s.replyChecksumOk ? kHistoryChecksumOk
+                                                                      : kHistoryChecksumBad,
+                                                   m_language)
+                                     : QString();
+        case 6:
+            return s.bench;
+        case 7:
+            return s.operatorName;
+        case 8:
+            return s.note;
+        default:
+            return {};
+    }
+}
+
+QVariant SnapshotListModel::data(const QModelIndex& index, int role) const {
+    const Snapshot* s = index.isValid() ? at(index.row()) : nullptr;
+    if (!s) return {};
+    if (role == Qt::DisplayRole) return cell(*s, index.column());
+    // The whole time as the records keep it, for whoever compares with an export.
+    if (role == Qt::ToolTipRole && index.column() == 1) return s->takenAt;
+    return {};
+}
+
+QVariant SnapshotListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= static_cast<int>(kHistorySnapshotColumns.size())) {
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    return HistoryText(kHistorySnapshotColumns[static_cast<std::size_t>(section)], m_language);
+}
+
+bool SnapshotListModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && m_more;
+}
+
+void SnapshotListModel::fetchMore(const QModelIndex& parent) {
+    if (parent.isValid() || !m_more) return;
+    fetchPage();
+}
+
+bool SnapshotListModel::fetchPage() {
+    const qint64 below = m_rows.empty() ? 0 : m_rows.back().id;
+    QString error;
+    std::vector<Snapshot> page = m_records.snapshotPage(m_radio, below, m_pageSize, error);
+    if (!error.isEmpty()) {
+        // No more pages are asked for (each could wait on a server that is
+        // away); the window says why, and choosing the radio again retries.
+        m_error = error;
+        m_more = false;
+        emit readFailed(error);
+        return false;
+    }
+    m_error.clear();
+    m_more = static_cast<int>(page.size()) == m_pageSize;
+    if (page.empty()) return true;
+    const int first = static_cast<int>(m_rows.size());
+    beginInsertRows({}, first, first + static_cast<int>(page.size()) - 1);
+    m_rows.insert(m_rows.end(), std::make_move_iterator(page.begin()),
+                  std::make_move_iterator(page.end()));
+    endInsertRows();
+    return true;
+}
+
+}  // namespace corvane
