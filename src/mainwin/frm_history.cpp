@@ -11,11 +11,10 @@
 #include <QRegularExpression>
 #include <QSplitter>
 #include <QTableView>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "model/catalogue.h"
-#include "mainwin/snapshot_list_model.h"
+#include "mainwin/history_lists.h"
 #include "model/image_diff.h"
 #include "platform/dialogs.h"
 #include "storage/data_file.h"
@@ -34,10 +33,6 @@ void setUpList(QTableView* t, const QString& name) {
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->verticalHeader()->hide();
     t->horizontalHeader()->setStretchLastSection(true);
-}
-
-void setRow(QTableWidget* t, int row, const QStringList& cells) {
-    for (int c = 0; c < cells.size(); ++c) t->setItem(row, c, new QTableWidgetItem(cells[c]));
 }
 
 // A caption as a screen reader says it: without its mnemonic ("&Radios:",
@@ -61,7 +56,8 @@ frmHistory::frmHistory(TuningRecords& records, Dialogs& dialogs, std::uint8_t la
       m_windowImage(std::move(windowImage)),
       m_open(std::move(openIntoWindow)),
       m_where(new QLabel(this)),
-      m_radioTable(new QTableWidget(0, static_cast<int>(kHistoryRadioColumns.size()), this)),
+      m_radios(new RadioListModel(records, languageId, this)),
+      m_radioTable(new QTableView(this)),
       m_snapshots(new SnapshotListModel(records, languageId, this)),
       m_snapshotTable(new QTableView(this)),
       m_compare(new QPlainTextEdit(this)) {
@@ -70,12 +66,12 @@ frmHistory::frmHistory(TuningRecords& records, Dialogs& dialogs, std::uint8_t la
     resize(900, 600);
     setUpList(m_radioTable, QStringLiteral("TblRadios"));
     setUpList(m_snapshotTable, QStringLiteral("TblSnapshots"));
+    m_radioTable->setModel(m_radios);
     m_snapshotTable->setModel(m_snapshots);
     // Every row is as tall as the first: no row is measured, however many.
-    m_snapshotTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    QStringList headers;
-    for (const TextPair& c : kHistoryRadioColumns) headers << text(c);
-    m_radioTable->setHorizontalHeaderLabels(headers);
+    for (QTableView* t : {m_radioTable, m_snapshotTable}) {
+        t->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    }
     m_where->setObjectName("LblWhere");
     m_where->setTextFormat(Qt::PlainText);
     m_where->setWordWrap(true);
@@ -119,11 +115,17 @@ frmHistory::frmHistory(TuningRecords& records, Dialogs& dialogs, std::uint8_t la
     layout->addWidget(split, 1);
     layout->addLayout(buttons);
 
-    connect(m_radioTable, &QTableWidget::itemSelectionChanged, this, [this] { fillSnapshots(); });
-    connect(m_snapshots, &SnapshotListModel::readFailed, this, [this](const QString& why) {
-        m_compare->setPlainText(text(kHistoryListFailed).arg(why));
-    });
-    fillRadios();
+    connect(m_radioTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { fillSnapshots(); });
+    for (PagedListModel* list : {static_cast<PagedListModel*>(m_radios),
+                                 static_cast<PagedListModel*>(m_snapshots)}) {
+        connect(list, &PagedListModel::readFailed, this, [this](const QString& why) {
+            m_compare->setPlainText(text(kHistoryListFailed).arg(why));
+        });
+    }
+    m_radios->showAll();
+    m_radioTable->resizeColumnsToContents();  // to the first page's texts
+    m_radioTable->selectRow(m_radios->rowCount() > 1 ? 1 : 0);
 }
 
 void frmHistory::showWhere(const QString& text) {
@@ -133,28 +135,9 @@ void frmHistory::showWhere(const QString& text) {
 
 QString frmHistory::text(const TextPair& pair) const { return HistoryText(pair, m_language); }
 
-void frmHistory::fillRadios() {
-    QString error;
-    m_radios = m_records.radios(error);
-    if (!error.isEmpty()) m_compare->setPlainText(text(kHistoryListFailed).arg(error));
-    m_radioTable->setRowCount(static_cast<int>(m_radios.size()) + 1);
-    setRow(m_radioTable, 0, {text(kHistoryAllSnapshots)});
-    for (std::size_t k = 0; k < m_radios.size(); ++k) {
-        const RadioRecord& r = m_radios[k];
-        setRow(m_radioTable, static_cast<int>(k) + 1,
-               {SerialText(r.identity.serial, m_language), r.identity.model, r.identity.machineId,
-                r.identity.softwareVersion + u' ' + r.identity.softwareDate,
-                LocalTimeText(r.firstSeen), LocalTimeText(r.lastSeen)});
-    }
-    m_radioTable->resizeColumnsToContents();
-    m_radioTable->selectRow(m_radios.empty() ? 0 : 1);
-}
-
 void frmHistory::fillSnapshots() {
-    const int row = m_radioTable->currentRow();
-    const qint64 radio =
-        row >= 1 && row <= static_cast<int>(m_radios.size()) ? m_radios[std::size_t(row) - 1].id : 0;
-    m_snapshots->showRadio(radio);
+    const RadioRecord* radio = m_radios->at(m_radioTable->currentIndex().row());
+    m_snapshots->showRadio(radio ? radio->id : 0);
     // Sized to the first page's texts once; later pages keep the widths.
     m_snapshotTable->resizeColumnsToContents();
     if (m_snapshots->rowCount() > 0) m_snapshotTable->selectRow(0);

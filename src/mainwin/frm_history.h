@@ -11,11 +11,11 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
-class QTableWidget;
 
 namespace corvane {
 
 class Dialogs;
+class RadioListModel;
 class SnapshotListModel;
 
 // The History window frmHistory: the radios the records have seen (with their
@@ -47,7 +47,6 @@ public:
     void exportChosen();
 
 private:
-    void fillRadios();
     void fillSnapshots();
     // The chosen snapshot read with its image; nullopt when none is chosen
     // or, with the reason in `error`, when it cannot be read.
@@ -61,9 +60,9 @@ private:
     std::uint8_t m_language;
     std::function<TuningImage()> m_windowImage;
     std::function<void(const Snapshot&)> m_open;
-    std::vector<RadioRecord> m_radios;
     QLabel* m_where;
-    QTableWidget* m_radioTable;
+    RadioListModel* m_radios;
+    QTableView* m_radioTable;
     SnapshotListModel* m_snapshots;
     QTableView* m_snapshotTable;
     QPlainTextEdit* m_compare;

@@ -106,7 +106,7 @@ QString DefaultOperator();
 // records_schema).
 class TuningRecords {
 public:
-    static constexpr int kSchemaVersion = 5;
+    static constexpr int kSchemaVersion = 6;
 
     TuningRecords();
     ~TuningRecords();
@@ -157,7 +157,11 @@ public:
     // Takes a snapshot or a run off the queue once the server holds it.
     bool dequeue(const QString& uid, QString& error);
 
+    // Radios, last seen first.
     std::vector<RadioRecord> radios(QString& error) const;
+    // One page of that list: the radios after `after` in it (nullptr: from
+    // the first), at most `limit` of them.
+    std::vector<RadioRecord> radioPage(const RadioRecord* after, int limit, QString& error) const;
     // Snapshots, newest first: of one radio, or every snapshot when radioId is 0.
     std::vector<Snapshot> snapshots(qint64 radioId, QString& error) const;
     // One page of that list without the images (each image left blank): the

@@ -2,6 +2,7 @@
 // fetched page by page as it is scrolled, the chosen snapshot's image read
 // for Compare, Open and Export, local times with their zone, radios without
 // a serial number, and every input named by its caption.
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -10,15 +11,15 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableView>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <ctime>
 
 #include "mainwin/frm_history.h"
-#include "mainwin/snapshot_list_model.h"
+#include "mainwin/history_lists.h"
 #include "storage/data_file.h"
 #include "support/fake_dialogs.h"
+#include "support/many_snapshots.h"
 
 using namespace corvane;
 
@@ -57,27 +58,24 @@ struct Fixture {
         if (!id) qWarning("%s", qPrintable(error));
         return id.value_or(0);
     }
-    // Many snapshots fast: one transaction beside the records' own connection.
-    void storeMany(int count) {
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "many");
-            db.setDatabaseName(records.path());
-            db.open();
-            db.transaction();
-            QSqlQuery q(db);
-            q.prepare("INSERT INTO snapshots (uid, taken_at, event, serial, machine_id, image, sha256)"
-                      " VALUES (?, '2026-01-01T00:00:00.000Z', 'read', 'A1234', 'M-77', ?, ?)");
-            for (int k = 1; k <= count; ++k) {
-                const TuningImage img = radioImage("A1234", k);
-                q.addBindValue(QStringLiteral("many-%1").arg(k));
-                q.addBindValue(QByteArray(reinterpret_cast<const char*>(img.bytes().data()),
-                                          qsizetype(img.bytes().size())));
-                q.addBindValue(ImageSha256(img));
-                q.exec();
-            }
-            db.commit();
+    // Snapshot k of `count` is of radio "R<k % radios>".
+    void storeMany(int count, int radios) {
+        QString error;
+        QVERIFY2(StoreManySnapshots(records.path(), count,
+                                    [radios](int k) { return radioImage(serialOf(k % radios), k); },
+                                    error),
+                 qPrintable(error));
+    }
+    static QString serialOf(int radio) { return QStringLiteral("R%1").arg(radio, 4, 10, QChar(u'0')); }
+    // Scrolls a list down until it holds `rows`.
+    static bool scrolledTo(QTableView* view, int rows) {
+        QElapsedTimer clock;
+        clock.start();
+        while (view->model()->rowCount() < rows && clock.elapsed() < 10000) {
+            view->scrollToBottom();
+            QCoreApplication::processEvents();
         }
-        QSqlDatabase::removeDatabase("many");
+        return view->model()->rowCount() == rows && !view->model()->canFetchMore({});
     }
     void show(std::uint8_t language = 0) {
         window = std::make_unique<frmHistory>(
@@ -86,12 +84,13 @@ struct Fixture {
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }
-    QTableWidget* radios() const { return window->findChild<QTableWidget*>("TblRadios"); }
+    QTableView* radios() const { return window->findChild<QTableView*>("TblRadios"); }
+    QString radioCell(int row, int column) const { return radios()->model()->index(row, column).data().toString(); }
     QTableView* list() const { return window->findChild<QTableView*>("TblSnapshots"); }
     QString compared() const { return window->findChild<QPlainTextEdit*>("TxtCompare")->toPlainText(); }
     QString cell(int row, int column) const { return list()->model()->index(row, column).data().toString(); }
     void clickRadioRow(int row) {
-        QTableWidget* t = radios();
+        QTableView* t = radios();
         const QRect r = t->visualRect(t->model()->index(row, 0));
         QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, r.center());
     }
@@ -112,37 +111,36 @@ private slots:
     void radiosAndTimesAsATechnicianReadsThem();
 };
 
-// More snapshots than one page: the window shows the first page, scrolling to
-// the end fetches the rest, and the last row, chosen with the keyboard, is
-// the oldest snapshot, its own image compared, opened and exported.
+// More snapshots and radios than one page of each: the window shows the
+// first page, scrolling to the end fetches the rest, and the last row, chosen
+// with the keyboard, is the oldest snapshot, its own image compared, opened
+// and exported; the last radio lists its own snapshots.
 void TestFrmHistory::theListIsFetchedAsItIsScrolled() {
     Fixture f;
-    constexpr int kCount = 2 * SnapshotListModel::kDefaultPageSize + 37;
-    f.storeMany(kCount);
+    constexpr int kPage = PagedListModel::kDefaultPageSize;
+    constexpr int kCount = 2 * kPage + 37;
+    constexpr int kRadios = kPage + 30;
+    f.storeMany(kCount, kRadios);
     f.store("B9", 9000);  // another radio, the newest snapshot
     f.show();
-    f.clickRadioRow(0);  // (all snapshots)
-    QCOMPARE(f.radios()->item(0, 0)->text(), QString("(all snapshots)"));
+    QCOMPARE(f.radios()->model()->rowCount(), kPage + 1);
+    f.clickRadioRow(0);
+    QCOMPARE(f.radioCell(0, 0), QString("(all snapshots)"));
     QAbstractItemModel* model = f.list()->model();
-    QCOMPARE(model->rowCount(), SnapshotListModel::kDefaultPageSize);
+    QCOMPARE(model->rowCount(), kPage);
     QCOMPARE(f.cell(0, 3), QString("B9"));
 
-    QTRY_COMPARE_WITH_TIMEOUT(
-        [&] {
-            f.list()->scrollToBottom();
-            return model->rowCount();
-        }(),
-        kCount + 1, 10000);
-    QVERIFY(!model->canFetchMore({}));
+    QVERIFY(Fixture::scrolledTo(f.list(), kCount + 1));
     f.list()->setFocus();
     QTest::keyClick(f.list(), Qt::Key_End, Qt::ControlModifier);
     QCOMPARE(f.list()->currentIndex().row(), kCount);
-    QCOMPARE(f.cell(kCount, 3), QString("A1234"));
+    const TuningImage oldest = radioImage(Fixture::serialOf(1), 1);
+    QCOMPARE(f.cell(kCount, 3), Fixture::serialOf(1));
 
     const auto chosen = f.window->chosen();
     QVERIFY(chosen);
-    QVERIFY(chosen->image == radioImage("A1234", 1));  // the first stored, last listed
-    f.windowImage = radioImage("A1234", 5);
+    QVERIFY(chosen->image == oldest);  // the first stored, last listed
+    f.windowImage = radioImage(Fixture::serialOf(1), 5);
     f.press("CmdCompare");
     QVERIFY2(f.compared().contains("High Power point 1: 1 -> 5"), qPrintable(f.compared()));
     const QString path = f.dir.filePath("oldest.dat");
@@ -151,11 +149,23 @@ void TestFrmHistory::theListIsFetchedAsItIsScrolled() {
     QVERIFY(f.dialogs.messages.empty());
     const LoadResult exported = LoadTuningFile(path.toStdString(), LoadForm::Open);
     QVERIFY(exported.ok());
-    QVERIFY(exported.image == radioImage("A1234", 1));
+    QVERIFY(exported.image == oldest);
+
+    // The radio seen longest ago is the last of the radios.
+    QVERIFY(Fixture::scrolledTo(f.radios(), kRadios + 2));
+    f.radios()->setFocus();
+    QTest::keyClick(f.radios(), Qt::Key_End, Qt::ControlModifier);
+    const int last = kRadios + 1;
+    QCOMPARE(f.radios()->currentIndex().row(), last);
+    const QString serial = f.radioCell(last, 0);
+    QCOMPARE(serial, Fixture::serialOf((kCount - kRadios + 1) % kRadios));
+    QVERIFY(model->rowCount() >= 1);
+    for (int row = 0; row < model->rowCount(); ++row) QCOMPARE(f.cell(row, 3), serial);
+
     f.press("CmdOpen");
     QVERIFY(f.opened);
-    QCOMPARE(f.opened->id, chosen->id);
-    QVERIFY(f.opened->image == radioImage("A1234", 1));
+    QCOMPARE(f.opened->serial, serial);
+    QCOMPARE(f.opened->id, f.cell(0, 0).toLongLong());
 }
 
 // Compare lists the values that differ, not the point each panel stood on.
@@ -237,10 +247,10 @@ void TestFrmHistory::radiosAndTimesAsATechnicianReadsThem() {
     const QString at = "2026-03-14T01:26:53.000Z";
     f.store("", 1, at);
     f.show(std::uint8_t(language));
-    QCOMPARE(f.radios()->rowCount(), 2);
-    QCOMPARE(f.radios()->item(1, 0)->text(), noSerial);
-    QCOMPARE(f.radios()->item(1, 4)->text(), time);  // first seen
-    QCOMPARE(f.radios()->item(1, 5)->text(), time);  // last seen
+    QCOMPARE(f.radios()->model()->rowCount(), 2);
+    QCOMPARE(f.radioCell(1, 0), noSerial);
+    QCOMPARE(f.radioCell(1, 4), time);  // first seen
+    QCOMPARE(f.radioCell(1, 5), time);  // last seen
     QCOMPARE(f.list()->model()->rowCount(), 1);      // the radio's snapshots
     QCOMPARE(f.cell(0, 1), time);
     QCOMPARE(f.list()->model()->index(0, 1).data(Qt::ToolTipRole).toString(), at);

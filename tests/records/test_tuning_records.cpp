@@ -736,6 +736,18 @@ void TestTuningRecords::pagesFollowTheListByKey() {
         }
     }
     QVERIFY(records.snapshotPage(lists[1], 1, 3, error).empty());  // nothing below the first
+    // Radios a page of one at a time: the radios, last seen first.
+    std::vector<qint64> radios;
+    RadioRecord last;
+    for (const RadioRecord* after = nullptr;; after = &last) {
+        const auto page = records.radioPage(after, 1, error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        if (page.empty()) break;
+        QCOMPARE(page.size(), std::size_t{1});
+        radios.push_back(page[0].id);
+        last = page[0];
+    }
+    QCOMPARE(radios, (std::vector<qint64>(lists.begin() + 1, lists.end())));
 
     Raw raw(where);
     const QString byRadio = QStringLiteral(
@@ -747,9 +759,13 @@ void TestTuningRecords::pagesFollowTheListByKey() {
     for (const char* off : {"enable_seqscan", "enable_bitmapscan", "enable_sort"}) {
         if (where.isServer()) QVERIFY(raw.exec(QStringLiteral("SET %1 = off").arg(off)));
     }
+    const QString radioPage = QStringLiteral(
+        "SELECT id FROM radios WHERE (last_seen, id) < ('2027', 1000) ORDER BY last_seen DESC, id DESC"
+        " LIMIT 200");
     const std::pair<QString, QString> plans[] = {
         {byRadio, "snapshots_by_radio"},
-        {all, where.isServer() ? "snapshots_pkey" : "INTEGER PRIMARY KEY"}};
+        {all, where.isServer() ? "snapshots_pkey" : "INTEGER PRIMARY KEY"},
+        {radioPage, "radios_by_last_seen"}};
     for (const auto& [sql, index] : plans) {
         QSqlQuery q(QSqlDatabase::database(raw.name));
         QVERIFY(q.exec((where.isServer() ? "EXPLAIN " : "EXPLAIN QUERY PLAN ") + sql));

@@ -1,4 +1,4 @@
-#include "mainwin/snapshot_list_model.h"
+#include "mainwin/history_lists.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -33,19 +33,101 @@ QString SerialText(const QString& serial, std::uint8_t languageId) {
     return serial.isEmpty() ? HistoryText(kHistoryNoSerial, languageId) : serial;
 }
 
-SnapshotListModel::SnapshotListModel(TuningRecords& records, std::uint8_t languageId,
-                                     QObject* parent)
-    : QAbstractTableModel(parent), m_records(records), m_language(languageId) {}
+int PagedListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : heldRows();
+}
 
-void SnapshotListModel::showRadio(qint64 radioId) {
+bool PagedListModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && m_more;
+}
+
+void PagedListModel::fetchMore(const QModelIndex& parent) {
+    if (parent.isValid() || !m_more) return;
+    // A view told of the new rows asks for no more while this page goes in.
+    m_more = false;
+    QString error;
+    const std::optional<int> rows = readPage(kDefaultPageSize, error);
+    if (!rows) {
+        m_error = error;
+        emit readFailed(error);
+        return;
+    }
+    m_error.clear();
+    m_more = *rows == kDefaultPageSize;
+}
+
+void PagedListModel::restart() {
     beginResetModel();
-    m_radio = radioId;
-    m_rows.clear();
-    m_rows.shrink_to_fit();
+    clearRows();
     m_more = true;
     m_error.clear();
     endResetModel();
     fetchMore();
+}
+
+RadioListModel::RadioListModel(TuningRecords& records, std::uint8_t languageId, QObject* parent)
+    : PagedListModel(parent), m_records(records), m_language(languageId) {}
+
+const RadioRecord* RadioListModel::at(int row) const {
+    if (row < 1 || row > static_cast<int>(m_rows.size())) return nullptr;
+    return &m_rows[static_cast<std::size_t>(row) - 1];
+}
+
+int RadioListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(kHistoryRadioColumns.size());
+}
+
+QVariant RadioListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    const RadioRecord* r = at(index.row());
+    if (role == Qt::ToolTipRole && r && (index.column() == 4 || index.column() == 5)) {
+        return index.column() == 4 ? r->firstSeen : r->lastSeen;  // as the records keep it
+    }
+    if (role != Qt::DisplayRole) return {};
+    if (index.row() == 0) {
+        return index.column() == 0 ? HistoryText(kHistoryAllSnapshots, m_language) : QString();
+    }
+    if (!r) return {};
+    switch (index.column()) {
+        case 0:
+            return SerialText(r->identity.serial, m_language);
+        case 1:
+            return r->identity.model;
+        case 2:
+            return r->identity.machineId;
+        case 3:
+            return r->identity.softwareVersion + u' ' + r->identity.softwareDate;
+        case 4:
+            return LocalTimeText(r->firstSeen);
+        case 5:
+            return LocalTimeText(r->lastSeen);
+        default:
+            return {};
+    }
+}
+
+QVariant RadioListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= static_cast<int>(kHistoryRadioColumns.size())) {
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    return HistoryText(kHistoryRadioColumns[static_cast<std::size_t>(section)], m_language);
+}
+
+std::optional<int> RadioListModel::readPage(int limit, QString& error) {
+    std::vector<RadioRecord> page =
+        m_records.radioPage(m_rows.empty() ? nullptr : &m_rows.back(), limit, error);
+    if (!error.isEmpty()) return std::nullopt;
+    return appendPage(m_rows, std::move(page));
+}
+
+SnapshotListModel::SnapshotListModel(TuningRecords& records, std::uint8_t languageId,
+                                     QObject* parent)
+    : PagedListModel(parent), m_records(records), m_language(languageId) {}
+
+void SnapshotListModel::showRadio(qint64 radioId) {
+    m_radio = radioId;
+    restart();
 }
 
 const Snapshot* SnapshotListModel::at(int row) const {
@@ -56,18 +138,14 @@ const Snapshot* SnapshotListModel::at(int row) const {
 int SnapshotListModel::rowOf(qint64 id) {
     for (;;) {
         // Newest first: the rows held end above `id` until its page comes.
-        const auto found = std::find_if(m_rows.begin(), m_rows.end(),
-                                        [id](const Snapshot& s) { return s.id <= id; });
+        const auto found = std::partition_point(m_rows.begin(), m_rows.end(),
+                                                [id](const Snapshot& s) { return s.id > id; });
         if (found != m_rows.end()) return found->id == id ? static_cast<int>(found - m_rows.begin()) : -1;
-        if (!m_more) return -1;
+        if (!canFetchMore()) return -1;
         const std::size_t before = m_rows.size();
         fetchMore();
         if (m_rows.size() == before) return -1;
     }
-}
-
-int SnapshotListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
 }
 
 int SnapshotListModel::columnCount(const QModelIndex& parent) const {
@@ -121,36 +199,11 @@ QVariant SnapshotListModel::headerData(int section, Qt::Orientation orientation,
     return HistoryText(kHistorySnapshotColumns[static_cast<std::size_t>(section)], m_language);
 }
 
-bool SnapshotListModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && m_more;
-}
-
-void SnapshotListModel::fetchMore(const QModelIndex& parent) {
-    if (parent.isValid() || !m_more) return;
-    fetchPage();
-}
-
-bool SnapshotListModel::fetchPage() {
-    const qint64 below = m_rows.empty() ? 0 : m_rows.back().id;
-    QString error;
-    std::vector<Snapshot> page = m_records.snapshotPage(m_radio, below, m_pageSize, error);
-    if (!error.isEmpty()) {
-        // No more pages are asked for (each could wait on a server that is
-        // away); the window says why, and choosing the radio again retries.
-        m_error = error;
-        m_more = false;
-        emit readFailed(error);
-        return false;
-    }
-    m_error.clear();
-    m_more = static_cast<int>(page.size()) == m_pageSize;
-    if (page.empty()) return true;
-    const int first = static_cast<int>(m_rows.size());
-    beginInsertRows({}, first, first + static_cast<int>(page.size()) - 1);
-    m_rows.insert(m_rows.end(), std::make_move_iterator(page.begin()),
-                  std::make_move_iterator(page.end()));
-    endInsertRows();
-    return true;
+std::optional<int> SnapshotListModel::readPage(int limit, QString& error) {
+    std::vector<Snapshot> page =
+        m_records.snapshotPage(m_radio, m_rows.empty() ? 0 : m_rows.back().id, limit, error);
+    if (!error.isEmpty()) return std::nullopt;
+    return appendPage(m_rows, std::move(page));
 }
 
 }  // namespace corvane
