@@ -33,7 +33,10 @@ inline bool StoreManySnapshots(const QString& path, int count,
         };
         QHash<QString, Radio> radios;  // serial + "\n" + machine
         const QDateTime start = QDateTime::fromString("2026-01-01T00:00:00.000Z", Qt::ISODateWithMs);
-        ok = db.open() && db.transaction() &&
+        // A fixture, not a record: no waiting for the disk, room for the
+        // indexes' pages while they grow.
+        ok = db.open() && q.exec("PRAGMA synchronous=OFF") && q.exec("PRAGMA cache_size=-65536") &&
+             db.transaction() &&
              q.prepare("INSERT INTO snapshots (uid, taken_at, event, serial, machine_id, image,"
                        " sha256, original, bench, operator_name) VALUES (?, ?, 'read', ?, ?, ?, ?, ?,"
                        " 'bench-1', 'Li Wei') RETURNING id");
