@@ -107,6 +107,7 @@ private slots:
     void theListIsFetchedAsItIsScrolled();
     void compareLeavesOutWhereThePanelStood();
     void aSnapshotGoneFromTheRecordsIsSaid();
+    void aPageThatCannotBeReadIsSaid();
     void radiosAndTimesAsATechnicianReadsThem_data();
     void radiosAndTimesAsATechnicianReadsThem();
 };
@@ -208,6 +209,22 @@ void TestFrmHistory::aSnapshotGoneFromTheRecordsIsSaid() {
     QVERIFY(!f.opened);
     QVERIFY(f.dialogs.suggestedPaths.isEmpty());
     QVERIFY(f.window->isVisible());
+}
+
+// The records gone while the window is open (a server away): scrolling on
+// says why no more rows come, asks no more, and keeps the rows shown.
+void TestFrmHistory::aPageThatCannotBeReadIsSaid() {
+    Fixture f;
+    f.storeMany(PagedListModel::kDefaultPageSize + 1, 1);
+    f.show();
+    QAbstractItemModel* model = f.list()->model();
+    QCOMPARE(model->rowCount(), PagedListModel::kDefaultPageSize);
+    f.records.close();
+    f.list()->scrollToBottom();
+    QTRY_VERIFY(!model->canFetchMore({}));
+    QVERIFY2(f.compared().startsWith("The list of snapshots cannot be read from the records: "),
+             qPrintable(f.compared()));
+    QCOMPARE(model->rowCount(), PagedListModel::kDefaultPageSize);
 }
 
 void TestFrmHistory::radiosAndTimesAsATechnicianReadsThem_data() {
