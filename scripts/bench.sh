@@ -13,9 +13,9 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)" --target bench >/dev/null
 
 if [ "${1:-}" = quick ]; then
-  startup=5 rounds=3 samples=50 files=2000 radios=3
+  startup=5 rounds=3 samples=50 files=2000 radios=3 snapshots=100000
 else
-  startup=20 rounds=5 samples=200 files=10000 radios=10
+  startup=20 rounds=5 samples=200 files=10000 radios=10 snapshots=1000000
 fi
 echo "## Start-up and memory (real processes under Xvfb)"
 env -u DISPLAY build/bin/bench_startup "$startup"
@@ -34,3 +34,6 @@ build/bin/bench_monitor "$rounds" "$samples" 2>/dev/null
 echo
 echo "## Automatic tuning of whole radios"
 build/bin/bench_autotune "$radios" 2>/dev/null
+echo
+echo "## The History window over a large records file (the file takes about a minute to make)"
+build/bin/bench_history "$rounds" "$snapshots"

@@ -8,15 +8,16 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSplitter>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include "model/catalogue.h"
+#include "mainwin/history_lists.h"
 #include "model/image_diff.h"
 #include "platform/dialogs.h"
 #include "storage/data_file.h"
-#include "text/snapshot_texts.h"
 #include "text/texts.h"
 
 namespace corvane {
@@ -25,19 +26,22 @@ namespace {
 
 constexpr const char* kFileFilter = "FPU Data Files (*.dat)";
 
-QTableWidget* makeTable(const QString& name, int columns, QWidget* parent) {
-    auto* t = new QTableWidget(0, columns, parent);
+void setUpList(QTableView* t, const QString& name) {
     t->setObjectName(name);
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->verticalHeader()->hide();
     t->horizontalHeader()->setStretchLastSection(true);
-    return t;
 }
 
-void setRow(QTableWidget* t, int row, const QStringList& cells) {
-    for (int c = 0; c < cells.size(); ++c) t->setItem(row, c, new QTableWidgetItem(cells[c]));
+// A caption as a screen reader says it: without its mnemonic ("&Radios:",
+// "对讲机(&R)：") and its colon.
+QString spoken(QString caption) {
+    caption.remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
+    caption.remove(u'&');
+    while (caption.endsWith(u':') || caption.endsWith(u'\uFF1A')) caption.chop(1);
+    return caption.trimmed();
 }
 
 }  // namespace
@@ -52,19 +56,22 @@ frmHistory::frmHistory(TuningRecords& records, Dialogs& dialogs, std::uint8_t la
       m_windowImage(std::move(windowImage)),
       m_open(std::move(openIntoWindow)),
       m_where(new QLabel(this)),
-      m_radioTable(makeTable("TblRadios", static_cast<int>(kHistoryRadioColumns.size()), this)),
-      m_snapshotTable(
-          makeTable("TblSnapshots", static_cast<int>(kHistorySnapshotColumns.size()), this)),
+      m_radios(new RadioListModel(records, languageId, this)),
+      m_radioTable(new QTableView(this)),
+      m_snapshots(new SnapshotListModel(records, languageId, this)),
+      m_snapshotTable(new QTableView(this)),
       m_compare(new QPlainTextEdit(this)) {
     setObjectName("frmHistory");
     setWindowTitle(text(kHistoryTitle));
     resize(900, 600);
-    QStringList headers;
-    for (const TextPair& c : kHistoryRadioColumns) headers << text(c);
-    m_radioTable->setHorizontalHeaderLabels(headers);
-    headers.clear();
-    for (const TextPair& c : kHistorySnapshotColumns) headers << text(c);
-    m_snapshotTable->setHorizontalHeaderLabels(headers);
+    setUpList(m_radioTable, QStringLiteral("TblRadios"));
+    setUpList(m_snapshotTable, QStringLiteral("TblSnapshots"));
+    m_radioTable->setModel(m_radios);
+    m_snapshotTable->setModel(m_snapshots);
+    // Every row is as tall as the first: no row is measured, however many.
+    for (QTableView* t : {m_radioTable, m_snapshotTable}) {
+        t->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    }
     m_where->setObjectName("LblWhere");
     m_where->setTextFormat(Qt::PlainText);
     m_where->setWordWrap(true);
@@ -88,16 +95,37 @@ frmHistory::frmHistory(TuningRecords& records, Dialogs& dialogs, std::uint8_t la
     button("CmdClose", kHistoryClose, [this] { reject(); });
 
     auto* split = new QSplitter(Qt::Vertical, this);
-    split->addWidget(m_radioTable);
-    split->addWidget(m_snapshotTable);
-    split->addWidget(m_compare);
+    // Each part under its caption, which also names it to a screen reader.
+    const auto part = [&](const TextPair& caption, QWidget* input) {
+        auto* box = new QWidget(split);
+        auto* label = new QLabel(text(caption), box);
+        label->setBuddy(input);
+        input->setAccessibleName(spoken(label->text()));
+        auto* column = new QVBoxLayout(box);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(label);
+        column->addWidget(input, 1);
+        split->addWidget(box);
+    };
+    part(kHistoryRadiosLabel, m_radioTable);
+    part(kHistorySnapshotsLabel, m_snapshotTable);
+    part(kHistoryCompareLabel, m_compare);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_where);
     layout->addWidget(split, 1);
     layout->addLayout(buttons);
 
-    connect(m_radioTable, &QTableWidget::itemSelectionChanged, this, [this] { fillSnapshots(); });
-    fillRadios();
+    connect(m_radioTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { fillSnapshots(); });
+    for (PagedListModel* list : {static_cast<PagedListModel*>(m_radios),
+                                 static_cast<PagedListModel*>(m_snapshots)}) {
+        connect(list, &PagedListModel::readFailed, this, [this](const QString& why) {
+            m_compare->setPlainText(text(kHistoryListFailed).arg(why));
+        });
+    }
+    m_radios->showAll();
+    m_radioTable->resizeColumnsToContents();  // to the first page's texts
+    m_radioTable->selectRow(m_radios->rowCount() > 1 ? 1 : 0);
 }
 
 void frmHistory::showWhere(const QString& text) {
@@ -105,70 +133,51 @@ void frmHistory::showWhere(const QString& text) {
     m_where->setVisible(!text.isEmpty());
 }
 
-QString frmHistory::text(const TextPair& pair) const {
-    const std::string_view s = Pick(pair, m_language);
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-void frmHistory::fillRadios() {
-    QString error;
-    m_radios = m_records.radios(error);
-    m_radioTable->setRowCount(static_cast<int>(m_radios.size()) + 1);
-    setRow(m_radioTable, 0, {text(kHistoryAllSnapshots)});
-    for (std::size_t k = 0; k < m_radios.size(); ++k) {
-        const RadioRecord& r = m_radios[k];
-        setRow(m_radioTable, static_cast<int>(k) + 1,
-               {r.identity.serial, r.identity.model, r.identity.machineId,
-                r.identity.softwareVersion + u' ' + r.identity.softwareDate, r.firstSeen,
-                r.lastSeen});
-    }
-    m_radioTable->resizeColumnsToContents();
-    m_radioTable->selectRow(m_radios.empty() ? 0 : 1);
-}
+QString frmHistory::text(const TextPair& pair) const { return HistoryText(pair, m_language); }
 
 void frmHistory::fillSnapshots() {
-    const int row = m_radioTable->currentRow();
-    const qint64 radio =
-        row >= 1 && row <= static_cast<int>(m_radios.size()) ? m_radios[std::size_t(row) - 1].id : 0;
-    QString error;
-    m_snapshots = m_records.snapshots(radio, error);
-    m_snapshotTable->setRowCount(static_cast<int>(m_snapshots.size()));
-    for (std::size_t k = 0; k < m_snapshots.size(); ++k) {
-        const Snapshot& s = m_snapshots[k];
-        QString event = QString::fromStdString(
-            SnapshotEventText(EventName(s.event).toStdString(), m_language));
-        if (s.original) event += QStringLiteral(" (%1)").arg(text(kHistoryOriginal));
-        QString checksum;
-        if (s.replyChecksumOk) checksum = text(*s.replyChecksumOk ? kHistoryChecksumOk : kHistoryChecksumBad);
-        setRow(m_snapshotTable, static_cast<int>(k),
-               {QString::number(s.id), s.takenAt, event, s.serial, s.sha256.left(12), checksum,
-                s.bench, s.operatorName,
-                QString::fromStdString(SnapshotNoteText(s.note.toStdString(), m_language))});
-    }
+    const RadioRecord* radio = m_radios->at(m_radioTable->currentIndex().row());
+    m_snapshots->showRadio(radio ? radio->id : 0);
+    // Sized to the first page's texts once; later pages keep the widths.
     m_snapshotTable->resizeColumnsToContents();
-    if (!m_snapshots.empty()) m_snapshotTable->selectRow(0);
+    if (m_snapshots->rowCount() > 0) m_snapshotTable->selectRow(0);
 }
 
 std::optional<Snapshot> frmHistory::chosen() const {
-    const int row = m_snapshotTable->currentRow();
-    if (row < 0 || row >= static_cast<int>(m_snapshots.size())) return std::nullopt;
-    return m_snapshots[static_cast<std::size_t>(row)];
+    QString error;
+    return readChosen(error);
+}
+
+std::optional<Snapshot> frmHistory::readChosen(QString& error) const {
+    const Snapshot* row = m_snapshots->at(m_snapshotTable->currentIndex().row());
+    if (!row) return std::nullopt;
+    auto snap = m_records.snapshot(row->id, error);
+    if (!snap) error = text(kHistorySnapshotFailed).arg(row->id).arg(error);
+    return snap;
+}
+
+std::optional<Snapshot> frmHistory::chosenOrSay() {
+    QString error;
+    auto snap = readChosen(error);
+    if (!error.isEmpty()) m_compare->setPlainText(error);
+    return snap;
 }
 
 bool frmHistory::choose(qint64 id) {
     m_radioTable->selectRow(0);
-    for (std::size_t k = 0; k < m_snapshots.size(); ++k) {
-        if (m_snapshots[k].id != id) continue;
-        m_snapshotTable->selectRow(static_cast<int>(k));
-        return true;
-    }
-    return false;
+    const int row = m_snapshots->rowOf(id);
+    if (row < 0) return false;
+    m_snapshotTable->selectRow(row);
+    m_snapshotTable->scrollTo(m_snapshots->index(row, 0));
+    return true;
 }
 
 void frmHistory::compare() {
-    const auto snap = chosen();
+    const auto snap = chosenOrSay();
     if (!snap) return;
-    const std::vector<ValueDifference> diffs = DifferingValues(snap->image, m_windowImage());
+    // The point each panel stood on is where the technician was, not a value.
+    std::vector<ValueDifference> diffs = DifferingValues(snap->image, m_windowImage());
+    std::erase_if(diffs, [](const ValueDifference& d) { return d.pointSelector; });
     if (diffs.empty()) {
         m_compare->setPlainText(text(kHistorySame).arg(snap->id));
         return;
@@ -191,14 +200,14 @@ void frmHistory::compare() {
 }
 
 void frmHistory::openChosen() {
-    const auto snap = chosen();
+    const auto snap = chosenOrSay();
     if (!snap || !m_open) return;
     m_open(*snap);
     accept();
 }
 
 void frmHistory::exportChosen() {
-    const auto snap = chosen();
+    const auto snap = chosenOrSay();
     if (!snap) return;
     const QString name = (snap->serial.isEmpty() ? QStringLiteral("radio") : snap->serial) +
                          u'-' + QString::number(snap->id) + QStringLiteral(".dat");

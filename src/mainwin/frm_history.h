@@ -10,18 +10,23 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 
 namespace corvane {
 
 class Dialogs;
+class RadioListModel;
+class SnapshotListModel;
 
 // The History window frmHistory: the radios the records have seen (with their
 // identity, first and last seen) and each one's snapshots, newest first. A
 // snapshot can be compared with the window, opened into it, or exported as a
 // tuning data file. Restoring a radio is opening its snapshot, then Write.
 // With a shared server, the records of every bench are shown, each snapshot
-// with its bench and operator.
+// with its bench and operator. The list fetches its rows a page at a time as
+// it is scrolled, without images; the chosen snapshot's image is read when
+// it is compared, opened or exported. Times are shown in local time with
+// their offset from UTC (the records keep UTC).
 class frmHistory : public QDialog {
     Q_OBJECT
 public:
@@ -32,17 +37,22 @@ public:
     // Says above the lists where the records shown are kept.
     void showWhere(const QString& text);
 
-    // The snapshot chosen in the list; nullopt when none.
+    // The snapshot chosen in the list, with its image; nullopt when none is
+    // chosen or it cannot be read.
     std::optional<Snapshot> chosen() const;
-    // Chooses a snapshot by its number (for the keyboard and for tests).
+    // Chooses a snapshot by its number among all snapshots (for tests).
     bool choose(qint64 id);
     void compare();
     void openChosen();
     void exportChosen();
 
 private:
-    void fillRadios();
     void fillSnapshots();
+    // The chosen snapshot read with its image; nullopt when none is chosen
+    // or, with the reason in `error`, when it cannot be read.
+    std::optional<Snapshot> readChosen(QString& error) const;
+    // The same, the reason shown where the comparison goes.
+    std::optional<Snapshot> chosenOrSay();
     QString text(const struct TextPair& pair) const;
 
     TuningRecords& m_records;
@@ -50,11 +60,11 @@ private:
     std::uint8_t m_language;
     std::function<TuningImage()> m_windowImage;
     std::function<void(const Snapshot&)> m_open;
-    std::vector<RadioRecord> m_radios;
-    std::vector<Snapshot> m_snapshots;
     QLabel* m_where;
-    QTableWidget* m_radioTable;
-    QTableWidget* m_snapshotTable;
+    RadioListModel* m_radios;
+    QTableView* m_radioTable;
+    SnapshotListModel* m_snapshots;
+    QTableView* m_snapshotTable;
     QPlainTextEdit* m_compare;
 };
 

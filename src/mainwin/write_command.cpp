@@ -66,6 +66,7 @@ void WriteCommand::end(WriteEnd how, const QString& detail) {
 
 void WriteCommand::begin() {
     m_radio.reset();
+    m_backup.reset();
     if (safety().backupBeforeWrite) {
         m_step = Step::Backup;
         m_host.startWholeImageRun(kFromRadio);
@@ -107,10 +108,20 @@ void WriteCommand::decideAndWrite() {
     if (!question.isEmpty() &&
         !m_dialogs.askConfirm(Dialogs::Icon::Warning, kTitle, question,
                               q(Pick(kWriteButton, lang)), q(Pick(kCancelButton, lang)))) {
+        storeBackup(q(kNoteWriteCancelled.stored));
         stop(&kWriteCancelled);
         return;
     }
+    storeBackup({});
     write();
+}
+
+void WriteCommand::storeBackup(const QString& note) {
+    if (!m_backup) return;
+    const Backup backup = std::move(*m_backup);
+    m_backup.reset();
+    m_host.record(SnapshotEvent::BeforeWrite, backup.image, note, backup.replyChecksumOk,
+                  std::nullopt);
 }
 
 void WriteCommand::write() {
@@ -121,8 +132,10 @@ void WriteCommand::write() {
 
 bool WriteCommand::readCompleted(std::span<const std::uint8_t> reply) {
     if (m_step == Step::Backup) {
+        // Kept once it is known whether the write goes ahead (its note says
+        // when it does not), always before the write's frame is sent.
         const TuningImage before = withBlock(m_document.image(), reply);
-        m_host.record(SnapshotEvent::BeforeWrite, before, {}, FrameChecksumValid(reply), std::nullopt);
+        m_backup = Backup{before, FrameChecksumValid(reply)};
         m_radio = RadioIdentity::of(before);
         // The question and the write come once the engine has ended this run.
         m_host.post([this] {
@@ -198,6 +211,7 @@ void WriteCommand::stop(const TextPair* why) {
     if (!busy() && why == nullptr) return;
     const bool wasBusy = busy();
     m_step = Step::Idle;
+    storeBackup(q(kNoteWriteStopped.stored));
     if (why != nullptr) m_host.status({why, {}});
     if (wasBusy) end(WriteEnd::Stopped, why != nullptr ? q(Pick(*why, m_host.language())) : QString());
 }

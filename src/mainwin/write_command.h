@@ -48,8 +48,9 @@ using WriteEnded = std::function<void(WriteEnd, const QString& detail)>;
 std::string RadioKey(const RadioIdentity& identity);
 
 // Write to Radio as a sequence of whole-image runs through the one link engine:
-// the radio's image read first (kept as a before-write snapshot, and telling
-// which radio is on the cable), a question when the data did not come from this
+// the radio's image read first (kept as a before-write snapshot before the
+// write begins, its note saying so when the write was cancelled or stopped
+// before it began; the read also tells which radio is on the cable), a question when the data did not come from this
 // radio, the write, and a read back compared with what was sent. A Cancel in
 // any step ends the whole command; so does a run the technician starts in
 // between (a live change, a read). The frames of each run are those of a
@@ -86,6 +87,8 @@ private:
     void write();
     void checkReadBack();
     void begin();
+    // The before-write snapshot into the records with `note`, once.
+    void storeBackup(const QString& note);
     const SafetySettings& safety() const;
     // Tells the caller of start(ended), once.
     void end(WriteEnd how, const QString& detail);
@@ -97,6 +100,11 @@ private:
     Step m_step = Step::Idle;
     WriteEnded m_ended;  // set while a caller's command runs
     std::optional<RadioIdentity> m_radio;  // from the backup read
+    struct Backup {
+        TuningImage image;
+        bool replyChecksumOk = false;
+    };
+    std::optional<Backup> m_backup;  // read, not yet in the records
     TuningImage m_sent;                    // the image as written
     TuningImage m_readBack;
 };

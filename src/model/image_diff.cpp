@@ -15,6 +15,7 @@ struct Item {
     std::string zh;
     std::vector<std::size_t> offsets;
     enum class Form { Byte, WordLE, WordBE, Text } form = Form::Byte;
+    bool pointSelector = false;
 };
 
 std::string valueText(const TuningImage& img, const Item& item) {
@@ -78,7 +79,7 @@ std::vector<Item> items() {
         }
         if (row.selectorOffset >= 0) {
             out.push_back({code, "point selector", "频点选择",
-                           {static_cast<std::size_t>(row.selectorOffset)}});
+                           {static_cast<std::size_t>(row.selectorOffset)}, Item::Form::Byte, true});
         }
         if (g.code == "SF") {
             out.push_back({code, "Offset", "偏移量", {74, 75}, Item::Form::WordBE});
@@ -135,7 +136,7 @@ std::vector<ValueDifference> DifferingValues(const TuningImage& a, const TuningI
             before = mhz(a);
             after = mhz(b);
         }
-        out.push_back({item.group, item.en, item.zh, before, after});
+        out.push_back({item.group, item.en, item.zh, before, after, item.pointSelector});
     }
     for (std::size_t off = first; off <= last && off < TuningImage::kSize; ++off) {
         if (named.count(off) || a.byte(off) == b.byte(off)) continue;

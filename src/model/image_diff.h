@@ -15,6 +15,9 @@ struct ValueDifference {
     std::string itemZh;
     std::string before;     // the value in the first image, as shown ("2600")
     std::string after;
+    // The byte that says which point a panel stood on when it was left: where
+    // the technician was, not a value of the radio.
+    bool pointSelector = false;
 };
 
 // Every value whose bytes differ between `a` and `b` within the image offsets

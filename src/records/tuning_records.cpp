@@ -13,7 +13,9 @@
 #include <QSysInfo>
 #include <QUuid>
 #include <QVariant>
+#include <algorithm>
 #include <atomic>
+#include <limits>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -321,6 +323,13 @@ std::vector<SchemaStatement> schemaSteps(int version) {
                  " reason TEXT NOT NULL DEFAULT '')"},
                 {Only::Both, "CREATE INDEX station_runs_by_time ON station_runs (started_at)"},
             };
+        case 6:
+            return {
+                // The History lists radios last seen first, a page at a time
+                // keyed on (last_seen, id): a line's many radios are walked
+                // down this index, never sorted whole.
+                {Only::Both, "CREATE INDEX radios_by_last_seen ON radios (last_seen, id)"},
+            };
         default:
             return {};
     }
@@ -347,6 +356,11 @@ QStringList schemaSql(int version, RecordsBackend backend) {
 constexpr const char* kSnapshotColumns =
     "SELECT id, taken_at, event, serial, machine_id, image, sha256, note, reply_checksum_ok,"
     " original, uid, bench, operator_name, verified FROM snapshots";
+// The same columns with the image left out (NULL in its place), for lists
+// that show many snapshots and need no image.
+QString snapshotColumnsWithoutImage() {
+    return QString::fromLatin1(kSnapshotColumns).replace(QLatin1String(" image,"), QLatin1String(" NULL,"));
+}
 
 Snapshot readSnapshot(const QSqlQuery& q) {
     Snapshot s;
@@ -369,6 +383,25 @@ Snapshot readSnapshot(const QSqlQuery& q) {
     s.operatorName = q.value(12).toString();
     if (!q.value(13).isNull()) s.verified = q.value(13).toInt() != 0;
     return s;
+}
+
+constexpr const char* kRadioColumns =
+    "SELECT id, serial, machine_id, model, frequency_range, software_version, software_date,"
+    " first_seen, last_seen, original_snapshot FROM radios";
+
+RadioRecord readRadio(const QSqlQuery& q) {
+    RadioRecord r;
+    r.id = q.value(0).toLongLong();
+    r.identity.serial = q.value(1).toString();
+    r.identity.machineId = q.value(2).toString();
+    r.identity.model = q.value(3).toString();
+    r.identity.frequencyRange = q.value(4).toString();
+    r.identity.softwareVersion = q.value(5).toString();
+    r.identity.softwareDate = q.value(6).toString();
+    r.firstSeen = q.value(7).toString();
+    r.lastSeen = q.value(8).toString();
+    r.originalSnapshot = q.value(9).toLongLong();
+    return r;
 }
 
 QString driverMissing(RecordsBackend backend) {
@@ -1058,26 +1091,29 @@ bool TuningRecords::dequeue(const QString& uid, QString& error) {
 std::vector<RadioRecord> TuningRecords::radios(QString& error) const {
     std::vector<RadioRecord> out;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    if (!q.exec("SELECT id, serial, machine_id, model, frequency_range, software_version,"
-                " software_date, first_seen, last_seen, original_snapshot FROM radios"
-                " ORDER BY last_seen DESC, id DESC")) {
+    if (!q.exec(QString::fromLatin1(kRadioColumns) + QStringLiteral(" ORDER BY last_seen DESC, id DESC"))) {
         error = q.lastError().text();
         return out;
     }
-    while (q.next()) {
-        RadioRecord r;
-        r.id = q.value(0).toLongLong();
-        r.identity.serial = q.value(1).toString();
-        r.identity.machineId = q.value(2).toString();
-        r.identity.model = q.value(3).toString();
-        r.identity.frequencyRange = q.value(4).toString();
-        r.identity.softwareVersion = q.value(5).toString();
-        r.identity.softwareDate = q.value(6).toString();
-        r.firstSeen = q.value(7).toString();
-        r.lastSeen = q.value(8).toString();
-        r.originalSnapshot = q.value(9).toLongLong();
-        out.push_back(r);
+    while (q.next()) out.push_back(readRadio(q));
+    return out;
+}
+
+std::vector<RadioRecord> TuningRecords::radioPage(const RadioRecord* after, int limit,
+                                                  QString& error) const {
+    std::vector<RadioRecord> out;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.setForwardOnly(true);
+    q.prepare(QString::fromLatin1(kRadioColumns) +
+              (after ? QStringLiteral(" WHERE (last_seen, id) < (?, ?)") : QString()) +
+              QStringLiteral(" ORDER BY last_seen DESC, id DESC LIMIT ?"));
+    if (after) {
+        q.addBindValue(text(after->lastSeen));
+        q.addBindValue(after->id);
     }
+    q.addBindValue(std::max(limit, 0));
+    if (!exec(q, error)) return out;
+    while (q.next()) out.push_back(readRadio(q));
     return out;
 }
 
@@ -1092,6 +1128,34 @@ std::vector<Snapshot> TuningRecords::snapshots(qint64 radioId, QString& error) c
                   " WHERE id = ?) ORDER BY id DESC");
         q.addBindValue(radioId);
     }
+    if (!exec(q, error)) return out;
+    while (q.next()) out.push_back(readSnapshot(q));
+    return out;
+}
+
+std::vector<Snapshot> TuningRecords::snapshotPage(qint64 radioId, qint64 below, int limit,
+                                                 QString& error) const {
+    std::vector<Snapshot> out;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.setForwardOnly(true);
+    // Keyed on the number, newest first: each page is one walk down the
+    // primary key (all snapshots) or down snapshots_by_radio (one radio),
+    // however far down the list it lies. The radio's serial number and
+    // machine identification are looked up once, as constants, so that the
+    // index serves the equality and the order.
+    QString sql = snapshotColumnsWithoutImage() + QStringLiteral(" WHERE id < ?");
+    if (radioId != 0) {
+        sql += QStringLiteral(
+            " AND serial = (SELECT serial FROM radios WHERE id = ?)"
+            " AND machine_id = (SELECT machine_id FROM radios WHERE id = ?)");
+    }
+    q.prepare(sql + QStringLiteral(" ORDER BY id DESC LIMIT ?"));
+    q.addBindValue(below > 0 ? below : std::numeric_limits<qint64>::max());
+    if (radioId != 0) {
+        q.addBindValue(radioId);
+        q.addBindValue(radioId);
+    }
+    q.addBindValue(std::max(limit, 0));
     if (!exec(q, error)) return out;
     while (q.next()) out.push_back(readSnapshot(q));
     return out;

@@ -123,7 +123,7 @@ QString DefaultOperator();
 // records_schema).
 class TuningRecords {
 public:
-    static constexpr int kSchemaVersion = 5;
+    static constexpr int kSchemaVersion = 6;
 
     TuningRecords();
     ~TuningRecords();
@@ -180,9 +180,19 @@ public:
     // Takes a snapshot or a run off the queue once the server holds it.
     bool dequeue(const QString& uid, QString& error);
 
+    // Radios, last seen first.
     std::vector<RadioRecord> radios(QString& error) const;
+    // One page of that list: the radios after `after` in it (nullptr: from
+    // the first), at most `limit` of them.
+    std::vector<RadioRecord> radioPage(const RadioRecord* after, int limit, QString& error) const;
     // Snapshots, newest first: of one radio, or every snapshot when radioId is 0.
     std::vector<Snapshot> snapshots(qint64 radioId, QString& error) const;
+    // One page of that list without the images (each image left blank): the
+    // snapshots numbered below `below` (0: from the newest), at most `limit`
+    // of them. A list shows page after page, keyed on the last number shown;
+    // the image of the snapshot chosen comes from snapshot(id).
+    std::vector<Snapshot> snapshotPage(qint64 radioId, qint64 below, int limit,
+                                       QString& error) const;
     std::optional<Snapshot> snapshot(qint64 id, QString& error) const;
     std::optional<Snapshot> snapshotByUid(const QString& uid, QString& error) const;
     // Every snapshot read from or written to a radio, oldest first, without

@@ -19,7 +19,7 @@ std::string SnapshotEventText(std::string_view stored, std::uint8_t languageId) 
 }
 
 std::string SnapshotNoteText(std::string_view stored, std::uint8_t languageId) {
-    return shownText(std::array{kNoteVerified, kNoteNotVerified}, stored, languageId);
+    return shownText(std::array{kNoteVerified, kNoteNotVerified, kNoteWriteCancelled, kNoteWriteStopped}, stored, languageId);
 }
 
 }  // namespace corvane

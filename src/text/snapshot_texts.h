@@ -38,6 +38,14 @@ inline constexpr StoredText kNoteNotVerified{
     "NOT verified: the radio differs from what was written",
     {"未通过校验：对讲机中的数据与写入的不一致",
      "NOT verified: the radio differs from what was written"}};
+// A before-write backup whose write never began.
+inline constexpr StoredText kNoteWriteCancelled{
+    "write cancelled: nothing was written to the radio",
+    {"写入已取消：未向对讲机写入任何数据", "write cancelled: nothing was written to the radio"}};
+inline constexpr StoredText kNoteWriteStopped{
+    "write stopped before it began: nothing was written to the radio",
+    {"写入在开始前已停止：未向对讲机写入任何数据",
+     "write stopped before it began: nothing was written to the radio"}};
 
 // A stored event or note in the language; one it does not know, as stored.
 std::string SnapshotEventText(std::string_view stored, std::uint8_t languageId);

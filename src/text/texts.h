@@ -420,7 +420,7 @@ inline constexpr std::array<TextPair, 6> kHistoryRadioColumns{{
 }};
 inline constexpr std::array<TextPair, 9> kHistorySnapshotColumns{{
     {"编号", "No."},
-    {"时间 (UTC)", "Time (UTC)"},
+    {"时间", "Time"},  // local time, each with its offset from UTC
     {"事件", "Event"},
     {"序列号", "Serial number"},
     {"SHA-256", "SHA-256"},
@@ -436,6 +436,18 @@ inline constexpr TextPair kHistoryWhereFile{"本机记录：%1", "This bench's r
 inline constexpr TextPair kHistoryServerAway{
     "记录服务器无法连接（%1）。此处只显示本机的记录：%2",
     "The records server cannot be reached (%1). Shown here are this bench's own records: %2"};
+// The captions above the three parts of the window (also their accessible names).
+inline constexpr TextPair kHistoryRadiosLabel{"对讲机(&R)：", "&Radios:"};
+inline constexpr TextPair kHistorySnapshotsLabel{"快照(&S)：", "&Snapshots:"};
+inline constexpr TextPair kHistoryCompareLabel{"与窗口比较的结果(&M)：", "Co&mparison with the window:"};
+// A radio whose image carries no serial number.
+inline constexpr TextPair kHistoryNoSerial{"（无序列号）", "(no serial number)"};
+// %1 why the records could not be read.
+inline constexpr TextPair kHistoryListFailed{"无法从记录中读取快照列表：%1",
+                                             "The list of snapshots cannot be read from the records: %1"};
+// %1 the snapshot's number, %2 why.
+inline constexpr TextPair kHistorySnapshotFailed{"无法从记录中读取快照 %1：%2",
+                                                 "Snapshot %1 cannot be read from the records: %2"};
 inline constexpr TextPair kHistoryOriginal{"原始", "original"};
 inline constexpr TextPair kHistoryChecksumOk{"正确", "ok"};
 inline constexpr TextPair kHistoryChecksumBad{"错误", "failed"};

@@ -9,7 +9,7 @@
 #include <QPlainTextEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTableWidget>
+#include <QTableView>
 
 #include "e2e/e2e_support.h"
 #include "mainwin/frm_history.h"
@@ -158,6 +158,7 @@ void TestE2eSafety::writeIsBackedUpAndChecked() {
     QVERIFY(all[2].image.block() == t.f.image().block());   // as it is now
     QCOMPARE(int(all[2].image.byte(193)), 45);
     QVERIFY(all[1].replyChecksumOk.value_or(false));
+    QCOMPARE(all[1].note, QString());  // its write went ahead
     QVERIFY(all[2].note.contains("verified"));
 }
 
@@ -240,7 +241,14 @@ void TestE2eSafety::questionBeforeWritingOtherData() {
     const auto held = readBack(rig);
     QVERIFY(held);
     QVERIFY(held->block() == radioImage().block());
-    QCOMPARE(events(snapshots(rig)).count("before-write"), backup ? 1 : 0);
+    const auto all = snapshots(rig);
+    QCOMPARE(events(all).count("before-write"), backup ? 1 : 0);
+    // The backup says that its write never happened.
+    for (const Snapshot& s : all) {
+        if (s.event == SnapshotEvent::BeforeWrite) {
+            QCOMPARE(s.note, QString("write cancelled: nothing was written to the radio"));
+        }
+    }
 }
 
 // Restoring a radio: its first read from the history, opened into the window,
@@ -304,11 +312,12 @@ void TestE2eSafety::historySpeaksTheWindowLanguage() {
     t.f.action(chinese ? "mnuLan_CHS" : "mnuLan_Eng")->trigger();
     QStringList shown;
     t.f.modal = [&](QDialog& d) {
-        auto* table = d.findChild<QTableWidget*>("TblSnapshots");
+        auto* table = d.findChild<QTableView*>("TblSnapshots");
         QVERIFY(table);
-        QVERIFY(table->rowCount() >= 1);
+        QAbstractItemModel* model = table->model();
+        QVERIFY(model->rowCount() >= 1);
         // The newest first: the read back after the write.
-        shown << table->item(0, 2)->text() << table->item(0, 8)->text();
+        shown << model->index(0, 2).data().toString() << model->index(0, 8).data().toString();
     };
     t.f.action("mnuFileHistory")->trigger();
     QCOMPARE(shown, (QStringList{event, note}));

@@ -5,7 +5,7 @@
 // never stops the tuning, and what was kept arrives once it is back.
 
 #include <QLabel>
-#include <QTableWidget>
+#include <QTableView>
 
 #include "e2e/e2e_support.h"
 #include "mainwin/frm_history.h"
@@ -42,10 +42,11 @@ std::vector<Snapshot> onServer(const RecordsLocation& server) {
 QString statusRecords(const Window& f) { return f.find<QLabel>("StatusRecords")->text(); }
 
 // A cell of the History's snapshot list by its column caption.
-QString cell(QTableWidget* table, int row, const QString& caption) {
-    for (int c = 0; c < table->columnCount(); ++c) {
-        if (table->horizontalHeaderItem(c)->text() == caption) {
-            return table->item(row, c) ? table->item(row, c)->text() : QString();
+QString cell(QTableView* table, int row, const QString& caption) {
+    const QAbstractItemModel* m = table->model();
+    for (int c = 0; c < m->columnCount(); ++c) {
+        if (m->headerData(c, Qt::Horizontal).toString() == caption) {
+            return m->index(row, c).data().toString();
         }
     }
     return "no column " + caption;
@@ -150,9 +151,9 @@ void TestE2eSharedRecords::benchesShareTheirRecords() {
         auto* history = qobject_cast<frmHistory*>(&d);
         QVERIFY(history);
         QCOMPARE(d.findChild<QLabel*>("LblWhere")->text(), "Shared records: " + server.display());
-        auto* table = d.findChild<QTableWidget*>("TblSnapshots");
+        auto* table = d.findChild<QTableView*>("TblSnapshots");
         QVERIFY(history->choose(original));  // every bench's snapshots
-        QCOMPARE(table->rowCount(), 4);
+        QCOMPARE(table->model()->rowCount(), 4);
         QCOMPARE(cell(table, 3, "Bench"), QString("bench-7"));
         QCOMPARE(cell(table, 3, "Operator"), QString("Chen"));
         QCOMPARE(cell(table, 0, "Bench"), DefaultBench());
@@ -204,7 +205,7 @@ void TestE2eSharedRecords::serverAwayNeverStopsTheTuning() {
             where.startsWith("The records server cannot be reached (") &&
                 where.endsWith("Shown here are this bench's own records: " + rig.recordsPath()),
             qPrintable(where));
-        QCOMPARE(d.findChild<QTableWidget*>("TblSnapshots")->rowCount(), 1);
+        QCOMPARE(d.findChild<QTableView*>("TblSnapshots")->model()->rowCount(), 1);
         shown = true;
     };
     f.action("mnuFileHistory")->trigger();

@@ -103,6 +103,8 @@ private slots:
     void killedWhileStoringLosesNothingReported_data();
     void killedWhileStoringLosesNothingReported();
     void twoBenchesShareOneServer();
+    void pagesFollowTheListByKey_data();
+    void pagesFollowTheListByKey();
 
 private:
     // Empty records of the back-end the row names: a new file, or a new
@@ -849,6 +851,92 @@ void TestTuningRecords::twoBenchesShareOneServer() {
     Raw raw(where);
     QCOMPARE(raw.value("SELECT count(*) FROM records_schema").toInt(), 1);
     QCOMPARE(raw.value("SELECT version FROM records_schema").toInt(), TuningRecords::kSchemaVersion);
+}
+
+void TestTuningRecords::pagesFollowTheListByKey_data() { backends(); }
+
+// A list read page by page, each keyed on the last number of the one before,
+// is the whole list, newest first, without images; and the schema's indexes
+// serve such a page (walked down an index: no scan of the table, no sort)
+// on either back-end.
+void TestTuningRecords::pagesFollowTheListByKey() {
+    FOR_BACKEND(backend);
+    TuningRecords records;
+    QString error, notice;
+    QVERIFY2(records.open(where, error, notice), qPrintable(error));
+    std::uint8_t fill = 1;
+    for (int k = 0; k < 5; ++k) {
+        QVERIFY(records.store(SnapshotEvent::Read, radioImage("A1", "M1", fill++), "a", true, error));
+        QVERIFY(records.store(SnapshotEvent::Read, radioImage("B2", "M1", fill++), {}, false, error));
+    }
+    QVERIFY(records.store(SnapshotEvent::Opened, radioImage("A1", "M1", fill++), "f.dat", {}, error));
+    std::vector<qint64> lists{0};
+    for (const RadioRecord& r : records.radios(error)) lists.push_back(r.id);
+    QCOMPARE(lists.size(), std::size_t{3});
+    for (qint64 radio : lists) {
+        const std::vector<Snapshot> whole = records.snapshots(radio, error);
+        QVERIFY(whole.size() >= 5);
+        std::vector<Snapshot> paged;
+        for (qint64 below = 0;;) {
+            const auto page = records.snapshotPage(radio, below, 3, error);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QVERIFY(page.size() <= 3);
+            paged.insert(paged.end(), page.begin(), page.end());
+            if (page.size() < 3) break;
+            below = page.back().id;
+        }
+        QCOMPARE(paged.size(), whole.size());
+        for (std::size_t k = 0; k < whole.size(); ++k) {
+            QCOMPARE(paged[k].id, whole[k].id);
+            QCOMPARE(paged[k].sha256, whole[k].sha256);
+            QCOMPARE(paged[k].note, whole[k].note);
+            QCOMPARE(paged[k].replyChecksumOk, whole[k].replyChecksumOk);
+            QCOMPARE(paged[k].original, whole[k].original);
+            QVERIFY(paged[k].image == TuningImage());  // no image read for a list
+        }
+    }
+    QVERIFY(records.snapshotPage(lists[1], 1, 3, error).empty());  // nothing below the first
+    // Radios a page of one at a time: the radios, last seen first.
+    std::vector<qint64> radios;
+    RadioRecord last;
+    for (const RadioRecord* after = nullptr;; after = &last) {
+        const auto page = records.radioPage(after, 1, error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        if (page.empty()) break;
+        QCOMPARE(page.size(), std::size_t{1});
+        radios.push_back(page[0].id);
+        last = page[0];
+    }
+    QCOMPARE(radios, (std::vector<qint64>(lists.begin() + 1, lists.end())));
+
+    Raw raw(where);
+    const QString byRadio = QStringLiteral(
+        "SELECT id FROM snapshots WHERE id < 1000 AND serial = (SELECT serial FROM radios WHERE id = 1)"
+        " AND machine_id = (SELECT machine_id FROM radios WHERE id = 1) ORDER BY id DESC LIMIT 200");
+    const QString all = QStringLiteral("SELECT id FROM snapshots WHERE id < 1000 ORDER BY id DESC LIMIT 200");
+    // A table this small is read whole by the server's planner: with the
+    // other ways off, a plan still scanning or sorting has no index to use.
+    for (const char* off : {"enable_seqscan", "enable_bitmapscan", "enable_sort"}) {
+        if (where.isServer()) QVERIFY(raw.exec(QStringLiteral("SET %1 = off").arg(off)));
+    }
+    const QString radioPage = QStringLiteral(
+        "SELECT id FROM radios WHERE (last_seen, id) < ('2027', 1000) ORDER BY last_seen DESC, id DESC"
+        " LIMIT 200");
+    const std::pair<QString, QString> plans[] = {
+        {byRadio, "snapshots_by_radio"},
+        {all, where.isServer() ? "snapshots_pkey" : "INTEGER PRIMARY KEY"},
+        {radioPage, "radios_by_last_seen"}};
+    for (const auto& [sql, index] : plans) {
+        QSqlQuery q(QSqlDatabase::database(raw.name));
+        QVERIFY(q.exec((where.isServer() ? "EXPLAIN " : "EXPLAIN QUERY PLAN ") + sql));
+        QStringList plan;
+        while (q.next()) plan << q.value(where.isServer() ? 0 : 3).toString();
+        const QString text = plan.join(u'\n');
+        QVERIFY2(text.contains(index) && !text.contains("SCAN snapshots") &&
+                     !text.contains("TEMP B-TREE") && !text.contains("Seq Scan") &&
+                     !text.contains("Sort"),
+                 qPrintable(text));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTuningRecords)

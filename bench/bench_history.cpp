@@ -1,0 +1,226 @@
+// The History window over a large records file: from the window's making to
+// the first paint of "(all snapshots)" chosen with the mouse, and how much
+// the process's resident memory grew meanwhile. Each sample is a process of
+// its own (this program again, offscreen), so that each starts with the same
+// memory; measure and baseline run in turn, round after round:
+//   - 1,000,000 snapshots against the same window over records with none;
+//   - 100,000 snapshots against the list as it was before it paged (every
+//     snapshot read with its image, one table item per cell).
+// The files are made first in a temporary folder, each in one transaction.
+//   bench_history [rounds] [snapshots]
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+
+#include "mainwin/frm_history.h"
+#include "platform/dialogs.h"
+#include "stats.h"
+#include "support/many_snapshots.h"
+#include "text/texts.h"
+
+using namespace corvane;
+using namespace corvane::bench;
+
+namespace {
+
+// The snapshots are spread over the radios in turn, ten each in a million:
+// a line's years of reads, writes and checks.
+constexpr int kRadios = 100000;
+
+TuningImage radioImage(int k) {
+    TuningImage img;
+    const QByteArray serial = QByteArray::number(k % kRadios).rightJustified(5, '0');
+    for (int i = 0; i < 5; ++i) img.setByte(9 + std::size_t(i), std::uint8_t(serial[i]));
+    for (std::size_t i = 0; i < 4; ++i) img.setByte(21 + i, std::uint8_t("M-77"[i]));
+    for (std::size_t i = 60; i < 200; ++i) img.setByte(i, std::uint8_t(k + i));
+    return img;
+}
+
+double residentMiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// Counts the paints of a widget.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+void waitForPaint(PaintCounter& counter, int after) {
+    while (counter.paints <= after) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// The list as it was: every snapshot with its image, one item per cell.
+void oldList(TuningRecords& records, const std::function<void()>& shown) {
+    auto* table = new QTableWidget(0, static_cast<int>(kHistorySnapshotColumns.size()));
+    PaintCounter painted;
+    table->viewport()->installEventFilter(&painted);
+    table->resize(900, 300);
+    table->show();
+    QString error;
+    const std::vector<Snapshot> all = records.snapshots(0, error);
+    table->setRowCount(static_cast<int>(all.size()));
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        const Snapshot& s = all[k];
+        const QStringList cells{QString::number(s.id), s.takenAt, EventName(s.event), s.serial,
+                                s.sha256.left(12), QString(), s.bench, s.operatorName, s.note};
+        for (int c = 0; c < cells.size(); ++c) table->setItem(int(k), c, new QTableWidgetItem(cells[c]));
+    }
+    table->resizeColumnsToContents();
+    table->selectRow(0);
+    waitForPaint(painted, 0);
+    shown();
+    delete table;
+}
+
+// The window as it is: made, shown, and "(all snapshots)" clicked, to the
+// list's paint after the click.
+void window(TuningRecords& records, const std::function<void()>& shown) {
+    QtDialogs dialogs(nullptr);
+    frmHistory window(records, dialogs, 0, [] { return TuningImage(); }, {});
+    auto* list = window.findChild<QTableView*>(QStringLiteral("TblSnapshots"));
+    auto* radios = window.findChild<QTableView*>(QStringLiteral("TblRadios"));
+    PaintCounter painted;
+    list->viewport()->installEventFilter(&painted);
+    window.show();
+    const int paintsBefore = painted.paints;
+    QTest::mouseClick(radios->viewport(), Qt::LeftButton, {},
+                      radios->visualRect(radios->model()->index(0, 0)).center());
+    waitForPaint(painted, paintsBefore);
+    shown();
+}
+
+// One sample in this process: milliseconds and MiB of growth on stdout, both
+// taken while what was shown still stands.
+int sample(const QString& mode, const QString& path) {
+    TuningRecords records;
+    QString error;
+    if (!records.attach(RecordsLocation::file(path), error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    const double before = residentMiB();
+    QElapsedTimer clock;
+    clock.start();
+    const auto report = [&] {
+        std::printf("%.3f %.2f\n", double(clock.nsecsElapsed()) / 1e6, residentMiB() - before);
+    };
+    if (mode == QLatin1String("old")) {
+        oldList(records, report);
+    } else {
+        window(records, report);
+    }
+    return 0;
+}
+
+struct Sample {
+    double ms = 0;
+    double mib = 0;
+};
+
+std::optional<Sample> run(const QString& mode, const QString& path) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--sample"), mode, path});
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        std::fprintf(stderr, "sample %s failed: %s\n", qPrintable(mode), p.readAllStandardError().constData());
+        return std::nullopt;
+    }
+    const QList<QByteArray> out = p.readAllStandardOutput().trimmed().split(' ');
+    if (out.size() != 2) return std::nullopt;
+    return Sample{out[0].toDouble(), out[1].toDouble()};
+}
+
+bool makeRecords(const QString& path, int count) {
+    QString error, notice;
+    {
+        TuningRecords records;
+        if (!records.open(path, error, notice)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return false;
+        }
+    }
+    QElapsedTimer clock;
+    clock.start();
+    if (count > 0 && !StoreManySnapshots(path, count, radioImage, error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return false;
+    }
+    if (count > 0) {
+        std::fprintf(stderr, "%d snapshots stored in %.1f s (%.0f MB)\n", count,
+                     double(clock.elapsed()) / 1000.0, double(QFile(path).size()) / 1e6);
+    }
+    return true;
+}
+
+struct Pair {
+    Paired time, memory;
+};
+
+// One round of measure and baseline, in turn.
+bool round(Pair& pair, const QString& measureMode, const QString& measureFile,
+           const QString& baseMode, const QString& baseFile) {
+    const auto a = run(measureMode, measureFile);
+    const auto b = run(baseMode, baseFile);
+    if (!a || !b) return false;
+    pair.time.addRound(std::vector<double>{a->ms}, std::vector<double>{b->ms});
+    pair.memory.addRound(std::vector<double>{a->mib}, std::vector<double>{b->mib});
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && QByteArray(argv[1]) == "--sample") {
+        QApplication app(argc, argv);
+        return sample(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 5;
+    const int large = argc > 2 ? std::max(1000, std::atoi(argv[2])) : 1000000;
+    const int medium = std::min(large, 100000);
+    QTemporaryDir dir;
+    const QString big = dir.filePath(QStringLiteral("large.sqlite"));
+    const QString mid = dir.filePath(QStringLiteral("medium.sqlite"));
+    const QString none = dir.filePath(QStringLiteral("empty.sqlite"));
+    if (!makeRecords(big, large) || !makeRecords(mid, medium) || !makeRecords(none, 0)) return 1;
+    // Once each first, not counted: the page cache and the font caches warm.
+    for (const QString& f : {big, mid, none}) run(QStringLiteral("window"), f);
+    run(QStringLiteral("old"), mid);
+
+    Pair largeVsEmpty, pagedVsOld;
+    for (int r = 0; r < rounds; ++r) {
+        if (!round(largeVsEmpty, "window", big, "window", none)) return 1;
+        if (!round(pagedVsOld, "window", mid, "old", mid)) return 1;
+    }
+    char what[256];
+    printHeader();
+    std::snprintf(what, sizeof what, "History, \"(all snapshots)\" of %d snapshots: window made to its first paint", large);
+    printRow(what, largeVsEmpty.time, "the same window over records with none", 1, " ms", 1);
+    std::snprintf(what, sizeof what, "resident memory grown meanwhile (VmRSS), %d snapshots", large);
+    printRow(what, largeVsEmpty.memory, "records with none", 1, " MiB", 1);
+    std::snprintf(what, sizeof what, "the same, %d snapshots: time", medium);
+    printRow(what, pagedVsOld.time, "every snapshot with its image into one item per cell (before)", 1, " ms", 1);
+    std::snprintf(what, sizeof what, "the same, %d snapshots: memory grown", medium);
+    printRow(what, pagedVsOld.memory, "the list before", 1, " MiB", 1);
+    return 0;
+}
