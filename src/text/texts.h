@@ -620,6 +620,10 @@ inline constexpr std::array<PortDialogCaption, 5> kPortDialogCaptions{{
 
 const TextPair* FindPortDialogCaption(std::string_view element);
 
+// Under the port box while the name typed there is a port name with no device
+// behind it now (OK still takes it); %1 the name, "COM5".
+inline constexpr TextPair kPortNoDeviceNow{"目前没有设备对应 %1。", "No device answers to %1 now."};
+
 // The hidden baud rate list; gbBTL is a position in it. The last entry reads
 // 119200, not 115200; the link never uses the list.
 inline constexpr std::array<std::string_view, 7> kBaudRates{"2400",  "4800",  "9600",  "19200",
