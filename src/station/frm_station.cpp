@@ -87,7 +87,7 @@ void frmStation::buildUi() {
     m_serial = new QLineEdit(this);
     m_serial->setObjectName("TxtStationSerial");
     m_serial->setPlaceholderText(text(kStationSerialHint));
-    m_serial->setAccessibleName(text(kStationSerialHint));
+    m_serial->setAccessibleDescription(text(kStationSerialHint));
     serialLabel->setBuddy(m_serial);
     m_start = button(kStationStartButton, "BtnStationStart");
     auto* serialRow = new QHBoxLayout;

@@ -601,6 +601,16 @@ inline constexpr TextPair kNoSuchPort{
 // Fills %1 .. %9 of a text with `args` in order; a %n without an argument stays.
 std::string FillText(std::string_view text, std::initializer_list<std::string_view> args);
 
+// ---- What a screen reader calls the editors' parts ----
+
+// %1 the value's name ("High Power 400.225")
+inline constexpr TextPair kSliderName{"%1 滑块", "%1 slider"};
+inline constexpr TextPair kStepUpName{"%1 增加", "%1 up"};
+inline constexpr TextPair kStepDownName{"%1 减少", "%1 down"};
+// The function tree and the band panel's grid.
+inline constexpr TextPair kFunctionTreeName{"功能", "Functions"};
+inline constexpr TextPair kBandGridName{"频段", "Frequency bands"};
+
 // ---- Port dialog frmComPort ----
 
 struct PortDialogCaption {
