@@ -148,9 +148,12 @@ void PointPanel::nameEditors() {
         const QString label = pointLabel(editor->point())->text();
         QString name = label.isEmpty() ? QString::number(editor->point() + 1) : label;
         if (twoPerPoint(m_spec)) {
-            const std::string_view header = m_group.columnHeaders[static_cast<std::size_t>(m_columns[e])];
-            name += u' ' + (header.empty() ? QString::number(m_columns[e] + 1)
-                                           : QString::fromUtf8(header.data(), static_cast<qsizetype>(header.size())));
+            const std::string_view header =
+                m_group.columnHeaders[static_cast<std::size_t>(m_columns[e])];
+            name += u' ' +
+                    (header.empty()
+                         ? QString::number(m_columns[e] + 1)
+                         : QString::fromUtf8(header.data(), static_cast<qsizetype>(header.size())));
         }
         editor->nameControls(name, m_language);
     }

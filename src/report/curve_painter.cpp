@@ -73,8 +73,8 @@ CurveLayout LayOutCurve(const QRectF& area, const CurveModel& model, const QFont
     for (int q = 0; q <= 4; ++q) {
         const int value = model.minimum + (model.maximum - model.minimum) * q / 4;
         const double y = axes.at(axes.minX, value).y();
-        axes.valueLabels.push_back(
-            {QString::number(value), QRectF(area.left(), y - fm.height() / 2, yLabelWidth, fm.height())});
+        axes.valueLabels.push_back({QString::number(value), QRectF(area.left(), y - fm.height() / 2,
+                                                                   yLabelWidth, fm.height())});
     }
     // The points' frequencies along the bottom: one that would touch the one
     // before it is left out.
@@ -84,7 +84,8 @@ CurveLayout LayOutCurve(const QRectF& area, const CurveModel& model, const QFont
         const double w = fm.horizontalAdvance(label);
         const double cx = axes.at(x, axes.minY).x();
         if (cx - w / 2 <= lastRight + gap / 2) continue;
-        axes.frequencyLabels.push_back({label, QRectF(cx - w / 2, axes.plot.bottom() + gap / 2, w, fm.height())});
+        axes.frequencyLabels.push_back(
+            {label, QRectF(cx - w / 2, axes.plot.bottom() + gap / 2, w, fm.height())});
         lastRight = cx + w / 2;
     }
     return axes;
@@ -123,7 +124,8 @@ void PaintCurve(QPainter& p, const QRectF& area, const CurveModel& model, const 
         p.drawLine(QPointF(cx, axes.plot.bottom()), QPointF(cx, axes.plot.bottom() + gap / 2));
     }
     p.setPen(style.text);
-    for (const CurveLabel& label : axes.frequencyLabels) p.drawText(label.rect, Qt::AlignCenter, label.text);
+    for (const CurveLabel& label : axes.frequencyLabels)
+        p.drawText(label.rect, Qt::AlignCenter, label.text);
     p.drawText(QRectF(axes.plot.left(), axes.plot.bottom() + gap / 2 + fm.height(),
                       axes.plot.width(), fm.height()),
                Qt::AlignHCenter | Qt::AlignTop, style.mhz);

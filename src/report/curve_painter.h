@@ -2,8 +2,8 @@
 
 #include <QColor>
 #include <QFont>
-#include <QString>
 #include <QRectF>
+#include <QString>
 #include <array>
 #include <vector>
 

@@ -46,7 +46,8 @@ QString accessibleName(QWidget* w) {
     if (qobject_cast<QComboBox*>(w)) {
         QStringList labels;
         for (const auto& [label, relation] : a->relations(QAccessible::Label)) {
-            if (qobject_cast<QLabel*>(label->object())) labels << label->text(QAccessible::Name).trimmed();
+            if (qobject_cast<QLabel*>(label->object()))
+                labels << label->text(QAccessible::Name).trimmed();
         }
         return labels.join(u' ');
     }
@@ -54,7 +55,8 @@ QString accessibleName(QWidget* w) {
 }
 
 QString describe(const QWidget* w) {
-    return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName());
+    return QStringLiteral("%1 \"%2\"")
+        .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName());
 }
 
 // What a screen reader would stumble over in `window`: inputs on show
@@ -69,7 +71,8 @@ QStringList namingFaults(QWidget* window, QWidget* within = nullptr, QWidget* sk
         if (skip && (w == skip || skip->isAncestorOf(w))) continue;
         // The parts of a combo or spin box are spoken as the box; Qt's own
         // helpers (the menu bar's extension button) are named by Qt.
-        if (qobject_cast<QComboBox*>(w->parentWidget()) || qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
+        if (qobject_cast<QComboBox*>(w->parentWidget()) ||
+            qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
             continue;
         if (w->objectName().startsWith(QLatin1String("qt_"))) continue;
         if (w->parentWidget() && w->parentWidget()->inherits("QComboBoxPrivateContainer")) continue;
@@ -79,9 +82,12 @@ QStringList namingFaults(QWidget* window, QWidget* within = nullptr, QWidget* sk
             continue;
         }
         // "Co&nnect" or "连接(&N)" keeps its access key's mark; "Power & Echo" is plain text.
-        if (name.contains(QRegularExpression("&[^\\s&]"))) faults << describe(w) + " is named with its access key: " + name;
+        if (name.contains(QRegularExpression("&[^\\s&]")))
+            faults << describe(w) + " is named with its access key: " + name;
         const auto [it, fresh] = named.emplace(name, w);
-        if (!fresh) faults << describe(w) + " and " + describe(it->second) + " are both named \"" + name + '"';
+        if (!fresh)
+            faults << describe(w) + " and " + describe(it->second) + " are both named \"" + name +
+                          '"';
     }
     return faults;
 }
@@ -97,7 +103,8 @@ struct Bench {
     }
     // Opens a modal window from its menu item and looks at it as it shows,
     // then after each of `changes` (a choice that shows other fields).
-    QStringList modalFaults(const char* action, const std::vector<std::function<void(QDialog&)>>& changes = {}) {
+    QStringList modalFaults(const char* action,
+                            const std::vector<std::function<void(QDialog&)>>& changes = {}) {
         QStringList faults;
         bool opened = false;
         f.modal = [&](QDialog& d) {
@@ -120,7 +127,7 @@ struct Bench {
 
 class TestE2eAccessibility : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void everyInputIsNamed_data();
     void everyInputIsNamed();
     void namesFollowTheLanguage();
@@ -129,11 +136,12 @@ private slots:
 void TestE2eAccessibility::everyInputIsNamed_data() {
     QTest::addColumn<QString>("window");
     QTest::addColumn<int>("language");
-    const QStringList windows{"main window", "traffic monitor", "port dialog", "About", "History",
-                              "Auto-Tune",   "targets",         "Station Mode"};
+    const QStringList windows{"main window", "traffic monitor", "port dialog", "About",
+                              "History",     "Auto-Tune",       "targets",     "Station Mode"};
     for (int language : {0, 1}) {
         for (const QString& w : windows) {
-            QTest::newRow(qPrintable(w + (language == 1 ? " (Chinese)" : " (English)"))) << w << language;
+            QTest::newRow(qPrintable(w + (language == 1 ? " (Chinese)" : " (English)")))
+                << w << language;
         }
     }
 }
@@ -149,9 +157,12 @@ void TestE2eAccessibility::everyInputIsNamed() {
         b.f.action("mnuViewTraffic")->setChecked(false);
         for (const TreeNode& node : TreeNodes()) {
             if (node.group == nullptr) continue;
-            b.f.click(QString::fromLatin1(node.key.data(), static_cast<qsizetype>(node.key.size())));
+            b.f.click(
+                QString::fromLatin1(node.key.data(), static_cast<qsizetype>(node.key.size())));
             for (const QString& fault : namingFaults(b.f.w.get())) {
-                faults << QString::fromLatin1(node.key.data(), static_cast<qsizetype>(node.key.size())) + ": " + fault;
+                faults << QString::fromLatin1(node.key.data(),
+                                              static_cast<qsizetype>(node.key.size())) +
+                              ": " + fault;
             }
         }
         faults.removeDuplicates();
@@ -183,7 +194,9 @@ void TestE2eAccessibility::everyInputIsNamed() {
     }
     // Every fault on its own line: a test message is cut after a few hundred characters.
     for (const QString& fault : faults) qInfo("%s", qPrintable(fault));
-    QVERIFY2(faults.isEmpty(), qPrintable(QString("%1 faults, the first: %2").arg(faults.size()).arg(faults.value(0))));
+    QVERIFY2(
+        faults.isEmpty(),
+        qPrintable(QString("%1 faults, the first: %2").arg(faults.size()).arg(faults.value(0))));
 }
 
 // A switch of language names the inputs anew, and back again.
@@ -193,8 +206,10 @@ void TestE2eAccessibility::namesFollowTheLanguage() {
     b.f.click("A2");
     const auto names = [&] {
         std::map<QString, QString> byWidget;
-        for (const char* name : {"TxtGGL_0", "SldGGL_0", "TreeAdv"}) byWidget[name] = accessibleName(b.f.find(name));
-        byWidget["up"] = accessibleName(b.f.find("TxtGGL_0")->parentWidget()->findChild<QWidget*>("up"));
+        for (const char* name : {"TxtGGL_0", "SldGGL_0", "TreeAdv"})
+            byWidget[name] = accessibleName(b.f.find(name));
+        byWidget["up"] =
+            accessibleName(b.f.find("TxtGGL_0")->parentWidget()->findChild<QWidget*>("up"));
         return byWidget;
     };
     const auto english = names();

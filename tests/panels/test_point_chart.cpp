@@ -218,7 +218,8 @@ void TestPointChart::staysStillWhenTheMarkerShows() {
     QTest::keyClicks(box, "12");
     QTest::keyClick(box, Qt::Key_Return);
     QVERIFY(chart->model().currentPoint >= 0);
-    QVERIFY(f.find<QLabel>(QString("Img%1_%2").arg(code).arg(chart->model().currentPoint))->isVisible());
+    QVERIFY(f.find<QLabel>(QString("Img%1_%2").arg(code).arg(chart->model().currentPoint))
+                ->isVisible());
     f.area->layout()->activate();
 
     QCOMPARE(chart->geometry(), place);
