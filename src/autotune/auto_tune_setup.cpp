@@ -1,9 +1,9 @@
 #include "autotune/auto_tune_setup.h"
 
 #include <QDateTime>
-#include <algorithm>
 #include <QDir>
 #include <QSettings>
+#include <algorithm>
 
 #include "instrument/scpi.h"
 #include "platform/qt_instrument_channel.h"
@@ -99,9 +99,9 @@ std::optional<InstrumentAddress> SplitInstrumentAddress(const QString& typed) {
     if (!hasPort) return address;
     bool ok = false;
     const int port = portText.toInt(&ok);
-    const bool digits = !portText.isEmpty() && std::all_of(portText.begin(), portText.end(), [](QChar c) {
-        return c >= u'0' && c <= u'9';
-    });
+    const bool digits =
+        !portText.isEmpty() && std::all_of(portText.begin(), portText.end(),
+                                           [](QChar c) { return c >= u'0' && c <= u'9'; });
     if (!ok || !digits || port < 1 || port > 65535) return std::nullopt;
     address.port = port;
     return address;
@@ -147,9 +147,10 @@ std::unique_ptr<InstrumentChannel> MakeInstrumentChannel(const AutoTuneSetup& se
     if (setup.tcp()) {
         // The address was checked: a port it names wins over the Port box.
         const InstrumentAddress address =
-            SplitInstrumentAddress(setup.host).value_or(InstrumentAddress{setup.host.trimmed(), std::nullopt});
-        return std::make_unique<QtTcpInstrumentChannel>(address.host,
-                                                        static_cast<quint16>(address.port.value_or(setup.port)));
+            SplitInstrumentAddress(setup.host)
+                .value_or(InstrumentAddress{setup.host.trimmed(), std::nullopt});
+        return std::make_unique<QtTcpInstrumentChannel>(
+            address.host, static_cast<quint16>(address.port.value_or(setup.port)));
     }
     return std::make_unique<QtSerialInstrumentChannel>(setup.device.trimmed(), profile.baudRate);
 }

@@ -491,7 +491,8 @@ void frmAutoTune::showRow(std::size_t index) {
         begun ? QString::number(r.finalValue) : QString(),
         r.reading ? QString::number(*r.reading, 'f', decimals) + u' ' + unit : QString(),
         q(FormatDecimal(r.limits.target)) + u' ' + unit,
-        q(FormatDecimal(r.limits.lower)) + QStringLiteral(" .. ") + q(FormatDecimal(r.limits.upper)) + u' ' + unit,
+        q(FormatDecimal(r.limits.lower)) + QStringLiteral(" .. ") +
+            q(FormatDecimal(r.limits.upper)) + u' ' + unit,
         verdict,
         begun ? QString::number(r.steps()) : QString(),
     };

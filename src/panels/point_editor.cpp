@@ -6,10 +6,10 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "model/tuning_document.h"
 #include "panels/up_down.h"
 #include "panels/value_text_box.h"
 #include "panels/wheel_guard.h"
-#include "model/tuning_document.h"
 #include "state/main_state.h"
 #include "text/texts.h"
 

@@ -82,7 +82,8 @@ void SfPanel::showCentre(const QString& text) {
 void SfPanel::applyTexts(std::uint8_t languageId) {
     for (std::size_t row = 0; row < m_editors.size(); ++row) {
         const QString option = m_options[row]->text().trimmed();
-        m_editors[row]->nameControls(option.isEmpty() ? QString::number(row + 1) : option, languageId);
+        m_editors[row]->nameControls(option.isEmpty() ? QString::number(row + 1) : option,
+                                     languageId);
     }
 }
 

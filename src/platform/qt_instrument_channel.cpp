@@ -63,7 +63,8 @@ bool QtTcpInstrumentChannel::send(std::string_view bytes) {
 
 std::string QtTcpInstrumentChannel::where() const {
     // An IPv6 address in brackets, so that its port stands apart.
-    const std::string host = m_host.contains(u':') ? "[" + m_host.toStdString() + "]" : m_host.toStdString();
+    const std::string host =
+        m_host.contains(u':') ? "[" + m_host.toStdString() + "]" : m_host.toStdString();
     return host + ":" + std::to_string(m_port);
 }
 

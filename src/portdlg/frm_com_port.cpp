@@ -190,7 +190,8 @@ void frmComPort::setListings(const std::map<std::string, std::string>& listings)
 }
 
 void frmComPort::showPortNote() {
-    const std::optional<int> port = PortNumberOfName(m_combo1->currentText().trimmed().toStdString());
+    const std::optional<int> port =
+        PortNumberOfName(m_combo1->currentText().trimmed().toStdString());
     QString note;
     if (port) {
         const QString name = QStringLiteral("COM") + QString::number(*port);

@@ -92,19 +92,29 @@ void tableFits(frmAutoTune& w) {
         for (int column = 0; column < table->columnCount(); ++column) {
             const QTableWidgetItem* item = table->item(row, column);
             const QRect place = table->visualItemRect(item);
-            QVERIFY2(view.contains(place), qPrintable(QString("row %1 column %2 lies outside the table's view").arg(row).arg(column)));
+            QVERIFY2(view.contains(place),
+                     qPrintable(QString("row %1 column %2 lies outside the table's view")
+                                    .arg(row)
+                                    .arg(column)));
             const int needed = table->fontMetrics().horizontalAdvance(item->text());
-            QVERIFY2(needed <= place.width(), qPrintable(QString("\"%1\" is cut").arg(item->text())));
+            QVERIFY2(needed <= place.width(),
+                     qPrintable(QString("\"%1\" is cut").arg(item->text())));
         }
     }
     // No column takes more than its widest text, its header and a margin.
     for (int column = 0; column < table->columnCount(); ++column) {
-        int widest = table->fontMetrics().horizontalAdvance(table->horizontalHeaderItem(column)->text()) + 24;
+        int widest =
+            table->fontMetrics().horizontalAdvance(table->horizontalHeaderItem(column)->text()) +
+            24;
         for (int row = 0; row < table->rowCount(); ++row) {
-            widest = std::max(widest, table->fontMetrics().horizontalAdvance(table->item(row, column)->text()));
+            widest = std::max(
+                widest, table->fontMetrics().horizontalAdvance(table->item(row, column)->text()));
         }
         QVERIFY2(table->columnWidth(column) <= widest + 40,
-                 qPrintable(QString("column %1 is %2 wide for %3").arg(column).arg(table->columnWidth(column)).arg(widest)));
+                 qPrintable(QString("column %1 is %2 wide for %3")
+                                .arg(column)
+                                .arg(table->columnWidth(column))
+                                .arg(widest)));
     }
 }
 
@@ -315,7 +325,8 @@ void TestE2eAutoTune::addressSplits_data() {
     QTest::newRow("IPv6 in brackets and port") << "[::1]:5025" << true << "::1" << 5025;
     QTest::newRow("IPv6 in brackets") << "[fe80::1]" << true << "fe80::1" << 0;
     QTest::newRow("bare IPv6 is a host") << "::1" << true << "::1" << 0;
-    QTest::newRow("bare IPv6 ending in digits is a host") << "fe80::1:5025" << true << "fe80::1:5025" << 0;
+    QTest::newRow("bare IPv6 ending in digits is a host")
+        << "fe80::1:5025" << true << "fe80::1:5025" << 0;
     QTest::newRow("colon without port") << "127.0.0.1:" << false << "" << 0;
     QTest::newRow("port 0") << "127.0.0.1:0" << false << "" << 0;
     QTest::newRow("port above 65535") << "127.0.0.1:65536" << false << "" << 0;
@@ -375,8 +386,10 @@ void TestE2eAutoTune::addressSetsThePortAndConnectToggles() {
     QCOMPARE(button, QString("Disco&nnect"));
     QCOMPARE(identityAfter, QString("Not connected"));
     QCOMPARE(buttonAfter, QString("Co&nnect"));
-    QCOMPARE(refused, QString("The port in the instrument's address \"127.0.0.1:99999\" is not a number from 1 "
-                              "to 65535."));
+    QCOMPARE(
+        refused,
+        QString("The port in the instrument's address \"127.0.0.1:99999\" is not a number from 1 "
+                "to 65535."));
 }
 
 QTEST_MAIN(TestE2eAutoTune)

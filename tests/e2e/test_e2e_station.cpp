@@ -183,8 +183,9 @@ void TestE2eStation::failures() {
         // The radio has ended: the window says so and offers no step to repeat.
         QVERIFY(!w.findChild<QPushButton*>("BtnStationRepeat")->isEnabled());
         QVERIFY(!w.findChild<QPushButton*>("BtnStationSkip")->isEnabled());
-        QCOMPARE(label(w, "LblStationReason"),
-                 QString("Radio %1 skipped (counted as failed). Scan the next radio.").arg(scanned));
+        QCOMPARE(
+            label(w, "LblStationReason"),
+            QString("Radio %1 skipped (counted as failed). Scan the next radio.").arg(scanned));
         run = w.sequence().lastRun();
         QCOMPARE(label(w, "LblStationFailed"), QString("Failed: 1"));
         QCOMPARE(w.sequence().state(StationStep::Write), StepState::Skipped);

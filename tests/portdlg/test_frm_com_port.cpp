@@ -1,11 +1,10 @@
-#include <QtTest>
-
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QtTest>
 #include <memory>
 
 #include "portdlg/frm_com_port.h"
@@ -327,16 +326,25 @@ void TestFrmComPort::typedNameWithoutDeviceIsSaid_data() {
     QTest::addColumn<QString>("typed");  // key by key over the box's text
     QTest::addColumn<QString>("note");   // empty: none on show
     const QStringList ports13{"COM1", "COM3"};
-    QTest::newRow("a port without device") << ports13 << 0 << "COM5" << "No device answers to COM5 now.";
-    QTest::newRow("lower case with blanks") << ports13 << 0 << " com5 " << "No device answers to COM5 now.";
-    QTest::newRow("in Chinese") << ports13 << 1 << "COM5" << "目前没有设备对应 COM5。";
-    QTest::newRow("a listed port") << ports13 << 0 << "COM3" << "";
-    QTest::newRow("a listed port in lower case") << ports13 << 0 << "com3" << "";
-    QTest::newRow("not a port name") << ports13 << 0 << "COM3x" << "";
-    QTest::newRow("half typed") << ports13 << 0 << "CO" << "";
-    QTest::newRow("no port at all") << QStringList{""} << 0 << "COM9" << "No device answers to COM9 now.";
+    QTest::newRow("a port without device") << ports13 << 0 << "COM5"
+                                           << "No device answers to COM5 now.";
+    QTest::newRow("lower case with blanks") << ports13 << 0 << " com5 "
+                                            << "No device answers to COM5 now.";
+    QTest::newRow("in Chinese") << ports13 << 1 << "COM5"
+                                << "目前没有设备对应 COM5。";
+    QTest::newRow("a listed port") << ports13 << 0 << "COM3"
+                                   << "";
+    QTest::newRow("a listed port in lower case") << ports13 << 0 << "com3"
+                                                 << "";
+    QTest::newRow("not a port name") << ports13 << 0 << "COM3x"
+                                     << "";
+    QTest::newRow("half typed") << ports13 << 0 << "CO"
+                                << "";
+    QTest::newRow("no port at all") << QStringList{""} << 0 << "COM9"
+                                    << "No device answers to COM9 now.";
     // Typed on from a listed name: COM1 is there, COM12 is not.
-    QTest::newRow("COM1 typed on to COM12") << ports13 << 0 << "COM12" << "No device answers to COM12 now.";
+    QTest::newRow("COM1 typed on to COM12") << ports13 << 0 << "COM12"
+                                            << "No device answers to COM12 now.";
 }
 
 // The note under the box follows the text as it is typed; OK takes the name all the same.
