@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QSettings>
+#include <algorithm>
 
 #include "instrument/scpi.h"
 #include "platform/qt_instrument_channel.h"
@@ -72,6 +73,40 @@ bool PlausibleInstrumentHost(const QString& host) {
     return true;
 }
 
+std::optional<InstrumentAddress> SplitInstrumentAddress(const QString& typed) {
+    const QString text = typed.trimmed();
+    InstrumentAddress address{text, std::nullopt};
+    QString portText;
+    bool hasPort = false;
+    if (text.startsWith(u'[')) {
+        const qsizetype close = text.indexOf(u']');
+        if (close < 0) return address;  // not an address: the host check says so
+        address.host = text.mid(1, close - 1);
+        const QString rest = text.mid(close + 1);
+        if (rest.isEmpty()) return address;
+        if (!rest.startsWith(u':')) {
+            address.host = text;
+            return address;
+        }
+        portText = rest.mid(1);
+        hasPort = true;
+    } else if (text.count(u':') == 1) {
+        const qsizetype colon = text.indexOf(u':');
+        address.host = text.left(colon);
+        portText = text.mid(colon + 1);
+        hasPort = true;
+    }
+    if (!hasPort) return address;
+    bool ok = false;
+    const int port = portText.toInt(&ok);
+    const bool digits =
+        !portText.isEmpty() && std::all_of(portText.begin(), portText.end(),
+                                           [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (!ok || !digits || port < 1 || port > 65535) return std::nullopt;
+    address.port = port;
+    return address;
+}
+
 const ProfileEntry* CheckedProfile(const AutoTuneSetup& setup, const std::vector<ProfileEntry>& profiles,
                                    const QString& profileFolder, std::uint8_t lang, QString& why) {
     const ProfileEntry* entry = nullptr;
@@ -89,9 +124,16 @@ const ProfileEntry* CheckedProfile(const AutoTuneSetup& setup, const std::vector
                        entry->error);
         return nullptr;
     }
-    if (setup.tcp() && !PlausibleInstrumentHost(setup.host.trimmed())) {
-        why = q(Pick(kBadAddress, lang)).arg(setup.host.trimmed());
-        return nullptr;
+    if (setup.tcp()) {
+        const auto address = SplitInstrumentAddress(setup.host);
+        if (!address) {
+            why = q(Pick(kBadAddressPort, lang)).arg(setup.host.trimmed());
+            return nullptr;
+        }
+        if (!PlausibleInstrumentHost(address->host)) {
+            why = q(Pick(kBadAddress, lang)).arg(setup.host.trimmed());
+            return nullptr;
+        }
     }
     if (!setup.tcp() && setup.device.trimmed().isEmpty()) {
         why = q(Pick(kNoDevice, lang));
@@ -103,8 +145,12 @@ const ProfileEntry* CheckedProfile(const AutoTuneSetup& setup, const std::vector
 std::unique_ptr<InstrumentChannel> MakeInstrumentChannel(const AutoTuneSetup& setup,
                                                          const InstrumentProfile& profile) {
     if (setup.tcp()) {
-        return std::make_unique<QtTcpInstrumentChannel>(setup.host.trimmed(),
-                                                        static_cast<quint16>(setup.port));
+        // The address was checked: a port it names wins over the Port box.
+        const InstrumentAddress address =
+            SplitInstrumentAddress(setup.host)
+                .value_or(InstrumentAddress{setup.host.trimmed(), std::nullopt});
+        return std::make_unique<QtTcpInstrumentChannel>(
+            address.host, static_cast<quint16>(address.port.value_or(setup.port)));
     }
     return std::make_unique<QtSerialInstrumentChannel>(setup.device.trimmed(), profile.baudRate);
 }

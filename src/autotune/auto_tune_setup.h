@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "autotune/instrument_files.h"
@@ -37,6 +38,16 @@ struct AutoTuneSetup {
 // An address the technician typed: a host name or an IPv4 or IPv6 address,
 // nothing else (no blanks, no scheme, no path).
 bool PlausibleInstrumentHost(const QString& host);
+
+// The Address field split into its host and the port it names, if any:
+// "host:port", "[IPv6]" and "[IPv6]:port" name them apart; a bare IPv6
+// address (two colons or more, without brackets) is all host. Blanks around
+// are ignored. nullopt when the port part is not a number from 1 to 65535.
+struct InstrumentAddress {
+    QString host;
+    std::optional<int> port;  // nullopt: the Port box's
+};
+std::optional<InstrumentAddress> SplitInstrumentAddress(const QString& typed);
 
 // The profile of `setup` among `profiles`, or nullptr with what is wrong
 // with it or with the instrument's address in `why`.

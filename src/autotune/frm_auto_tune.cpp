@@ -93,21 +93,27 @@ void frmAutoTune::say(const QString& line) { m_status->setText(line); }
 void frmAutoTune::buildUi() {
     auto* instrumentBox = new QGroupBox(text(kInstrumentBox), this);
     auto* grid = new QGridLayout(instrumentBox);
+    // Each field is named by its label, for a screen reader too.
+    const auto label = [instrumentBox](const QString& caption, QWidget* field) {
+        auto* l = new QLabel(caption, instrumentBox);
+        l->setBuddy(field);
+        return l;
+    };
     m_connection = new QComboBox(instrumentBox);
     m_connection->setObjectName("CmbConnection");
     m_connection->addItem(text(kConnectionTcp), QStringLiteral("tcp"));
     m_connection->addItem(text(kConnectionSerial), QStringLiteral("serial"));
-    m_hostLabel = new QLabel(text(kHostLabel), instrumentBox);
     m_hostEdit = new QLineEdit(QStringLiteral("127.0.0.1"), instrumentBox);
     m_hostEdit->setObjectName("TxtHost");
-    m_portLabel = new QLabel(text(kPortLabel), instrumentBox);
+    m_hostLabel = label(text(kHostLabel), m_hostEdit);
     m_port = new QSpinBox(instrumentBox);
     m_port->setObjectName("SpnPort");
     m_port->setRange(1, 65535);
     m_port->setValue(QtTcpInstrumentChannel::kDefaultPort);
-    m_deviceLabel = new QLabel(text(kDeviceLabel), instrumentBox);
+    m_portLabel = label(text(kPortLabel), m_port);
     m_device = new QLineEdit(QStringLiteral("/dev/ttyUSB1"), instrumentBox);
     m_device->setObjectName("TxtDevice");
+    m_deviceLabel = label(text(kDeviceLabel), m_device);
     m_profile = new QComboBox(instrumentBox);
     m_profile->setObjectName("CmbProfile");
     m_connect = new QPushButton(text(kConnectButton), instrumentBox);
@@ -115,14 +121,15 @@ void frmAutoTune::buildUi() {
     m_identity = new QLabel(text(kNotConnected), instrumentBox);
     m_identity->setObjectName("LabInstrument");
     m_identity->setTextFormat(Qt::PlainText);
-    grid->addWidget(m_connection, 0, 0, 1, 2);
+    grid->addWidget(label(text(kConnectionLabel), m_connection), 0, 0);
+    grid->addWidget(m_connection, 0, 1);
     grid->addWidget(m_hostLabel, 0, 2);
     grid->addWidget(m_hostEdit, 0, 3);
     grid->addWidget(m_portLabel, 0, 4);
     grid->addWidget(m_port, 0, 5);
     grid->addWidget(m_deviceLabel, 1, 2);
     grid->addWidget(m_device, 1, 3, 1, 3);
-    grid->addWidget(new QLabel(text(kProfileLabel), instrumentBox), 2, 0);
+    grid->addWidget(label(text(kProfileLabel), m_profile), 2, 0);
     grid->addWidget(m_profile, 2, 1, 1, 3);
     grid->addWidget(m_connect, 2, 5);
     grid->addWidget(m_identity, 3, 0, 1, 6);
@@ -180,8 +187,14 @@ void frmAutoTune::buildUi() {
     m_table->verticalHeader()->setVisible(false);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Each column as wide as its widest text, its header included.
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_table->horizontalHeader()->setStretchLastSection(false);
+    // Rows as tall as their text, so that a whole run's results are on show at once.
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
+    m_table->setWordWrap(false);
+    m_table->setAccessibleName(text(kResultsName));
 
     m_status = new QLabel(this);
     m_status->setObjectName("LabStatus");
@@ -195,10 +208,18 @@ void frmAutoTune::buildUi() {
     layout->addLayout(buttons);
     layout->addWidget(m_table, 1);
     layout->addWidget(m_status);
-    resize(900, 640);
+    resize(900, 700);
 
     connect(m_connection, &QComboBox::currentIndexChanged, this, [this] { updateConnectionFields(); });
-    connect(m_connect, &QPushButton::clicked, this, [this] { connectInstrument(); });
+    connect(m_connect, &QPushButton::clicked, this, [this] {
+        if (m_instrument && m_instrument->connected()) {
+            disconnectInstrument();
+        } else {
+            connectInstrument();
+        }
+    });
+    // "host:port" typed in the Address field sets the Port box.
+    connect(m_hostEdit, &QLineEdit::editingFinished, this, [this] { takeAddressPort(); });
     connect(m_targetsButton, &QPushButton::clicked, this, [this] { editTargets(); });
     connect(m_start, &QPushButton::clicked, this, [this] { start(); });
     connect(m_stop, &QPushButton::clicked, this, [this] { stop(); });
@@ -275,9 +296,20 @@ const ProfileEntry* frmAutoTune::currentProfile() const {
     return nullptr;
 }
 
+bool frmAutoTune::takeAddressPort() {
+    const auto address = SplitInstrumentAddress(m_hostEdit->text());
+    if (!address) return false;
+    if (address->port) {
+        m_hostEdit->setText(address->host);
+        m_port->setValue(*address->port);
+    }
+    return true;
+}
+
 ScpiInstrument* frmAutoTune::instrument() {
     // The profile is read again each time, so that an edit of the file counts.
     reloadProfiles();
+    if (m_connection->currentData().toString() == QLatin1String("tcp")) takeAddressPort();
     AutoTuneSetup setup;
     setup.connection = m_connection->currentData().toString();
     setup.host = m_hostEdit->text().trimmed();
@@ -305,16 +337,24 @@ ScpiInstrument* frmAutoTune::instrument() {
     m_instrument = std::make_unique<ScpiInstrument>(*m_channel, *m_queryTimer, *entry->profile);
     m_tune = std::make_unique<AutoTune>(*m_radio, *m_instrument, *m_settleTimer);
     m_instrumentKey = key;
-    m_identity->setText(text(kNotConnected));
+    showIdentity();
     return m_instrument.get();
 }
 
 void frmAutoTune::showIdentity() {
-    if (m_instrument && m_instrument->connected()) {
+    const bool connected = m_instrument && m_instrument->connected();
+    if (connected) {
         m_identity->setText(text(kConnectedTo).arg(q(m_instrument->identity()), q(m_instrument->where())));
     } else {
         m_identity->setText(text(kNotConnected));
     }
+    m_connect->setText(text(connected ? kDisconnectButton : kConnectButton));
+}
+
+void frmAutoTune::disconnectInstrument() {
+    if (running() || !m_instrument) return;
+    m_instrument->cancel();
+    showIdentity();
 }
 
 void frmAutoTune::connectInstrument() {
@@ -451,7 +491,8 @@ void frmAutoTune::showRow(std::size_t index) {
         begun ? QString::number(r.finalValue) : QString(),
         r.reading ? QString::number(*r.reading, 'f', decimals) + u' ' + unit : QString(),
         q(FormatDecimal(r.limits.target)) + u' ' + unit,
-        q(FormatDecimal(r.limits.lower)) + QStringLiteral(" .. ") + q(FormatDecimal(r.limits.upper)),
+        q(FormatDecimal(r.limits.lower)) + QStringLiteral(" .. ") +
+            q(FormatDecimal(r.limits.upper)) + u' ' + unit,
         verdict,
         begun ? QString::number(r.steps()) : QString(),
     };

@@ -73,6 +73,10 @@ private:
     // nullptr after saying what is wrong.
     ScpiInstrument* instrument();
     void connectInstrument();
+    void disconnectInstrument();
+    // Moves a port typed into the Address field ("host:port") to the Port
+    // box; false when that port is not one.
+    bool takeAddressPort();
     void showIdentity();
     void editTargets();
     void start();

@@ -29,6 +29,7 @@ frmTargets::frmTargets(const Targets& targets, Dialogs& dialogs, std::uint8_t la
     setObjectName("frmTargets");
     setWindowTitle(q(Pick(kTargetsTitle, languageId)));
     m_table->setObjectName("TblTargets");
+    m_table->setAccessibleName(q(Pick(kTargetsTitle, languageId)));
     m_table->setColumnCount(static_cast<int>(kTargetColumns.size()));
     QStringList headers;
     for (const TextPair& h : kTargetColumns) headers << q(Pick(h, languageId));

@@ -227,6 +227,7 @@ BandPanel::BandPanel(TuningDocument& document, StoredBand& band, const AppSettin
     m_knob = new QComboBox(this);  // a drop-down list: not editable
     m_knob->setObjectName(QStringLiteral("Combo3"));
     m_knob->setFixedWidth(TwipsToPixels(kColumnTwips));
+    m_knobLabel->setBuddy(m_knob);
 
     m_modelLabel = new QLabel(this);
     m_modelLabel->setObjectName(QStringLiteral("Label3"));
@@ -235,6 +236,7 @@ BandPanel::BandPanel(TuningDocument& document, StoredBand& band, const AppSettin
     m_model->setMaxLength(static_cast<int>(kModelLength));
     m_model->setAttribute(Qt::WA_InputMethodEnabled, false);
     m_model->setFixedWidth(TwipsToPixels(kColumnTwips));
+    m_modelLabel->setBuddy(m_model);
 
     m_calibrationLabel = new QLabel(this);
     m_calibrationLabel->setObjectName(QStringLiteral("LabCPU"));
@@ -480,6 +482,7 @@ void BandPanel::applyTexts(std::uint8_t languageId) {
     m_calibrationLabel->setText(caption("LabCPU"));
     m_calibrate->setText(caption("CmdCPU"));
     m_identity->setTitle(FromUtf8(Pick(kIdentityTitle, languageId)));
+    m_grid->setAccessibleName(FromUtf8(Pick(kBandGridName, languageId)));
     for (std::size_t i = 0; i < kInfoCaptions.size(); ++i) {
         m_infoCaptions[i]->setText(FromUtf8(Pick(kInfoCaptions[i], languageId)));
     }

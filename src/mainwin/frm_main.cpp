@@ -172,6 +172,9 @@ frmMain::frmMain(MainWindowOptions options, QWidget* parent)
 
 frmMain::~frmMain() {
     qApp->removeEventFilter(this);
+    // A window destroyed while on show hides its docks after its members are
+    // gone: the monitor's visibility no longer reaches the View menu.
+    if (m_monitor) disconnect(m_monitor, nullptr, this, nullptr);
     m_tmrSend->setEnabled(false);
     m_tmrOvertime->setEnabled(false);
     m_line->close();
@@ -471,6 +474,7 @@ void frmMain::Refreshface() {
     const std::uint8_t lang = m_state.languageId();
     m_qtTexts.apply(lang);
     for (const auto& t : kTreeTexts) m_tree->setNodeText(q(t.key), q(Pick(t.text, lang)));
+    m_tree->setAccessibleName(q(Pick(kFunctionTreeName, lang)));
     if (m_band) m_band->applyTexts(lang);
     for (auto& [name, menu] : m_menus) {
         if (auto text = MenuCaptionText(name.toStdString(), lang)) menu->setTitle(q(*text));

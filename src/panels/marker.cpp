@@ -29,6 +29,11 @@ QLabel* MakeMarker(const QString& objectName, QWidget* parent) {
     marker->setObjectName(objectName);
     marker->setPixmap(pixmap);
     marker->setFixedSize(pixmap.size());
+    // Its place is kept while it is hidden: the row's editors and the curve
+    // beside them stay where they are when it shows.
+    QSizePolicy policy = marker->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    marker->setSizePolicy(policy);
     marker->hide();
     return marker;
 }

@@ -37,6 +37,8 @@ Panel1846::Panel1846(const ParameterGroup& group, const PanelContext& context, Q
     outer->addStretch(1);
 }
 
+void Panel1846::applyTexts(std::uint8_t languageId) { m_editor->nameControls({}, languageId); }
+
 void Panel1846::showStoredValues() {
     m_editor->showStoredValue();
     m_echo->showValue();

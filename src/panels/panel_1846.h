@@ -21,6 +21,8 @@ public:
     ValueBox* echoBox() const { return m_echo; }
 
     void showStoredValues();
+    // The editor's name in a language: the group's title.
+    void applyTexts(std::uint8_t languageId);
     // Txt1846, then Text5.
     void commitAll();
 

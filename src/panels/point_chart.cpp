@@ -1,10 +1,10 @@
 #include "panels/point_chart.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPointer>
 
 #include "model/tuning_document.h"
-#include "report/curve_painter.h"
 #include "text/exchange_texts.h"
 
 namespace corvane {
@@ -85,9 +85,7 @@ bool PointChart::refreshModel() {
     return true;
 }
 
-void PointChart::paintEvent(QPaintEvent*) {
-    if (m_stale) refreshModel();
-    QPainter painter(this);
+CurveStyle PointChart::curveStyle() const {
     CurveStyle style;
     style.font = font();
     style.font.setPointSizeF(std::max(6.0, style.font.pointSizeF() - 1.5));
@@ -95,7 +93,20 @@ void PointChart::paintEvent(QPaintEvent*) {
     style.text = palette().color(QPalette::Text);
     style.mhz = q(Pick(kCurveAxisMhz, m_language));
     style.noPoints = q(Pick(kCurveNoPoints, m_language));
-    PaintCurve(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_model, style);
+    return style;
+}
+
+QRectF PointChart::curveArea() const { return QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5); }
+
+CurveLayout PointChart::curveLayout() {
+    const CurveModel& curve = model();
+    return LayOutCurve(curveArea(), curve, QFontMetricsF(curveStyle().font, this), false);
+}
+
+void PointChart::paintEvent(QPaintEvent*) {
+    if (m_stale) refreshModel();
+    QPainter painter(this);
+    PaintCurve(painter, curveArea(), m_model, curveStyle());
 }
 
 }  // namespace corvane

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "model/point_curve.h"
+#include "report/curve_painter.h"
 
 namespace corvane {
 
@@ -24,6 +25,9 @@ class PointChart : public QWidget {
     // The curve as it is now, built again first when the document changed.
     const CurveModel& model();
 
+    // Where the curve's frame and labels lie in the chart as it is now.
+    CurveLayout curveLayout();
+
     // The band the panel's point labels were made for.
     void setBand(double lowerMhz, double upperMhz);
     // The point the panel's marker shows.
@@ -37,6 +41,8 @@ class PointChart : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    CurveStyle curveStyle() const;
+    QRectF curveArea() const;
     void rebuild();
     // Builds the curve from the document; true when it changed.
     bool refreshModel();

@@ -2,14 +2,16 @@
 
 #include <QKeyEvent>
 #include <QSlider>
+#include <QToolButton>
 #include <QWidget>
 #include <algorithm>
 
+#include "model/tuning_document.h"
 #include "panels/up_down.h"
 #include "panels/value_text_box.h"
 #include "panels/wheel_guard.h"
-#include "model/tuning_document.h"
 #include "state/main_state.h"
+#include "text/texts.h"
 
 namespace corvane {
 
@@ -88,6 +90,19 @@ bool PointEditor::eventFilter(QObject* watched, QEvent* event) {
 }
 
 int PointEditor::point() const { return EditorPoint(m_spec, m_element); }
+
+void PointEditor::nameControls(const QString& detail, std::uint8_t languageId) {
+    const std::string_view title = languageId == 1 ? m_group.titleZh : m_group.titleEn;
+    QString name = QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
+    if (!detail.isEmpty()) name += u' ' + detail;
+    const auto named = [&](const TextPair& pattern) {
+        return QString::fromStdString(FillText(Pick(pattern, languageId), {name.toStdString()}));
+    };
+    m_text->setAccessibleName(name);
+    m_slider->setAccessibleName(named(kSliderName));
+    m_upDown->upButton()->setAccessibleName(named(kStepUpName));
+    m_upDown->downButton()->setAccessibleName(named(kStepDownName));
+}
 
 void PointEditor::setFollower(PointEditor* follower, int offset) {
     m_follower = follower;

@@ -48,6 +48,10 @@ public:
     void setMarker(std::function<void(int point)> showMarker) {
         m_showMarker = std::move(showMarker);
     }
+    // Names the controls for a screen reader in a language: the text box by
+    // the group's title and `detail` (the point's label, the row), the slider
+    // and the two buttons after it.
+    void nameControls(const QString& detail, std::uint8_t languageId);
     // The SF transmit editor: each of its slider changes also sets `follower`
     // to value + `offset` and stores it, and the run starts once for both.
     void setFollower(PointEditor* follower, int offset);

@@ -73,6 +73,7 @@ PointPanel::PointPanel(const ParameterGroup& row, const PanelContext& context, Q
     }
 
     m_editors.resize(static_cast<std::size_t>(group.elements), nullptr);
+    m_columns.resize(static_cast<std::size_t>(group.elements), 0);
     // Row by row, so that Tab runs through the text boxes point after point.
     for (int p = 0; p < kPoints; ++p) {
         QLabel* label = makeLabel(ElementName("Lab", code, firstPointLabel + p), this);
@@ -84,6 +85,7 @@ PointPanel::PointPanel(const ParameterGroup& row, const PanelContext& context, Q
             auto* editor = new PointEditor(m_group, e, context, this);
             editor->setMarker([this](int point) { showMarker(point); });
             m_editors[static_cast<std::size_t>(e)] = editor;
+            m_columns[static_cast<std::size_t>(e)] = column;
             m_grid->addWidget(editor->slider(), p + 1, 1 + 3 * column);
             m_grid->addWidget(editor->upDown(), p + 1, 2 + 3 * column);
             m_grid->addWidget(editor->textBox(), p + 1, 3 + 3 * column);
@@ -134,7 +136,28 @@ void PointPanel::showMarker(int point) {
     m_chart->setCurrentPoint(point);
 }
 
-void PointPanel::applyTexts(std::uint8_t languageId) { m_chart->setLanguage(languageId); }
+void PointPanel::applyTexts(std::uint8_t languageId) {
+    m_language = languageId;
+    m_chart->setLanguage(languageId);
+    nameEditors();
+}
+
+void PointPanel::nameEditors() {
+    for (std::size_t e = 0; e < m_editors.size(); ++e) {
+        PointEditor* editor = m_editors[e];
+        const QString label = pointLabel(editor->point())->text();
+        QString name = label.isEmpty() ? QString::number(editor->point() + 1) : label;
+        if (twoPerPoint(m_spec)) {
+            const std::string_view header =
+                m_group.columnHeaders[static_cast<std::size_t>(m_columns[e])];
+            name += u' ' +
+                    (header.empty()
+                         ? QString::number(m_columns[e] + 1)
+                         : QString::fromUtf8(header.data(), static_cast<qsizetype>(header.size())));
+        }
+        editor->nameControls(name, m_language);
+    }
+}
 
 void PointPanel::showPointLabels(double lowerMhz, double upperMhz) {
     for (int p = 0; p < kPoints; ++p) {
@@ -148,6 +171,7 @@ void PointPanel::showPointLabels(double lowerMhz, double upperMhz) {
         label->setText(QString::fromStdString(PointLabel(lowerMhz, p)));
     }
     m_chart->setBand(lowerMhz, upperMhz);
+    nameEditors();
 }
 
 void PointPanel::showStoredValues() {

@@ -43,11 +43,14 @@ public:
     void showStoredValues();
     // Commits every editor in element order, then the value boxes.
     void commitAll();
-    // The texts of the panel's own parts (the curve) in a language.
+    // The texts of the panel's own parts (the curve, the editors' names) in a language.
     void applyTexts(std::uint8_t languageId);
 
 private:
     void showMarker(int point);
+    // Each editor named by its point's label (and its column's header where a
+    // point has two values), after the group's title.
+    void nameEditors();
     // The group's value boxes below the points, two labelled boxes to a row;
     // they are committed after the editors, in order.
     void addValueBoxes(const PanelContext& context);
@@ -57,6 +60,8 @@ private:
     QGridLayout* m_grid;
     QVBoxLayout* m_outer;
     std::vector<PointEditor*> m_editors;
+    std::vector<int> m_columns;  // by element: the editor's column within its point
+    std::uint8_t m_language = 0;
     std::vector<QLabel*> m_pointLabels;
     std::vector<QLabel*> m_markers;
     std::vector<ValueBox*> m_valueBoxes;

@@ -79,6 +79,14 @@ void SfPanel::showCentre(const QString& text) {
     m_labels[4]->setText(text);
 }
 
+void SfPanel::applyTexts(std::uint8_t languageId) {
+    for (std::size_t row = 0; row < m_editors.size(); ++row) {
+        const QString option = m_options[row]->text().trimmed();
+        m_editors[row]->nameControls(option.isEmpty() ? QString::number(row + 1) : option,
+                                     languageId);
+    }
+}
+
 void SfPanel::selectRow(int row) { m_options.at(static_cast<std::size_t>(row))->setChecked(true); }
 
 void SfPanel::showCalibration() {

@@ -27,6 +27,9 @@ public:
     ValueTextBox* offsetBox() const { return m_offset; }
 
     void showCentre(const QString& text);
+    // The editors' names in a language: the group's title and the row's
+    // option (transmit, receive); run after the options' captions are set.
+    void applyTexts(std::uint8_t languageId);
     // Refresh: the transmit option, the two editors and the offset box.
     void selectRow(int row);
     void showCalibration();

@@ -144,6 +144,8 @@ void TuningPanels::applyTexts(std::uint8_t languageId) {
     for (const Entry& e : m_entries) {
         if (e.volume) e.volume->fillLists();
         if (e.points) e.points->applyTexts(languageId);
+        if (e.calibration) e.calibration->applyTexts(languageId);
+        if (e.single) e.single->applyTexts(languageId);
     }
 }
 

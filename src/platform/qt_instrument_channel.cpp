@@ -62,7 +62,10 @@ bool QtTcpInstrumentChannel::send(std::string_view bytes) {
 }
 
 std::string QtTcpInstrumentChannel::where() const {
-    return m_host.toStdString() + ":" + std::to_string(m_port);
+    // An IPv6 address in brackets, so that its port stands apart.
+    const std::string host =
+        m_host.contains(u':') ? "[" + m_host.toStdString() + "]" : m_host.toStdString();
+    return host + ":" + std::to_string(m_port);
 }
 
 QtSerialInstrumentChannel::QtSerialInstrumentChannel(QString device, int baudRate, QObject* parent)

@@ -68,6 +68,7 @@ frmComPort::frmComPort(MainState& state, PortListProvider ports, StatusSink stat
       m_status(std::move(status)),
       m_label1(new QLabel(this)),
       m_combo1(editableList("Combo1", this)),
+      m_note(new QLabel(this)),
       m_label2(new QLabel(this)),
       m_combo2(editableList("Combo2", this)),
       m_cmdOK(new QPushButton(this)),
@@ -84,6 +85,11 @@ frmComPort::frmComPort(MainState& state, PortListProvider ports, StatusSink stat
     m_label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_label1->setGeometry(twips(480, 570, 1095, 255));
     m_combo1->setGeometry(twips(1800, 480, 1335, 360));
+    m_label1->setBuddy(m_combo1);
+    m_note->setObjectName("LabPortNote");
+    m_note->setTextFormat(Qt::PlainText);
+    m_note->setGeometry(twips(480, 870, 3465, 300));
+    m_note->hide();
 
     // The baud rate list is kept (its position is a setting) but not shown:
     // the link always runs at its own fixed line settings.
@@ -105,6 +111,8 @@ frmComPort::frmComPort(MainState& state, PortListProvider ports, StatusSink stat
     connect(m_cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
 
     load();
+    connect(m_combo1, &QComboBox::editTextChanged, this, [this] { showPortNote(); });
+    showPortNote();
 }
 
 void frmComPort::load() {
@@ -179,6 +187,24 @@ void frmComPort::setListings(const std::map<std::string, std::string>& listings)
     auto showCurrent = [this] { m_combo1->setToolTip(m_combo1->currentData(Qt::ToolTipRole).toString()); };
     connect(m_combo1, &QComboBox::currentIndexChanged, this, showCurrent);
     showCurrent();
+}
+
+void frmComPort::showPortNote() {
+    const std::optional<int> port =
+        PortNumberOfName(m_combo1->currentText().trimmed().toStdString());
+    QString note;
+    if (port) {
+        const QString name = QStringLiteral("COM") + QString::number(*port);
+        if (m_combo1->findText(name, Qt::MatchFixedString) < 0) {
+            note = fromUtf8(Pick(kPortNoDeviceNow, m_state.settings.languageId)).arg(name);
+        }
+    }
+    const QString shown = m_note->fontMetrics().elidedText(note, Qt::ElideRight, m_note->width());
+    m_note->setText(shown);
+    m_note->setToolTip(shown == note ? QString() : note);
+    m_note->setVisible(!note.isEmpty());
+    // A screen reader says it with the box.
+    m_combo1->setAccessibleDescription(note);
 }
 
 // The text names no port: keep everything as it was and hand the field back

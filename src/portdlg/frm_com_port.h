@@ -22,6 +22,9 @@ namespace corvane {
 // constructed, so the window builds a new one each time (the ports plugged in
 // meanwhile then appear).
 //
+// A port name typed in the box that no listed port has (no device answers to
+// it now) is said under the box as it is typed; OK still takes it.
+//
 // OK with a text that names no port (anything but "COM" and a number 1..255,
 // blanks around it ignored) changes nothing: the dialog stays open with the
 // whole text selected, so the technician can correct it or cancel.
@@ -52,12 +55,14 @@ private:
     void load();
     void confirm();
     void markPortField();
+    void showPortNote();
 
     MainState& m_state;
     PortListProvider m_ports;
     StatusSink m_status;
     QLabel* m_label1;
     QComboBox* m_combo1;
+    QLabel* m_note;
     QLabel* m_label2;
     QComboBox* m_combo2;
     QPushButton* m_cmdOK;

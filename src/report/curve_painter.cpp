@@ -17,18 +17,7 @@ QString mhzText(double mhz) {
     return QString::number(mhz, 'f', 1);
 }
 
-struct Axes {
-    QRectF plot;
-    double minX = 0, maxX = 1;
-    int minY = 0, maxY = 1;
-    QPointF at(double mhz, int value) const {
-        const double fx = maxX > minX ? (mhz - minX) / (maxX - minX) : 0.5;
-        const double fy = maxY > minY ? double(value - minY) / double(maxY - minY) : 0.5;
-        return {plot.left() + fx * plot.width(), plot.bottom() - fy * plot.height()};
-    }
-};
-
-void drawSeries(QPainter& p, const Axes& axes, const CurveSeries& s, const QColor& colour,
+void drawSeries(QPainter& p, const CurveLayout& axes, const CurveSeries& s, const QColor& colour,
                 const CurveStyle& style, bool dashed) {
     if (s.points.empty()) return;
     QPolygonF line;
@@ -45,27 +34,27 @@ void drawSeries(QPainter& p, const Axes& axes, const CurveSeries& s, const QColo
 
 }  // namespace
 
-void PaintCurve(QPainter& p, const QRectF& area, const CurveModel& model, const CurveStyle& style,
-                const CurveModel* before) {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setFont(style.font);
-    const QFontMetricsF fm(style.font, p.device());
-    p.fillRect(area, style.background);
+QPointF CurveLayout::at(double mhz, int value) const {
+    const double fx = maxX > minX ? (mhz - minX) / (maxX - minX) : 0.5;
+    const double fy = maxY > minY ? double(value - minY) / double(maxY - minY) : 0.5;
+    return {plot.left() + fx * plot.width(), plot.bottom() - fy * plot.height()};
+}
 
-    const bool twoColumns = model.series.size() > 1;
-    const bool legend = twoColumns || before != nullptr;
+CurveLayout LayOutCurve(const QRectF& area, const CurveModel& model, const QFontMetricsF& fm,
+                        bool withBefore) {
+    CurveLayout axes;
+    axes.legend = model.series.size() > 1 || withBefore;
     const double gap = fm.height() * 0.4;
+    axes.gap = gap;
     const double yLabelWidth = fm.horizontalAdvance(QString::number(model.maximum)) + gap;
-    Axes axes;
     axes.plot = QRectF(area.left() + yLabelWidth + gap,
-                       area.top() + gap + (legend ? fm.height() : 0), 0, 0);
+                       area.top() + gap + (axes.legend ? fm.height() : 0), 0, 0);
     axes.plot.setRight(area.right() - gap - fm.horizontalAdvance(QStringLiteral("00")) / 2);
     axes.plot.setBottom(area.bottom() - fm.height() * 2 - gap);
     axes.minY = model.minimum;
     axes.maxY = model.maximum;
 
-    std::vector<double> xs;
+    std::vector<double>& xs = axes.xs;
     for (const CurveSeries& s : model.series) {
         for (const CurvePoint& pt : s.points) xs.push_back(pt.mhz);
     }
@@ -80,36 +69,63 @@ void PaintCurve(QPainter& p, const QRectF& area, const CurveModel& model, const 
         axes.maxX += pad;
     }
 
-    // The grid: the range's ends and quarters, labelled on the left.
-    p.setPen(QPen(style.grid, 0));
+    // The range's ends and quarters, labelled on the left.
     for (int q = 0; q <= 4; ++q) {
         const int value = model.minimum + (model.maximum - model.minimum) * q / 4;
-        const QPointF at = axes.at(axes.minX, value);
-        p.setPen(QPen(style.grid, 0));
-        p.drawLine(QPointF(axes.plot.left(), at.y()), QPointF(axes.plot.right(), at.y()));
-        p.setPen(style.text);
-        p.drawText(QRectF(area.left(), at.y() - fm.height() / 2, yLabelWidth, fm.height()),
-                   Qt::AlignRight | Qt::AlignVCenter, QString::number(value));
+        const double y = axes.at(axes.minX, value).y();
+        axes.valueLabels.push_back({QString::number(value), QRectF(area.left(), y - fm.height() / 2,
+                                                                   yLabelWidth, fm.height())});
     }
-    p.setPen(QPen(style.frame, 0));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(axes.plot);
-
-    // The points' frequencies along the bottom, the unit under them.
-    p.setPen(style.text);
+    // The points' frequencies along the bottom: one that would touch the one
+    // before it is left out.
     double lastRight = -1e9;
     for (double x : xs) {
         const QString label = mhzText(x);
         const double w = fm.horizontalAdvance(label);
         const double cx = axes.at(x, axes.minY).x();
-        p.setPen(QPen(style.frame, 0));
-        p.drawLine(QPointF(cx, axes.plot.bottom()), QPointF(cx, axes.plot.bottom() + gap / 2));
-        if (cx - w / 2 <= lastRight + gap / 2) continue;  // no room: every other label
-        p.setPen(style.text);
-        p.drawText(QRectF(cx - w / 2, axes.plot.bottom() + gap / 2, w, fm.height()),
-                   Qt::AlignCenter, label);
+        if (cx - w / 2 <= lastRight + gap / 2) continue;
+        axes.frequencyLabels.push_back(
+            {label, QRectF(cx - w / 2, axes.plot.bottom() + gap / 2, w, fm.height())});
         lastRight = cx + w / 2;
     }
+    return axes;
+}
+
+void PaintCurve(QPainter& p, const QRectF& area, const CurveModel& model, const CurveStyle& style,
+                const CurveModel* before) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setFont(style.font);
+    const QFontMetricsF fm(style.font, p.device());
+    p.fillRect(area, style.background);
+
+    const CurveLayout axes = LayOutCurve(area, model, fm, before != nullptr);
+    const bool twoColumns = model.series.size() > 1;
+    const bool legend = axes.legend;
+    const double gap = axes.gap;
+    const std::vector<double>& xs = axes.xs;
+
+    // The grid at the value labels.
+    for (const CurveLabel& label : axes.valueLabels) {
+        const double y = label.rect.center().y();
+        p.setPen(QPen(style.grid, 0));
+        p.drawLine(QPointF(axes.plot.left(), y), QPointF(axes.plot.right(), y));
+        p.setPen(style.text);
+        p.drawText(label.rect, Qt::AlignRight | Qt::AlignVCenter, label.text);
+    }
+    p.setPen(QPen(style.frame, 0));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(axes.plot);
+
+    // A tick at every point's frequency, its label under it, the unit below.
+    for (double x : xs) {
+        const double cx = axes.at(x, axes.minY).x();
+        p.setPen(QPen(style.frame, 0));
+        p.drawLine(QPointF(cx, axes.plot.bottom()), QPointF(cx, axes.plot.bottom() + gap / 2));
+    }
+    p.setPen(style.text);
+    for (const CurveLabel& label : axes.frequencyLabels)
+        p.drawText(label.rect, Qt::AlignCenter, label.text);
     p.drawText(QRectF(axes.plot.left(), axes.plot.bottom() + gap / 2 + fm.height(),
                       axes.plot.width(), fm.height()),
                Qt::AlignHCenter | Qt::AlignTop, style.mhz);

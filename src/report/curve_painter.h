@@ -2,13 +2,15 @@
 
 #include <QColor>
 #include <QFont>
+#include <QRectF>
 #include <QString>
 #include <array>
+#include <vector>
 
 #include "model/point_curve.h"
 
+class QFontMetricsF;
 class QPainter;
-class QRectF;
 
 namespace corvane {
 
@@ -29,6 +31,33 @@ struct CurveStyle {
     double lineWidth = 1.5;  // in the painter's units
     double dotRadius = 2.5;
 };
+
+// A text of the curve and where it is drawn.
+struct CurveLabel {
+    QString text;
+    QRectF rect;
+    friend bool operator==(const CurveLabel&, const CurveLabel&) = default;
+};
+
+// Where the parts of a curve go in an area: the plot's frame, the value
+// labels on the left, the frequency labels along the bottom (every other one
+// where they would touch) and the scales. It depends on the area, the font,
+// the range and the points' frequencies only, never on the marked point, so
+// that the curve stays still while the marker moves.
+struct CurveLayout {
+    QRectF plot;
+    double minX = 0, maxX = 1;
+    int minY = 0, maxY = 1;
+    std::vector<double> xs;  // the points' frequencies, sorted, each once
+    std::vector<CurveLabel> valueLabels;
+    std::vector<CurveLabel> frequencyLabels;
+    double gap = 0;  // the space between parts
+    bool legend = false;
+    QPointF at(double mhz, int value) const;
+};
+// `withBefore`: a "before" curve is drawn too (it adds the legend).
+CurveLayout LayOutCurve(const QRectF& area, const CurveModel& model, const QFontMetricsF& metrics,
+                        bool withBefore);
 
 // Draws `model` into `area`: the group's range as the vertical axis, the points'
 // frequencies along the bottom, one line with dots per column, a legend when

@@ -87,7 +87,7 @@ void frmStation::buildUi() {
     m_serial = new QLineEdit(this);
     m_serial->setObjectName("TxtStationSerial");
     m_serial->setPlaceholderText(text(kStationSerialHint));
-    m_serial->setAccessibleName(text(kStationSerialHint));
+    m_serial->setAccessibleDescription(text(kStationSerialHint));
     serialLabel->setBuddy(m_serial);
     m_start = button(kStationStartButton, "BtnStationStart");
     auto* serialRow = new QHBoxLayout;
@@ -422,9 +422,10 @@ void frmStation::refresh() {
     m_passed->setText(text(kStationPassed).arg(c.passed));
     m_failed->setText(text(kStationFailed).arg(c.failed));
     const auto average = c.averageMs();
-    m_average->setText(text(kStationAverage)
-                           .arg(average ? QString::number(static_cast<double>(*average) / 1000.0, 'f', 1)
-                                        : QStringLiteral("-")));
+    m_average->setText(
+        average ? text(kStationAverage)
+                      .arg(QString::number(static_cast<double>(*average) / 1000.0, 'f', 1))
+                : text(kStationAverageNone));
     m_statusLine->setText(m_status);
 
     // Ready for the next scan: the field cleared and focused.

@@ -89,8 +89,10 @@ public:
 
     // A radio is under way (a step runs, or one failed and waits for the operator).
     bool active() const { return m_active; }
-    bool running() const { return m_current.has_value() && state(*m_current) == StepState::Running; }
-    bool failed() const { return m_current.has_value() && state(*m_current) == StepState::Failed; }
+    // A step of the radio under way runs, or failed and waits for Repeat step
+    // or Skip radio; neither once the radio has ended (its states stay on show).
+    bool running() const { return m_active && m_current && state(*m_current) == StepState::Running; }
+    bool failed() const { return m_active && m_current && state(*m_current) == StepState::Failed; }
     StepState state(StationStep step) const { return m_states[static_cast<std::size_t>(step)]; }
     std::optional<StationStep> current() const { return m_current; }
     QString serial() const { return m_serial; }

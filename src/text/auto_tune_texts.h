@@ -25,11 +25,13 @@ inline constexpr TextPair kAutoTuneTitle{"自动调试", "Auto-Tune"};
 inline constexpr TextPair kInstrumentBox{"仪器", "Instrument"};
 inline constexpr TextPair kConnectionTcp{"网络 (SCPI over TCP)", "Network (SCPI over TCP)"};
 inline constexpr TextPair kConnectionSerial{"串口 (SCPI over serial)", "Serial port (SCPI over serial)"};
+inline constexpr TextPair kConnectionLabel{"连接方式", "Connection"};
 inline constexpr TextPair kHostLabel{"地址", "Address"};
 inline constexpr TextPair kPortLabel{"端口", "Port"};
 inline constexpr TextPair kDeviceLabel{"串口设备", "Serial device"};
 inline constexpr TextPair kProfileLabel{"仪器配置", "Profile"};
 inline constexpr TextPair kConnectButton{"连接(&N)", "Co&nnect"};
+inline constexpr TextPair kDisconnectButton{"断开(&N)", "Disco&nnect"};
 inline constexpr TextPair kNotConnected{"未连接", "Not connected"};
 inline constexpr TextPair kConnecting{"正在连接 %1 ...", "Connecting to %1 ..."};
 // %1 the identity, %2 where
@@ -53,6 +55,8 @@ inline constexpr std::array<TextPair, 9> kResultColumns{{
     {"结果", "Result"},
     {"步数", "Steps"},
 }};
+// The results table, as a screen reader names it.
+inline constexpr TextPair kResultsName{"调试结果", "Results"};
 inline constexpr TextPair kVerdictPass{"合格", "PASS"};
 inline constexpr TextPair kVerdictFail{"不合格", "FAIL"};
 inline constexpr TextPair kVerdictStopped{"已停止", "stopped"};
@@ -89,6 +93,9 @@ inline constexpr TextPair kLinkBusy{"对讲机正在读取或写入，请等待�
 inline constexpr TextPair kBadAddress{"仪器地址“%1”不是主机名或 IP 地址。",
                                       "The instrument's address \"%1\" is not a host name or an "
                                       "IP address."};
+inline constexpr TextPair kBadAddressPort{"仪器地址“%1”中的端口不是 1 到 65535 之间的数字。",
+                                          "The port in the instrument's address \"%1\" is not a "
+                                          "number from 1 to 65535."};
 inline constexpr TextPair kNoDevice{"请填写仪器的串口设备（例如 /dev/ttyUSB1）。",
                                     "Give the instrument's serial device (for example "
                                     "/dev/ttyUSB1)."};

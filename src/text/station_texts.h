@@ -34,8 +34,9 @@ inline constexpr TextPair kStationFolderTitle{"报告文件夹", "Report folder"
 inline constexpr TextPair kStationShiftBox{"本班", "This shift"};
 inline constexpr TextPair kStationPassed{"合格：%1", "Passed: %1"};
 inline constexpr TextPair kStationFailed{"不合格：%1", "Failed: %1"};
-// %1 seconds, or "-" before the first radio
+// %1 seconds
 inline constexpr TextPair kStationAverage{"平均每台：%1 秒", "Average per radio: %1 s"};
+inline constexpr TextPair kStationAverageNone{"平均每台：暂无", "Average per radio: none yet"};
 inline constexpr TextPair kStationNewShift{"新班次(&H)", "New s&hift"};
 
 // The steps, in the order they run.

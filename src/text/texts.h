@@ -643,6 +643,16 @@ struct Message {
 };
 std::string MessageText(const Message& message, std::uint8_t languageId);
 
+// ---- What a screen reader calls the editors' parts ----
+
+// %1 the value's name ("High Power 400.225")
+inline constexpr TextPair kSliderName{"%1 滑块", "%1 slider"};
+inline constexpr TextPair kStepUpName{"%1 增加", "%1 up"};
+inline constexpr TextPair kStepDownName{"%1 减少", "%1 down"};
+// The function tree and the band panel's grid.
+inline constexpr TextPair kFunctionTreeName{"功能", "Functions"};
+inline constexpr TextPair kBandGridName{"频段", "Frequency bands"};
+
 // ---- Port dialog frmComPort ----
 
 struct PortDialogCaption {
@@ -661,6 +671,10 @@ inline constexpr std::array<PortDialogCaption, 5> kPortDialogCaptions{{
 }};
 
 const TextPair* FindPortDialogCaption(std::string_view element);
+
+// Under the port box while the name typed there is a port name with no device
+// behind it now (OK still takes it); %1 the name, "COM5".
+inline constexpr TextPair kPortNoDeviceNow{"目前没有设备对应 %1。", "No device answers to %1 now."};
 
 // The hidden baud rate list; gbBTL is a position in it. The last entry reads
 // 119200, not 115200; the link never uses the list.

@@ -2,11 +2,13 @@
 // program: the radio on a pseudo-terminal, its instrument on loopback TCP.
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include "autotune/auto_tune_setup.h"
 #include "autotune/frm_auto_tune.h"
 #include "e2e/e2e_support.h"
 #include "mainwin/value_exchange.h"
@@ -81,6 +83,41 @@ QString cell(frmAutoTune& w, int row, int column) {
     return item ? item->text() : QString();
 }
 
+// At the window's first size every result row is on show, and every column
+// is as wide as its widest text.
+void tableFits(frmAutoTune& w) {
+    auto* table = w.findChild<QTableWidget*>("TblResults");
+    const QRect view = table->viewport()->rect();
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (int column = 0; column < table->columnCount(); ++column) {
+            const QTableWidgetItem* item = table->item(row, column);
+            const QRect place = table->visualItemRect(item);
+            QVERIFY2(view.contains(place),
+                     qPrintable(QString("row %1 column %2 lies outside the table's view")
+                                    .arg(row)
+                                    .arg(column)));
+            const int needed = table->fontMetrics().horizontalAdvance(item->text());
+            QVERIFY2(needed <= place.width(),
+                     qPrintable(QString("\"%1\" is cut").arg(item->text())));
+        }
+    }
+    // No column takes more than its widest text, its header and a margin.
+    for (int column = 0; column < table->columnCount(); ++column) {
+        int widest =
+            table->fontMetrics().horizontalAdvance(table->horizontalHeaderItem(column)->text()) +
+            24;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            widest = std::max(
+                widest, table->fontMetrics().horizontalAdvance(table->item(row, column)->text()));
+        }
+        QVERIFY2(table->columnWidth(column) <= widest + 40,
+                 qPrintable(QString("column %1 is %2 wide for %3")
+                                .arg(column)
+                                .arg(table->columnWidth(column))
+                                .arg(widest)));
+    }
+}
+
 int wordAt(const TuningImage& image, const char* group, int point) {
     const EditorSpec& e = FindGroup(group)->editor;
     return image.wordLE(static_cast<std::size_t>(EditorValueOffset(e, point)));
@@ -96,6 +133,9 @@ private slots:
     void instrumentFaults();
     void stopInTheMiddleOfAPoint();
     void defaultDataIsNotTuned();
+    void addressSplits_data();
+    void addressSplits();
+    void addressSetsThePortAndConnectToggles();
 };
 
 // SF, high and low power at every point: each ends within its limits, the
@@ -119,6 +159,7 @@ void TestE2eAutoTune::wholeRadioEndsWithinLimits() {
             QVERIFY2(cell(w, row, 7) == "PASS",
                      qPrintable(QString("row %1: %2 %3 %4").arg(row).arg(cell(w, row, 0), cell(w, row, 4), cell(w, row, 7))));
         }
+        tableFits(w);
         QTest::mouseClick(w.findChild<QPushButton*>("CmdExport"), Qt::LeftButton);
     });
     QVERIFY(record);
@@ -271,6 +312,84 @@ void TestE2eAutoTune::defaultDataIsNotTuned() {
     QVERIFY(!running);
     QCOMPARE(b.f.lastMessage(), QString("Read from the radio first."));
     QCOMPARE(b.radio.frames(), 0);
+}
+
+void TestE2eAutoTune::addressSplits_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");  // 0: the Port box's
+    QTest::newRow("IPv4 and port") << "127.0.0.1:34011" << true << "127.0.0.1" << 34011;
+    QTest::newRow("name and port, blanks around") << " bench-7:5025 " << true << "bench-7" << 5025;
+    QTest::newRow("IPv4 alone") << "127.0.0.1" << true << "127.0.0.1" << 0;
+    QTest::newRow("IPv6 in brackets and port") << "[::1]:5025" << true << "::1" << 5025;
+    QTest::newRow("IPv6 in brackets") << "[fe80::1]" << true << "fe80::1" << 0;
+    QTest::newRow("bare IPv6 is a host") << "::1" << true << "::1" << 0;
+    QTest::newRow("bare IPv6 ending in digits is a host")
+        << "fe80::1:5025" << true << "fe80::1:5025" << 0;
+    QTest::newRow("colon without port") << "127.0.0.1:" << false << "" << 0;
+    QTest::newRow("port 0") << "127.0.0.1:0" << false << "" << 0;
+    QTest::newRow("port above 65535") << "127.0.0.1:65536" << false << "" << 0;
+    QTest::newRow("port with a sign") << "127.0.0.1:+50" << false << "" << 0;
+    QTest::newRow("port not a number") << "127.0.0.1:50x" << false << "" << 0;
+    QTest::newRow("brackets, colon, no port") << "[::1]:" << false << "" << 0;
+}
+
+void TestE2eAutoTune::addressSplits() {
+    QFETCH(QString, typed);
+    QFETCH(bool, valid);
+    const auto address = SplitInstrumentAddress(typed);
+    QCOMPARE(address.has_value(), valid);
+    if (!address) return;
+    QTEST(address->host, "host");
+    QFETCH(int, port);
+    QCOMPARE(address->port.value_or(0), port);
+}
+
+// "host:port" in the Address field, with another port in the box beside it:
+// the field keeps the host, the box takes the port, the instrument answers
+// there; then Connect reads Disconnect until it is pressed. A port that is
+// not one is refused with what is wrong.
+void TestE2eAutoTune::addressSetsThePortAndConnectToggles() {
+    Bench b;
+    QVERIFY(b.start());
+    const int port = b.radio.instrumentPort();
+    QString identity, host, button, identityAfter, buttonAfter, refused;
+    int portShown = 0;
+    b.autoTune([&](frmAutoTune& w) {
+        auto* edit = w.findChild<QLineEdit*>("TxtHost");
+        auto* box = w.findChild<QSpinBox*>("SpnPort");
+        auto* connect = w.findChild<QPushButton*>("CmdConnect");
+        auto* shown = w.findChild<QLabel*>("LabInstrument");
+        QCOMPARE(connect->text(), QString("Co&nnect"));
+        box->setValue(5025);
+        edit->setText("127.0.0.1:" + QString::number(port));
+        QTest::mouseClick(connect, Qt::LeftButton);
+        QVERIFY(waitFor([&] { return shown->text().startsWith("Connected: "); }));
+        identity = shown->text();
+        host = edit->text();
+        portShown = box->value();
+        button = connect->text();
+        QTest::mouseClick(connect, Qt::LeftButton);
+        identityAfter = shown->text();
+        buttonAfter = connect->text();
+
+        const std::size_t before = b.f.dialogs.messages.size();
+        edit->setText("127.0.0.1:99999");
+        QTest::mouseClick(connect, Qt::LeftButton);
+        if (b.f.dialogs.messages.size() > before) refused = b.f.dialogs.messages.back().text;
+        QCOMPARE(shown->text(), QString("Not connected"));
+    });
+    QCOMPARE(host, QString("127.0.0.1"));
+    QCOMPARE(portShown, port);
+    QVERIFY2(identity.endsWith(QString("(127.0.0.1:%1)").arg(port)), qPrintable(identity));
+    QCOMPARE(button, QString("Disco&nnect"));
+    QCOMPARE(identityAfter, QString("Not connected"));
+    QCOMPARE(buttonAfter, QString("Co&nnect"));
+    QCOMPARE(
+        refused,
+        QString("The port in the instrument's address \"127.0.0.1:99999\" is not a number from 1 "
+                "to 65535."));
 }
 
 QTEST_MAIN(TestE2eAutoTune)

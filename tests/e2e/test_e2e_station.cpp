@@ -4,6 +4,7 @@
 
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include "e2e/e2e_support.h"
 #include "records/tuning_records.h"
@@ -84,9 +85,11 @@ void TestE2eStation::radioPasses() {
     Station s;
     QVERIFY(s.start());
     std::optional<StationRun> run;
-    QString passed, serialLeft, reason;
+    QString passed, serialLeft, reason, averageBefore, averageAfter;
     s.run([&](frmStation& w) {
+        averageBefore = label(w, "LblStationAverage");
         QVERIFY(scan(w, "T0007"));
+        averageAfter = label(w, "LblStationAverage");
         run = w.sequence().lastRun();
         reason = label(w, "LblStationReason");
         passed = label(w, "LblStationPassed");
@@ -108,6 +111,9 @@ void TestE2eStation::radioPasses() {
     }
     QCOMPARE(run->machineId, QString("VR00001"));
     QCOMPARE(passed, QString("Passed: 1"));
+    QCOMPARE(averageBefore, QString("Average per radio: none yet"));
+    QVERIFY2(QRegularExpression("^Average per radio: \\d+\\.\\d s$").match(averageAfter).hasMatch(),
+             qPrintable(averageAfter));
     QVERIFY(serialLeft.isEmpty());
     // The sequence went on by itself: no completion box and no question.
     QVERIFY(s.f.dialogs.messages.empty());
@@ -174,6 +180,12 @@ void TestE2eStation::failures() {
         QVERIFY(w.findChild<QPushButton*>("BtnStationRepeat")->isEnabled());
         QTest::mouseClick(w.findChild<QPushButton*>("BtnStationSkip"), Qt::LeftButton);
         QVERIFY(!w.sequence().active());
+        // The radio has ended: the window says so and offers no step to repeat.
+        QVERIFY(!w.findChild<QPushButton*>("BtnStationRepeat")->isEnabled());
+        QVERIFY(!w.findChild<QPushButton*>("BtnStationSkip")->isEnabled());
+        QCOMPARE(
+            label(w, "LblStationReason"),
+            QString("Radio %1 skipped (counted as failed). Scan the next radio.").arg(scanned));
         run = w.sequence().lastRun();
         QCOMPARE(label(w, "LblStationFailed"), QString("Failed: 1"));
         QCOMPARE(w.sequence().state(StationStep::Write), StepState::Skipped);

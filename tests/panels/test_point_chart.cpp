@@ -1,3 +1,5 @@
+#include <QLabel>
+#include <QLayout>
 #include <QtTest>
 
 #include "panel_fixture.h"
@@ -43,6 +45,8 @@ class TestPointChart : public QObject {
     void hidesPointsWithTheBand();
     void repaintsOnlyForItsOwnCurve();
     void takesNoFocusAndNamesItself();
+    void staysStillWhenTheMarkerShows_data();
+    void staysStillWhenTheMarkerShows();
 };
 
 void TestPointChart::everyPointPanelHasOne() {
@@ -181,6 +185,49 @@ void TestPointChart::takesNoFocusAndNamesItself() {
     QTest::keyClick(chart, Qt::Key_Up);
     QCOMPARE(f.state.image(), before);
     QVERIFY(!f.state.document.canUndo());
+}
+
+void TestPointChart::staysStillWhenTheMarkerShows_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("element");
+    QTest::newRow("GGL, the curve beside the points") << "GGL" << 3;
+    QTest::newRow("QT/DQT, the curve under them") << "QTDQT" << 11;
+}
+
+// The point marker appears beside a changed value's row: the curve keeps its
+// place, its size, its frame and every tick label, in a window whose width
+// leaves the curve less than it would like.
+void TestPointChart::staysStillWhenTheMarkerShows() {
+    QFETCH(QString, code);
+    QFETCH(int, element);
+    PanelFixture f;
+    f.panels->Refreshdata();
+    const std::uint16_t panelCode = panelOf(code);
+    f.panels->showPointLabels(panelCode, 400, 470);
+    QVERIFY(f.show(panelCode));
+    PointChart* chart = chartOf(f, code);
+    f.area->setFixedWidth(f.area->minimumSizeHint().width() + chart->sizeHint().width() / 3);
+    f.area->layout()->activate();
+    const QRect place = chart->geometry();
+    const CurveLayout still = chart->curveLayout();
+    QVERIFY(!still.frequencyLabels.empty());
+
+    auto* box = f.find<QLineEdit>(editorName("Txt", code, element));
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, "12");
+    QTest::keyClick(box, Qt::Key_Return);
+    QVERIFY(chart->model().currentPoint >= 0);
+    QVERIFY(f.find<QLabel>(QString("Img%1_%2").arg(code).arg(chart->model().currentPoint))
+                ->isVisible());
+    f.area->layout()->activate();
+
+    QCOMPARE(chart->geometry(), place);
+    const CurveLayout marked = chart->curveLayout();
+    QCOMPARE(marked.plot, still.plot);
+    QCOMPARE(marked.frequencyLabels.size(), still.frequencyLabels.size());
+    QVERIFY(marked.frequencyLabels == still.frequencyLabels);
+    QVERIFY(marked.valueLabels == still.valueLabels);
 }
 
 QTEST_MAIN(TestPointChart)

@@ -1,14 +1,14 @@
-#include <QtTest>
-
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QtTest>
 #include <memory>
 
 #include "portdlg/frm_com_port.h"
+#include "portdlg/mod_comm.h"
 
 using namespace corvane;
 
@@ -67,6 +67,8 @@ private slots:
     void modalButtons_data();
     void modalButtons();
     void listingsShowTheDeviceBesideTheName();
+    void typedNameWithoutDeviceIsSaid_data();
+    void typedNameWithoutDeviceIsSaid();
 };
 
 void TestFrmComPort::openAndClose_data() {
@@ -316,6 +318,72 @@ void TestFrmComPort::listingsShowTheDeviceBesideTheName() {
     o.click("cmdOK");
     QCOMPARE(int(o.state.settings.gbPort), 33);
     QCOMPARE(o.status, QStringList{"COM33"});
+}
+
+void TestFrmComPort::typedNameWithoutDeviceIsSaid_data() {
+    QTest::addColumn<QStringList>("ports");
+    QTest::addColumn<int>("languageId");
+    QTest::addColumn<QString>("typed");  // key by key over the box's text
+    QTest::addColumn<QString>("note");   // empty: none on show
+    const QStringList ports13{"COM1", "COM3"};
+    QTest::newRow("a port without device") << ports13 << 0 << "COM5"
+                                           << "No device answers to COM5 now.";
+    QTest::newRow("lower case with blanks") << ports13 << 0 << " com5 "
+                                            << "No device answers to COM5 now.";
+    QTest::newRow("in Chinese") << ports13 << 1 << "COM5"
+                                << "目前没有设备对应 COM5。";
+    QTest::newRow("a listed port") << ports13 << 0 << "COM3"
+                                   << "";
+    QTest::newRow("a listed port in lower case") << ports13 << 0 << "com3"
+                                                 << "";
+    QTest::newRow("not a port name") << ports13 << 0 << "COM3x"
+                                     << "";
+    QTest::newRow("half typed") << ports13 << 0 << "CO"
+                                << "";
+    QTest::newRow("no port at all") << QStringList{""} << 0 << "COM9"
+                                    << "No device answers to COM9 now.";
+    // Typed on from a listed name: COM1 is there, COM12 is not.
+    QTest::newRow("COM1 typed on to COM12") << ports13 << 0 << "COM12"
+                                            << "No device answers to COM12 now.";
+}
+
+// The note under the box follows the text as it is typed; OK takes the name all the same.
+void TestFrmComPort::typedNameWithoutDeviceIsSaid() {
+    QFETCH(QStringList, ports);
+    QFETCH(int, languageId);
+    QFETCH(QString, typed);
+    QFETCH(QString, note);
+    Opening o;
+    o.state.settings.languageId = static_cast<std::uint8_t>(languageId);
+    o.state.settings.gbPort = 1;
+    o.open(ports);
+    o.dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(o.dialog.get()));
+    auto* label = o.child<QLabel>("LabPortNote");
+    QVERIFY(!label->isVisible());  // the port in use has its device
+    QLineEdit* edit = o.combo1()->lineEdit();
+    edit->selectAll();
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(label->isVisible(), !note.isEmpty());
+    if (!note.isEmpty()) {
+        QCOMPARE(label->text(), note);
+        QVERIFY(o.combo1()->geometry().bottom() < label->geometry().top());
+        QVERIFY(label->geometry().right() < o.dialog->width());
+        QVERIFY(label->fontMetrics().horizontalAdvance(note) <= label->width());
+        QCOMPARE(o.combo1()->accessibleDescription(), note);
+    }
+    // Back to a listed port: the note goes.
+    edit->selectAll();
+    QTest::keyClicks(edit, ports.value(0).isEmpty() ? "CO" : ports.value(0));
+    QVERIFY(!label->isVisible());
+    QVERIFY(o.combo1()->accessibleDescription().isEmpty());
+    // Typed again, OK still takes a well-formed name.
+    edit->selectAll();
+    QTest::keyClicks(edit, typed);
+    o.click("cmdOK");
+    const auto number = PortNumberOfName(typed.trimmed().toStdString());
+    QCOMPARE(o.state.flags.PortConfirmed, number.has_value());
+    if (number) QCOMPARE(int(o.state.settings.gbPort), *number);
 }
 
 QTEST_MAIN(TestFrmComPort)

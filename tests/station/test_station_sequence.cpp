@@ -144,6 +144,11 @@ void TestStationSequence::sequences() {
         QTEST(run.reason, "reason");
         QCOMPARE(run.startedAt, QString("2024-05-06T08:00:00.000Z"));
         QVERIFY(!f.sequence->active());
+        // The radio has ended: no step waits for Repeat step any more.
+        QVERIFY(!f.sequence->failed() && !f.sequence->running());
+        const QStringList asked = f.started;
+        f.sequence->repeat();
+        QCOMPARE(f.started, asked);
         if (f.started.size() > 1 || outcome == "passed") QCOMPARE(run.machineId, QString("VR00001"));
     }
     QTEST(f.sequence->counters().passed, "passed");
