@@ -797,8 +797,11 @@ void frmMain::openRecords() {
     showRecordsStatus();
     // A damaged file was moved aside, even if no fresh one could be made.
     if (!notice.isEmpty()) {
+        const QString kept = QDir::toNativeSeparators(notice);
         m_dialogs->message(Dialogs::Icon::Warning, q(kWindowCaption),
-                           q(Pick(kRecordsDamaged, lang)).arg(QDir::toNativeSeparators(notice)));
+                           m_records->isOpen()
+                               ? q(Pick(kRecordsDamaged, lang)).arg(kept)
+                               : q(Pick(kRecordsDamagedNoNew, lang)).arg(kept, m_recordsError));
     }
 }
 

@@ -345,6 +345,12 @@ inline constexpr TextPair kRecordsOff{"不保存记录：%1", "No records are ke
 inline constexpr TextPair kRecordsDamaged{"记录文件已损坏：原文件另存为 %1，已新建记录文件。",
                                           "The records file was damaged: it is kept as %1, and a "
                                           "new one was started."};
+// The same, when no new file could be made in its place: %1 where the damaged
+// file is kept, %2 why the new one failed.
+inline constexpr TextPair kRecordsDamagedNoNew{
+    "记录文件已损坏：原文件另存为 %1，但无法新建记录文件（%2）：暂不保存记录。",
+    "The records file was damaged: it is kept as %1, but no new one could be started (%2): no "
+    "records are kept for now."};
 // Records off for a cause that may pass, tried again at the next store; %1 the file.
 inline constexpr TextPair kRecordsBusy{
     "记录文件 %1 正被另一个程序占用：暂不保存记录，下次保存时再试；文件保持原样。",

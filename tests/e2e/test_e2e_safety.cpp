@@ -14,6 +14,7 @@
 #include "e2e/e2e_support.h"
 #include "mainwin/frm_history.h"
 #include "records/tuning_records.h"
+#include "storage/own_files.h"
 
 using namespace corvane;
 using namespace e2e;
@@ -364,14 +365,18 @@ void TestE2eSafety::identityAndSaveName() {
 
 void TestE2eSafety::damagedRecordsAreKeptAside_data() {
     QTest::addColumn<bool>("afterFirstPaint");
-    QTest::newRow("records opened at load") << false;
-    QTest::newRow("records opened after the first paint, as the program starts") << true;
+    QTest::addColumn<bool>("roomForNew");  // whether a fresh records file can be written
+    QTest::newRow("records opened at load") << false << true;
+    QTest::newRow("records opened after the first paint, as the program starts") << true << true;
+    QTest::newRow("no room for a fresh file") << false << false;
 }
 
 // A records file that is damaged at start: kept under a new name, one message
-// says where, and the tuning goes on with fresh records.
+// says where, and the tuning goes on with fresh records; when no fresh file
+// can be made, the message says so rather than that one was started.
 void TestE2eSafety::damagedRecordsAreKeptAside() {
     QFETCH(bool, afterFirstPaint);
+    QFETCH(bool, roomForNew);
     Rig rig;
     QDir().mkpath(QFileInfo(rig.recordsPath()).absolutePath());
     QVERIFY(writeFile(rig.recordsPath(), QByteArray(5000, '\x11')));
@@ -379,15 +384,26 @@ void TestE2eSafety::damagedRecordsAreKeptAside() {
     QVERIFY(radio.start(rig.linkPath(), DEFAULT_DAT));
     Window f;
     f.afterFirstPaint = afterFirstPaint;
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    if (!roomForNew) {
+        // Less than the fresh records' first pages: their set-up fails with EFBIG.
+        IgnoreFileSizeSignal();
+        rlimit small = before;
+        small.rlim_cur = 4096;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
     f.start(rig);
+    setrlimit(RLIMIT_FSIZE, &before);
     QCOMPARE(f.dialogs.messages.size(), std::size_t{afterFirstPaint ? 0u : 1u});
     QVERIFY(QTest::qWaitForWindowExposed(f.w.get()));
     QTRY_COMPARE(f.dialogs.messages.size(), std::size_t{1});
-    QVERIFY2(f.lastMessage().startsWith("The records file was damaged: it is kept as " +
-                                        rig.recordsPath() + ".damaged-"),
-             qPrintable(f.lastMessage()));
+    const QString kept = "The records file was damaged: it is kept as " + rig.recordsPath() + ".damaged-";
+    QVERIFY2(f.lastMessage().startsWith(kept), qPrintable(f.lastMessage()));
+    QCOMPARE(f.lastMessage().contains("a new one was started"), roomForNew);
+    QCOMPARE(f.lastMessage().contains("no records are kept for now"), !roomForNew);
     QVERIFY(f.read());
-    QCOMPARE(events(snapshots(rig)), QStringList{"read"});
+    if (roomForNew) QCOMPARE(events(snapshots(rig)), QStringList{"read"});
 }
 
 void TestE2eSafety::recordsThatCannotBeOpenedAreLeftAlone_data() {
