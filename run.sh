@@ -28,6 +28,6 @@ if [ -n "$corvane_demo_instrument_port" ]; then
   echo "Virtual instrument for Tools > Auto-Tune on 127.0.0.1:$corvane_demo_instrument_port"
 fi
 echo "Virtual radio R0042 on COM9 ($link); its log: $run_dir/virtual-radio.log"
-echo "Records: $run_dir/data (XDG_DATA_HOME=.run/data build/bin/corvane-dat history list)"
+echo "Its records: XDG_DATA_HOME=\"\$PWD/.run/data\" build/bin/corvane-dat history list"
 
 XDG_CONFIG_HOME="$run_dir/config" XDG_DATA_HOME="$run_dir/data" build/bin/corvane-tune
