@@ -1,46 +1,33 @@
 #!/usr/bin/env bash
 # Makes the README's screenshots: the real tool under Xvfb, wired to the
-# virtual radio, driven with the keyboard as a technician would. Re-run it
-# whenever the window changes:  scripts/screenshots.sh
+# virtual radio, driven with the keyboard as a technician would. The radio,
+# its instrument and the settings are those ./run.sh starts with
+# (scripts/demo.sh), so every picture can be had again from ./run.sh by the
+# steps below. Re-run it whenever the window changes:  scripts/screenshots.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
+source scripts/demo.sh
 corvane_install_deps cmake g++ qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite xvfb xauth fonts-wqy-zenhei qt6-translations-l10n imagemagick xdotool poppler-utils
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target corvane-tune corvane-virtual-radio corvane-dat corvane-mkdefault default_data >/dev/null
+cmake --build build -j"$(nproc)" --target "${corvane_demo_targets[@]}" >/dev/null
 
 out="$PWD/docs/screenshots"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$out" "$work/config/Corvane"
-printf '[General]\ngbPort=9\n\n[SerialPorts]\nCOM9=%s\n' "$work/radio" > "$work/config/Corvane/Corvane Tune.conf"
-# The radio holds a tuned image of its own, so the read visibly changes the panels.
-{ cat data/default_image.txt
-  echo "word 77 2410 2475 2530 2600 2660 2735 2810"
-  echo "byte 155 0xC6 0xC5"
-  echo "word 92 1290 1305 1320 1330 1345 1360 1372"
-  echo "text 9 5 R0042"
-  echo "text 15 5 CV-8"
-  echo "text 21 7 M123456"
-  echo "text 37 4 V1.3"
-  echo "text 43 8 20261130"; } > "$work/radio.txt"
-build/bin/corvane-mkdefault "$work/radio.txt" "$work/radio.dat"
+mkdir -p "$out"
+# A fresh copy of ./run.sh's .run/ folder: settings, records and reports.
+corvane_demo_settings "$work/config/Corvane/Corvane Tune.conf" "$work/radio" "$work/reports"
 
 cat > "$work/drive.sh" <<'DRIVE'
 set -euo pipefail
-bin="$1"; work="$2"; out="$3"
-"$bin/corvane-virtual-radio" --link "$work/radio" --image "$work/radio.dat" --instrument 0 --quiet > "$work/radio.log" 2>&1 &
-radio=$!
-for _ in $(seq 100); do [ -L "$work/radio" ] && break; sleep 0.05; done
-# Tools > Auto-Tune reaches the radio's instrument on the port it chose.
-port=""
-for _ in $(seq 40); do
-  port="$(sed -n 's/.*instrument on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/radio.log" | head -n 1)"
-  [ -n "$port" ] && break
-  sleep 0.05
-done
-printf '\n[AutoTune]\nPort=%s\n\n[Station]\nGroups=SF, GGL, DGL\nReportFolder=%s\n' "$port" "$work/reports" >> "$work/config/Corvane/Corvane Tune.conf"
+repo="$1"; work="$2"; out="$3"
+bin="$repo/build/bin"
+source "$repo/scripts/demo.sh"
+corvane_demo_start_radio "$bin" "$work/radio" "$work/radio.log" --quiet
+radio=$corvane_demo_radio
+corvane_demo_point_autotune "$work/config/Corvane/Corvane Tune.conf" "$corvane_demo_instrument_port"
 XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$bin/corvane-tune" &
 tool=$!
 trap 'kill $tool $radio 2>/dev/null || true' EXIT
@@ -101,8 +88,9 @@ keys alt+l Down Return   # Language > Chinese (the menu opens on English)
 keys Up Down           # choose the volume panel again: its title follows the language
 shot chinese
 DRIVE
-xvfb-run -a -s "-screen 0 1280x900x24" bash "$work/drive.sh" "$PWD/build/bin" "$work" "$out"
-# The first page of the radio's tuning report, as File > Print Report makes it.
-(cd "$work" && "$OLDPWD/build/bin/corvane-dat" report radio.dat report.pdf)
-pdftoppm -png -r 80 -f 1 -l 1 -singlefile "$work/report.pdf" "$out/report"
+xvfb-run -a -s "-screen 0 1280x900x24" bash "$work/drive.sh" "$PWD" "$work" "$out"
+# The first page of the report Station Mode saved for the radio after its
+# auto-tune and write: the values before the write beside the new ones.
+[ -f "$work/reports/R0042.pdf" ] || { echo "Station Mode saved no report" >&2; exit 1; }
+pdftoppm -png -r 80 -f 1 -l 1 -singlefile "$work/reports/R0042.pdf" "$out/report"
 ls -1 "$out"

@@ -1,8 +1,9 @@
-// Corvane Tune: the desktop tool. It reads no command-line arguments and no
-// environment variables of its own.
+// Corvane Tune: the desktop tool. Of its command line it answers only --help
+// and --version, and it reads no environment variables of its own.
 #include <QApplication>
 #include <cstdio>
 
+#include "app/command_line.h"
 #include "mainwin/frm_main.h"
 #include "platform/qt_settings_backend.h"
 #include "records/tuning_records.h"
@@ -15,13 +16,14 @@
 
 int main(int argc, char** argv) {
     corvane::IgnoreFileSizeSignal();
+    if (const auto status = corvane::AnswerInfoOptions(argc, argv)) return *status;
     QApplication app(argc, argv);
 #ifdef CORVANE_STARTUP_PROBE
     corvane::bench::InstallStartupProbe();
 #endif
     QApplication::setOrganizationName("Corvane");
     QApplication::setApplicationName("Corvane Tune");
-    QApplication::setApplicationVersion("1.10");
+    QApplication::setApplicationVersion(corvane::ProgramVersion());
 
     corvane::QtSettingsBackend settings;
     corvane::MainWindowOptions options;

@@ -73,6 +73,16 @@ std::string TuningImage::textField(std::size_t offset, std::size_t length) const
     return out;
 }
 
+bool TuningImage::setTextField(std::size_t offset, std::size_t length, std::string_view text) {
+    if (text.size() > length) return false;
+    if (length == 0) return true;
+    checkOffset(offset + length - 1);
+    for (std::size_t i = 0; i < length; ++i) {
+        m_bytes[offset + i] = i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0;
+    }
+    return true;
+}
+
 void ClearImage(TuningImage& image) { image.setBytes(TuningImage::Bytes{}); }
 
 std::uint8_t VolumeCodeForEntry(int entry) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace corvane {
 
@@ -48,6 +49,9 @@ public:
     // A text field of `length` bytes at `offset`: ends at the first 0 byte or at
     // the field's last byte. Each byte is one character (returned as raw bytes).
     std::string textField(std::size_t offset, std::size_t length) const;
+    // Writes `text` into that field, padded with 0 bytes; false (nothing
+    // changed) when it is longer than the field.
+    bool setTextField(std::size_t offset, std::size_t length, std::string_view text);
 
     friend bool operator==(const TuningImage&, const TuningImage&) = default;
 

@@ -14,6 +14,7 @@ private slots:
     void blockAndWholeAccess();
     void textFields_data();
     void textFields();
+    void settingTextFields();
     void displayClamps();
     void volumeCodes_data();
     void volumeCodes();
@@ -107,6 +108,22 @@ void TestTuningImage::textFields() {
     img.setByte(14, 'X');  // the byte after the field is not part of it
     for (int i = 0; i < 5; ++i) img.setByte(9 + static_cast<std::size_t>(i), static_cast<std::uint8_t>(field[i]));
     QCOMPARE(QByteArray::fromStdString(img.textField(9, 5)), text);
+}
+
+// A text shorter than its field clears the rest of it; one too long changes nothing.
+void TestTuningImage::settingTextFields() {
+    TuningImage img;
+    img.setByte(14, 'X');
+    QVERIFY(img.setTextField(9, 5, "ABCDE"));
+    QVERIFY(img.setTextField(9, 5, "R42"));
+    QCOMPARE(img.textField(9, 5), std::string("R42"));
+    QCOMPARE(img.byte(12), std::uint8_t{0});
+    QCOMPARE(img.byte(13), std::uint8_t{0});
+    QCOMPARE(img.byte(14), std::uint8_t{'X'});
+    const TuningImage before = img;
+    QVERIFY(!img.setTextField(9, 5, "R00420"));
+    QCOMPARE(img, before);
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, img.setTextField(205, 5, "A"));
 }
 
 void TestTuningImage::displayClamps() {

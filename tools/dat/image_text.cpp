@@ -25,6 +25,10 @@ bool parseNumber(const std::string& token, long& value) {
 
 bool ParseImageText(const std::string& text, TuningImage& image, std::string& error) {
     ClearImage(image);
+    return ApplyImageText(text, image, error);
+}
+
+bool ApplyImageText(const std::string& text, TuningImage& image, std::string& error) {
     std::istringstream in(text);
     std::string line;
     int lineNo = 0;
@@ -52,11 +56,8 @@ bool ParseImageText(const std::string& text, TuningImage& image, std::string& er
                 at + static_cast<std::size_t>(length) > TuningImage::kSize) {
                 return fail("expected 'text OFFSET LENGTH TEXT' inside the image");
             }
-            const std::string& t = tokens[3];
-            if (t.size() > static_cast<std::size_t>(length)) return fail("text longer than its field");
-            for (long i = 0; i < length; ++i) {
-                image.setByte(at + static_cast<std::size_t>(i),
-                              i < static_cast<long>(t.size()) ? static_cast<std::uint8_t>(t[i]) : 0);
+            if (!image.setTextField(at, static_cast<std::size_t>(length), tokens[3])) {
+                return fail("text longer than its field");
             }
             continue;
         }

@@ -63,6 +63,7 @@ void onStopSignal(int signo) { g_stopSignal = signo; }
 struct Options {
     std::string link;
     std::string image;
+    std::optional<std::string> serial;  // replaces the image's serial number
     FaultMode fault;
     bool lineSpeed = false;
     bool quiet = false;
@@ -72,13 +73,15 @@ struct Options {
 
 void printUsage(std::FILE* to) {
     std::fprintf(to,
-                 "usage: %s [--link PATH] [--image FILE.dat] [--fault MODE] [--line-speed]\n"
-                 "       [--instrument PORT [--instrument-fault MODE]] [--quiet]\n"
+                 "usage: %s [--link PATH] [--image FILE.dat] [--serial TEXT] [--fault MODE]\n"
+                 "       [--line-speed] [--instrument PORT [--instrument-fault MODE]] [--quiet]\n"
                  "  --link PATH     where to put the symbolic link to the serial device\n"
                  "                  (default $XDG_RUNTIME_DIR/corvane-virtual-radio,\n"
                  "                  or /tmp/corvane-virtual-radio-$UID)\n"
                  "  --image FILE    tuning data file to start from (default CSWJ.dat beside\n"
                  "                  this program)\n"
+                 "  --serial TEXT   the radio's serial number instead of the image's (1 to 5\n"
+                 "                  characters, no blanks), to play a radio of its own\n"
                  "  --fault MODE    none, silent, garbage, short, late:MS, drop-write or\n"
                  "                  flip:OFFSET (a write answered but not kept, or kept with\n"
                  "                  the byte at image offset OFFSET changed)\n"
@@ -109,6 +112,17 @@ std::optional<int> ParseInstrumentPort(const std::string& text) {
         return std::nullopt;
     }
     return port;
+}
+
+// A serial number the radio's field can hold: 1 to 5 printable ASCII
+// characters, none of them blank.
+bool IsSerialNumberText(const std::string& text) {
+    if (text.empty() || text.size() > kInfoFields[0].length) return false;
+    for (char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b <= 0x20 || b >= 0x7F) return false;
+    }
+    return true;
 }
 
 // Returns -1 when the options are fine, else the exit code.
@@ -148,6 +162,15 @@ int parseOptions(int argc, char** argv, Options& options) {
         } else if (arg == "--image") {
             if (!takeValue()) return kExitSetup;
             options.image = value;
+        } else if (arg == "--serial") {
+            if (!takeValue()) return kExitSetup;
+            if (!IsSerialNumberText(value)) {
+                std::fprintf(stderr,
+                             "%s: --serial needs 1 to %zu printable characters without blanks\n",
+                             kProgram, kInfoFields[0].length);
+                return kExitSetup;
+            }
+            options.serial = value;
         } else if (arg == "--fault") {
             if (!takeValue()) return kExitSetup;
             std::string error;
@@ -201,7 +224,8 @@ std::string executableDir() {
     return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
 }
 
-// Loads the radio's block; false (after saying why) when --image names a bad file.
+// Loads the radio's block and puts --serial in; false (after saying why) when
+// --image names a bad file.
 bool loadBlock(const Options& options, VirtualRadio& radio) {
     std::string error;
     if (!options.image.empty()) {
@@ -209,12 +233,15 @@ bool loadBlock(const Options& options, VirtualRadio& radio) {
             std::fprintf(stderr, "%s: %s: %s\n", kProgram, options.image.c_str(), error.c_str());
             return false;
         }
-        return true;
-    }
-    const std::string fallback = executableDir() + "/CSWJ.dat";
-    if (!radio.loadFile(fallback, LoadForm::StartUp, error)) {
+    } else if (const std::string fallback = executableDir() + "/CSWJ.dat";
+               !radio.loadFile(fallback, LoadForm::StartUp, error)) {
         std::fprintf(stderr, "%s: %s: %s; starting with an all-zero block\n", kProgram,
                      fallback.c_str(), error.c_str());
+    }
+    if (options.serial) {
+        TuningImage image = radio.image();
+        image.setTextField(kInfoFields[0].offset, kInfoFields[0].length, *options.serial);
+        radio.loadImage(image);
     }
     return true;
 }

@@ -47,6 +47,7 @@ class TestCorvaneDat : public QObject {
 private slots:
     void init();
     void defaultFileIsTheDocumentedImage();
+    void demoRadioIsTheDefaultWithAnIdentity();
     void showNamesGroupsPointsAndBand();
     void diffListsOnlyWhatDiffers();
     void unpackPackRoundTrip();
@@ -92,6 +93,33 @@ void TestCorvaneDat::defaultFileIsTheDocumentedImage() {
     QCOMPARE(int(expected.byte(151)), 47);
     QCOMPARE(int(expected.byte(173)), 1);
     QCOMPARE(QByteArray::fromStdString(expected.textField(174, 4)), QByteArray("SLDZ"));
+}
+
+// The demo radio is the default image with its own values and a whole
+// identity: the title, the History and Station Mode name it by it.
+void TestCorvaneDat::demoRadioIsTheDefaultWithAnIdentity() {
+    TuningImage expected;
+    std::string error;
+    for (const char* path : {DEFAULT_IMAGE_TXT, DEMO_RADIO_TXT}) {
+        QFile txt(path);
+        QVERIFY(txt.open(QIODevice::ReadOnly));
+        QVERIFY2(ApplyImageText(txt.readAll().toStdString(), expected, error), error.c_str());
+    }
+    const auto loaded = LoadTuningFile(DEMO_DAT, LoadForm::Open);
+    QVERIFY(loaded.ok());
+    QVERIFY(loaded.image == expected);
+    const auto field = [&](std::size_t k) {
+        return QByteArray::fromStdString(
+            expected.textField(kInfoFields[k].offset, kInfoFields[k].length));
+    };
+    QCOMPARE(field(0), QByteArray("R0042"));  // serial number
+    QCOMPARE(field(1), QByteArray("CV-8"));   // model
+    QCOMPARE(field(2), QByteArray("M123456"));  // machine ID
+    const auto plain = LoadTuningFile(DEFAULT_DAT, LoadForm::Open);
+    QVERIFY(plain.ok());
+    QCOMPARE(int(expected.byte(149)), int(plain.image.byte(149)));  // the same band
+    QCOMPARE(int(expected.byte(151)), int(plain.image.byte(151)));
+    QVERIFY(expected.wordLE(77) != plain.image.wordLE(77));  // a read changes the panels
 }
 
 void TestCorvaneDat::showNamesGroupsPointsAndBand() {

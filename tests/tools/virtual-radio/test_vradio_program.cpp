@@ -163,6 +163,7 @@ class TestVradioProgram : public QObject {
   private slots:
     void servesAcrossReopens();
     void pathsKeepTheirBytes();
+    void serialReplacesTheImages();
     void survivesFlood();
     void dropsRepliesOfClosedLine();
     void timesReplies_data();
@@ -277,6 +278,31 @@ void TestVradioProgram::pathsKeepTheirBytes() {
     char gone[8];
     QCOMPARE(::readlink(link.constData(), gone, sizeof gone), ssize_t(-1));  // removed again
     QVERIFY(::unlink((folder + "start\xfe.dat").constData()) == 0);  // Qt cannot remove it
+}
+
+// --serial plays another radio from the same image: only the serial number
+// field changes, in the reply and in the start-up line.
+void TestVradioProgram::serialReplacesTheImages() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString link = dir.filePath("radio");
+    const QString imageFile = dir.filePath("start.dat");
+    TuningImage startImage = patternImage(5);
+    QVERIFY(startImage.setTextField(kInfoFields[0].offset, kInfoFields[0].length, "R0042"));
+    QVERIFY(SaveTuningFile(imageFile.toStdString(), startImage).ok);
+
+    Radio radio;
+    QVERIFY(radio.start({"--link", link, "--image", imageFile, "--serial", "Q7"}));
+    QVERIFY2(radio.waitForLine("; radio: serial number \"Q7\", model"), qPrintable(radio.output()));
+    Line line(link);
+    QVERIFY(line.isOpen());
+    QVERIFY(line.send(kReadRequest));
+    const QByteArray reply = line.receive(207);
+    QCOMPARE(reply.size(), 207);
+    TuningImage expected = startImage;
+    QVERIFY(expected.setTextField(kInfoFields[0].offset, kInfoFields[0].length, "Q7"));
+    QCOMPARE(reply.mid(8, 198).toHex(' '), blockOf(expected).toHex(' '));
+    QVERIFY(radio.stop());
 }
 
 // Junk and torn frames by the hundred kilobytes: the radio goes on serving.
@@ -447,6 +473,12 @@ void TestVradioProgram::refusesToStart_data() {
     QTest::newRow("bad fault") << ""
                                << "" << QStringList{"--fault", "loud"}
                                << "unknown fault mode 'loud'";
+    QTest::newRow("serial too long")
+        << "" << "" << QStringList{"--serial", "R00420"} << "--serial needs 1 to 5 printable";
+    QTest::newRow("serial with a blank")
+        << "" << "" << QStringList{"--serial", "R 42"} << "--serial needs 1 to 5 printable";
+    QTest::newRow("empty serial")
+        << "" << "" << QStringList{"--serial="} << "--serial needs 1 to 5 printable";
     QTest::newRow("unknown option") << ""
                                     << "" << QStringList{"--baud"} << "unknown option '--baud'";
     QTest::newRow("bad instrument port")
