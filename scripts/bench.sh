@@ -17,23 +17,35 @@ if [ "${1:-}" = quick ]; then
 else
   startup=20 rounds=5 samples=200 files=10000 radios=10 snapshots=1000000
 fi
-echo "## Start-up and memory (real processes under Xvfb)"
-env -u DISPLAY build/bin/bench_startup "$startup"
-echo
-echo "## The window against the virtual radio"
-QT_QPA_PLATFORM=offscreen build/bin/bench_window "$rounds" "$samples" 2>/dev/null
-echo
-echo "## The link alone"
-build/bin/bench_link "$rounds" "$samples"
-echo
-echo "## corvane-dat over many files"
-build/bin/bench_dat "$rounds" "$files"
-echo
-echo "## The traffic monitor on and off"
-build/bin/bench_monitor "$rounds" "$samples" 2>/dev/null
-echo
-echo "## Automatic tuning of whole radios"
-build/bin/bench_autotune "$radios" 2>/dev/null
-echo
-echo "## The History window over a large records file (the file takes about a minute to make)"
-build/bin/bench_history "$rounds" "$snapshots"
+# One benchmark failing (a crash, a lost frame) leaves the others to run: each
+# is reported as it fails, and the script exits non-zero once all have run.
+failed=()
+run() {
+  local title=$1
+  shift
+  echo "## $title"
+  local status=0
+  "$@" || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "bench.sh: \"$title\" failed (exit $status)" >&2
+    failed+=("$title (exit $status)")
+  fi
+  echo
+}
+quiet() { "$@" 2>/dev/null; }
+
+run "Start-up and memory (real processes under Xvfb)" env -u DISPLAY build/bin/bench_startup "$startup"
+run "The window against the virtual radio" \
+  quiet env QT_QPA_PLATFORM=offscreen build/bin/bench_window "$rounds" "$samples"
+run "The link alone" build/bin/bench_link "$rounds" "$samples"
+run "corvane-dat over many files" build/bin/bench_dat "$rounds" "$files"
+run "The traffic monitor on and off" quiet build/bin/bench_monitor "$rounds" "$samples"
+run "Automatic tuning of whole radios" quiet build/bin/bench_autotune "$radios"
+run "The History window over a large records file (the file takes about a minute to make)" \
+  build/bin/bench_history "$rounds" "$snapshots"
+
+if [ "${#failed[@]}" -gt 0 ]; then
+  echo "bench.sh: ${#failed[@]} benchmark(s) failed:" >&2
+  printf '  %s\n' "${failed[@]}" >&2
+  exit 1
+fi

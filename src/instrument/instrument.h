@@ -52,11 +52,16 @@ struct InstrumentError {
         Reported,        // the error query named an error of the instrument
         BadErrorAnswer,  // the error query's answer was not "code,text"
         NoCommand,       // the profile has no command for this measurement
+        // A number, but in the tool's unit no reading a hand-held radio can
+        // give (kQuantities): the instrument's range or the profile's unit.
+        Implausible,
     };
     Kind kind = Kind::None;
     std::string command;  // what was sent
     std::string reply;    // what came back, printable
-    std::string detail;   // the system's reason
+    std::string detail;   // the system's reason; Implausible: the profile's unit setting
+    Measurement measurement = Measurement::None;  // Implausible: what was measured
+    double value = 0.0;                           // Implausible: the reading in the tool's unit
     friend bool operator==(const InstrumentError&, const InstrumentError&) = default;
 };
 

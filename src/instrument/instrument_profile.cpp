@@ -13,6 +13,32 @@ constexpr std::string_view kSectionSerial = "Serial";
 
 constexpr std::array<std::string_view, 3> kPlaceholders{"{MHZ}", "{KHZ}", "{HZ}"};
 
+// The units a profile may give the answers of its measurements in, by the
+// word it writes: how many of the tool's units (W, Hz, kHz) one of them is.
+// Power in dBm is not a scale; it is converted on its own.
+struct UnitWord {
+    std::string_view word;
+    double scale;
+};
+constexpr std::array<UnitWord, 2> kFrequencyErrorUnits{{{"HZ", 1.0}, {"KHZ", 1000.0}}};
+constexpr std::array<UnitWord, 2> kDeviationUnits{{{"KHZ", 1.0}, {"HZ", 0.001}}};
+
+template <std::size_t N>
+std::optional<double> scaleOf(const std::array<UnitWord, N>& units, std::string_view word) {
+    for (const UnitWord& u : units) {
+        if (EqualsNoCase(word, u.word)) return u.scale;
+    }
+    return std::nullopt;
+}
+
+template <std::size_t N>
+std::string_view wordOf(const std::array<UnitWord, N>& units, double scale) {
+    for (const UnitWord& u : units) {
+        if (u.scale == scale) return u.word;
+    }
+    return units.front().word;
+}
+
 // Printable ASCII only, within the length limit; `placeholders` counts the
 // {..} fields, all of which must be known ones.
 bool checkCommand(const IniEntry& e, IniError& error, int& placeholders) {
@@ -65,6 +91,21 @@ const std::string& InstrumentProfile::measureCommand(Measurement m) const {
             break;
     }
     return none;
+}
+
+std::string InstrumentProfile::unitSetting(Measurement m) const {
+    switch (m) {
+        case Measurement::Power:
+            return std::string("PowerUnit = ") + (powerUnit == PowerUnit::Dbm ? "DBM" : "W");
+        case Measurement::FrequencyError:
+            return "FrequencyErrorUnit = " +
+                   std::string(wordOf(kFrequencyErrorUnits, frequencyErrorScale));
+        case Measurement::Deviation:
+            return "DeviationUnit = " + std::string(wordOf(kDeviationUnits, deviationScale));
+        case Measurement::None:
+            break;
+    }
+    return {};
 }
 
 int InstrumentProfile::maxStep(const ParameterGroup& group) const {
@@ -163,13 +204,13 @@ std::optional<InstrumentProfile> ParseInstrumentProfile(std::string_view text, I
                 else if (EqualsNoCase(e.value, "DBM")) p.powerUnit = PowerUnit::Dbm;
                 else return fail(e, "'PowerUnit' must be W or DBM");
             } else if (key("FrequencyErrorUnit")) {
-                if (EqualsNoCase(e.value, "HZ")) p.frequencyErrorScale = 1.0;
-                else if (EqualsNoCase(e.value, "KHZ")) p.frequencyErrorScale = 1000.0;
-                else return fail(e, "'FrequencyErrorUnit' must be HZ or KHZ");
+                const auto scale = scaleOf(kFrequencyErrorUnits, e.value);
+                if (!scale) return fail(e, "'FrequencyErrorUnit' must be HZ or KHZ");
+                p.frequencyErrorScale = *scale;
             } else if (key("DeviationUnit")) {
-                if (EqualsNoCase(e.value, "KHZ")) p.deviationScale = 1.0;
-                else if (EqualsNoCase(e.value, "HZ")) p.deviationScale = 0.001;
-                else return fail(e, "'DeviationUnit' must be KHZ or HZ");
+                const auto scale = scaleOf(kDeviationUnits, e.value);
+                if (!scale) return fail(e, "'DeviationUnit' must be KHZ or HZ");
+                p.deviationScale = *scale;
             } else {
                 return fail(e, "unknown key '" + e.key + "' in [Commands]");
             }

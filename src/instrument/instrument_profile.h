@@ -43,6 +43,9 @@ struct InstrumentProfile {
     // The largest change of one of the group's values between two readings:
     // the profile's, else a sixteenth of the value's range.
     int maxStep(const ParameterGroup& group) const;
+    // The profile's line that sets the unit of a measurement's answers:
+    // "PowerUnit = DBM"; empty for None.
+    std::string unitSetting(Measurement m) const;
     std::string_view terminator() const { return lineEnd == LineEnd::CrLf ? "\r\n" : "\n"; }
 };
 

@@ -84,20 +84,6 @@ double ToToolUnits(const InstrumentProfile& profile, Measurement m, double readi
     return reading;
 }
 
-std::string_view MeasurementUnit(Measurement m) {
-    switch (m) {
-        case Measurement::Power:
-            return "W";
-        case Measurement::FrequencyError:
-            return "Hz";
-        case Measurement::Deviation:
-            return "kHz";
-        case Measurement::None:
-            break;
-    }
-    return "";
-}
-
 std::string PrintableReply(std::string_view reply, std::size_t limit) {
     std::string out;
     for (char c : reply) {

@@ -35,9 +35,6 @@ std::optional<ScpiErrorReply> ParseScpiError(std::string_view reply);
 // A reading in the tool's units (W, Hz, kHz) from the instrument's.
 double ToToolUnits(const InstrumentProfile& profile, Measurement m, double reading);
 
-// The unit the tool shows a measurement in: "W", "Hz", "kHz".
-std::string_view MeasurementUnit(Measurement m);
-
 // A reply fit to show: control characters as '?', at most `limit` characters.
 std::string PrintableReply(std::string_view reply, std::size_t limit = 60);
 

@@ -36,13 +36,17 @@ void ScpiInstrument::finish(InstrumentResult result) {
 
 void ScpiInstrument::fail(InstrumentError::Kind kind, std::string command, std::string reply,
                           std::string detail) {
+    fail({kind, std::move(command), PrintableReply(reply), std::move(detail)});
+}
+
+void ScpiInstrument::fail(InstrumentError error) {
     // A failed line is closed: an answer that comes late must never be read
     // as the answer to the next query.
     m_channel.close();
     m_connected = false;
     m_buffer.clear();
     InstrumentResult r;
-    r.error = {kind, std::move(command), PrintableReply(reply), std::move(detail)};
+    r.error = std::move(error);
     finish(r);
 }
 
@@ -105,6 +109,13 @@ void ScpiInstrument::measure(Measurement m, Done done) {
             return fail(InstrumentError::Kind::NoReading, cmd, answer);
         }
         const double value = ToToolUnits(m_profile, m, n.value);
+        if (!PlausibleReading(m, value)) {
+            InstrumentError e{InstrumentError::Kind::Implausible, cmd, PrintableReply(answer),
+                              m_profile.unitSetting(m)};
+            e.measurement = m;
+            e.value = value;
+            return fail(std::move(e));
+        }
         checkErrors(cmd, [this, value] {
             InstrumentResult r;
             r.value = value;

@@ -41,6 +41,7 @@ private:
     void finish(InstrumentResult result);
     void fail(InstrumentError::Kind kind, std::string command, std::string reply,
               std::string detail = {});
+    void fail(InstrumentError error);
     void query(const std::string& command, std::function<void(const std::string&)> then);
     // Sends a command that has no answer, then asks the error query.
     void command(const std::string& command, Then then);

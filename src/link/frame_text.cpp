@@ -128,4 +128,24 @@ ChecksumVerdict CheckFrame(std::span<const std::uint8_t> bytes) {
     return FrameChecksumValid(bytes) ? ChecksumVerdict::Valid : ChecksumVerdict::Invalid;
 }
 
+int CountValidReplies(std::span<const std::uint8_t> bytes) {
+    int found = 0;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        std::size_t length = 0;
+        if (bytes[at] == kFrameStart) {
+            for (const std::size_t n : {kReadReplyLength, kShortReplyLength}) {
+                if (at + n <= bytes.size() &&
+                    CheckFrame(bytes.subspan(at, n)) == ChecksumVerdict::Valid) {
+                    length = n;
+                    break;
+                }
+            }
+        }
+        if (length > 0) ++found;
+        at += length > 0 ? length : 1;
+    }
+    return found;
+}
+
 }  // namespace corvane

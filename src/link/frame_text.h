@@ -40,5 +40,8 @@ std::string DescribeTraffic(std::span<const std::uint8_t> bytes, bool fromRadio,
 // Whether bytes are a frame (start and end markers) with a checksum that adds up.
 enum class ChecksumVerdict { NotAFrame, Valid, Invalid };
 ChecksumVerdict CheckFrame(std::span<const std::uint8_t> bytes);
+// The valid replies (of a read or of the short length) found whole in bytes
+// that may hold several, or other bytes between them: what piled up unread.
+int CountValidReplies(std::span<const std::uint8_t> bytes);
 
 }  // namespace corvane

@@ -280,8 +280,14 @@ void LinkEngine::overtimeStep() {
     } else {
         if (!m_line.isOpen()) reopenPort();
         m_tmrSend.setEnabled(false);
+        takeLateBytes();
         m_phase = LinkPhase::Asking;
+        // Nothing is read while the question is open: a line that never falls
+        // silent would keep the event thread busy for nothing. What comes
+        // meanwhile answers no request; the next attempt drops it first.
+        m_line.pauseReceiving(true);
         const bool retry = m_user.askRetry(resourceText(res::CheckConnection));
+        m_line.pauseReceiving(false);
         if (m_transferRequested) return;  // replaced while the question was open
         m_state.ReceiveClosed = false;
         if (!retry) {
@@ -291,6 +297,17 @@ void LinkEngine::overtimeStep() {
         m_state.RetryCount = 0;
     }
     resend();
+}
+
+void LinkEngine::takeLateBytes() {
+    // Bytes that came after the last wait ended (unread when it expired) are
+    // no answer now, but they show that the radio did answer, only late: the
+    // rest of a reply gets the receive step's time to arrive, then they are
+    // dropped through the line, so the traffic log and the causes shown with
+    // the question have them.
+    if (!m_line.isOpen() || m_line.bytesWaiting() == 0) return;
+    m_user.sleep(kSettleMs);
+    m_line.discardReceived();
 }
 
 void LinkEngine::resend() {

@@ -51,7 +51,7 @@ enum class LinkPhase {
     Pending,     // port open, the next send tick sends the request
     Awaiting,    // request sent, time-out armed
     TimedOut,    // a whole-image reply was refused; the 1 ms time-out re-sends it
-    Asking,      // the Retry or Cancel question is open
+    Asking,      // the Retry or Cancel question is open; the line reads nothing
     Completing,  // the completion message of a whole-image run is open
 };
 
@@ -118,6 +118,7 @@ private:
     // Leaves the link so that no tick, expiry or notification does anything.
     void stopRun();
     void resend();
+    void takeLateBytes();
     void reopenPort();
     bool openPort(std::string& error);
     bool replyAccepted(const ByteArray& reply) const;

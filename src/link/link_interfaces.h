@@ -36,6 +36,12 @@ public:
     virtual bool write(std::span<const std::uint8_t> bytes) = 0;
     // Every byte waiting, including what the operating system still holds.
     virtual ByteArray readAll() = 0;
+    // How many bytes readAll() would give now, without taking them.
+    virtual std::size_t bytesWaiting() = 0;
+    // While paused the line takes nothing from the device and notifies
+    // nothing: what arrives waits in the system's buffer (beyond it the
+    // system drops it). The next readAll() or discardReceived() takes it.
+    virtual void pauseReceiving(bool paused) = 0;
 };
 
 // The kind of a serial notification; only Receive is acted on.

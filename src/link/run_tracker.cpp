@@ -50,8 +50,12 @@ void RunTracker::onEvent(LineEvent event, const TrafficEntry* entry) {
         case LineEvent::Dropped:
             if (entry == nullptr) break;
             m_tally.bytesBack += entry->bytes.size();
-            if (CheckFrame(entry->bytes) == ChecksumVerdict::Valid) {
-                ++(event == LineEvent::Received ? m_tally.validReplies : m_tally.lateReplies);
+            if (event == LineEvent::Received) {
+                if (CheckFrame(entry->bytes) == ChecksumVerdict::Valid) ++m_tally.validReplies;
+            } else if (m_tally.framesSent > 0) {
+                // Thrown away after a request went out: replies that came after
+                // their wait, several of them when they piled up meanwhile.
+                m_tally.lateReplies += CountValidReplies(entry->bytes);
             }
             break;
     }

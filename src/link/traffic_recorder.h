@@ -62,6 +62,8 @@ class TrafficRecorder : public SerialLine {
     void setReceiveThreshold(std::size_t n) override { m_line.setReceiveThreshold(n); }
     bool write(std::span<const std::uint8_t> bytes) override;
     ByteArray readAll() override;
+    std::size_t bytesWaiting() override { return m_line.bytesWaiting(); }
+    void pauseReceiving(bool paused) override { m_line.pauseReceiving(paused); }
 
     // ---- the log ----
     // Off, every call goes straight on: nothing is kept and no one is told.

@@ -392,9 +392,13 @@ TrafficMonitor& frmMain::monitor() {
     m_monitor->applyTexts(m_state.languageId());
     addDockWidget(Qt::BottomDockWidgetArea, m_monitor);
     m_monitor->hide();
-    connect(m_monitor, &QDockWidget::visibilityChanged, this, [this] {
-        m_actions["mnuViewTraffic"]->setChecked(m_monitor->isVisible());
-    });
+    // The menu item is the connection's context and the lambda holds only the
+    // item and the dock: QWidget's destructor closes a window still on show,
+    // hiding the dock after the members of frmMain are gone.
+    QAction* view = m_actions.at("mnuViewTraffic");
+    TrafficMonitor* dock = m_monitor;
+    connect(m_monitor, &QDockWidget::visibilityChanged, view,
+            [view, dock] { view->setChecked(dock->isVisible()); });
     return *m_monitor;
 }
 

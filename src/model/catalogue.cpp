@@ -16,6 +16,24 @@ const ParameterGroup* FindGroup(std::string_view code) {
     return nullptr;
 }
 
+const Quantity* FindQuantity(Measurement m) {
+    for (const Quantity& row : kQuantities) {
+        if (row.measurement == m) return &row;
+    }
+    return nullptr;
+}
+
+std::string_view MeasurementUnit(Measurement m) {
+    const Quantity* row = FindQuantity(m);
+    return row ? row->unit : std::string_view();
+}
+
+bool PlausibleReading(Measurement m, double value) {
+    const Quantity* row = FindQuantity(m);
+    return row != nullptr && std::isfinite(value) && value >= row->lowest &&
+           value <= row->highest;
+}
+
 const ParameterGroup* FindGroupByPanel(std::uint16_t panelCode) {
     for (const auto& g : kGroups) {
         if (g.panelCode == panelCode) return &g;

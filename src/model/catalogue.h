@@ -103,6 +103,34 @@ enum class Measurement {
     Deviation,       // FM deviation, in kHz
 };
 
+// A measured quantity: the unit the tool keeps its readings in and the
+// readings a UHF hand-held radio can give at all, whatever its tuning. A
+// reading outside them (an instrument set to another range, a profile with
+// the wrong unit) is a bad reading, never a value to tune by.
+struct Quantity {
+    Measurement measurement = Measurement::None;
+    std::string_view unit;  // "W", "Hz", "kHz"
+    double lowest = 0.0;
+    double highest = 0.0;
+};
+
+// Power: hand-helds give at most about 10 W; a meter's zero may sit a little
+// below 0. Frequency error: the SF value pulls the carrier a few kHz; 50 kHz
+// off is another carrier. Deviation: 5 kHz at most for wide FM, 25 kHz is far
+// past any radio's limiter.
+inline constexpr std::array<Quantity, 3> kQuantities{{
+    {Measurement::Power, "W", -0.1, 50.0},
+    {Measurement::FrequencyError, "Hz", -50000.0, 50000.0},
+    {Measurement::Deviation, "kHz", -0.1, 25.0},
+}};
+
+// The row of a measurement; nullptr for None.
+const Quantity* FindQuantity(Measurement m);
+// The unit the tool shows a measurement in: "W", "Hz", "kHz"; empty for None.
+std::string_view MeasurementUnit(Measurement m);
+// A finite reading, in the tool's unit, within its quantity's range.
+bool PlausibleReading(Measurement m, double value);
+
 // Which panel class shows a group.
 enum class PanelKind {
     Band,         // the band and model panel of the window

@@ -149,7 +149,17 @@ ByteArray QtSerialLine::readAll() {
     return out;
 }
 
+void QtSerialLine::pauseReceiving(bool paused) {
+    if (paused == m_receivePaused) return;
+    m_receivePaused = paused;
+    // QSerialPort watches the device again once its buffer has room or its
+    // size is set anew.
+    if (!paused && m_port.isOpen()) m_port.setReadBufferSize(static_cast<qint64>(m_receiveBuffer));
+}
+
 void QtSerialLine::onReadyRead() {
+    if (m_receivePaused) return;
+    ++m_readsServed;
     m_pending += m_port.readAll();
     // Keep no more than a receive buffer's worth plus one reply; older bytes
     // of a flood are of no use to anyone.

@@ -40,14 +40,18 @@ public:
         m_handler = std::move(handler);
     }
 
+    std::size_t bytesWaiting() override;
+    void pauseReceiving(bool paused) override;
+
     std::string devicePath() const { return m_devicePath; }
-    std::size_t bytesWaiting();
     // Bytes received and not yet read, as far as the event loop has taken them
     // in; unlike bytesWaiting() it leaves the system's buffer alone, so the
     // receive notification still comes.
     std::size_t bytesBuffered() const {
         return static_cast<std::size_t>(m_pending.size() + m_port.bytesAvailable());
     }
+    // How often the line has taken bytes from the port on a readyRead of its own.
+    std::uint64_t readsServed() const { return m_readsServed; }
     // The language of the open errors (0 English, 1 Chinese); English when unset.
     void setLanguage(std::function<std::uint8_t()> language) { m_language = std::move(language); }
 
@@ -67,6 +71,10 @@ private:
     std::size_t m_threshold = 0;
     bool m_notified = false;
     std::size_t m_receiveBuffer = 1024;
+    // While set, readyRead is left unanswered: QSerialPort fills its buffer
+    // of m_receiveBuffer bytes, then stops watching the device.
+    bool m_receivePaused = false;
+    std::uint64_t m_readsServed = 0;
 };
 
 // Text shown when a port cannot be opened: "COM33 (/dev/ttyUSB0): reason",

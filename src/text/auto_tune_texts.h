@@ -168,6 +168,15 @@ inline constexpr TextPair kErrReported{"仪器在“%2”之后报告错误：%3
 inline constexpr TextPair kErrBadErrorAnswer{"仪器在“%2”之后对错误查询的回答无法识别：“%3”。",
                                              "The instrument's answer to the error query after "
                                              "\"%2\" was not understood: \"%3\"."};
+// Implausible: %4 the reading in the tool's unit ("1e+37 W"), %5 and %6 the
+// plausible range's ends, %7 the unit, %8 the profile's unit setting
+// ("PowerUnit = DBM")
+inline constexpr TextPair kErrImplausible{
+    "仪器对“%2”的回答“%3”换算后为 %4：对讲机不会给出这样的读数（读数应在 %5 到 %6 %7 之间）。"
+    "请检查仪器配置中的 %8 以及仪器所设的量程。",
+    "The instrument's answer to \"%2\", \"%3\", is %4: no hand-held radio gives that (a "
+    "reading lies from %5 to %6 %7). Check %8 in the instrument profile and the range the "
+    "instrument is set to."};
 inline constexpr TextPair kErrNoCommand{"仪器配置中没有此测量的命令。",
                                         "The instrument profile has no command for this "
                                         "measurement."};

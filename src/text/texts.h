@@ -621,9 +621,14 @@ inline constexpr TextPair kCheckGarbageBack{
     "%1 bytes came back, but not one valid reply: another device may be on this port, or the "
     "line speed is wrong (the radio talks at 57600 baud, 8 data bits, 2 stop bits)."};
 inline constexpr TextPair kCheckLateBack{
-    "有 %1 个有效应答，但都在等待结束之后才到达：对讲机应答太慢，或线路太慢。",
-    "%1 valid replies came back, but each after the link had stopped waiting for it: the radio "
-    "answers too slowly, or the line is too slow."};
+    "对讲机有应答，但太迟：有 %1 个有效应答在链路停止等待之后才到达。请选择“重试”：及时到达的应答即可完成本次操作。"
+    "如果应答一直太迟，请把电缆直接连到计算机（不经过 USB 集线器、扩展坞或网络串口服务器），并确认对讲机处于调试模式且空闲，"
+    "没有在扫描或发射。",
+    "The radio answered, but late: %1 valid replies came only after the link had stopped "
+    "waiting for them. Choose Retry: an answer that comes in time completes the run. If the "
+    "answers stay late, connect the cable straight to the computer (no USB hub, docking station "
+    "or network serial server between) and check that the radio is idle in tuning mode, not "
+    "scanning or transmitting."};
 
 // A port that cannot be opened: "COM33 (/dev/ttyUSB0): Permission denied", and
 // for a permission error the line below it.

@@ -171,7 +171,12 @@ void TestConnectionCheck::likelyCauses_data() {
                "or the line speed is wrong"};
     QTest::newRow("replies came back too late")
         << noReply << member << back(414, 0, 1) << 0
-        << QStringList{"1 valid replies came back, but each after"};
+        << QStringList{"The radio answered, but late: 1 valid replies came only after the link "
+                       "had stopped waiting for them. Choose Retry"};
+    QTest::newRow("replies came back too late, Chinese")
+        << noReply << member << back(1656, 0, 8) << 1
+        << QStringList{QString::fromUtf8("对讲机有应答，但太迟：有 8 个有效应答在链路停止等待之后才到达。"
+                                         "请选择“重试”")};
     QTest::newRow("a valid reply came back")
         << noReply << member << back(207, 1) << 0 << QStringList{};
 }

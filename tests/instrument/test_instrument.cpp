@@ -90,6 +90,8 @@ private slots:
     void sessionFailures_data();
     void sessionFailures();
     void lateAnswerIsNeverTakenForTheNext();
+    void readingsInTheToolsUnits_data();
+    void readingsInTheToolsUnits();
     void errorMessagesInBothLanguages();
 };
 
@@ -310,12 +312,98 @@ void TestInstrument::lateAnswerIsNeverTakenForTheNext() {
     QCOMPARE(s.results[1].value, 4.1);
 }
 
+void TestInstrument::readingsInTheToolsUnits_data() {
+    QTest::addColumn<int>("measurement");
+    QTest::addColumn<QString>("unit");    // the profile's unit for the measurement
+    QTest::addColumn<QString>("answer");  // the instrument's
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<double>("value");    // accepted: the reading in W, Hz or kHz
+    QTest::addColumn<QString>("shown");   // refused: the reading as the message gives it
+    const int power = int(Measurement::Power);
+    const int ferr = int(Measurement::FrequencyError);
+    const int dev = int(Measurement::Deviation);
+    QTest::newRow("4 W") << power << "W" << "4.0" << true << 4.0 << "";
+    QTest::newRow("a meter's zero a little below 0 W") << power << "W" << "-0.002" << true << -0.002 << "";
+    QTest::newRow("60 W") << power << "W" << "60" << false << 0.0 << "60 W";
+    QTest::newRow("36.02 dBm") << power << "DBM" << "36.02" << true << 3.99945 << "";
+    QTest::newRow("-60 dBm: no carrier") << power << "DBM" << "-60" << true << 1e-9 << "";
+    QTest::newRow("50 dBm: 100 W") << power << "DBM" << "50" << false << 0.0 << "100 W";
+    QTest::newRow("400 dBm") << power << "DBM" << "400" << false << 0.0 << "1e+37 W";
+    QTest::newRow("5000 dBm: beyond any double") << power << "DBM" << "5000" << false << 0.0
+                                                 << "\u221E W";
+    QTest::newRow("-1200 Hz") << ferr << "HZ" << "-1200" << true << -1200.0 << "";
+    QTest::newRow("1.5 kHz") << ferr << "KHZ" << "1.5" << true << 1500.0 << "";
+    QTest::newRow("an answer in Hz read as kHz") << ferr << "KHZ" << "1200" << false << 0.0
+                                                 << "1.2e+06 Hz";
+    QTest::newRow("-2e30 kHz") << ferr << "KHZ" << "-2e30" << false << 0.0 << "-2e+33 Hz";
+    QTest::newRow("2.5 kHz") << dev << "KHZ" << "2.5" << true << 2.5 << "";
+    QTest::newRow("2500 Hz") << dev << "HZ" << "2500" << true << 2.5 << "";
+    QTest::newRow("an answer in Hz read as kHz") << dev << "KHZ" << "2500" << false << 0.0
+                                                 << "2500 kHz";
+    QTest::newRow("a negative deviation") << dev << "KHZ" << "-3" << false << 0.0 << "-3 kHz";
+}
+
+void TestInstrument::readingsInTheToolsUnits() {
+    QFETCH(int, measurement);
+    QFETCH(QString, unit);
+    QFETCH(QString, answer);
+    QFETCH(bool, accepted);
+    QFETCH(double, value);
+    QFETCH(QString, shown);
+    const auto m = static_cast<Measurement>(measurement);
+    const QString key = m == Measurement::Power            ? "PowerUnit"
+                        : m == Measurement::FrequencyError ? "FrequencyErrorUnit"
+                                                           : "DeviationUnit";
+    QString text = QString::fromUtf8(kShippedProfiles[0].text.data(),
+                                     qsizetype(kShippedProfiles[0].text.size()));
+    text.replace(QRegularExpression("\\n" + key + " = [A-Z]+\\n"), "\n" + key + " = " + unit + "\n");
+    IniError e;
+    const auto profile = ParseInstrumentProfile(text.toStdString(), e);
+    QVERIFY2(profile, e.message.c_str());
+    Session s(*profile);
+    s.connect();
+    s.results.clear();
+    s.scpi.measure(m, s.done());
+    s.channel.reply(answer.toStdString());
+    if (accepted) {
+        s.channel.reply("0,\"No error\"");
+        QCOMPARE(s.results.size(), std::size_t{1});
+        QVERIFY2(s.results[0].ok(), DescribeInstrumentError(s.results[0].error, "", 0).c_str());
+        QVERIFY2(std::fabs(s.results[0].value - value) <= 1e-4 * std::max(1.0, std::fabs(value)),
+                 qPrintable(QString::number(s.results[0].value)));
+        QVERIFY(s.scpi.connected());
+        return;
+    }
+    // Refused at once, the error query not asked: the point fails with the reason.
+    QCOMPARE(s.results.size(), std::size_t{1});
+    const InstrumentError& error = s.results[0].error;
+    QCOMPARE(int(error.kind), int(InstrumentError::Kind::Implausible));
+    QCOMPARE(q(error.reply), answer);
+    const QString why = q(DescribeInstrumentError(error, "192.0.2.7:5025", 0));
+    QVERIFY2(why.contains("\"" + answer + "\", is " + shown + ":"), qPrintable(why));
+    QVERIFY2(why.contains("Check " + key + " = " + unit + " in the instrument profile"), qPrintable(why));
+    QVERIFY(!s.channel.isOpen());
+}
+
 void TestInstrument::errorMessagesInBothLanguages() {
     const InstrumentError e{InstrumentError::Kind::NotANumber, "MEAS:POW?", "#?!", {}};
     QCOMPARE(q(DescribeInstrumentError(e, "127.0.0.1:5025", 0)),
              QString("The instrument's answer to \"MEAS:POW?\" is not a number: \"#?!\"."));
     QCOMPARE(q(DescribeInstrumentError(e, "127.0.0.1:5025", 1)),
              QString::fromUtf8("仪器对“MEAS:POW?”的回答不是数字：“#?!”。"));
+    InstrumentError implausible{InstrumentError::Kind::Implausible, "MEAS:POW?", "5000",
+                                "PowerUnit = DBM"};
+    implausible.measurement = Measurement::Power;
+    implausible.value = std::numeric_limits<double>::infinity();
+    QCOMPARE(q(DescribeInstrumentError(implausible, "127.0.0.1:5025", 0)),
+             QString::fromUtf8("The instrument's answer to \"MEAS:POW?\", \"5000\", is \u221E W: no "
+                               "hand-held radio gives that (a reading lies from -0.1 to 50 W). Check "
+                               "PowerUnit = DBM in the instrument profile and the range the "
+                               "instrument is set to."));
+    QCOMPARE(q(DescribeInstrumentError(implausible, "127.0.0.1:5025", 1)),
+             QString::fromUtf8("仪器对“MEAS:POW?”的回答“5000”换算后为 \u221E W：对讲机不会给出这样的读数"
+                               "（读数应在 -0.1 到 50 W 之间）。请检查仪器配置中的 PowerUnit = DBM "
+                               "以及仪器所设的量程。"));
     const InstrumentError refused{InstrumentError::Kind::CannotConnect, {}, {}, "Connection refused"};
     QVERIFY(q(DescribeInstrumentError(refused, "192.0.2.7:5025", 0))
                 .startsWith("The instrument at 192.0.2.7:5025 could not be reached: Connection refused."));

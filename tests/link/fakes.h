@@ -56,18 +56,24 @@ public:
         note(journal, "line.arrive(" + std::to_string(bytes.size()) + ")");
         if (!m_open || m_hungUp) return;
         m_waiting.insert(m_waiting.end(), bytes.begin(), bytes.end());
-        if (wouldNotify() && !m_notified) {
+        if (wouldNotify() && !m_notified && !m_paused) {
             m_notified = true;
             ++notifications;
             if (onNotify) onNotify(CommEvent::Receive);
         }
+    }
+    // Bytes that came as the time-out expired: they wait in the system, and the
+    // event loop has not told anyone yet.
+    void arriveUnnoticed(const ByteArray& bytes) {
+        note(journal, "line.arriveUnnoticed(" + std::to_string(bytes.size()) + ")");
+        if (m_open && !m_hungUp) m_waiting.insert(m_waiting.end(), bytes.begin(), bytes.end());
     }
     // A threshold set while enough bytes already wait notifies from the event
     // loop, after the caller returned, as the real line does: deliver it here.
     bool deliverQueuedNotification() {
         if (!m_queued) return false;
         m_queued = false;
-        if (!m_open || !wouldNotify() || m_notified) return false;
+        if (!m_open || !wouldNotify() || m_notified || m_paused) return false;
         m_notified = true;
         ++notifications;
         if (onNotify) onNotify(CommEvent::Receive);
@@ -174,6 +180,15 @@ public:
         rearm();
         return out;
     }
+    std::size_t bytesWaiting() override {
+        record("bytesWaiting");
+        return m_waiting.size();
+    }
+    void pauseReceiving(bool paused) override {
+        record(paused ? "pauseReceiving" : "resumeReceiving");
+        m_paused = paused;
+    }
+    bool paused() const { return m_paused; }
 
 private:
     void record(const std::string& call) {
@@ -187,6 +202,7 @@ private:
     bool m_queued = false;
     bool m_writeFails = false;
     bool m_hungUp = false;
+    bool m_paused = false;
     std::size_t m_threshold = 0;
     ByteArray m_waiting;
     std::optional<std::string> m_openError;

@@ -117,7 +117,7 @@ private slots:
     void transferFailureSendsNothing();
     void nestedStepsInsideABoxDoNothing_data();
     void nestedStepsInsideABoxDoNothing();
-    void notificationIgnoredInsideTheQuestionLosesNothing();
+    void nothingIsReadWhileTheQuestionIsOpen();
     void runStartedInsideABoxReplacesTheRun_data();
     void runStartedInsideABoxReplacesTheRun();
 };
@@ -971,27 +971,40 @@ void TestLinkEngine::nestedStepsInsideABoxDoNothing() {
     QCOMPARE(rig.fake.host.readCompletions, box == "completion" ? 1 : 0);
 }
 
-void TestLinkEngine::notificationIgnoredInsideTheQuestionLosesNothing() {
+void TestLinkEngine::nothingIsReadWhileTheQuestionIsOpen() {
     Rig rig;
     rig.fake.user.retryAnswers = {true};
-    int ignored = 0;
+    bool pausedDuring = false;
+    int readsDuring = -1;
+    int notificationsDuring = -1;
     rig.fake.user.whileOpen = [&](const Box& b) {
         if (b.kind != Box::Kind::Question) return;
-        // The radio answers the last attempt late, while the question is open.
+        // The radio answers the last attempt late, while the question is open:
+        // the line is paused, so nothing notifies and nothing is read.
+        pausedDuring = rig.fake.line.paused();
+        const int reads = rig.fake.line.count("readAll");
         rig.fake.line.arrive(markedReply(207, 0x12));
-        ignored = rig.fake.line.notifications;
+        rig.fake.line.arrive(ByteArray(500, 0x55));
+        rig.fake.line.deliverQueuedNotification();
+        readsDuring = rig.fake.line.count("readAll") - reads;
+        notificationsDuring = rig.fake.line.notifications;
     };
     rig.engine.startRun(kind::WholeImage, corvane::kFromRadio);
     rig.unansweredAttempts(8);
-    QCOMPARE(ignored, 1);
+    QVERIFY(pausedDuring);
+    QCOMPARE(readsDuring, 0);
+    QCOMPARE(notificationsDuring, 0);
+    QVERIFY(!rig.fake.line.paused());
     QCOMPARE(rig.image, patternedImage());
     QCOMPARE(rig.engine.phase(), LinkPhase::Pending);
+    // Retry starts clean: what came meanwhile is gone before the request goes out.
+    QVERIFY(rig.fake.line.waiting().empty());
 
-    // Retry: the re-sent request gets its own notification and completes.
+    // The re-sent request gets its own notification and completes.
     QVERIFY(rig.tick());
     const ByteArray reply = markedReply(207, 0x56);
     rig.fake.line.arrive(reply);
-    QCOMPARE(rig.fake.line.notifications, 2);
+    QCOMPARE(rig.fake.line.notifications, 1);
     QCOMPARE(rig.fake.host.readCompletions, 1);
     QCOMPARE(rig.image.byte(9), reply[8]);
     QCOMPARE(q(rig.boxes().back().text), QStringLiteral("Reading completed!"));
@@ -1000,7 +1013,7 @@ void TestLinkEngine::notificationIgnoredInsideTheQuestionLosesNothing() {
     rig.engine.startRun(kind::CalibrateCPU, corvane::kToRadio);
     QVERIFY(rig.tick());
     rig.fake.line.arrive(ByteArray(9, 0x68));
-    QCOMPARE(rig.fake.line.notifications, 3);
+    QCOMPARE(rig.fake.line.notifications, 2);
     QVERIFY(!rig.fake.line.isOpen());
     QCOMPARE(rig.engine.phase(), LinkPhase::Idle);
 }

@@ -7,6 +7,9 @@
 #include "link/radio_commands.h"
 #include "model/catalogue.h"
 #include "platform/qt_link_timer.h"
+#include "diagnosis/connection_check.h"
+#include "link/run_tracker.h"
+#include "link/traffic_recorder.h"
 #include "platform/qt_serial_line.h"
 #include "support/radio_on_pty.h"
 
@@ -87,6 +90,9 @@ private slots:
     void badAnswersAreSentAgain_data();
     void badAnswersAreSentAgain();
     void lateAnswerStillCompletesARead();
+    void aTalkingLineIsNotReadWhileTheQuestionIsOpen();
+    void causesTellLateFromSilent_data();
+    void causesTellLateFromSilent();
     void radioGoneDuringARead();
     void radioGoneDuringLiveTuning();
     void backToBackLiveRunsShareThePort();
@@ -221,6 +227,91 @@ void TestLinkOverPty::lateAnswerStillCompletesARead() {
     QVERIFY(rig.image.block() == rig.radio.radio().block());
     QVERIFY(rig.radio.framesOf(kind::WholeImage) >= 2);
     QCOMPARE(rig.user.count(Kind::Question), 0);
+}
+
+void TestLinkOverPty::aTalkingLineIsNotReadWhileTheQuestionIsOpen() {
+    PtyRig rig(FaultMode{FaultKind::Silent, 0});
+    rig.radio.radio().loadImage(patterned(8));
+    rig.user.retryAnswers = {true};
+    std::uint64_t servedDuring = 0;
+    qsizetype written = 0;
+    rig.user.whileOpen = [&](const fakes::FakeUser::Box& box) {
+        if (box.kind != Kind::Question) return;
+        const std::uint64_t served = rig.line.readsServed();
+        // Another device talks on the line without end while the question waits.
+        bool full = false;
+        QTimer talker;
+        QObject::connect(&talker, &QTimer::timeout, [&] {
+            const qsizetype n = rig.radio.sendRaw(QByteArray(512, '\x55'));
+            written += n;
+            full = full || n == 0;
+        });
+        talker.start(0);
+        // Nobody takes its bytes: the line's buffers fill up and it can write no more.
+        QTRY_VERIFY_WITH_TIMEOUT(full, 20000);
+        talker.stop();
+        servedDuring = rig.line.readsServed() - served;
+        rig.radio.radio().setFault({});  // the radio answers from now on
+    };
+    ReadFromRadio(rig.engine);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.user.count(Kind::Information), 1, 20000);
+    QCOMPARE(servedDuring, std::uint64_t{0});
+    QVERIFY2(written > 4096, qPrintable(QString::number(written)));
+    // Retry started clean: the first request after it was answered and read.
+    QCOMPARE(rig.user.count(Kind::Question), 1);
+    QCOMPARE(rig.radio.framesOf(kind::WholeImage), std::size_t{9});
+    QVERIFY(rig.image.block() == rig.radio.radio().block());
+}
+
+void TestLinkOverPty::causesTellLateFromSilent_data() {
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("lateMs");
+    QTest::addColumn<QString>("second");  // the causes at the question after Retry
+    // Every answer comes after the eight attempts have run out (2.4 s): each
+    // reaches the line while the question is open.
+    QTest::newRow("late") << int(FaultKind::Late) << 2700
+                          << "The radio answered, but late: 8 valid replies came only after";
+    QTest::newRow("silent") << int(FaultKind::Silent) << 0 << "Not one byte came back";
+}
+
+void TestLinkOverPty::causesTellLateFromSilent() {
+    QFETCH(int, fault);
+    QFETCH(int, lateMs);
+    QFETCH(QString, second);
+    // The line as the window has it: the recorder in between, the runs followed.
+    PtyRig rig(FaultMode{static_cast<FaultKind>(fault), lateMs});
+    TrafficRecorder recorder(rig.line);
+    RunTracker runs(rig.state, recorder);
+    LinkEngine* engine = nullptr;
+    QtLinkTimer tmrSend([&] { engine->onSendTick(); });
+    QtLinkTimer tmrOvertime([&] { engine->onOvertime(); });
+    LinkEngine recorded(rig.state, rig.image, rig.settings, recorder, tmrSend, tmrOvertime,
+                        rig.user, rig.host);
+    engine = &recorded;
+    rig.line.setNotificationHandler([&](CommEvent e) { recorded.onComm(e); });
+    rig.user.retryAnswers = {true, false};
+    QStringList causes;
+    rig.user.whileOpen = [&](const fakes::FakeUser::Box& box) {
+        if (box.kind != Kind::Question) return;
+        const auto lines = DiagnoseConnection(CheckSituation::NoReply,
+                                              GatherSystemFacts(rig.radio.slavePath()),
+                                              runs.tally(), 0);
+        causes << (lines.empty() ? QString() : QString::fromStdString(lines.back()));
+        // The first time, the question stays open until the radio has answered
+        // every attempt (a technician reading it).
+        if (causes.size() == 1 && lateMs > 0) {
+            QTRY_COMPARE_WITH_TIMEOUT(rig.radio.repliesSent(), std::size_t{8}, 10000);
+        }
+    };
+    ReadFromRadio(recorded);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.user.count(Kind::Question), 2, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(recorded.phase(), LinkPhase::Idle, 5000);
+    QCOMPARE(causes.size(), 2);
+    // Nothing had come when the attempts first ran out.
+    QVERIFY2(causes[0].startsWith("Not one byte came back"), qPrintable(causes[0]));
+    QVERIFY2(causes[1].startsWith(second), qPrintable(causes[1]));
+    tmrSend.setEnabled(false);
+    tmrOvertime.setEnabled(false);
 }
 
 void TestLinkOverPty::radioGoneDuringARead() {

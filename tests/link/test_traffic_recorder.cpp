@@ -58,6 +58,8 @@ class TestTrafficRecorder : public QObject {
     void offPassesEverythingStraightOn();
     void runEnds_data();
     void runEnds();
+    void repliesPastTheirWaitAreNotedForTheQuestion_data();
+    void repliesPastTheirWaitAreNotedForTheQuestion();
 };
 
 void TestTrafficRecorder::entriesOfARun_data() {
@@ -259,6 +261,53 @@ void TestTrafficRecorder::runEnds() {
     QCOMPARE(tally.validReplies, validReplies);
     QCOMPARE(tally.lateReplies, lateReplies);
     QVERIFY(!tally.active);
+}
+
+void TestTrafficRecorder::repliesPastTheirWaitAreNotedForTheQuestion_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("bytesBack");    // at the question
+    QTest::addColumn<int>("lateReplies");  // at the question
+    QTest::addColumn<bool>("settled");     // the rest of a reply was given its time
+    QTest::newRow("nothing came") << "silent" << 0 << 0 << false;
+    QTest::newRow("the last reply, unread when its wait expired") << "last" << 207 << 1 << true;
+    QTest::newRow("every reply just after its wait") << "each" << 8 * 207 << 8 << true;
+    QTest::newRow("replies piled up with noise between") << "piled" << 3 * 207 + 5 << 3 << true;
+    QTest::newRow("a reply one byte short: not late, short") << "short" << 206 << 0 << true;
+}
+
+void TestTrafficRecorder::repliesPastTheirWaitAreNotedForTheQuestion() {
+    QFETCH(QString, script);
+    QFETCH(int, bytesBack);
+    QFETCH(int, lateReplies);
+    QFETCH(bool, settled);
+    RecordedRig rig;
+    RunTally atQuestion;
+    rig.fake.user.whileOpen = [&](const fakes::FakeUser::Box&) { atQuestion = rig.runs.tally(); };
+    rig.engine.startRun(kind::WholeImage, kFromRadio);
+    for (int attempt = 1; attempt <= 8; ++attempt) {
+        QVERIFY(rig.fake.tmrSend.fire());
+        // The reply comes as the time-out expires: the event loop has not
+        // handed it on before the time-out's turn.
+        const ByteArray reply = rig.answer();
+        if (script == "each" || (script == "last" && attempt == 8)) {
+            rig.fake.line.arriveUnnoticed(reply);
+        } else if (script == "short" && attempt == 8) {
+            rig.fake.line.arriveUnnoticed(ByteArray(reply.begin(), reply.end() - 1));
+        } else if (script == "piled" && attempt == 8) {
+            for (int i = 0; i < 3; ++i) {
+                rig.fake.line.arriveUnnoticed(reply);
+                if (i == 0) rig.fake.line.arriveUnnoticed(ByteArray(5, 0x68));
+            }
+        }
+        QVERIFY(rig.fake.tmrOvertime.fire());
+    }
+    QCOMPARE(rig.fake.user.boxes.size(), std::size_t{1});  // the question; Cancel
+    QCOMPARE(int(atQuestion.bytesBack), bytesBack);
+    QCOMPARE(atQuestion.lateReplies, lateReplies);
+    QCOMPARE(atQuestion.validReplies, 0);
+    // Only bytes found after the last wait cost the receive step's settle.
+    QCOMPARE(int(rig.fake.user.sleeps.size()), settled ? 1 : 0);
+    QVERIFY(rig.fake.line.waiting().empty());
 }
 
 QTEST_APPLESS_MAIN(TestTrafficRecorder)

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDockWidget>
 #include <QFileDialog>
 #include <QPushButton>
 #include <QLabel>
@@ -194,6 +195,7 @@ private slots:
     void aboutBoxOwnedFromTheMenuOnly();
     void toolbarCommitsBeforeItsCommand();
     void exitAsksNothing();
+    void destroyedOnShowWithTheTrafficMonitorOpen();
     void readFromTheRadioEnablesTheTree();
     void toolbarWriteCommitsThenWrites();
     void calibrationButtonStartsItsRun();
@@ -882,6 +884,28 @@ void TestFrmMain::exitAsksNothing() {
     QVERIFY(!w.isVisible());
     QVERIFY(f.dialogs.messages.empty());
     QVERIFY(f.dialogs.saveAnswers.empty());
+}
+
+void TestFrmMain::destroyedOnShowWithTheTrafficMonitorOpen() {
+    // The program ends while the window and its monitor are still on show (a
+    // quit that does not close the window first, as a long session's end
+    // may): QWidget's destructor then hides the dock after the window's own
+    // members are gone, and the menu item must follow it without them. The
+    // sanitizer build sees any touch of what is gone.
+    Window f;
+    f.start();
+    QVERIFY(QTest::qWaitForWindowExposed(f.w.get()));
+    QAction* view = f.action("mnuViewTraffic");
+    view->trigger();
+    auto* dock = f.find<QDockWidget>("TrafficMonitor");
+    QVERIFY(dock != nullptr);
+    QTRY_VERIFY(dock->isVisible());
+    dock->close();  // the dock's own close button: the item follows
+    QVERIFY(!view->isChecked());
+    view->trigger();
+    QTRY_VERIFY(dock->isVisible());
+    QVERIFY(view->isChecked());
+    f.w.reset();
 }
 
 void TestFrmMain::readFromTheRadioEnablesTheTree() {

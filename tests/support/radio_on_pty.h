@@ -29,6 +29,16 @@ public:
         return n;
     }
 
+    // Bytes on the line that are no answer of the radio (another device, a
+    // cable that picks up noise), written as far as the line takes them now;
+    // how many it took.
+    qsizetype sendRaw(const QByteArray& bytes) {
+        const ssize_t n = ::write(m_pty.master(), bytes.constData(), static_cast<size_t>(bytes.size()));
+        return n > 0 ? n : 0;
+    }
+    // Replies sent so far, those held back by a late fault once their time came.
+    std::size_t repliesSent() const { return m_repliesSent; }
+
     // The radio is switched off: its side of the line goes away.
     void stop() {
         m_notifier.reset();
@@ -63,9 +73,12 @@ private:
                                static_cast<qsizetype>(e.reply.size()));
         if (e.replyDelay.count() == 0) {
             m_pty.send(reply);
+            ++m_repliesSent;
         } else {
             QTimer::singleShot(static_cast<int>(e.replyDelay.count()), this, [this, reply] {
-                if (!m_stopped) m_pty.send(reply);
+                if (m_stopped) return;
+                m_pty.send(reply);
+                ++m_repliesSent;
             });
         }
     }
@@ -75,4 +88,5 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
     std::vector<corvane::FrameEvent> m_events;
     bool m_stopped = false;
+    std::size_t m_repliesSent = 0;
 };
