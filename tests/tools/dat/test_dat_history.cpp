@@ -62,6 +62,8 @@ private slots:
     void countsTheLine();
     void errors_data();
     void errors();
+    void aPasswordIsNeverShown_data();
+    void aPasswordIsNeverShown();
 
 private:
     void backends();
@@ -265,6 +267,44 @@ void TestDatHistory::errors() {
     QVERIFY2(QString::fromUtf8(r.err).startsWith("corvane-dat: history: "), r.err.constData());
     QVERIFY2(QString::fromUtf8(r.err).contains(says), r.err.constData());
     QCOMPARE(r.err.count('\n'), 1);
+}
+
+void TestDatHistory::aPasswordIsNeverShown_data() {
+    QTest::addColumn<QString>("db");
+    QTest::addColumn<QString>("shown");  // what the refusal names instead
+    QTest::newRow("address") << "postgresql://tune:s3cr3t@db1/records"
+                             << "--db postgresql://tune:***@db1/records: a password is not taken";
+    QTest::newRow("address, bad port") << "postgresql://tune:s3cr3t@db1:99999/records"
+                                       << "--db postgresql://tune:***@db1:99999/records: ";
+    QTest::newRow("address, '@' and ':' in it") << "postgres://tune:s3cr3t:x@y@db1/records"
+                                                << "--db postgres://tune:***@db1/records: ";
+    QTest::newRow("address, not percent-encoded") << "postgresql://tune:s3cr3t%zz@db1/records"
+                                                  << "--db postgresql://tune:***@db1/records: ";
+    QTest::newRow("address's query") << "postgresql://db1/records?user=tune&password=s3cr3t"
+                                     << "--db postgresql://db1/records?user=tune&password=***: ";
+    QTest::newRow("query, bad port") << "postgresql://db1:0x/records?password=s3cr3t#x"
+                                     << "--db postgresql://db1:0x/records?password=***#x: ";
+    QTest::newRow("query, two slashes") << "postgresql://db1/a/b?password=s3cr3t"
+                                        << "the database name may not hold '/'";
+    QTest::newRow("keyword") << "host=db1 password=s3cr3t dbname=records"
+                             << "--db host=db1 password=*** dbname=records: a password is not taken";
+    QTest::newRow("keyword, quoted") << "host=db1 password = 'it\\'s s3cr3t' user=tune"
+                                     << "--db host=db1 password = *** user=tune: ";
+    QTest::newRow("keyword, quote not closed") << "host=db1 password='s3cr3t user=tune"
+                                               << "--db host=db1 password=***: ";
+    QTest::newRow("keyword without '='") << "host=db1 password s3cr3t" << "--db host=db1 password ***: ";
+}
+
+// A password on the command line is refused without being shown: the
+// refusal names the records with the password hidden.
+void TestDatHistory::aPasswordIsNeverShown() {
+    QFETCH(QString, db);
+    QFETCH(QString, shown);
+    const Run r = dat({"history", "--db", db, "list"});
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY2(!r.err.contains("s3cr3t"), r.err.constData());
+    QVERIFY2(QString::fromUtf8(r.err).contains(shown), r.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestDatHistory)
