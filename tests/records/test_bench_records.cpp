@@ -208,10 +208,19 @@ void TestBenchRecords::aSnapshotTheServerRefusesHoldsUpNoOther() {
     QVERIFY(bench.store(read("C1", 1), error));
     QVERIFY(bench.store(read("C2", 2, "reject"), error));
     QVERIFY(bench.store(read("C3", 3), error));
-    QTRY_COMPARE_WITH_TIMEOUT(uidsIn(server).size(), 2, kWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(bench.status().reason.contains("rejected by the line"), kWaitMs);
-    QCOMPARE(bench.status().state, ServerStatus::State::Reachable);
-    QCOMPARE(bench.status().waiting, 1);
+    // The status is what the sender reported at the end of its last pass; the
+    // server's rows change during a pass. A pass that began before C3 was kept
+    // refuses C2 and reports both C2 and C3 waiting, while the next one may
+    // already have put C3 on the server: so the bench's own report is waited
+    // for, and the server read after it.
+    const auto settled = [&] {
+        const ServerStatus& s = bench.status();
+        return s.state == ServerStatus::State::Reachable && s.waiting == 1 &&
+               s.reason.contains("rejected by the line");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), kWaitMs);
+    QCOMPARE(uidsIn(server).size(), 2);
+    QCOMPARE(bench.local().queued(error), std::vector<QString>{bench.local().snapshots(0, error).at(1).uid});
 }
 
 QTEST_GUILESS_MAIN(TestBenchRecords)
