@@ -899,8 +899,9 @@ AutoTuneHost frmMain::autoTuneHost() {
         return m_write->busy() || (m_engine->phase() != LinkPhase::Idle &&
                                    m_state.link.CommandKind == kind::WholeImage);
     };
-    // The results are kept in the bench's own records file, beside the snapshot.
-    host.records = &records().local();
+    // The results are kept in the bench's own records file, beside the
+    // snapshot, and sent on to a shared server like it.
+    host.records = &records();
     host.settings = m_options.portSettings;
     if (m_options.portSettings && !m_options.portSettings->fileName().isEmpty()) {
         host.settingsFolder = QFileInfo(m_options.portSettings->fileName()).absolutePath();

@@ -33,9 +33,10 @@ struct ServerStatus {
 // The records of one bench: its own SQLite file, which takes every snapshot
 // first (so that a server far away or gone never holds up the tuning), and,
 // when the settings name one, the shared server, to which a thread of its
-// own sends each snapshot on. What the server did not take stays queued in
-// the file and is sent after the next store, on a retry timer, or at the
-// next start; each snapshot's unique id makes a second sending harmless.
+// own sends each snapshot, auto-tune and station run on. What the server did
+// not take stays queued in the file and is sent after the next store, on a
+// retry timer, or at the next start; each record's unique id makes a second
+// sending harmless.
 class BenchRecords : public QObject {
     Q_OBJECT
   public:
@@ -56,6 +57,9 @@ class BenchRecords : public QObject {
     // Stores a snapshot in the bench's file, with this bench and operator,
     // and sends it on to the server.
     std::optional<qint64> store(NewSnapshot snapshot, QString& error);
+    // Stores an auto-tune with its results in the bench's file and sends it
+    // on to the server.
+    std::optional<qint64> storeAutoTune(const AutoTuneRecord& run, QString& error);
     // Stores a station run in the bench's file, with this bench and operator
     // and a new unique id when it has none, and sends it on to the server.
     std::optional<qint64> storeRun(StationRun run, QString& error);
