@@ -15,6 +15,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "records/read_only_file.h"
+
 namespace corvane {
 
 namespace {
@@ -568,9 +570,12 @@ bool TuningRecords::openReadOnly(const RecordsLocation& location, QString& error
     }
     bool opened = false;
     {
+        // Truly read-only: nothing is made beside the file, and a copy on
+        // read-only media opens (see ChooseReadOnlyAccess).
         QSqlDatabase db = QSqlDatabase::addDatabase(kSqliteDriver, m_connection);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setDatabaseName(ReadOnlyUri(path, ChooseReadOnlyAccess(ReadOnlyFactsOf(path))));
+        db.setConnectOptions(
+            QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
         opened = db.open();
         if (!opened) {
             error = QStringLiteral("%1: not readable as records (%2)").arg(path, db.lastError().text());

@@ -1,6 +1,9 @@
 // corvane-dat history: the tuning records listed, counted, exported and
 // compared from the shell, without changing them, from a file or a server.
+#include <QDir>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstring>
@@ -60,6 +63,8 @@ private slots:
     void exportsAndComparesASnapshot();
     void countsTheLine_data();
     void countsTheLine();
+    void readsACopyWritingNothingBesideIt_data();
+    void readsACopyWritingNothingBesideIt();
     void errors_data();
     void errors();
     void aPasswordIsNeverShown_data();
@@ -234,6 +239,74 @@ void TestDatHistory::countsTheLine() {
     // Nine hours ahead, bench-2's radio was tuned on the same day, at 19:00.
     const Run tokyo = dat({"history", "--db", at.db, "stats"}, "Asia/Tokyo");
     QVERIFY(tokyo.out.contains("2026-05-04  bench-2      2       1       1    5:00\n"));
+}
+
+void TestDatHistory::readsACopyWritingNothingBesideIt_data() {
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::addColumn<int>("snapshots");
+    QTest::newRow("WAL file, read-only folder") << "wal" << true << 10;
+    QTest::newRow("WAL file, writable folder") << "wal" << false << 10;
+    QTest::newRow("rollback-journal file") << "rollback" << false << 10;
+    QTest::newRow("rollback-journal file, read-only folder") << "rollback" << true << 10;
+    // Copied while the tool had it open: the newest snapshot is in the -wal.
+    QTest::newRow("with its -wal and -shm, read-only folder") << "wal+sidecars" << true << 11;
+    QTest::newRow("with its -wal and -shm, writable folder") << "wal+sidecars" << false << 11;
+}
+
+// A copy of the records (a backup, a stick): listed without a file made or
+// changed beside it. (Run as root, a folder's mode does not stop a write, so
+// there the read-only rows show the outcome; the choice of how to open such
+// a folder is tested in test_read_only_file.)
+void TestDatHistory::readsACopyWritingNothingBesideIt() {
+    QFETCH(QString, form);
+    QFETCH(bool, readOnlyFolder);
+    QFETCH(int, snapshots);
+    const QString folder = m_dir.filePath(QString("copy-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+    QVERIFY(QDir().mkpath(folder));
+    const QString copy = QDir(folder).filePath("records.sqlite");
+    if (form == "wal+sidecars") {
+        TuningRecords open;  // the tool, still running as the copy is made
+        QString error, notice;
+        const QString live = m_dir.filePath(QString("live-%1.sqlite").arg(readOnlyFolder));
+        QVERIFY(QFile::copy(m_file.db, live));
+        QVERIFY2(open.open(live, error, notice), qPrintable(error));
+        QVERIFY(open.store(SnapshotEvent::Read, image(0x50), {}, true, error));
+        for (const char* extra : {"", "-wal", "-shm"}) QVERIFY(QFile::copy(live + extra, copy + extra));
+    } else {
+        QVERIFY(QFile::copy(m_file.db, copy));
+        if (form == "rollback") {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "rollback");
+                db.setDatabaseName(copy);
+                QVERIFY(db.open());
+                QSqlQuery q(db);
+                QVERIFY(q.exec("PRAGMA journal_mode=DELETE") && q.next());
+                QCOMPARE(q.value(0).toString(), QString("delete"));
+            }
+            QSqlDatabase::removeDatabase("rollback");
+        }
+    }
+    // The files there and their bytes; a -shm (the readers' shared index of
+    // the -wal, where each reader notes what it reads) only by its name.
+    const auto contents = [&] {
+        QStringList entries;
+        for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
+            QFile file(f.filePath());
+            file.open(QIODevice::ReadOnly);
+            const bool shm = f.fileName().endsWith("-shm");
+            entries << f.fileName() + (shm ? QString() : " " + QString::number(qHash(file.readAll())));
+        }
+        return entries;
+    };
+    const QStringList before = contents();
+    if (readOnlyFolder) QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    const Run r = dat({"history", "--db", copy, "list"});
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY2(r.err.isEmpty(), r.err.constData());
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(r.out).count('\n'), snapshots);
+    QCOMPARE(contents(), before);
 }
 
 void TestDatHistory::errors_data() {
