@@ -193,6 +193,21 @@ std::optional<qint64> BenchRecords::store(NewSnapshot snapshot, QString& error) 
     return id;
 }
 
+TuningRecords& BenchRecords::forReading(TuningRecords& shared, QString& away) {
+    away.clear();
+    if (!m_server) return m_local;
+    if (m_status.state == ServerStatus::State::Unreachable) {
+        // Known to be away: this bench's records at once rather than a wait
+        // for the connection to time out.
+        away = m_status.reason;
+        sendNow();
+        return m_local;
+    }
+    QString notice;
+    if (shared.open(*m_server, away, notice)) return shared;
+    return m_local;
+}
+
 void BenchRecords::setRetryInterval(int ms) { m_retry.setInterval(ms); }
 
 void BenchRecords::sendNow() {

@@ -70,6 +70,12 @@ class BenchRecords : public QObject {
     QString operatorName() const { return m_operator.isEmpty() ? DefaultOperator() : m_operator; }
     void setOperatorName(const QString& name) { m_operator = name.trimmed(); }
 
+    // The records to read every bench's work from: with a server that is not
+    // known to be away, `shared` connected to it; else this bench's own file,
+    // with the reason in `away` when a server is named (a server known to be
+    // away is tried again now, off this thread).
+    TuningRecords& forReading(TuningRecords& shared, QString& away);
+
     // How often sending is tried again while the server is away.
     void setRetryInterval(int ms);
     // Sends what is kept now (also done after each store and on the timer).
