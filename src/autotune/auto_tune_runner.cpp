@@ -7,7 +7,7 @@
 #include "instrument/scpi_instrument.h"
 #include "model/tuning_document.h"
 #include "platform/qt_instrument_channel.h"
-#include "records/tuning_records.h"
+#include "records/bench_records.h"
 #include "text/auto_tune_texts.h"
 #include "text/station_texts.h"
 

@@ -24,7 +24,7 @@
 #include "model/tuning_document.h"
 #include "platform/dialogs.h"
 #include "platform/qt_instrument_channel.h"
-#include "records/tuning_records.h"
+#include "records/bench_records.h"
 #include "text/auto_tune_texts.h"
 
 namespace corvane {

@@ -29,7 +29,7 @@ class Dialogs;
 class InstrumentChannel;
 class QtInstrumentTimer;
 class ScpiInstrument;
-class TuningRecords;
+class BenchRecords;
 
 // What the auto-tune window gets from the main window.
 struct AutoTuneHost {
@@ -42,7 +42,7 @@ struct AutoTuneHost {
     bool dataLoaded = false;  // a radio's data (or a file's) is on show, not the default data
     // A whole-image read or write, or a write command, is under way.
     std::function<bool()> linkBusy;
-    TuningRecords* records = nullptr;  // may be closed
+    BenchRecords* records = nullptr;  // may be closed; results go on to a shared server from there
     QSettings* settings = nullptr;     // the [AutoTune] group is kept there; may be null
     QString settingsFolder;            // profiles and targets; empty: none
 };

@@ -266,8 +266,17 @@ void frmMain::buildValueExchange() {
              m_band->RefreshFreqSet();
          },
          [this](const Message& message) { showStatus(message); }, [this](QDialog& d) { runModal(d); },
-         [this] { return LastWriteOf(records().local(), m_state.image()); },
-         [this] { return LastAutoTuneOf(records().local(), m_state.image()); }},
+         // Every bench's work on the radio when the records are shared.
+         [this] {
+             TuningRecords shared;
+             QString away;
+             return LastWriteOf(records().forReading(shared, away), m_state.image());
+         },
+         [this] {
+             TuningRecords shared;
+             QString away;
+             return LastAutoTuneOf(records().forReading(shared, away), m_state.image());
+         }},
         this);
 }
 
@@ -943,24 +952,16 @@ void frmMain::showHistory() {
     // With a server: every bench's records, read from it while the window is
     // open; without it, or while it is away, this bench's own.
     TuningRecords shared;
-    TuningRecords* shown = &records().local();
+    QString away;
+    TuningRecords& shown = records().forReading(shared, away);
     QString where = q(Pick(kHistoryWhereFile, lang)).arg(file);
-    if (const auto& server = records().server()) {
-        QString error, notice;
-        if (records().status().state == ServerStatus::State::Unreachable) {
-            // Known to be away: this bench's records at once rather than a
-            // wait for the connection to time out; the next try goes now.
-            where = q(Pick(kHistoryServerAway, lang)).arg(records().status().reason, file);
-            records().sendNow();
-        } else if (shared.open(*server, error, notice)) {
-            shown = &shared;
-            where = q(Pick(kHistoryWhereServer, lang)).arg(server->display());
-        } else {
-            where = q(Pick(kHistoryServerAway, lang)).arg(error, file);
-        }
+    if (&shown == &shared) {
+        where = q(Pick(kHistoryWhereServer, lang)).arg(records().server()->display());
+    } else if (records().server()) {
+        where = q(Pick(kHistoryServerAway, lang)).arg(away, file);
     }
     frmHistory history(
-        *shown, *m_dialogs, lang, [this] { return m_state.image(); },
+        shown, *m_dialogs, lang, [this] { return m_state.image(); },
         [this](const Snapshot& s) { openSnapshot(s); }, this);
     history.showWhere(where);
     runModal(history);
@@ -992,8 +993,9 @@ AutoTuneHost frmMain::autoTuneHost() {
         return m_write->busy() || (m_engine->phase() != LinkPhase::Idle &&
                                    m_state.link.CommandKind == kind::WholeImage);
     };
-    // The results are kept in the bench's own records file, beside the snapshot.
-    host.records = &records().local();
+    // The results are kept in the bench's own records file, beside the
+    // snapshot, and sent on to a shared server like it.
+    host.records = &records();
     host.settings = m_options.portSettings;
     if (m_options.portSettings && !m_options.portSettings->fileName().isEmpty()) {
         host.settingsFolder = QFileInfo(m_options.portSettings->fileName()).absolutePath();
@@ -1076,11 +1078,14 @@ bool frmMain::writeStationReport(const QString& folder, QString& path, QString& 
     input.printedAt = QDateTime::currentDateTime();
     input.source = DataSourceText(m_state.document.source(), lang);
     if (records().isOpen()) {
-        if (const auto last = LastWriteOf(records().local(), m_state.image())) {
+        TuningRecords shared;
+        QString away;
+        const TuningRecords& from = records().forReading(shared, away);
+        if (const auto last = LastWriteOf(from, m_state.image())) {
             input.before = last->before;
             input.beforeTaken = last->taken;
         }
-        input.autoTune = LastAutoTuneOf(records().local(), m_state.image());
+        input.autoTune = LastAutoTuneOf(from, m_state.image());
     }
     if (!QDir().mkpath(folder)) {
         error = q(Pick(kStationFolderMissing, lang));

@@ -34,7 +34,9 @@ struct AutoTuneRecord {
     QString profile;     // the instrument profile's name
     QString outcome;     // "completed", "stopped", "failed"
     QString message;     // what ended it, when it did not complete
+    QString uid;  // made where it ran; the same in every database (empty: a new one when stored)
     qint64 snapshotBefore = 0;  // the snapshot taken before its first change; 0: none
+    QString snapshotBeforeUid;  // that snapshot's unique id, as read from records
     std::vector<AutoTuneRow> rows;
 };
 

@@ -4,11 +4,11 @@
 
 namespace corvane {
 
-// Sends the snapshots and station runs queued in the bench's file to the server, in a thread
-// of its own: it has its own connections to both (a connection belongs to
-// the thread that made it). Each snapshot is taken off the queue once the
-// server has committed it; killed in between, it is sent again and the
-// server keeps it once.
+// Sends the snapshots, auto-tunes and station runs queued in the bench's file
+// to the server, in a thread of its own: it has its own connections to both (a
+// connection belongs to the thread that made it). Each record is taken off
+// the queue once the server has committed it; killed in between, it is sent
+// again and the server keeps it once.
 class RecordsForwarder : public QObject {
     Q_OBJECT
   public:
@@ -52,9 +52,12 @@ void RecordsForwarder::forward() {
             return;
         }
     }
-    const std::vector<QString> uids = m_local->queued(error);
+    // The snapshots first: an auto-tune names the snapshot taken before it.
+    const std::vector<QString> snapshots = m_local->queued(error);
+    const std::vector<QString> autoTunes =
+        error.isEmpty() ? m_local->queuedAutoTunes(error) : std::vector<QString>{};
     const std::vector<QString> runs = error.isEmpty() ? m_local->queuedRuns(error) : std::vector<QString>{};
-    const int queuedTotal = static_cast<int>(uids.size() + runs.size());
+    const int queuedTotal = static_cast<int>(snapshots.size() + autoTunes.size() + runs.size());
     if (!error.isEmpty()) {
         emit forwarded(m_server != nullptr, 0, 0, error);
         return;
@@ -89,28 +92,37 @@ void RecordsForwarder::forward() {
         ++sent;
         return true;
     };
-    for (const QString& uid : uids) {
-        if (QThread::currentThread()->isInterruptionRequested()) break;
-        QString why;
-        const auto snap = m_local->snapshotByUid(uid, why);
-        if (!snap) {
-            // Gone from the file (it cannot be, short of a hand at the file): nothing to send.
-            m_local->dequeue(uid, why);
-            continue;
+    // Each queued record of one kind, read from the bench's file by `fetch`
+    // and stored on the server by `store`; false when the server is gone.
+    const auto sendEach = [&](const std::vector<QString>& uids, const auto& fetch, const auto& store) {
+        for (const QString& uid : uids) {
+            if (QThread::currentThread()->isInterruptionRequested()) return true;
+            QString why;
+            const auto record = fetch(uid, why);
+            if (!record) {
+                // Gone from the file (it cannot be, short of a hand at the file): nothing to send.
+                m_local->dequeue(uid, why);
+                continue;
+            }
+            if (!send(uid, [&](QString& e) { return store(*record, e); })) return false;
         }
-        const NewSnapshot copy = NewSnapshot::copyOf(*snap);
-        if (!send(uid, [&](QString& e) { return m_server->store(copy, e).has_value(); })) return;
-    }
-    for (const QString& uid : runs) {
-        if (QThread::currentThread()->isInterruptionRequested()) break;
-        QString why;
-        const auto run = m_local->runByUid(uid, why);
-        if (!run) {
-            m_local->dequeue(uid, why);
-            continue;
-        }
-        if (!send(uid, [&](QString& e) { return m_server->storeRun(*run, e).has_value(); })) return;
-    }
+        return true;
+    };
+    const bool reached =
+        sendEach(
+            snapshots, [&](const QString& uid, QString& e) { return m_local->snapshotByUid(uid, e); },
+            [&](const Snapshot& s, QString& e) {
+                return m_server->store(NewSnapshot::copyOf(s), e).has_value();
+            }) &&
+        sendEach(
+            autoTunes, [&](const QString& uid, QString& e) { return m_local->autoTuneByUid(uid, e); },
+            [&](const AutoTuneRecord& run, QString& e) {
+                return m_server->storeAutoTune(run, e).has_value();
+            }) &&
+        sendEach(
+            runs, [&](const QString& uid, QString& e) { return m_local->runByUid(uid, e); },
+            [&](const StationRun& run, QString& e) { return m_server->storeRun(run, e).has_value(); });
+    if (!reached) return;
     QString countError;
     const int waiting = m_local->queuedCount(countError).value_or(refused);
     emit forwarded(true, sent, waiting, refused ? refusal : QString());
@@ -181,6 +193,21 @@ std::optional<qint64> BenchRecords::store(NewSnapshot snapshot, QString& error) 
     return id;
 }
 
+TuningRecords& BenchRecords::forReading(TuningRecords& shared, QString& away) {
+    away.clear();
+    if (!m_server) return m_local;
+    if (m_status.state == ServerStatus::State::Unreachable) {
+        // Known to be away: this bench's records at once rather than a wait
+        // for the connection to time out.
+        away = m_status.reason;
+        sendNow();
+        return m_local;
+    }
+    QString notice;
+    if (shared.open(*m_server, away, notice)) return shared;
+    return m_local;
+}
+
 void BenchRecords::setRetryInterval(int ms) { m_retry.setInterval(ms); }
 
 void BenchRecords::sendNow() {
@@ -219,6 +246,12 @@ void BenchRecords::forwarded(bool reachable, int sent, int waiting, const QStrin
 #include "bench_records.moc"
 
 namespace corvane {
+
+std::optional<qint64> BenchRecords::storeAutoTune(const AutoTuneRecord& run, QString& error) {
+    const auto id = m_local.storeAutoTune(run, error);
+    if (id && m_server) sendNow();
+    return id;
+}
 
 std::optional<qint64> BenchRecords::storeRun(StationRun run, QString& error) {
     if (run.bench.isEmpty()) run.bench = m_bench;

@@ -33,9 +33,10 @@ struct ServerStatus {
 // The records of one bench: its own SQLite file, which takes every snapshot
 // first (so that a server far away or gone never holds up the tuning), and,
 // when the settings name one, the shared server, to which a thread of its
-// own sends each snapshot on. What the server did not take stays queued in
-// the file and is sent after the next store, on a retry timer, or at the
-// next start; each snapshot's unique id makes a second sending harmless.
+// own sends each snapshot, auto-tune and station run on. What the server did
+// not take stays queued in the file and is sent after the next store, on a
+// retry timer, or at the next start; each record's unique id makes a second
+// sending harmless.
 class BenchRecords : public QObject {
     Q_OBJECT
   public:
@@ -61,6 +62,9 @@ class BenchRecords : public QObject {
     // Stores a snapshot in the bench's file, with this bench and operator,
     // and sends it on to the server.
     std::optional<qint64> store(NewSnapshot snapshot, QString& error);
+    // Stores an auto-tune with its results in the bench's file and sends it
+    // on to the server.
+    std::optional<qint64> storeAutoTune(const AutoTuneRecord& run, QString& error);
     // Stores a station run in the bench's file, with this bench and operator
     // and a new unique id when it has none, and sends it on to the server.
     std::optional<qint64> storeRun(StationRun run, QString& error);
@@ -70,6 +74,12 @@ class BenchRecords : public QObject {
     // the login name when none (empty) is given.
     QString operatorName() const { return m_operator.isEmpty() ? DefaultOperator() : m_operator; }
     void setOperatorName(const QString& name) { m_operator = name.trimmed(); }
+
+    // The records to read every bench's work from: with a server that is not
+    // known to be away, `shared` connected to it; else this bench's own file,
+    // with the reason in `away` when a server is named (a server known to be
+    // away is tried again now, off this thread).
+    TuningRecords& forReading(TuningRecords& shared, QString& away);
 
     // How often sending is tried again while the server is away.
     void setRetryInterval(int ms);

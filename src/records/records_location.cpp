@@ -39,27 +39,60 @@ bool setKey(RecordsLocation& l, const QString& key, const QString& value, QStrin
     return true;
 }
 
+const QLatin1String kHidden("***");
+
+// The address with the password of its user part and of its query hidden.
+QString uriWithoutPassword(const QString& text) {
+    const qsizetype from = text.indexOf(QLatin1String("://")) + 3;
+    qsizetype end = from;
+    while (end < text.size() && text[end] != u'/' && text[end] != u'?' && text[end] != u'#') ++end;
+    QString authority = text.mid(from, end - from);
+    const qsizetype at = authority.lastIndexOf(u'@');
+    const qsizetype colon = authority.indexOf(u':');
+    if (at >= 0 && colon >= 0 && colon < at) authority.replace(colon + 1, at - colon - 1, kHidden);
+    QString rest = text.mid(end);
+    const qsizetype query = rest.indexOf(u'?');
+    if (query >= 0) {
+        const qsizetype fragment = rest.indexOf(u'#', query);
+        const qsizetype length = fragment < 0 ? -1 : fragment - query - 1;
+        QStringList items = rest.mid(query + 1, length).split(u'&');
+        for (QString& item : items) {
+            const QString key = item.section(u'=', 0, 0);
+            if (QUrl::fromPercentEncoding(key.toUtf8()).trimmed() == QLatin1String("password"))
+                item = key + u'=' + kHidden;
+        }
+        rest = rest.left(query + 1) + items.join(u'&') + (fragment < 0 ? QString() : rest.mid(fragment));
+    }
+    return text.left(from) + authority + rest;
+}
+
 std::optional<RecordsLocation> parseUri(const QString& text, QString& error) {
+    // The text goes into no message as it stands: it may hold a password.
+    const QString shown = uriWithoutPassword(text);
+    const auto passwordRefused = [&] {
+        error = QStringLiteral(
+            "a password is not taken in the address: put it in ~/.pgpass (mode 0600)");
+        return std::nullopt;
+    };
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid()) {
+        const QUrl hidden(shown, QUrl::StrictMode);
+        // Valid once its password is hidden: the password was the fault.
+        if (hidden.isValid()) return passwordRefused();
         error =
-            QStringLiteral("'%1' is not a postgresql:// address (%2)").arg(text, url.errorString());
+            QStringLiteral("'%1' is not a postgresql:// address (%2)").arg(shown, hidden.errorString());
         return std::nullopt;
     }
     RecordsLocation l;
     l.backend = RecordsBackend::PostgreSQL;
-    if (!url.password().isEmpty()) {
-        error = QStringLiteral(
-            "a password is not taken in the address: put it in ~/.pgpass (mode 0600)");
-        return std::nullopt;
-    }
+    if (!url.password().isEmpty()) return passwordRefused();
     l.user = url.userName();
     l.host = url.host();
     if (url.port() > 0) l.port = url.port();
     QString path = url.path();
     if (path.startsWith(u'/')) path.remove(0, 1);
     if (path.contains(u'/')) {
-        error = QStringLiteral("'%1': the database name may not hold '/'").arg(text);
+        error = QStringLiteral("'%1': the database name may not hold '/'").arg(shown);
         return std::nullopt;
     }
     l.database = path;
@@ -70,10 +103,20 @@ std::optional<RecordsLocation> parseUri(const QString& text, QString& error) {
     return l;
 }
 
-// libpq's key=value form: values may be quoted with '...', with \' and \\ inside.
-std::optional<RecordsLocation> parseKeywords(const QString& text, QString& error) {
-    RecordsLocation l;
-    l.backend = RecordsBackend::PostgreSQL;
+// One key=value pair of libpq's keyword form, with where its value stands in
+// the text (quotes and all).
+struct KeywordPair {
+    QString key;
+    QString value;
+    qsizetype valueFrom = 0;
+    qsizetype valueTo = 0;
+};
+
+// Splits libpq's key=value form: values may be quoted with '...', with \' and
+// \\ inside. A pair the text breaks off in (no '=', an unclosed quote) is
+// the last one, its value running to the end, with the reason in `error`.
+std::vector<KeywordPair> keywordPairs(const QString& text, QString& error) {
+    std::vector<KeywordPair> pairs;
     qsizetype i = 0;
     const qsizetype n = text.size();
     while (true) {
@@ -81,41 +124,75 @@ std::optional<RecordsLocation> parseKeywords(const QString& text, QString& error
         if (i >= n) break;
         const qsizetype keyStart = i;
         while (i < n && text[i] != u'=' && !text[i].isSpace()) ++i;
-        const QString key = text.mid(keyStart, i - keyStart);
+        KeywordPair pair;
+        pair.key = text.mid(keyStart, i - keyStart);
         while (i < n && text[i].isSpace()) ++i;
         if (i >= n || text[i] != u'=') {
-            error = QStringLiteral("'%1' has no value (write %1=...)").arg(key);
-            return std::nullopt;
+            error = QStringLiteral("'%1' has no value (write %1=...)").arg(pair.key);
+            pair.valueFrom = i;
+            pair.valueTo = n;
+            pairs.push_back(pair);
+            return pairs;
         }
         ++i;
         while (i < n && text[i].isSpace()) ++i;
-        QString value;
+        pair.valueFrom = i;
         if (i < n && text[i] == u'\'') {
             ++i;
             bool closed = false;
             while (i < n) {
                 if (text[i] == u'\\' && i + 1 < n) {
-                    value += text[i + 1];
+                    pair.value += text[i + 1];
                     i += 2;
                 } else if (text[i] == u'\'') {
                     ++i;
                     closed = true;
                     break;
                 } else {
-                    value += text[i++];
+                    pair.value += text[i++];
                 }
             }
             if (!closed) {
-                error = QStringLiteral("the value of '%1' lacks its closing quote").arg(key);
-                return std::nullopt;
+                error = QStringLiteral("the value of '%1' lacks its closing quote").arg(pair.key);
+                pair.valueTo = n;
+                pairs.push_back(pair);
+                return pairs;
             }
         } else {
-            while (i < n && !text[i].isSpace()) value += text[i++];
+            while (i < n && !text[i].isSpace()) pair.value += text[i++];
         }
-        if (!setKey(l, key, value, error)) return std::nullopt;
+        pair.valueTo = i;
+        pairs.push_back(pair);
+    }
+    return pairs;
+}
+
+std::optional<RecordsLocation> parseKeywords(const QString& text, QString& error) {
+    RecordsLocation l;
+    l.backend = RecordsBackend::PostgreSQL;
+    const std::vector<KeywordPair> pairs = keywordPairs(text, error);
+    if (!error.isEmpty()) return std::nullopt;
+    for (const KeywordPair& pair : pairs) {
+        if (!setKey(l, pair.key, pair.value, error)) return std::nullopt;
     }
     return l;
 }
+
+bool isUri(const QString& text) {
+    return text.startsWith(QLatin1String("postgresql://")) ||
+           text.startsWith(QLatin1String("postgres://"));
+}
+
+// A path starts with a folder or a name; the key=value form with a key
+// and '='. A file whose name holds '=' is still a file when it starts
+// like a path.
+bool isKeywords(const QString& text) {
+    const bool pathLike = text.startsWith(u'/') || text.startsWith(u'.') || text.startsWith(u'~');
+    static const QStringList keys{"host", "port", "dbname", "user", "password"};
+    const QString firstKey = text.section(u'=', 0, 0).trimmed();
+    return !pathLike && text.contains(u'=') && keys.contains(firstKey);
+}
+
 
 }  // namespace
 
@@ -152,19 +229,22 @@ std::optional<RecordsLocation> RecordsLocation::parse(const QString& text, QStri
         error = QStringLiteral("no records named");
         return std::nullopt;
     }
-    if (text.startsWith(QLatin1String("postgresql://")) ||
-        text.startsWith(QLatin1String("postgres://"))) {
-        return parseUri(text, error);
-    }
-    // A path starts with a folder or a name; the key=value form with a key
-    // and '='. A file whose name holds '=' is still a file when it exists or
-    // starts like a path.
-    const bool pathLike = text.startsWith(u'/') || text.startsWith(u'.') || text.startsWith(u'~');
-    static const QStringList keys{"host", "port", "dbname", "user", "password"};
-    const QString firstKey = text.section(u'=', 0, 0).trimmed();
-    if (!pathLike && text.contains(u'=') && keys.contains(firstKey))
-        return parseKeywords(text, error);
+    if (isUri(text)) return parseUri(text, error);
+    if (isKeywords(text)) return parseKeywords(text, error);
     return file(text);
+}
+
+QString RecordsLocation::withoutPassword(const QString& text) {
+    if (isUri(text)) return uriWithoutPassword(text);
+    if (!isKeywords(text)) return text;
+    QString ignored;
+    const std::vector<KeywordPair> pairs = keywordPairs(text, ignored);
+    QString out = text;
+    for (auto it = pairs.rbegin(); it != pairs.rend(); ++it) {
+        if (it->key == QLatin1String("password"))
+            out.replace(it->valueFrom, it->valueTo - it->valueFrom, kHidden);
+    }
+    return out;
 }
 
 std::optional<RecordsLocation> RecordsLocation::fromSettings(QSettings& settings, QString& error,

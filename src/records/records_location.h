@@ -30,6 +30,11 @@ struct RecordsLocation {
     // key=value form ("host=db1 port=5432 dbname=records user=tune"). A
     // password in it is refused: it belongs in ~/.pgpass.
     static std::optional<RecordsLocation> parse(const QString& text, QString& error);
+    // The text as given, with any password in it (an address's user part or
+    // query, a password= keyword) replaced by ***: what a message may show of
+    // records named on a command line. Neither parse's reasons nor display()
+    // hold a password.
+    static QString withoutPassword(const QString& text);
     // The [Records] group of the settings file: driver=QPSQL with host, port,
     // database and user names the shared server. Nothing, with `error` empty,
     // when the group names none (the bench keeps its records in its own file);

@@ -19,6 +19,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "records/read_only_file.h"
+
 namespace corvane {
 
 namespace {
@@ -135,7 +137,8 @@ void removeMadeFile(const QString& path) {
 // One statement of a schema step: for both back-ends, or for one of them
 // where their SQL differs. In a statement for both, {id} stands for the
 // column type of a table's own number, {ref} for a column holding one,
-// {blob} for bytes and {real} for a floating-point number.
+// {blob} for bytes, {real} for a floating-point number and {uuid} for a new
+// random unique id (version 4, as text).
 struct SchemaStatement {
     enum class Only { Both, SQLite, PostgreSQL };
     Only only;
@@ -211,13 +214,7 @@ std::vector<SchemaStatement> schemaSteps(int version) {
                 {Only::Both,
                  "UPDATE snapshots SET verified = CASE WHEN note LIKE 'verified:%' THEN 1 ELSE 0 END"
                  " WHERE event = 'after-write'"},
-                {Only::SQLite,
-                 "UPDATE snapshots SET uid = lower(hex(randomblob(4))) || '-' ||"
-                 " lower(hex(randomblob(2))) || '-4' || substr(lower(hex(randomblob(2))), 2) || '-' ||"
-                 " substr('89ab', 1 + abs(random()) % 4, 1) || substr(lower(hex(randomblob(2))), 2) ||"
-                 " '-' || lower(hex(randomblob(6))) WHERE uid IS NULL"},
-                {Only::PostgreSQL,
-                 "UPDATE snapshots SET uid = gen_random_uuid()::text WHERE uid IS NULL"},
+                {Only::Both, "UPDATE snapshots SET uid = {uuid} WHERE uid IS NULL"},
                 {Only::Both, "CREATE UNIQUE INDEX snapshots_by_uid ON snapshots (uid)"},
                 {Only::Both, "CREATE INDEX snapshots_by_time ON snapshots (taken_at)"},
                 // What a bench kept while the shared server was away, until the
@@ -330,6 +327,14 @@ std::vector<SchemaStatement> schemaSteps(int version) {
                 // down this index, never sorted whole.
                 {Only::Both, "CREATE INDEX radios_by_last_seen ON radios (last_seen, id)"},
             };
+        case 7:
+            return {
+                // An auto-tune's own id, so that it goes to the shared server
+                // like the snapshots, and a second sending keeps it once.
+                {Only::Both, "ALTER TABLE auto_tunes ADD COLUMN uid TEXT"},
+                {Only::Both, "UPDATE auto_tunes SET uid = {uuid} WHERE uid IS NULL"},
+                {Only::Both, "CREATE UNIQUE INDEX auto_tunes_by_uid ON auto_tunes (uid)"},
+            };
         default:
             return {};
     }
@@ -348,6 +353,13 @@ QStringList schemaSql(int version, RecordsBackend backend) {
         sql.replace(QLatin1String("{ref}"), server ? QLatin1String("BIGINT") : QLatin1String("INTEGER"));
         sql.replace(QLatin1String("{blob}"), server ? QLatin1String("BYTEA") : QLatin1String("BLOB"));
         sql.replace(QLatin1String("{real}"), server ? QLatin1String("DOUBLE PRECISION") : QLatin1String("REAL"));
+        sql.replace(QLatin1String("{uuid}"),
+                    server ? QLatin1String("gen_random_uuid()::text")
+                           : QLatin1String("lower(hex(randomblob(4))) || '-' || lower(hex(randomblob(2))) ||"
+                                           " '-4' || substr(lower(hex(randomblob(2))), 2) || '-' ||"
+                                           " substr('89ab', 1 + abs(random()) % 4, 1) ||"
+                                           " substr(lower(hex(randomblob(2))), 2) || '-' ||"
+                                           " lower(hex(randomblob(6)))"));
         out << sql;
     }
     return out;
@@ -417,6 +429,46 @@ std::nullopt_t RollBack(QSqlDatabase& db, const QSqlQuery& q, QString& error) {
     if (error.trimmed().isEmpty()) error = db.lastError().text();
     db.rollback();
     return std::nullopt;
+}
+
+// A record's own unique id, made where it is first stored.
+QString newUid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+// Ends a record's transaction: its id once committed; nothing, rolled back
+// with the reason in `error`, when the commit fails.
+std::optional<qint64> Commit(QSqlDatabase& db, qint64 id, QString& error) {
+    if (db.commit()) return id;
+    error = db.lastError().text();
+    db.rollback();
+    return std::nullopt;
+}
+
+// A record whose unique id `table` holds already (a resend): nothing
+// changes, its number is returned and the transaction ended.
+std::optional<qint64> StoredBefore(QSqlDatabase& db, const char* table, const QString& uid,
+                                   QString& error) {
+    QSqlQuery find(db);
+    find.prepare(QStringLiteral("SELECT id FROM %1 WHERE uid = ?").arg(QLatin1String(table)));
+    find.addBindValue(uid);
+    if (!find.exec() || !find.next()) return RollBack(db, find, error);
+    const qint64 id = find.value(0).toLongLong();
+    find.finish();
+    return Commit(db, id, error);
+}
+
+// Queues a record of one kind ("snapshot", "auto-tune", "run") in its own
+// transaction to be sent on to the shared server; false, rolled back with the
+// reason in `error`, when it cannot be.
+bool Enqueue(QSqlDatabase& db, const char* kind, const QString& uid, QString& error) {
+    QSqlQuery queue(db);
+    queue.prepare(
+        "INSERT INTO outbox (uid, kind, queued_at) VALUES (?, ?, ?) ON CONFLICT (uid) DO NOTHING");
+    queue.addBindValue(uid);
+    queue.addBindValue(QString::fromLatin1(kind));
+    queue.addBindValue(nowUtc());
+    if (queue.exec()) return true;
+    RollBack(db, queue, error);
+    return false;
 }
 
 }  // namespace
@@ -622,9 +674,12 @@ bool TuningRecords::openReadOnly(const RecordsLocation& location, QString& error
     }
     bool opened = false;
     {
+        // Truly read-only: nothing is made beside the file, and a copy on
+        // read-only media opens (see ChooseReadOnlyAccess).
         QSqlDatabase db = QSqlDatabase::addDatabase(kSqliteDriver, m_connection);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setDatabaseName(ReadOnlyUri(path, ChooseReadOnlyAccess(ReadOnlyFactsOf(path))));
+        db.setConnectOptions(
+            QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
         opened = db.open();
         if (!opened) {
             error = QStringLiteral("%1: not readable as records (%2)").arg(path, db.lastError().text());
@@ -956,7 +1011,7 @@ std::optional<qint64> TuningRecords::store(const NewSnapshot& s, QString& error)
     QSqlDatabase db;
     if (!beginRecord(db, error)) return std::nullopt;
     const RadioIdentity who = RadioIdentity::of(s.image);
-    const QString uid = s.uid.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : s.uid;
+    const QString uid = s.uid.isEmpty() ? newUid() : s.uid;
     const QString at = s.takenAt.isEmpty() ? nowUtc() : s.takenAt;
     const auto fail = [&](const QSqlQuery& q) { return RollBack(db, q, error); };
 
@@ -976,20 +1031,8 @@ std::optional<qint64> TuningRecords::store(const NewSnapshot& s, QString& error)
     }
     if (!insert.exec()) return fail(insert);
     if (!insert.next()) {
-        // Stored before (a resend): nothing changes, its number is returned.
         insert.finish();
-        QSqlQuery find(db);
-        find.prepare("SELECT id FROM snapshots WHERE uid = ?");
-        find.addBindValue(uid);
-        if (!find.exec() || !find.next()) return fail(find);
-        const qint64 id = find.value(0).toLongLong();
-        find.finish();
-        if (!db.commit()) {
-            error = db.lastError().text();
-            db.rollback();
-            return std::nullopt;
-        }
-        return id;
+        return StoredBefore(db, "snapshots", uid, error);
     }
     const qint64 id = insert.value(0).toLongLong();
     insert.finish();
@@ -1038,26 +1081,17 @@ std::optional<qint64> TuningRecords::store(const NewSnapshot& s, QString& error)
         }
         if (!change.exec()) return fail(change);
     }
-    if (m_queueForServer) {
-        QSqlQuery queue(db);
-        queue.prepare(
-            "INSERT INTO outbox (uid, kind, queued_at) VALUES (?, 'snapshot', ?)"
-            " ON CONFLICT (uid) DO NOTHING");
-        queue.addBindValue(uid);
-        queue.addBindValue(nowUtc());
-        if (!queue.exec()) return fail(queue);
-    }
-    if (!db.commit()) {
-        error = db.lastError().text();
-        db.rollback();
-        return std::nullopt;
-    }
-    return id;
+    if (m_queueForServer && !Enqueue(db, "snapshot", uid, error)) return std::nullopt;
+    return Commit(db, id, error);
 }
 
 std::vector<QString> TuningRecords::queued(QString& error) const { return queuedOf("snapshot", error); }
 
 std::vector<QString> TuningRecords::queuedRuns(QString& error) const { return queuedOf("run", error); }
+
+std::vector<QString> TuningRecords::queuedAutoTunes(QString& error) const {
+    return queuedOf("auto-tune", error);
+}
 
 std::vector<QString> TuningRecords::queuedOf(const char* kind, QString& error) const {
     std::vector<QString> out;
@@ -1214,17 +1248,33 @@ std::optional<qint64> TuningRecords::storeAutoTune(const AutoTuneRecord& run, QS
     QSqlDatabase db;
     if (!beginRecord(db, error)) return std::nullopt;
     const auto fail = [&](const QSqlQuery& q) { return RollBack(db, q, error); };
+    const QString uid = run.uid.isEmpty() ? newUid() : run.uid;
+    // An auto-tune sent on from other records names its snapshot before by
+    // that snapshot's unique id: its number differs here (none when these
+    // records do not hold it).
+    const bool beforeByUid = !run.snapshotBeforeUid.isEmpty();
     QSqlQuery insert(db);
     insert.prepare(
-        "INSERT INTO auto_tunes (started_at, finished_at, serial, machine_id, instrument, profile,"
-        " outcome, message, snapshot_before) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
+        QStringLiteral(
+            "INSERT INTO auto_tunes (uid, started_at, finished_at, serial, machine_id, instrument,"
+            " profile, outcome, message, snapshot_before) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, %1)"
+            " ON CONFLICT (uid) DO NOTHING RETURNING id")
+            .arg(beforeByUid ? QLatin1String("(SELECT id FROM snapshots WHERE uid = ?)")
+                             : QLatin1String("?")));
+    const QVariant before = beforeByUid           ? QVariant(run.snapshotBeforeUid)
+                            : run.snapshotBefore > 0 ? QVariant(run.snapshotBefore)
+                                                     : QVariant(QMetaType(QMetaType::LongLong));
     for (const QVariant& v :
-         {text(run.startedAt), text(run.finishedAt), text(run.serial), text(run.machineId),
-          text(run.instrument), text(run.profile), text(run.outcome), text(run.message),
-          run.snapshotBefore > 0 ? QVariant(run.snapshotBefore) : QVariant(QMetaType(QMetaType::LongLong))}) {
+         {QVariant(uid), text(run.startedAt), text(run.finishedAt), text(run.serial),
+          text(run.machineId), text(run.instrument), text(run.profile), text(run.outcome),
+          text(run.message), before}) {
         insert.addBindValue(v);
     }
-    if (!insert.exec() || !insert.next()) return fail(insert);
+    if (!insert.exec()) return fail(insert);
+    if (!insert.next()) {
+        insert.finish();
+        return StoredBefore(db, "auto_tunes", uid, error);
+    }
     const qint64 id = insert.value(0).toLongLong();
     insert.finish();
     QSqlQuery row(db);
@@ -1244,19 +1294,16 @@ std::optional<qint64> TuningRecords::storeAutoTune(const AutoTuneRecord& run, QS
         }
         if (!row.exec()) return fail(row);
     }
-    if (!db.commit()) {
-        error = db.lastError().text();
-        db.rollback();
-        return std::nullopt;
-    }
-    return id;
+    if (m_queueForServer && !Enqueue(db, "auto-tune", uid, error)) return std::nullopt;
+    return Commit(db, id, error);
 }
 
 namespace {
 
 constexpr const char* kAutoTuneColumns =
     "SELECT id, started_at, finished_at, serial, machine_id, instrument, profile, outcome,"
-    " message, snapshot_before FROM auto_tunes";
+    " message, snapshot_before, uid,"
+    " (SELECT s.uid FROM snapshots s WHERE s.id = auto_tunes.snapshot_before) FROM auto_tunes";
 
 bool readAutoTuneRows(const QSqlDatabase& db, AutoTuneRecord& run, QString& error) {
     QSqlQuery q(db);
@@ -1298,6 +1345,25 @@ AutoTuneRecord readAutoTune(const QSqlQuery& q) {
     run.outcome = q.value(7).toString();
     run.message = q.value(8).toString();
     run.snapshotBefore = q.value(9).toLongLong();
+    run.uid = q.value(10).toString();
+    run.snapshotBeforeUid = q.value(11).toString();
+    return run;
+}
+
+// The auto-tune whose `column` ("id", "uid") is `value`, with its points.
+std::optional<AutoTuneRecord> oneAutoTune(const QSqlDatabase& db, const char* column,
+                                          const QVariant& value, QString& error) {
+    QSqlQuery q(db);
+    q.prepare(QString::fromLatin1(kAutoTuneColumns) + QStringLiteral(" WHERE %1 = ?").arg(QLatin1String(column)));
+    q.addBindValue(value);
+    if (!exec(q, error)) return std::nullopt;
+    if (!q.next()) {
+        error = QStringLiteral("no auto-tune %1").arg(value.toString());
+        return std::nullopt;
+    }
+    AutoTuneRecord run = readAutoTune(q);
+    q.finish();
+    if (!readAutoTuneRows(db, run, error)) return std::nullopt;
     return run;
 }
 
@@ -1326,18 +1392,11 @@ std::vector<AutoTuneRecord> TuningRecords::autoTunes(const QString& serial,
 }
 
 std::optional<AutoTuneRecord> TuningRecords::autoTune(qint64 id, QString& error) const {
-    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    QSqlQuery q(db);
-    q.prepare(QString(kAutoTuneColumns) + " WHERE id = ?");
-    q.addBindValue(id);
-    if (!exec(q, error)) return std::nullopt;
-    if (!q.next()) {
-        error = QStringLiteral("no auto-tune %1").arg(id);
-        return std::nullopt;
-    }
-    AutoTuneRecord run = readAutoTune(q);
-    if (!readAutoTuneRows(db, run, error)) return std::nullopt;
-    return run;
+    return oneAutoTune(QSqlDatabase::database(m_connection, false), "id", id, error);
+}
+
+std::optional<AutoTuneRecord> TuningRecords::autoTuneByUid(const QString& uid, QString& error) const {
+    return oneAutoTune(QSqlDatabase::database(m_connection, false), "uid", uid, error);
 }
 
 }  // namespace corvane
@@ -1372,8 +1431,7 @@ StationRun readRun(const QSqlQuery& q) {
 std::optional<qint64> TuningRecords::storeRun(const StationRun& run, QString& error) {
     QSqlDatabase db;
     if (!beginRecord(db, error)) return std::nullopt;
-    const QString uid =
-        run.uid.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : run.uid;
+    const QString uid = run.uid.isEmpty() ? newUid() : run.uid;
     const QString now = nowUtc();
     QSqlQuery insert(db);
     insert.prepare(
@@ -1390,34 +1448,14 @@ std::optional<qint64> TuningRecords::storeRun(const StationRun& run, QString& er
         insert.addBindValue(v);
     }
     if (!insert.exec()) return RollBack(db, insert, error);
-    qint64 id = 0;
-    if (insert.next()) {
-        id = insert.value(0).toLongLong();
+    if (!insert.next()) {
         insert.finish();
-        if (m_queueForServer) {
-            QSqlQuery queue(db);
-            queue.prepare(
-                "INSERT INTO outbox (uid, kind, queued_at) VALUES (?, 'run', ?)"
-                " ON CONFLICT (uid) DO NOTHING");
-            queue.addBindValue(uid);
-            queue.addBindValue(now);
-            if (!queue.exec()) return RollBack(db, queue, error);
-        }
-    } else {
-        // Stored before (a resend): nothing changes, its number is returned.
-        insert.finish();
-        QSqlQuery find(db);
-        find.prepare("SELECT id FROM station_runs WHERE uid = ?");
-        find.addBindValue(uid);
-        if (!find.exec() || !find.next()) return RollBack(db, find, error);
-        id = find.value(0).toLongLong();
+        return StoredBefore(db, "station_runs", uid, error);
     }
-    if (!db.commit()) {
-        error = db.lastError().text();
-        db.rollback();
-        return std::nullopt;
-    }
-    return id;
+    const qint64 id = insert.value(0).toLongLong();
+    insert.finish();
+    if (m_queueForServer && !Enqueue(db, "run", uid, error)) return std::nullopt;
+    return Commit(db, id, error);
 }
 
 std::vector<StationRun> TuningRecords::runs(QString& error) const {

@@ -123,7 +123,7 @@ QString DefaultOperator();
 // records_schema).
 class TuningRecords {
 public:
-    static constexpr int kSchemaVersion = 6;
+    static constexpr int kSchemaVersion = 7;
 
     TuningRecords();
     ~TuningRecords();
@@ -169,13 +169,15 @@ public:
     std::optional<qint64> store(SnapshotEvent event, const TuningImage& image, const QString& note,
                                 std::optional<bool> replyChecksumOk, QString& error);
 
-    // With this on, each snapshot stored is also queued, in its transaction,
-    // to be sent on to the shared server (see BenchRecords).
+    // With this on, each snapshot, auto-tune and station run stored is also
+    // queued, in its transaction, to be sent on to the shared server (see
+    // BenchRecords).
     void setQueueForServer(bool on) { m_queueForServer = on; }
     // The unique ids of the snapshots waiting to be sent on, oldest first;
-    // of the station runs waiting.
+    // of the station runs waiting; of the auto-tunes waiting.
     std::vector<QString> queued(QString& error) const;
     std::vector<QString> queuedRuns(QString& error) const;
+    std::vector<QString> queuedAutoTunes(QString& error) const;
     std::optional<int> queuedCount(QString& error) const;
     // Takes a snapshot or a run off the queue once the server holds it.
     bool dequeue(const QString& uid, QString& error);
@@ -198,14 +200,18 @@ public:
     // Every snapshot read from or written to a radio, oldest first, without
     // its image: what the line figures are made of.
     std::vector<Snapshot> radioSnapshots(QString& error) const;
-    // Stores one auto-tune with its results in one transaction; its id, or
-    // nothing with the reason in `error`.
+    // Stores one auto-tune with its results in one transaction (queued for
+    // the server with them when queueing is on); its id, or nothing with the
+    // reason in `error`. An auto-tune whose unique id is here already is not
+    // stored again: the id it has is returned. Its snapshot before is found
+    // by that snapshot's unique id when the record names one.
     std::optional<qint64> storeAutoTune(const AutoTuneRecord& run, QString& error);
     // Auto-tunes with their results, newest first: of one radio (serial
     // number and machine identification), or every one when both are null.
     std::vector<AutoTuneRecord> autoTunes(const QString& serial, const QString& machineId,
                                           QString& error) const;
     std::optional<AutoTuneRecord> autoTune(qint64 id, QString& error) const;
+    std::optional<AutoTuneRecord> autoTuneByUid(const QString& uid, QString& error) const;
     // Stores one radio's pass through the station's sequence; its id, or
     // nothing with the reason in `error`. A run whose unique id is here
     // already is not stored again: the id it has is returned.
@@ -238,7 +244,8 @@ private:
     // The connection with a record's transaction begun; false with the reason
     // when the records are not open or the transaction cannot begin.
     bool beginRecord(QSqlDatabase& db, QString& error);
-    // The unique ids of one kind of record ("snapshot", "run") waiting in the outbox.
+    // The unique ids of one kind of record ("snapshot", "run", "auto-tune")
+    // waiting in the outbox.
     std::vector<QString> queuedOf(const char* kind, QString& error) const;
     QString m_connection;
     RecordsLocation m_location;

@@ -4,7 +4,9 @@
 // serial port and the corvane-virtual-radio program. The server going away
 // never stops the tuning, and what was kept arrives once it is back.
 
+#include <QAction>
 #include <QLabel>
+#include <QProcess>
 #include <QTableView>
 
 #include "e2e/e2e_support.h"
@@ -103,6 +105,15 @@ void TestE2eSharedRecords::benchesShareTheirRecords() {
         s.takenAt = "2026-01-05T09:00:00.000Z";
         original = bench7.store(s, error).value_or(0);
         QVERIFY(original > 0);
+        // Its auto-tune there, which this bench's report shows.
+        AutoTuneRecord run;
+        run.startedAt = run.finishedAt = "2026-01-05T09:10:00.000Z";
+        run.serial = "L0042";
+        run.machineId = "M-9";
+        run.instrument = "Bench7Meter,SN42";
+        run.outcome = "completed";
+        run.rows.push_back({"GGL", 0, 400.225, "W", 2600, 2210, 4.02, 4.0, 3.8, 4.2, "pass", 3, ""});
+        QVERIFY2(bench7.storeAutoTune(run, error), qPrintable(error));
     }
     QVERIFY(writeFile(rig.path("radio.dat"), encodedFile(radioImage())));
     RadioProcess radio;
@@ -145,6 +156,19 @@ void TestE2eSharedRecords::benchesShareTheirRecords() {
     const auto radios = reader.radios(error);
     QCOMPARE(radios.size(), std::size_t{1});
     QCOMPARE(radios[0].originalSnapshot, original);
+
+    // The report names the auto-tune made at the other bench.
+    const QString pdf = rig.path("report.pdf");
+    f.dialogs.saveAnswers.push_back(pdf);
+    f.modal = [](QDialog& d) {
+        if (auto* save = d.findChild<QAction*>("actSaveReportPdf")) save->trigger();
+    };
+    f.action("mnuFilePrintReport")->trigger();
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    QVERIFY(text.waitForFinished(30000));
+    const QString report = QString::fromUtf8(text.readAllStandardOutput());
+    QVERIFY2(report.contains("Bench7Meter,SN42"), qPrintable(report));
 
     bool shown = false;
     f.modal = [&](QDialog& d) {

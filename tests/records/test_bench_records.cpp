@@ -43,6 +43,21 @@ QStringList uidsIn(const RecordsLocation& where) {
     return uids;
 }
 
+// A radio's auto-tune with two points, after the snapshot `before` (0: none).
+AutoTuneRecord autoTune(const char* serial, qint64 before) {
+    AutoTuneRecord run;
+    run.startedAt = "2026-03-01T09:00:00.000Z";
+    run.finishedAt = "2026-03-01T09:00:04.000Z";
+    run.serial = serial;
+    run.instrument = "Maker,Set,1";
+    run.profile = "virtual";
+    run.outcome = "completed";
+    run.snapshotBefore = before;
+    run.rows.push_back({"GGL", 0, 400.225, "W", 2600, 2210, 4.02, 4.0, 3.8, 4.2, "pass", 3, "2600:4.4 2210:4.02"});
+    run.rows.push_back({"GGL", 1, 410.225, "W", 1500, 1480, 3.9, 4.0, 3.8, 4.2, "pass", 1, "1480:3.9"});
+    return run;
+}
+
 }  // namespace
 
 class TestBenchRecords : public QObject {
@@ -52,6 +67,7 @@ class TestBenchRecords : public QObject {
     void serverGoesAwayAndComesBack();
     void whatAnEarlierSessionKeptGoesAtStart();
     void aSnapshotTheServerRefusesHoldsUpNoOther();
+    void anAutoTuneGoesWithItsSnapshot();
 
   private:
     RecordsLocation freshServer();
@@ -101,8 +117,9 @@ void TestBenchRecords::serverGoesAwayAndComesBack() {
     run.outcome = StationOutcome::Failed;
     run.failedStep = "write";
     QVERIFY2(bench.storeRun(run, error), qPrintable(error));
+    QVERIFY2(bench.storeAutoTune(autoTune("A3", 0), error), qPrintable(error));  // and its auto-tune
     QTRY_COMPARE_WITH_TIMEOUT(bench.status().state, ServerStatus::State::Unreachable, kWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(bench.status().waiting, 4, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(bench.status().waiting, 5, kWaitMs);
     QVERIFY(!bench.status().reason.isEmpty());
     QCOMPARE(uidsIn(RecordsLocation::file(file)).size(), 5);
 
@@ -111,7 +128,7 @@ void TestBenchRecords::serverGoesAwayAndComesBack() {
     QVERIFY2(m_pg.startServer(error), qPrintable(error));
     QTRY_COMPARE_WITH_TIMEOUT(bench.status().state, ServerStatus::State::Reachable, kWaitMs);
     QCOMPARE(bench.status().waiting, 0);
-    QCOMPARE(bench.status().sentSinceAway, 4);
+    QCOMPARE(bench.status().sentSinceAway, 5);
     QVERIFY(!changes.isEmpty());
     const QStringList onServer = uidsIn(server);
     QCOMPARE(onServer, uidsIn(RecordsLocation::file(file)));  // every one, each once
@@ -127,6 +144,7 @@ void TestBenchRecords::serverGoesAwayAndComesBack() {
     QCOMPARE(runs[0].uid, bench.local().runs(error).at(0).uid);
     QCOMPARE(runs[0].operatorName, QString("Zhang San"));
     QCOMPARE(runs[0].failedStep, QString("write"));
+    QCOMPARE(reader.autoTunes("A3", {}, error).size(), std::size_t{1});
 
     // Sent again (as after a crash before the bench noted it): still once.
     {
@@ -208,10 +226,75 @@ void TestBenchRecords::aSnapshotTheServerRefusesHoldsUpNoOther() {
     QVERIFY(bench.store(read("C1", 1), error));
     QVERIFY(bench.store(read("C2", 2, "reject"), error));
     QVERIFY(bench.store(read("C3", 3), error));
-    QTRY_COMPARE_WITH_TIMEOUT(uidsIn(server).size(), 2, kWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(bench.status().reason.contains("rejected by the line"), kWaitMs);
-    QCOMPARE(bench.status().state, ServerStatus::State::Reachable);
-    QCOMPARE(bench.status().waiting, 1);
+    // The status is what the sender reported at the end of its last pass; the
+    // server's rows change during a pass. A pass that began before C3 was kept
+    // refuses C2 and reports both C2 and C3 waiting, while the next one may
+    // already have put C3 on the server: so the bench's own report is waited
+    // for, and the server read after it.
+    const auto settled = [&] {
+        const ServerStatus& s = bench.status();
+        return s.state == ServerStatus::State::Reachable && s.waiting == 1 &&
+               s.reason.contains("rejected by the line");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), kWaitMs);
+    QCOMPARE(uidsIn(server).size(), 2);
+    QCOMPARE(bench.local().queued(error), std::vector<QString>{bench.local().snapshots(0, error).at(1).uid});
+}
+
+// An auto-tune's results reach the server once, with its points, naming the
+// snapshot taken before it as the server numbers it (another bench's records
+// there make the numbers differ).
+void TestBenchRecords::anAutoTuneGoesWithItsSnapshot() {
+    REQUIRE_PG_SERVER(m_pgStarted, m_pgWhy);
+    const RecordsLocation server = freshServer();
+    QString error, notice;
+    {
+        TuningRecords bench7;
+        QVERIFY2(bench7.open(server, error, notice), qPrintable(error));
+        for (std::uint8_t k = 1; k <= 3; ++k) QVERIFY(bench7.store(read("E7", k), error));
+    }
+    BenchRecords bench;
+    const QString file = m_dir.filePath("tuned/records.sqlite");
+    QVERIFY(bench.open(file, server, error, notice));
+    NewSnapshot before = read("D1", 4);
+    before.event = SnapshotEvent::BeforeAutoTune;
+    const auto snapshot = bench.store(before, error);
+    QVERIFY2(snapshot, qPrintable(error));
+    const auto id = bench.storeAutoTune(autoTune("D1", *snapshot), error);
+    QVERIFY2(id, qPrintable(error));
+
+    TuningRecords reader;
+    QVERIFY(reader.openReadOnly(server, error));
+    QTRY_COMPARE_WITH_TIMEOUT(reader.autoTunes({}, {}, error).size(), std::size_t{1}, kWaitMs);
+    const AutoTuneRecord here = *bench.local().autoTune(*id, error);
+    const AutoTuneRecord there = reader.autoTunes({}, {}, error).at(0);
+    QCOMPARE(there.uid, here.uid);
+    QCOMPARE(there.snapshotBeforeUid, bench.local().snapshot(*snapshot, error)->uid);
+    QCOMPARE(there.snapshotBefore, reader.snapshotByUid(there.snapshotBeforeUid, error)->id);
+    QVERIFY(there.snapshotBefore != *snapshot);
+    QCOMPARE(there.rows.size(), std::size_t{2});
+    QCOMPARE(there.rows[1].finalValue, 1480);
+    QCOMPARE(there.instrument, QString("Maker,Set,1"));
+    QCOMPARE(reader.autoTunes("D1", {}, error).size(), std::size_t{1});
+
+    // Sent again (as after a crash before the bench noted it): still once.
+    {
+        const QString raw = "raw-tuned";
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", raw);
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            q.prepare("INSERT INTO outbox (uid, kind, queued_at) VALUES (?, 'auto-tune', '2026-01-01T00:00:00Z')");
+            q.addBindValue(here.uid);
+            QVERIFY(q.exec());
+        }
+        QSqlDatabase::removeDatabase(raw);
+    }
+    bench.sendNow();
+    QTRY_COMPARE_WITH_TIMEOUT(bench.local().queuedCount(error).value_or(-1), 0, kWaitMs);
+    QCOMPARE(reader.autoTunes({}, {}, error).size(), std::size_t{1});
+    QCOMPARE(uidsIn(server).size(), 4);
 }
 
 QTEST_GUILESS_MAIN(TestBenchRecords)

@@ -81,6 +81,7 @@ private slots:
     void schemaIsMade_data();
     void schemaIsMade();
     void schemaIsUpgraded();
+    void autoTunesGetTheirIdsOnUpgrade();
     void firstReadOfARadioIsItsOriginal_data();
     void firstReadOfARadioIsItsOriginal();
     void aResendIsKeptOnce_data();
@@ -236,6 +237,39 @@ void TestTuningRecords::schemaIsUpgraded() {
     QCOMPARE(raw.value("SELECT count(*) FROM snapshots").toInt(), 7);
     QCOMPARE(raw.value("SELECT count(*) FROM auto_tunes").toInt(), 0);
     QCOMPARE(raw.value("SELECT count(*) FROM station_runs").toInt(), 0);
+}
+
+// Records of schema 5, whose auto-tunes had no unique id of their own: each
+// is given one, and a resend of one is still kept once.
+void TestTuningRecords::autoTunesGetTheirIdsOnUpgrade() {
+    const QString file = m_dir.filePath("five.sqlite");
+    AutoTuneRecord run;
+    run.startedAt = run.finishedAt = "2026-03-01T09:00:00.000Z";
+    run.serial = "A1";
+    run.outcome = "completed";
+    run.rows.push_back({"GGL", 0, 400.225, "W", 2600, 2210, 4.02, 4.0, 3.8, 4.2, "pass", 3, ""});
+    QString error, notice;
+    {
+        TuningRecords records;
+        QVERIFY(records.open(file, error, notice));
+        QVERIFY(records.storeAutoTune(run, error));
+        QVERIFY(records.storeAutoTune(run, error));
+    }
+    {
+        Raw raw(file);
+        QVERIFY(raw.exec("DROP INDEX auto_tunes_by_uid"));
+        QVERIFY(raw.exec("ALTER TABLE auto_tunes DROP COLUMN uid"));
+        QVERIFY(raw.exec("PRAGMA user_version=5"));
+    }
+    TuningRecords records;
+    QVERIFY2(records.open(file, error, notice), qPrintable(error));
+    const auto all = records.autoTunes({}, {}, error);
+    QCOMPARE(all.size(), std::size_t{2});
+    QVERIFY(QUuid::fromString(all[0].uid).version() == QUuid::Random);
+    QVERIFY(QUuid::fromString(all[1].uid).version() == QUuid::Random);
+    QVERIFY(all[0].uid != all[1].uid);
+    QCOMPARE(records.storeAutoTune(all[1], error), all[1].id);
+    QCOMPARE(records.autoTunes({}, {}, error).size(), std::size_t{2});
 }
 
 void TestTuningRecords::firstReadOfARadioIsItsOriginal_data() { backends(); }
@@ -440,6 +474,27 @@ void TestTuningRecords::autoTunesAreStoredWithTheirPoints() {
     QVERIFY(!records.storeAutoTune(bad, error));
     QVERIFY(!error.isEmpty());
     QCOMPARE(records.autoTunes({}, {}, error).size(), std::size_t{2});
+
+    // Its own unique id, and its snapshot's: sent again, it is kept once; in
+    // other records it names the snapshot there by that id, or none.
+    QVERIFY(!back->uid.isEmpty());
+    QCOMPARE(back->snapshotBeforeUid, records.snapshot(*before, error)->uid);
+    QCOMPARE(records.autoTuneByUid(back->uid, error)->id, *id);
+    QCOMPARE(records.storeAutoTune(*back, error), id);
+    QCOMPARE(records.autoTunes({}, {}, error).size(), std::size_t{2});
+    for (const bool holdsTheSnapshot : {true, false}) {
+        TuningRecords elsewhere;
+        QVERIFY(elsewhere.open(m_dir.filePath(QString("elsewhere-%1-%2.sqlite").arg(backend).arg(holdsTheSnapshot)),
+                               error, notice));
+        QVERIFY(elsewhere.store(SnapshotEvent::Read, radioImage("Z9", "M9", 7), {}, true, error));
+        if (holdsTheSnapshot) QVERIFY(elsewhere.store(NewSnapshot::copyOf(*records.snapshot(*before, error)), error));
+        const auto there = elsewhere.storeAutoTune(*back, error);
+        QVERIFY2(there, qPrintable(error));
+        const auto copy = elsewhere.autoTune(*there, error);
+        QCOMPARE(copy->uid, back->uid);
+        QCOMPARE(copy->snapshotBefore, holdsTheSnapshot ? qint64{2} : qint64{0});
+        QCOMPARE(copy->rows.size(), std::size_t{2});
+    }
 
     // As CSV: quoted where a text needs it, one line per point.
     const QStringList lines = AutoTuneCsv(*back).split("\r\n", Qt::SkipEmptyParts);

@@ -103,8 +103,12 @@ int RunHistory(const std::vector<std::string>& all) {
     QString error;
     RecordsLocation where;
     if (dbGiven) {
-        const auto parsed = RecordsLocation::parse(QString::fromStdString(db), error);
-        if (!parsed) return bad("--db " + db + ": " + error.toStdString());
+        const QString named = QString::fromStdString(db);
+        const auto parsed = RecordsLocation::parse(named, error);
+        // What was refused, never a password it holds.
+        if (!parsed)
+            return bad("--db " + RecordsLocation::withoutPassword(named).toStdString() + ": " +
+                       error.toStdString());
         where = *parsed;
     } else {
         where = RecordsLocation::file(TuningRecords::defaultPath());

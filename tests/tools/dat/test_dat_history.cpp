@@ -1,6 +1,9 @@
 // corvane-dat history: the tuning records listed, counted, exported and
 // compared from the shell, without changing them, from a file or a server.
+#include <QDir>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstring>
@@ -60,8 +63,12 @@ private slots:
     void exportsAndComparesASnapshot();
     void countsTheLine_data();
     void countsTheLine();
+    void readsACopyWritingNothingBesideIt_data();
+    void readsACopyWritingNothingBesideIt();
     void errors_data();
     void errors();
+    void aPasswordIsNeverShown_data();
+    void aPasswordIsNeverShown();
 
 private:
     void backends();
@@ -234,6 +241,74 @@ void TestDatHistory::countsTheLine() {
     QVERIFY(tokyo.out.contains("2026-05-04  bench-2      2       1       1    5:00\n"));
 }
 
+void TestDatHistory::readsACopyWritingNothingBesideIt_data() {
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::addColumn<int>("snapshots");
+    QTest::newRow("WAL file, read-only folder") << "wal" << true << 10;
+    QTest::newRow("WAL file, writable folder") << "wal" << false << 10;
+    QTest::newRow("rollback-journal file") << "rollback" << false << 10;
+    QTest::newRow("rollback-journal file, read-only folder") << "rollback" << true << 10;
+    // Copied while the tool had it open: the newest snapshot is in the -wal.
+    QTest::newRow("with its -wal and -shm, read-only folder") << "wal+sidecars" << true << 11;
+    QTest::newRow("with its -wal and -shm, writable folder") << "wal+sidecars" << false << 11;
+}
+
+// A copy of the records (a backup, a stick): listed without a file made or
+// changed beside it. (Run as root, a folder's mode does not stop a write, so
+// there the read-only rows show the outcome; the choice of how to open such
+// a folder is tested in test_read_only_file.)
+void TestDatHistory::readsACopyWritingNothingBesideIt() {
+    QFETCH(QString, form);
+    QFETCH(bool, readOnlyFolder);
+    QFETCH(int, snapshots);
+    const QString folder = m_dir.filePath(QString("copy-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+    QVERIFY(QDir().mkpath(folder));
+    const QString copy = QDir(folder).filePath("records.sqlite");
+    if (form == "wal+sidecars") {
+        TuningRecords open;  // the tool, still running as the copy is made
+        QString error, notice;
+        const QString live = m_dir.filePath(QString("live-%1.sqlite").arg(readOnlyFolder));
+        QVERIFY(QFile::copy(m_file.db, live));
+        QVERIFY2(open.open(live, error, notice), qPrintable(error));
+        QVERIFY(open.store(SnapshotEvent::Read, image(0x50), {}, true, error));
+        for (const char* extra : {"", "-wal", "-shm"}) QVERIFY(QFile::copy(live + extra, copy + extra));
+    } else {
+        QVERIFY(QFile::copy(m_file.db, copy));
+        if (form == "rollback") {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "rollback");
+                db.setDatabaseName(copy);
+                QVERIFY(db.open());
+                QSqlQuery q(db);
+                QVERIFY(q.exec("PRAGMA journal_mode=DELETE") && q.next());
+                QCOMPARE(q.value(0).toString(), QString("delete"));
+            }
+            QSqlDatabase::removeDatabase("rollback");
+        }
+    }
+    // The files there and their bytes; a -shm (the readers' shared index of
+    // the -wal, where each reader notes what it reads) only by its name.
+    const auto contents = [&] {
+        QStringList entries;
+        for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
+            QFile file(f.filePath());
+            file.open(QIODevice::ReadOnly);
+            const bool shm = f.fileName().endsWith("-shm");
+            entries << f.fileName() + (shm ? QString() : " " + QString::number(qHash(file.readAll())));
+        }
+        return entries;
+    };
+    const QStringList before = contents();
+    if (readOnlyFolder) QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    const Run r = dat({"history", "--db", copy, "list"});
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY2(r.err.isEmpty(), r.err.constData());
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(r.out).count('\n'), snapshots);
+    QCOMPARE(contents(), before);
+}
+
 void TestDatHistory::errors_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("says");
@@ -265,6 +340,44 @@ void TestDatHistory::errors() {
     QVERIFY2(QString::fromUtf8(r.err).startsWith("corvane-dat: history: "), r.err.constData());
     QVERIFY2(QString::fromUtf8(r.err).contains(says), r.err.constData());
     QCOMPARE(r.err.count('\n'), 1);
+}
+
+void TestDatHistory::aPasswordIsNeverShown_data() {
+    QTest::addColumn<QString>("db");
+    QTest::addColumn<QString>("shown");  // what the refusal names instead
+    QTest::newRow("address") << "postgresql://tune:s3cr3t@db1/records"
+                             << "--db postgresql://tune:***@db1/records: a password is not taken";
+    QTest::newRow("address, bad port") << "postgresql://tune:s3cr3t@db1:99999/records"
+                                       << "--db postgresql://tune:***@db1:99999/records: ";
+    QTest::newRow("address, '@' and ':' in it") << "postgres://tune:s3cr3t:x@y@db1/records"
+                                                << "--db postgres://tune:***@db1/records: ";
+    QTest::newRow("address, not percent-encoded") << "postgresql://tune:s3cr3t%zz@db1/records"
+                                                  << "--db postgresql://tune:***@db1/records: ";
+    QTest::newRow("address's query") << "postgresql://db1/records?user=tune&password=s3cr3t"
+                                     << "--db postgresql://db1/records?user=tune&password=***: ";
+    QTest::newRow("query, bad port") << "postgresql://db1:0x/records?password=s3cr3t#x"
+                                     << "--db postgresql://db1:0x/records?password=***#x: ";
+    QTest::newRow("query, two slashes") << "postgresql://db1/a/b?password=s3cr3t"
+                                        << "the database name may not hold '/'";
+    QTest::newRow("keyword") << "host=db1 password=s3cr3t dbname=records"
+                             << "--db host=db1 password=*** dbname=records: a password is not taken";
+    QTest::newRow("keyword, quoted") << "host=db1 password = 'it\\'s s3cr3t' user=tune"
+                                     << "--db host=db1 password = *** user=tune: ";
+    QTest::newRow("keyword, quote not closed") << "host=db1 password='s3cr3t user=tune"
+                                               << "--db host=db1 password=***: ";
+    QTest::newRow("keyword without '='") << "host=db1 password s3cr3t" << "--db host=db1 password ***: ";
+}
+
+// A password on the command line is refused without being shown: the
+// refusal names the records with the password hidden.
+void TestDatHistory::aPasswordIsNeverShown() {
+    QFETCH(QString, db);
+    QFETCH(QString, shown);
+    const Run r = dat({"history", "--db", db, "list"});
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY2(!r.err.contains("s3cr3t"), r.err.constData());
+    QVERIFY2(QString::fromUtf8(r.err).contains(shown), r.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestDatHistory)
