@@ -239,7 +239,7 @@ void TestTuningRecords::schemaIsUpgraded() {
     QCOMPARE(raw.value("SELECT count(*) FROM station_runs").toInt(), 0);
 }
 
-// Records of schema 5, whose auto-tunes had no unique id of their own: each
+// Records of schema 6, whose auto-tunes had no unique id of their own: each
 // is given one, and a resend of one is still kept once.
 void TestTuningRecords::autoTunesGetTheirIdsOnUpgrade() {
     const QString file = m_dir.filePath("five.sqlite");
@@ -259,7 +259,7 @@ void TestTuningRecords::autoTunesGetTheirIdsOnUpgrade() {
         Raw raw(file);
         QVERIFY(raw.exec("DROP INDEX auto_tunes_by_uid"));
         QVERIFY(raw.exec("ALTER TABLE auto_tunes DROP COLUMN uid"));
-        QVERIFY(raw.exec("PRAGMA user_version=5"));
+        QVERIFY(raw.exec("PRAGMA user_version=6"));
     }
     TuningRecords records;
     QVERIFY2(records.open(file, error, notice), qPrintable(error));

@@ -12,26 +12,16 @@
 #include "storage/data_file.h"
 #include "storage/value_table.h"
 #include "support/bytes.h"
+#include "support/program_run.h"
 
 using namespace corvane;
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using testrun::Run;
 
 Run dat(const QStringList& args, const QByteArray& input = {}) {
-    QProcess p;
-    p.start(DAT_EXE, args);
-    if (!p.waitForStarted(10000)) qFatal("corvane-dat did not start");
-    p.write(input);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(30000)) qFatal("corvane-dat did not finish");
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
+    return testrun::run(DAT_EXE, args, input);
 }
 
 QByteArray encoded(const QByteArray& record) {

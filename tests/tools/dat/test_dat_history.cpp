@@ -11,28 +11,17 @@
 #include "records/tuning_records.h"
 #include "storage/data_file.h"
 #include "support/pg_server.h"
+#include "support/program_run.h"
 
 using namespace corvane;
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using testrun::Run;
 
 Run dat(const QStringList& args, const QString& timeZone = {}) {
-    QProcess p;
-    if (!timeZone.isEmpty()) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TZ", timeZone);
-        p.setProcessEnvironment(env);
-    }
-    p.start(DAT_EXE, args);
-    if (!p.waitForStarted(10000) || !p.waitForFinished(30000)) qFatal("corvane-dat did not run");
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
+    return testrun::run(DAT_EXE, args, {},
+                        timeZone.isEmpty() ? QStringList{} : QStringList{"TZ=" + timeZone});
 }
 
 TuningImage image(std::uint8_t fill) {

@@ -11,24 +11,14 @@
 #include "records/tuning_records.h"
 #include "storage/data_file.h"
 #include "support/output_targets.h"
+#include "support/program_run.h"
 
 using namespace corvane;
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000)) qFatal("%s did not finish", qPrintable(program));
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
-}
+using testrun::Run;
+using testrun::run;
 
 // corvane-dat in `folder`, through the shell: `script` names the program "$DAT"
 // and may build names of any bytes with printf (a QProcess argument is Unicode).
