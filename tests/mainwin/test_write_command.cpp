@@ -26,7 +26,8 @@ ByteArray replyOf(const TuningImage& image) {
     ByteArray reply(kReadReplyLength, 0);
     reply.front() = kFrameStart;
     reply.back() = kFrameEnd;
-    std::copy(image.block().begin(), image.block().end(), reply.begin() + 8);
+    const TuningImage::Block block = image.block();  // a copy: begin and end of one array
+    std::copy(block.begin(), block.end(), reply.begin() + 8);
     return reply;
 }
 
