@@ -119,7 +119,8 @@ void LinkEngine::transferStep() {
     // awaits no answer (a whole-image or calibration run keeps its turn), and
     // only one frame a turn: the run started after one waits for the tick.
     const bool lineFree = m_phase == LinkPhase::Idle ||
-                          (m_phase == LinkPhase::Awaiting && m_state.ExpectedReplyLength == 0);
+                          ((m_phase == LinkPhase::Awaiting || m_phase == LinkPhase::Settling) &&
+                           m_state.ExpectedReplyLength == 0);
     const bool sendAtOnce = m_sendAtOnce && lineFree && !isWholeImage(m_state) &&
                             m_state.CommandKind != kind::CalibrateCPU &&
                             !(m_sentAtOnce && m_tmrSend.isEnabled());
@@ -223,42 +224,71 @@ void LinkEngine::receiveStep(CommEvent event) {
     if (m_state.ReceiveClosed) return;
 
     if (event == CommEvent::Receive) {
-        m_user.sleep(kSettleMs);
-        m_tmrOvertime.setEnabled(false);
-        const ByteArray reply = m_line.readAll();
+        // The answer has begun; it is read once the rest has had time to
+        // arrive. Further notifications meanwhile change nothing.
+        if (m_phase != LinkPhase::Settling) settle(AfterSettle::ReadReply);
+        return;
+    }
 
-        if (!isWholeImage(m_state)) {
-            // The calibration answer (or anything else) ends a short run at once.
-            stopRun();
-        } else if (!replyAccepted(reply)) {
-            // Treated like a time-out, 1 ms from now.
-            m_state.ReceiveClosed = true;
-            m_tmrSend.setEnabled(false);
-            m_tmrOvertime.setInterval(kResendNowMs);
-            m_tmrOvertime.setEnabled(true);
-            m_phase = LinkPhase::TimedOut;
-            return;
-        } else {
-            // The run is over: nothing is re-sent, even when a re-send was already
-            // pending, and neither timer runs while the message is open.
-            m_tmrSend.setEnabled(false);
-            m_state.LastSentKind = m_state.CommandKind;
-            m_state.ReceiveClosed = true;
-            m_phase = LinkPhase::Completing;
+    // Once the run has ended, LastSentKind equals CommandKind and the ticks do nothing.
+    m_tmrSend.setEnabled(true);
+}
 
-            const bool read = m_state.TransferDirection == kFromRadio;
-            const bool announce = read ? m_host.readCompleted(reply) : m_host.writeCompleted();
-            if (announce) {
-                m_user.information(kBoxTitle,
-                                   resourceText(read ? res::ReadingCompleted : res::WritingCompleted));
-            }
-            if (m_transferRequested) return;  // replaced while the message was open
+void LinkEngine::settle(AfterSettle next) {
+    // The wait runs on the time-out timer, with the event loop turning: the
+    // reply came, so no time-out is due, and a run started meanwhile stops
+    // the timer with everything else of the run it replaces.
+    m_afterSettle = next;
+    m_phase = LinkPhase::Settling;
+    m_tmrOvertime.setInterval(kSettleMs);
+    m_tmrOvertime.setEnabled(true);
+}
 
-            m_tmrOvertime.setEnabled(false);
-            m_state.ReceiveClosed = true;
-            if (m_line.isOpen()) m_line.close();
-            m_phase = LinkPhase::Idle;
+void LinkEngine::settledStep() {
+    m_tmrOvertime.setEnabled(false);
+    if (m_afterSettle == AfterSettle::AskRetry) {
+        // Late bytes have had their time: they go, and the question follows.
+        if (m_line.isOpen()) m_line.discardReceived();
+        askRetry();
+        return;
+    }
+    readReply();
+}
+
+void LinkEngine::readReply() {
+    const ByteArray reply = m_line.readAll();
+
+    if (!isWholeImage(m_state)) {
+        // The calibration answer (or anything else) ends a short run at once.
+        stopRun();
+    } else if (!replyAccepted(reply)) {
+        // Treated like a time-out, 1 ms from now.
+        m_state.ReceiveClosed = true;
+        m_tmrSend.setEnabled(false);
+        m_tmrOvertime.setInterval(kResendNowMs);
+        m_tmrOvertime.setEnabled(true);
+        m_phase = LinkPhase::TimedOut;
+        return;
+    } else {
+        // The run is over: nothing is re-sent, even when a re-send was already
+        // pending, and neither timer runs while the message is open.
+        m_tmrSend.setEnabled(false);
+        m_state.LastSentKind = m_state.CommandKind;
+        m_state.ReceiveClosed = true;
+        m_phase = LinkPhase::Completing;
+
+        const bool read = m_state.TransferDirection == kFromRadio;
+        const bool announce = read ? m_host.readCompleted(reply) : m_host.writeCompleted();
+        if (announce) {
+            m_user.information(kBoxTitle,
+                               resourceText(read ? res::ReadingCompleted : res::WritingCompleted));
         }
+        if (m_transferRequested) return;  // replaced while the message was open
+
+        m_tmrOvertime.setEnabled(false);
+        m_state.ReceiveClosed = true;
+        if (m_line.isOpen()) m_line.close();
+        m_phase = LinkPhase::Idle;
     }
 
     // Once the run has ended, LastSentKind equals CommandKind and the ticks do nothing.
@@ -266,6 +296,10 @@ void LinkEngine::receiveStep(CommEvent event) {
 }
 
 void LinkEngine::overtimeStep() {
+    if (m_phase == LinkPhase::Settling) {
+        settledStep();
+        return;
+    }
     m_tmrOvertime.setEnabled(false);
 
     if (!isWholeImage(m_state)) {
@@ -277,37 +311,39 @@ void LinkEngine::overtimeStep() {
     if (m_state.RetryCount < kMaxResends) {
         ++m_state.RetryCount;
         m_state.ReceiveClosed = false;
-    } else {
-        if (!m_line.isOpen()) reopenPort();
-        m_tmrSend.setEnabled(false);
-        takeLateBytes();
-        m_phase = LinkPhase::Asking;
-        // Nothing is read while the question is open: a line that never falls
-        // silent would keep the event thread busy for nothing. What comes
-        // meanwhile answers no request; the next attempt drops it first.
-        m_line.pauseReceiving(true);
-        const bool retry = m_user.askRetry(resourceText(res::CheckConnection));
-        m_line.pauseReceiving(false);
-        if (m_transferRequested) return;  // replaced while the question was open
-        m_state.ReceiveClosed = false;
-        if (!retry) {
-            stopRun();
-            return;
-        }
-        m_state.RetryCount = 0;
+        resend();
+        return;
     }
-    resend();
-}
-
-void LinkEngine::takeLateBytes() {
+    if (!m_line.isOpen()) reopenPort();
+    m_tmrSend.setEnabled(false);
     // Bytes that came after the last wait ended (unread when it expired) are
     // no answer now, but they show that the radio did answer, only late: the
     // rest of a reply gets the receive step's time to arrive, then they are
     // dropped through the line, so the traffic log and the causes shown with
     // the question have them.
-    if (!m_line.isOpen() || m_line.bytesWaiting() == 0) return;
-    m_user.sleep(kSettleMs);
-    m_line.discardReceived();
+    if (m_line.isOpen() && m_line.bytesWaiting() > 0) {
+        settle(AfterSettle::AskRetry);
+        return;
+    }
+    askRetry();
+}
+
+void LinkEngine::askRetry() {
+    m_phase = LinkPhase::Asking;
+    // Nothing is read while the question is open: a line that never falls
+    // silent would keep the event thread busy for nothing. What comes
+    // meanwhile answers no request; the next attempt drops it first.
+    m_line.pauseReceiving(true);
+    const bool retry = m_user.askRetry(resourceText(res::CheckConnection));
+    m_line.pauseReceiving(false);
+    if (m_transferRequested) return;  // replaced while the question was open
+    m_state.ReceiveClosed = false;
+    if (!retry) {
+        stopRun();
+        return;
+    }
+    m_state.RetryCount = 0;
+    resend();
 }
 
 void LinkEngine::resend() {

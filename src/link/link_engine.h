@@ -27,7 +27,7 @@ struct LinkState {
 };
 
 // Where a run stands, named after its lifecycle. Read-only view for the window
-// and the tests; the engine's behaviour is driven by LinkState alone.
+// and the tests.
 //
 // How a run moves between them:
 //   Idle -> Pending       TransferDatas opened the port and enabled the send
@@ -36,20 +36,29 @@ struct LinkState {
 //                         the time-out: 300 ms, 1000 ms for a whole-image write.
 //                         A live run of startLiveRun may pass Pending within
 //                         its start, its frame written there.
-//   Awaiting -> Idle      a short run (live tuning, calibration) ends at its
-//                         first answer or its time-out, without a message.
-//   Awaiting -> Completing  a whole-image run got a reply with its markers;
+//   Awaiting -> Settling  the first bytes of an answer came; the time-out
+//                         timer now waits 30 ms for the rest (the event loop
+//                         turns meanwhile), then the answer is read.
+//   Settling -> Idle      a short run (live tuning, calibration) ends at its
+//                         first answer, or (from Awaiting) at its time-out,
+//                         without a message.
+//   Settling -> Completing  a whole-image run got a reply with its markers;
 //                         -> Idle once the completion message is closed.
-//   Awaiting -> TimedOut  a whole-image reply was refused; 1 ms later it is
+//   Settling -> TimedOut  a whole-image reply was refused; 1 ms later it is
 //                         handled as a time-out.
 //   Awaiting, TimedOut -> Pending  a whole-image time-out re-sends the request,
 //                         up to seven times in a row.
 //   -> Asking             the eighth attempt timed out too; Retry grants eight
 //                         more (-> Pending), Cancel ends the run (-> Idle).
+//                         Late bytes waiting then get their 30 ms first
+//                         (-> Settling), and are dropped before the question.
+// A run started during a wait replaces the run at once: the wait's timer is
+// stopped with the rest, and an expiry already on its way finds it off.
 enum class LinkPhase {
     Idle,        // no run, or the run has ended; the port is closed
     Pending,     // port open, the next send tick sends the request
     Awaiting,    // request sent, time-out armed
+    Settling,    // an answer has begun; read when the rest has had 30 ms to arrive
     TimedOut,    // a whole-image reply was refused; the 1 ms time-out re-sends it
     Asking,      // the Retry or Cancel question is open; the line reads nothing
     Completing,  // the completion message of a whole-image run is open
@@ -115,10 +124,15 @@ private:
     void sendStep();
     void receiveStep(CommEvent event);
     void overtimeStep();
+    // What the wait after the first bytes of an answer leads to.
+    enum class AfterSettle { ReadReply, AskRetry };
+    void settle(AfterSettle next);
+    void settledStep();
+    void readReply();
+    void askRetry();
     // Leaves the link so that no tick, expiry or notification does anything.
     void stopRun();
     void resend();
-    void takeLateBytes();
     void reopenPort();
     bool openPort(std::string& error);
     bool replyAccepted(const ByteArray& reply) const;
@@ -136,6 +150,7 @@ private:
     LinkHost& m_host;
 
     LinkPhase m_phase = LinkPhase::Idle;
+    AfterSettle m_afterSettle = AfterSettle::ReadReply;
     bool m_busy = false;               // inside TransferDatas or a step
     bool m_transferRequested = false;  // TransferDatas was called while busy
     std::uint8_t m_linePort = 0;       // the n of COMn last given to the line

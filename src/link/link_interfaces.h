@@ -65,8 +65,6 @@ public:
     virtual void information(const std::string& title, const std::string& text) = 0;
     // The Retry or Cancel question; true for Retry.
     virtual bool askRetry(const std::string& text) = 0;
-    // Blocks the event thread, letting the rest of a reply arrive.
-    virtual void sleep(int ms) = 0;
 };
 
 // The window's side of a run: the band capture at its start and the actions

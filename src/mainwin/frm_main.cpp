@@ -22,7 +22,6 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
-#include <QThread>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -1166,8 +1165,6 @@ bool frmMain::askRetry(const std::string& text) {
     }
     return retry;
 }
-
-void frmMain::sleep(int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }
 
 void frmMain::fileOpen() {
     CommitPendingEdits();

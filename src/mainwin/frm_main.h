@@ -148,7 +148,6 @@ private:
     void warning(const std::string& title, const std::string& text) override;
     void information(const std::string& title, const std::string& text) override;
     bool askRetry(const std::string& text) override;
-    void sleep(int ms) override;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

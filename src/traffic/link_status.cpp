@@ -144,6 +144,7 @@ void LinkStatusBar::refresh() {
             text = fill(kStatusSending, m_languageId, {run});
             break;
         case LinkPhase::Awaiting:
+        case LinkPhase::Settling:
         case LinkPhase::TimedOut:
             if (m_link.ExpectedReplyLength == 0) {
                 text = fill(kStatusSent, m_languageId, {run});
@@ -169,7 +170,7 @@ void LinkStatusBar::refresh() {
         std::size_t received = 0;
         if (phase == LinkPhase::Completing)
             received = expected;
-        else if (phase == LinkPhase::Awaiting && m_bytesArrived)
+        else if ((phase == LinkPhase::Awaiting || phase == LinkPhase::Settling) && m_bytesArrived)
             received = std::min(expected, m_bytesArrived());
         m_progress->setRange(0, static_cast<int>(expected));
         m_progress->setValue(static_cast<int>(received));

@@ -257,7 +257,6 @@ public:
 
     std::vector<Box> boxes;
     std::deque<bool> retryAnswers;  // true: Retry
-    std::vector<int> sleeps;
     std::function<void(const Box&)> whileOpen;
     Journal* journal = nullptr;
 
@@ -273,10 +272,6 @@ public:
         const bool retry = retryAnswers.front();
         retryAnswers.pop_front();
         return retry;
-    }
-    void sleep(int ms) override {
-        note(journal, "user.sleep(" + std::to_string(ms) + ")");
-        sleeps.push_back(ms);
     }
 
 private:
@@ -355,8 +350,25 @@ struct LinkFakes {
     // Routes the timers' expiries and the line's notifications to the engine.
     void connect(LinkEngine& engine) {
         tmrSend.onFire = [&engine] { engine.onSendTick(); };
-        tmrOvertime.onFire = [&engine] { engine.onOvertime(); };
-        line.onNotify = [&engine](CommEvent e) { engine.onComm(e); };
+        tmrOvertime.onFire = [this, &engine] {
+            engine.onOvertime();
+            settleIfDue(engine);
+        };
+        line.onNotify = [this, &engine](CommEvent e) {
+            engine.onComm(e);
+            settleIfDue(engine);
+        };
+    }
+
+    // Unless a test ends it itself (settleAtOnce off), the wait after the
+    // first bytes of an answer ends as soon as it has begun: the time-out
+    // timer expires once, and the wait's length is kept in `settles`.
+    bool settleAtOnce = true;
+    std::vector<int> settles;
+    void settleIfDue(const LinkEngine& engine) {
+        if (!settleAtOnce || engine.phase() != LinkPhase::Settling) return;
+        settles.push_back(tmrOvertime.interval());
+        tmrOvertime.fire();
     }
 };
 

@@ -20,7 +20,7 @@ namespace kind = corvane::kind;
 namespace corvane {
 // Readable phases in failure messages.
 char* toString(LinkPhase phase) {
-    static const char* const names[] = {"Idle",     "Pending", "Awaiting",
+    static const char* const names[] = {"Idle",     "Pending", "Awaiting",  "Settling",
                                         "TimedOut", "Asking",  "Completing"};
     return qstrdup(names[static_cast<int>(phase)]);
 }
@@ -67,7 +67,10 @@ struct Rig : EngineRig {
     void deliverForced(const ByteArray& bytes) {
         const int before = fake.line.notifications;
         fake.line.arrive(bytes);
-        if (fake.line.notifications == before) engine.onComm(CommEvent::Receive);
+        if (fake.line.notifications == before) {
+            engine.onComm(CommEvent::Receive);
+            fake.settleIfDue(engine);
+        }
     }
     // Sends the pending request and lets it time out, `attempts` times.
     void unansweredAttempts(int attempts) {
@@ -271,7 +274,7 @@ void TestLinkEngine::shortRunsEndSilently() {
         QCOMPARE(rig.fake.line.notifications, 0);
         rig.fake.line.arrive({0x55});
         QCOMPARE(rig.fake.line.notifications, 1);
-        QCOMPARE(rig.fake.user.sleeps, std::vector<int>{30});
+        QCOMPARE(rig.fake.settles, std::vector<int>{30});
         // The run ended in the receive step: the send timer ticks on, sending nothing.
         QVERIFY(rig.fake.tmrSend.isEnabled());
         QVERIFY(rig.tick());
@@ -601,7 +604,7 @@ void TestLinkEngine::refusedReplyIsResentAtOnce() {
     }
     // Refusals count against the seven re-sends like time-outs.
     QCOMPARE(rig.framesWritten(), std::size_t{8});
-    QCOMPARE(rig.fake.user.sleeps.size(), std::size_t{8});
+    QCOMPARE(rig.fake.settles.size(), std::size_t{8});
     QCOMPARE(rig.boxes().size(), std::size_t{1});
     QCOMPARE(rig.boxes()[0].kind, Box::Kind::Question);
     QCOMPARE(rig.image, patternedImage());
@@ -649,7 +652,7 @@ void TestLinkEngine::readReplyFillsTheBlockOnly() {
     QCOMPARE(rig.fake.host.readCompletions, 1);
 
     // Wait, then read; the window refreshes before the message.
-    const int sleep = find(j, "user.sleep(30)");
+    const int sleep = find(j, "tmrOvertime.setInterval(30)");
     QVERIFY(sleep >= 0);
     QVERIFY(find(j, "line.readAll") > sleep);
     const int refreshed = find(j, "host.readCompleted");
@@ -851,7 +854,7 @@ void TestLinkEngine::nonReceiveNotificationOnlyEnablesTheSendTimer() {
     QVERIFY(rig.fake.tmrSend.isEnabled());
     QVERIFY(rig.fake.tmrOvertime.isEnabled());
     QCOMPARE(rig.fake.tmrOvertime.interval(), 300);
-    QVERIFY(rig.fake.user.sleeps.empty());
+    QVERIFY(rig.fake.settles.empty());
     QCOMPARE(rig.fake.line.calls, calls);
     QCOMPARE(rig.engine.phase(), LinkPhase::Awaiting);
 

@@ -17,14 +17,9 @@ using namespace corvane;
 
 namespace {
 
-// The technician of these tests: records boxes like the fake, but the 30 ms
-// wait of the receive step really waits, as on the event thread.
+// The technician of these tests: records boxes like the fake, and counts them.
 class WaitingUser : public fakes::FakeUser {
 public:
-    void sleep(int ms) override {
-        fakes::FakeUser::sleep(ms);
-        QThread::msleep(static_cast<unsigned long>(ms));
-    }
     int count(Box::Kind kind) const {
         int n = 0;
         for (const auto& b : boxes) n += b.kind == kind ? 1 : 0;
@@ -171,10 +166,10 @@ void TestLinkOverPty::calibrationAnswerEndsTheRun() {
     PtyRig rig;
     rig.engine.startRun(kind::CalibrateCPU, kToRadio);
     QTRY_COMPARE_WITH_TIMEOUT(rig.radio.framesOf(kind::CalibrateCPU), std::size_t{1}, 3000);
-    // The 9-byte answer ends the run (the receive step ran: its 30 ms wait is
-    // recorded), not the 300 ms time-out.
+    // The 9-byte answer ends the run (the receive step ran: the time-out
+    // timer was last set to its 30 ms wait), not the 300 ms time-out.
     QTRY_VERIFY_WITH_TIMEOUT(!rig.line.isOpen(), 3000);
-    QCOMPARE(rig.user.sleeps, std::vector<int>{30});
+    QCOMPARE(rig.tmrOvertime.interval(), 30);
     QVERIFY(!rig.tmrOvertime.isEnabled());
     QVERIFY(rig.user.boxes.empty());
 }

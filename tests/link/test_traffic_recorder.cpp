@@ -306,7 +306,7 @@ void TestTrafficRecorder::repliesPastTheirWaitAreNotedForTheQuestion() {
     QCOMPARE(atQuestion.lateReplies, lateReplies);
     QCOMPARE(atQuestion.validReplies, 0);
     // Only bytes found after the last wait cost the receive step's settle.
-    QCOMPARE(int(rig.fake.user.sleeps.size()), settled ? 1 : 0);
+    QCOMPARE(int(rig.fake.settles.size()), settled ? 1 : 0);
     QVERIFY(rig.fake.line.waiting().empty());
 }
 
