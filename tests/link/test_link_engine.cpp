@@ -123,6 +123,11 @@ private slots:
     void nothingIsReadWhileTheQuestionIsOpen();
     void runStartedInsideABoxReplacesTheRun_data();
     void runStartedInsideABoxReplacesTheRun();
+    void answerIsReadWhenItsWaitEnds_data();
+    void answerIsReadWhenItsWaitEnds();
+    void lateBytesGetTheirWaitBeforeTheQuestion();
+    void runStartedDuringTheWaitReplacesTheRun_data();
+    void runStartedDuringTheWaitReplacesTheRun();
 };
 
 void TestLinkEngine::nothingHappensBeforeTheFirstRun() {
@@ -1082,6 +1087,151 @@ void TestLinkEngine::runStartedInsideABoxReplacesTheRun() {
     QVERIFY(rig.expire());
     QVERIFY(!rig.fake.line.isOpen());
     QCOMPARE(rig.boxes().size(), std::size_t{1});
+    QCOMPARE(rig.engine.phase(), LinkPhase::Idle);
+}
+
+void TestLinkEngine::answerIsReadWhenItsWaitEnds_data() {
+    QTest::addColumn<int>("commandKind");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<int>("replyLength");
+    QTest::addColumn<bool>("announced");
+    QTest::newRow("whole-image read") << int(kind::WholeImage) << int(corvane::kFromRadio) << 207 << true;
+    QTest::newRow("whole-image write") << int(kind::WholeImage) << int(corvane::kToRadio) << 9 << true;
+    QTest::newRow("calibration") << int(kind::CalibrateCPU) << int(corvane::kToRadio) << 9 << false;
+}
+
+void TestLinkEngine::answerIsReadWhenItsWaitEnds() {
+    QFETCH(int, commandKind);
+    QFETCH(int, direction);
+    QFETCH(int, replyLength);
+    QFETCH(bool, announced);
+    Rig rig;
+    rig.fake.settleAtOnce = false;
+    rig.engine.startRun(static_cast<std::int16_t>(commandKind), static_cast<std::uint8_t>(direction));
+    QVERIFY(rig.tick());
+    auto& j = rig.fake.journal;
+    j.clear();
+    rig.fake.line.arrive(markedReply(static_cast<std::size_t>(replyLength)));
+
+    // The wait is the time-out timer set to 30 ms: nothing is read yet.
+    QCOMPARE(rig.engine.phase(), LinkPhase::Settling);
+    QVERIFY(rig.fake.tmrOvertime.isEnabled());
+    QCOMPARE(rig.fake.tmrOvertime.interval(), 30);
+    QCOMPARE(find(j, "line.readAll"), -1);
+    // Notifications meanwhile neither read nor restart the wait.
+    j.clear();
+    rig.engine.onComm(CommEvent::Receive);
+    rig.engine.onComm(CommEvent::Receive);
+    QVERIFY(j.empty());
+    QVERIFY(rig.boxes().empty());
+    QCOMPARE(rig.fake.host.readCompletions + rig.fake.host.writeCompletions, 0);
+
+    QVERIFY(rig.expire());
+    QCOMPARE(rig.fake.line.count("readAll"), 1);
+    QCOMPARE(rig.fake.host.readCompletions + rig.fake.host.writeCompletions, announced ? 1 : 0);
+    QCOMPARE(rig.boxes().size(), announced ? std::size_t{1} : std::size_t{0});
+    QCOMPARE(rig.engine.phase(), LinkPhase::Idle);
+    QVERIFY(!rig.fake.line.isOpen());
+    QVERIFY(!rig.fake.tmrOvertime.isEnabled());
+    QCOMPARE(rig.framesWritten(), std::size_t{1});
+}
+
+void TestLinkEngine::lateBytesGetTheirWaitBeforeTheQuestion() {
+    Rig rig;
+    rig.fake.settleAtOnce = false;
+    rig.engine.startRun(kind::WholeImage, corvane::kFromRadio);
+    rig.unansweredAttempts(7);
+    QVERIFY(rig.tick());
+    // The reply comes as the eighth time-out expires.
+    rig.fake.line.arriveUnnoticed(markedReply(207));
+    QVERIFY(rig.expire());
+
+    QCOMPARE(rig.engine.phase(), LinkPhase::Settling);
+    QCOMPARE(rig.fake.tmrOvertime.interval(), 30);
+    QVERIFY(rig.boxes().empty());
+    QCOMPARE(rig.fake.line.waiting().size(), std::size_t{207});
+
+    QVERIFY(rig.expire());
+    QCOMPARE(rig.boxes().size(), std::size_t{1});
+    QCOMPARE(rig.boxes()[0].kind, Box::Kind::Question);
+    QVERIFY(rig.fake.line.waiting().empty());
+    QCOMPARE(rig.fake.host.readCompletions, 0);
+    QCOMPARE(rig.framesWritten(), std::size_t{8});
+    QCOMPARE(rig.engine.phase(), LinkPhase::Idle);  // Cancel
+}
+
+void TestLinkEngine::runStartedDuringTheWaitReplacesTheRun_data() {
+    QTest::addColumn<bool>("beforeQuestion");  // the wait for late bytes, not for a reply
+    QTest::addColumn<QString>("replacement");
+    for (const bool late : {false, true}) {
+        const char* wait = late ? "late bytes" : "reply";
+        QTest::addRow("%s, write started", wait) << late << "write";
+        QTest::addRow("%s, live run started", wait) << late << "live";
+        QTest::addRow("%s, run on a port that fails", wait) << late << "port fails";
+    }
+}
+
+void TestLinkEngine::runStartedDuringTheWaitReplacesTheRun() {
+    QFETCH(bool, beforeQuestion);
+    QFETCH(QString, replacement);
+    Rig rig;
+    rig.fake.settleAtOnce = false;
+    rig.engine.startRun(kind::WholeImage, corvane::kFromRadio);
+    if (beforeQuestion) {
+        rig.unansweredAttempts(7);
+        QVERIFY(rig.tick());
+        rig.fake.line.arriveUnnoticed(markedReply(207));
+        QVERIFY(rig.expire());
+    } else {
+        QVERIFY(rig.tick());
+        rig.fake.line.arrive(markedReply(207));
+    }
+    QCOMPARE(rig.engine.phase(), LinkPhase::Settling);
+    const std::size_t frames = rig.framesWritten();
+
+    if (replacement == "write") {
+        rig.engine.startRun(kind::WholeImage, corvane::kToRadio);
+    } else if (replacement == "live") {
+        rig.engine.startLiveRun(kind::TuneGGL);
+    } else {
+        rig.settings.gbPort = 5;
+        rig.fake.line.refuseOpen("COM5: no such port");
+    }
+    if (replacement == "port fails") rig.engine.startRun(kind::WholeImage, corvane::kToRadio);
+
+    // The wait ended with its run: even an expiry already on its way reads
+    // and reports nothing of the replaced run.
+    QVERIFY(!rig.fake.tmrOvertime.isEnabled());
+    rig.engine.onOvertime();
+    QCOMPARE(rig.fake.line.count("readAll"), 0);
+    QCOMPARE(rig.fake.host.readCompletions, 0);
+    QCOMPARE(rig.image, patternedImage());
+
+    if (replacement == "port fails") {
+        QCOMPARE(rig.boxes().size(), std::size_t{1});
+        QCOMPARE(rig.boxes()[0].kind, Box::Kind::Warning);
+        QCOMPARE(rig.engine.phase(), LinkPhase::Idle);
+        QVERIFY(!rig.fake.line.isOpen());
+        QVERIFY(!rig.tick() || rig.framesWritten() == frames);
+        return;
+    }
+    // The new run goes out, and the answer that counts is its own.
+    QVERIFY(rig.boxes().empty());
+    QVERIFY(rig.tick());
+    QCOMPARE(rig.framesWritten(), frames + 1);
+    QCOMPARE(rig.fake.line.written.back(), rig.state.RequestFrame);
+    if (replacement == "write") {
+        rig.fake.line.arrive(markedReply(9));
+        QCOMPARE(rig.engine.phase(), LinkPhase::Settling);
+        QVERIFY(rig.expire());
+        QCOMPARE(rig.fake.host.writeCompletions, 1);
+        QCOMPARE(rig.boxes().size(), std::size_t{1});
+        QCOMPARE(rig.boxes()[0].text, std::string("Writing completed!"));
+    } else {
+        QVERIFY(rig.expire());  // a live run ends by its time-out, silently
+        QVERIFY(rig.boxes().empty());
+    }
+    QCOMPARE(rig.fake.host.readCompletions, 0);
     QCOMPARE(rig.engine.phase(), LinkPhase::Idle);
 }
 

@@ -93,6 +93,7 @@ private slots:
     void backToBackLiveRunsShareThePort();
     void radioGoneBetweenRuns();
     void portThatDoesNotExist();
+    void eventLoopTurnsWhileAnAnswerArrives();
 };
 
 void TestLinkOverPty::readFillsTheBlockOnly() {
@@ -387,6 +388,47 @@ void TestLinkOverPty::portThatDoesNotExist() {
     QTest::qWait(350);
     QVERIFY(rig.radio.events().empty());
     QCOMPARE(rig.user.count(Kind::Question), 0);
+}
+
+void TestLinkOverPty::eventLoopTurnsWhileAnAnswerArrives() {
+    PtyRig rig;
+    // At each answer's notification a 0 ms timer is posted before the engine
+    // hears of it: it fires once the event loop turns, and notes how many runs
+    // had completed by then.
+    std::vector<int> completedAtTurn;
+    rig.line.setNotificationHandler([&](CommEvent e) {
+        if (e == CommEvent::Receive) {
+            QTimer::singleShot(0, &rig.line, [&] {
+                completedAtTurn.push_back(rig.host.readCompletions + rig.host.writeCompletions);
+            });
+        }
+        rig.engine.onComm(e);
+    });
+    const TuningImage radioImage = patterned(4);
+    rig.radio.radio().loadImage(radioImage);
+    ReadFromRadio(rig.engine);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.user.count(Kind::Information), 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.line.isOpen(), 2000);
+    for (std::size_t i = 9; i <= 206; ++i) rig.image.setByte(i, static_cast<std::uint8_t>(~radioImage.byte(i)));
+    rig.host.band = {rig.image.byte(149), rig.image.byte(150)};
+    WriteToRadio(rig.engine, rig.host);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.user.count(Kind::Information), 2, 5000);
+
+    // The loop turned while each answer had its wait, before its run completed.
+    QCOMPARE(completedAtTurn, (std::vector<int>{0, 1}));
+    // On the wire: one request a run, in order, each taken by the radio.
+    const auto& events = rig.radio.events();
+    QCOMPARE(events.size(), std::size_t{2});
+    for (const auto& e : events) {
+        QCOMPARE(e.commandKind, kind::WholeImage);
+        QVERIFY(!e.refused);
+    }
+    QCOMPARE(events[0].number + 1, events[1].number);
+    QCOMPARE(events[0].reply.size(), std::size_t{kReadReplyLength});
+    QCOMPARE(events[1].reply.size(), std::size_t{kShortReplyLength});
+    QVERIFY(rig.radio.radio().block() == rig.image.block());
+    QCOMPARE(rig.host.readCompletions, 1);
+    QCOMPARE(rig.host.writeCompletions, 1);
 }
 
 QTEST_GUILESS_MAIN(TestLinkOverPty)
