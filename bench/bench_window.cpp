@@ -13,7 +13,8 @@
 // - whole-image read and write, Ctrl+R and Ctrl+W to the completion message,
 //   with corvane-virtual-radio at line speed (paced both ways) and unpaced,
 //   in turn, beside the floor of the line: request and reply bytes at 11 bits
-//   a byte and 57600 baud plus the 30 ms receive wait.
+//   a byte and 57600 baud plus the 30 ms receive wait; and the longest the
+//   event thread went without turning its loop during those runs.
 //
 // The radio of the live changes runs on a thread of its own and timestamps the
 // last byte of each frame; each baseline has a radio thread of its own too.
@@ -25,8 +26,10 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -234,14 +237,37 @@ int main(int argc, char** argv) {
     RadioProgram unpacedRadio(unpacedLink, false);
     const auto closes = live.closes();
     waitUntil([&] { return live.closes() > closes; }, 2000);
+    // The longest the event thread went without turning its loop during each
+    // run: a 1 ms timer beats throughout, and the longest gap between two
+    // beats (from the key press to the first beat after the message) is kept.
+    QTimer beat;
+    beat.setTimerType(Qt::PreciseTimer);
+    beat.setInterval(1);
+    Clock::time_point lastBeat;
+    double longestGap = 0;
+    int beats = 0;
+    QObject::connect(&beat, &QTimer::timeout, &beat, [&] {
+        const auto now = Clock::now();
+        longestGap = std::max(longestGap, ms(now - lastBeat));
+        lastBeat = now;
+        ++beats;
+    });
+    std::vector<double>* stalls = nullptr;  // where each run's longest gap goes
     auto whole = [&](const QString& link, Qt::Key key, const char* expected) {
         portMap.setValue("SerialPorts/COM9", link);
         portMap.sync();  // written now, not from the event loop while the run is timed
         const int before = dialogs.messages;
+        longestGap = 0;
+        beat.start();
         const auto start = Clock::now();
+        lastBeat = start;
         QTest::keyClick(window, key, Qt::ControlModifier);
         if (!waitUntil([&] { return dialogs.messages > before; }, 10000))
             fail("a whole-image run did not end");
+        const int beatsAtEnd = beats;
+        if (!waitUntil([&] { return beats > beatsAtEnd; }, 1000)) fail("the event loop stopped");
+        beat.stop();
+        if (stalls) stalls->push_back(longestGap);
         if (dialogs.lastText != expected)
             fail(qPrintable("a whole-image run ended with: " + dialogs.lastText));
         return ms(dialogs.lastAt - start);
@@ -255,18 +281,24 @@ int main(int argc, char** argv) {
     const double writeFloor =
         readFloor + lineMs(writeLayout->frameLength + kShortReplyLength) + settle + readFloor;
     Paired pacedRead, pacedWrite, unpacedRead, unpacedWrite;
+    std::vector<double> readStall, writeStall;  // per round: the median run's longest gap
     for (int r = 0; r < rounds; ++r) {
-        std::vector<double> pr, ur, pw, uw;
+        std::vector<double> pr, ur, pw, uw, rs, ws;
         for (int i = 0; i < wholeSamples; ++i) {
+            stalls = &rs;
             pr.push_back(whole(pacedLink, Qt::Key_R, "Reading completed!"));
             ur.push_back(whole(unpacedLink, Qt::Key_R, "Reading completed!"));
+            stalls = &ws;
             pw.push_back(whole(pacedLink, Qt::Key_W, "Writing completed!"));
             uw.push_back(whole(unpacedLink, Qt::Key_W, "Writing completed!"));
         }
+        stalls = nullptr;
         pacedRead.addRound(pr, readFloor);
         unpacedRead.addRound(ur, settle);
         pacedWrite.addRound(pw, writeFloor);
         unpacedWrite.addRound(uw, 3 * settle);
+        readStall.push_back(median(rs));
+        writeStall.push_back(median(ws));
     }
 
     std::printf("bench_window on the %s platform\n\n", qPrintable(QGuiApplication::platformName()));
@@ -299,5 +331,9 @@ int main(int argc, char** argv) {
              "floor: the 30 ms receive wait", 2, " ms", wholeSamples);
     printRow("whole-image write unpaced (backup and check on)", unpacedWrite,
              "floor: three 30 ms receive waits", 2, " ms", wholeSamples);
+    printPlainRow("longest event-thread stall during a whole-image read (paced and unpaced)",
+                  readStall, 2, " ms", 2 * wholeSamples, "1 ms timer beating throughout the run");
+    printPlainRow("longest event-thread stall during a whole-image write, backup and check on",
+                  writeStall, 2, " ms", 2 * wholeSamples, "1 ms timer beating throughout the run");
     return burstValuesMatch ? 0 : 1;
 }
