@@ -237,9 +237,12 @@ int main(int argc, char** argv) {
     RadioProgram unpacedRadio(unpacedLink, false);
     const auto closes = live.closes();
     waitUntil([&] { return live.closes() > closes; }, 2000);
-    // The longest the event thread went without turning its loop during each
+    // The longest the event thread went without turning its loop during a
     // run: a 1 ms timer beats throughout, and the longest gap between two
     // beats (from the key press to the first beat after the message) is kept.
+    // The beat itself makes other timers end up to 1 ms late (the loop rounds
+    // its waits up to whole milliseconds), so the runs it watches are runs of
+    // their own, not the timed ones.
     QTimer beat;
     beat.setTimerType(Qt::PreciseTimer);
     beat.setInterval(1);
@@ -258,16 +261,18 @@ int main(int argc, char** argv) {
         portMap.sync();  // written now, not from the event loop while the run is timed
         const int before = dialogs.messages;
         longestGap = 0;
-        beat.start();
+        if (stalls) beat.start();
         const auto start = Clock::now();
         lastBeat = start;
         QTest::keyClick(window, key, Qt::ControlModifier);
         if (!waitUntil([&] { return dialogs.messages > before; }, 10000))
             fail("a whole-image run did not end");
-        const int beatsAtEnd = beats;
-        if (!waitUntil([&] { return beats > beatsAtEnd; }, 1000)) fail("the event loop stopped");
-        beat.stop();
-        if (stalls) stalls->push_back(longestGap);
+        if (stalls) {
+            const int beatsAtEnd = beats;
+            if (!waitUntil([&] { return beats > beatsAtEnd; }, 1000)) fail("the event loop stopped");
+            beat.stop();
+            stalls->push_back(longestGap);
+        }
         if (dialogs.lastText != expected)
             fail(qPrintable("a whole-image run ended with: " + dialogs.lastText));
         return ms(dialogs.lastAt - start);
@@ -285,14 +290,20 @@ int main(int argc, char** argv) {
     for (int r = 0; r < rounds; ++r) {
         std::vector<double> pr, ur, pw, uw, rs, ws;
         for (int i = 0; i < wholeSamples; ++i) {
-            stalls = &rs;
             pr.push_back(whole(pacedLink, Qt::Key_R, "Reading completed!"));
             ur.push_back(whole(unpacedLink, Qt::Key_R, "Reading completed!"));
-            stalls = &ws;
             pw.push_back(whole(pacedLink, Qt::Key_W, "Writing completed!"));
             uw.push_back(whole(unpacedLink, Qt::Key_W, "Writing completed!"));
         }
-        stalls = nullptr;
+        for (int i = 0; i < wholeSamples; ++i) {
+            stalls = &rs;
+            whole(pacedLink, Qt::Key_R, "Reading completed!");
+            whole(unpacedLink, Qt::Key_R, "Reading completed!");
+            stalls = &ws;
+            whole(pacedLink, Qt::Key_W, "Writing completed!");
+            whole(unpacedLink, Qt::Key_W, "Writing completed!");
+            stalls = nullptr;
+        }
         pacedRead.addRound(pr, readFloor);
         unpacedRead.addRound(ur, settle);
         pacedWrite.addRound(pw, writeFloor);
