@@ -104,7 +104,8 @@ void TestQtSerialLine::readAllDrainsTheSystemBufferAfterABlockingWait() {
     std::string error;
     QVERIFY(line.open(error));
     QVERIFY(line.configure(error));
-    // The reply arrives while the event thread sleeps, as in the receive step.
+    // The reply arrives while the event thread is busy elsewhere: the system
+    // still holds it when it is read, and readAll takes it from there.
     const QByteArray reply = QByteArray(1, '\x68') + QByteArray(205, '\x55') + QByteArray(1, '\x10');
     pty.send(reply);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
