@@ -119,17 +119,22 @@ int RunHistory(const std::vector<std::string>& all) {
     if (!records.openReadOnly(where, error)) return bad(error.toStdString());
 
     if (list) {
-        const std::vector<Snapshot> all = records.snapshots(0, error);
-        if (!error.isEmpty()) return bad(error.toStdString());
-        std::string out;
-        for (auto it = all.rbegin(); it != all.rend(); ++it) {
-            const Snapshot& s = *it;
-            out += std::to_string(s.id) + "  " + s.takenAt.toStdString() + "  " +
-                   EventName(s.event).toStdString() + "  " + shown(s.serial) + "  " +
-                   s.sha256.left(12).toStdString() + "  " + shown(s.bench) + "  " +
-                   shown(s.operatorName) + (s.original ? "  original" : "") + "\n";
-        }
-        return writeOut(out) ? kExitOk : bad("standard output: cannot be written");
+        // Each row written as it is read, oldest first: the records may hold
+        // millions, and no image is read.
+        bool written = true;
+        const bool read = records.eachSnapshot(
+            [&](const Snapshot& s) {
+                const std::string line =
+                    std::to_string(s.id) + "  " + s.takenAt.toStdString() + "  " +
+                    EventName(s.event).toStdString() + "  " + shown(s.serial) + "  " +
+                    s.sha256.left(12).toStdString() + "  " + shown(s.bench) + "  " +
+                    shown(s.operatorName) + (s.original ? "  original" : "") + "\n";
+                written = std::fwrite(line.data(), 1, line.size(), stdout) == line.size();
+                return written;
+            },
+            error);
+        if (!read) return bad(error.toStdString());
+        return written && writeOut({}) ? kExitOk : bad("standard output: cannot be written");
     }
     if (stats) {
         const std::vector<Snapshot> radio = records.radioSnapshots(error);
