@@ -1296,13 +1296,25 @@ bool TuningRecords::eachSnapshot(const std::function<bool(const Snapshot&)>& vis
                                  QString& error) const {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     // One walk up the primary key, row by row: the driver keeps no result.
+    // Only the columns a list shows: each one read costs its conversion.
     q.setForwardOnly(true);
-    if (!q.exec(snapshotColumnsWithoutImage() + QStringLiteral(" ORDER BY id"))) {
+    if (!q.exec("SELECT id, taken_at, event, serial, machine_id, sha256, original, bench,"
+                " operator_name FROM snapshots ORDER BY id")) {
         error = q.lastError().text();
         return false;
     }
+    Snapshot s;
     while (q.next()) {
-        if (!visit(readSnapshot(q))) return true;
+        s.id = q.value(0).toLongLong();
+        s.takenAt = q.value(1).toString();
+        s.event = EventFromName(q.value(2).toString()).value_or(SnapshotEvent::Read);
+        s.serial = q.value(3).toString();
+        s.machineId = q.value(4).toString();
+        s.sha256 = q.value(5).toString();
+        s.original = q.value(6).toInt() != 0;
+        s.bench = q.value(7).toString();
+        s.operatorName = q.value(8).toString();
+        if (!visit(s)) return true;
     }
     if (q.lastError().isValid()) {
         error = q.lastError().text();

@@ -225,9 +225,11 @@ public:
     // Every snapshot read from or written to a radio, oldest first, without
     // its image: what the line figures are made of.
     std::vector<Snapshot> radioSnapshots(QString& error) const;
-    // Every snapshot, oldest first, without its image, handed to `visit` as
-    // it is read (nothing is kept): false from `visit` stops. False with the
-    // reason in `error` when the reading failed.
+    // Every snapshot, oldest first, handed to `visit` as it is read (nothing
+    // is kept), with what a list of them shows: number, time, event, serial
+    // number, machine identification, hash, original, bench and operator
+    // (no image, note, unique id or flags). False from `visit` stops; false
+    // with the reason in `error` when the reading failed.
     bool eachSnapshot(const std::function<bool(const Snapshot&)>& visit, QString& error) const;
     // Stores one auto-tune with its results in one transaction (queued for
     // the server with them when queueing is on); its id, or nothing with the

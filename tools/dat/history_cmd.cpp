@@ -122,14 +122,24 @@ int RunHistory(const std::vector<std::string>& all) {
         // Each row written as it is read, oldest first: the records may hold
         // millions, and no image is read.
         bool written = true;
+        QByteArray line;
+        const auto field = [&line](const QString& text) {
+            line += "  ";
+            line += text.isEmpty() ? QByteArray("\"\"") : text.toUtf8();
+        };
         const bool read = records.eachSnapshot(
             [&](const Snapshot& s) {
-                const std::string line =
-                    std::to_string(s.id) + "  " + s.takenAt.toStdString() + "  " +
-                    EventName(s.event).toStdString() + "  " + shown(s.serial) + "  " +
-                    s.sha256.left(12).toStdString() + "  " + shown(s.bench) + "  " +
-                    shown(s.operatorName) + (s.original ? "  original" : "") + "\n";
-                written = std::fwrite(line.data(), 1, line.size(), stdout) == line.size();
+                line = QByteArray::number(s.id);
+                field(s.takenAt);
+                field(EventName(s.event));
+                field(s.serial);
+                field(s.sha256.left(12));
+                field(s.bench);
+                field(s.operatorName);
+                if (s.original) line += "  original";
+                line += '\n';
+                written = std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout) ==
+                          std::size_t(line.size());
                 return written;
             },
             error);
