@@ -207,7 +207,11 @@ void BenchRecords::checkEnded(unsigned generation, RecordsTrouble found, const Q
         QString error, aside;
         const bool fresh = m_local.replaceDamaged(detail, error, aside);
         if (fresh) startSending();
-        emit damaged(aside, fresh ? QString() : error);
+        if (!aside.isEmpty()) {
+            emit damaged(aside, fresh ? QString() : error);
+        } else {
+            qWarning("records: %s", qPrintable(error));  // damaged, and it could not be moved aside
+        }
     } else if (found != RecordsTrouble::None) {
         qWarning("records: %s could not be checked for damage: %s", qPrintable(m_local.path()),
                  qPrintable(detail));
