@@ -21,8 +21,7 @@
 #include <functional>
 #include <optional>
 
-#include "mainwin/frm_history.h"
-#include "platform/dialogs.h"
+#include "history_probe.h"
 #include "stats.h"
 #include "support/many_snapshots.h"
 #include "text/texts.h"
@@ -43,28 +42,6 @@ TuningImage radioImage(int k) {
     for (std::size_t i = 0; i < 4; ++i) img.setByte(21 + i, std::uint8_t("M-77"[i]));
     for (std::size_t i = 60; i < 200; ++i) img.setByte(i, std::uint8_t(k + i));
     return img;
-}
-
-double residentMiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0;
-}
-
-// Counts the paints of a widget.
-struct PaintCounter : QObject {
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-
-void waitForPaint(PaintCounter& counter, int after) {
-    while (counter.paints <= after) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 // The list as it was: every snapshot with its image, one item per cell.
@@ -90,23 +67,6 @@ void oldList(TuningRecords& records, const std::function<void()>& shown) {
     delete table;
 }
 
-// The window as it is: made, shown, and "(all snapshots)" clicked, to the
-// list's paint after the click.
-void window(TuningRecords& records, const std::function<void()>& shown) {
-    QtDialogs dialogs(nullptr);
-    frmHistory window(records, dialogs, 0, [] { return TuningImage(); }, {});
-    auto* list = window.findChild<QTableView*>(QStringLiteral("TblSnapshots"));
-    auto* radios = window.findChild<QTableView*>(QStringLiteral("TblRadios"));
-    PaintCounter painted;
-    list->viewport()->installEventFilter(&painted);
-    window.show();
-    const int paintsBefore = painted.paints;
-    QTest::mouseClick(radios->viewport(), Qt::LeftButton, {},
-                      radios->visualRect(radios->model()->index(0, 0)).center());
-    waitForPaint(painted, paintsBefore);
-    shown();
-}
-
 // One sample in this process: milliseconds and MiB of growth on stdout, both
 // taken while what was shown still stands.
 int sample(const QString& mode, const QString& path) {
@@ -125,7 +85,7 @@ int sample(const QString& mode, const QString& path) {
     if (mode == QLatin1String("old")) {
         oldList(records, report);
     } else {
-        window(records, report);
+        historyWindow(records, 0, report);
     }
     return 0;
 }
@@ -136,18 +96,9 @@ struct Sample {
 };
 
 std::optional<Sample> run(const QString& mode, const QString& path) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    p.setProcessEnvironment(env);
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--sample"), mode, path});
-    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        std::fprintf(stderr, "sample %s failed: %s\n", qPrintable(mode), p.readAllStandardError().constData());
-        return std::nullopt;
-    }
-    const QList<QByteArray> out = p.readAllStandardOutput().trimmed().split(' ');
-    if (out.size() != 2) return std::nullopt;
-    return Sample{out[0].toDouble(), out[1].toDouble()};
+    const auto out = runSample({QStringLiteral("--sample"), mode, path});
+    if (!out || out->size() != 2) return std::nullopt;
+    return Sample{out->at(0).toDouble(), out->at(1).toDouble()};
 }
 
 bool makeRecords(const QString& path, int count) {

@@ -147,6 +147,11 @@ frmMain::frmMain(MainWindowOptions options, QWidget* parent)
 
     m_records = std::make_unique<BenchRecords>();
     connect(m_records.get(), &BenchRecords::statusChanged, this, [this] { showRecordsStatus(); });
+    connect(m_records.get(), &BenchRecords::damaged, this, [this](const QString& aside, const QString& error) {
+        m_recordsError = error;
+        showRecordsStatus();
+        showRecordsDamaged(aside);
+    });
     WriteCommandHost writeHost;
     writeHost.startWholeImageRun = [this](std::uint8_t direction) {
         m_engine->startRun(kind::WholeImage, direction);
@@ -786,7 +791,6 @@ BenchRecords& frmMain::records() {
 
 void frmMain::openRecords() {
     if (m_options.recordsPath.isEmpty()) return;
-    const std::uint8_t lang = m_state.languageId();
     std::optional<RecordsLocation> server;
     if (QSettings* s = m_options.portSettings) {
         QString why, warning;
@@ -808,13 +812,16 @@ void frmMain::openRecords() {
     }
     showRecordsStatus();
     // A damaged file was moved aside, even if no fresh one could be made.
-    if (!notice.isEmpty()) {
-        const QString kept = QDir::toNativeSeparators(notice);
-        m_dialogs->message(Dialogs::Icon::Warning, q(kWindowCaption),
-                           m_records->isOpen()
-                               ? q(Pick(kRecordsDamaged, lang)).arg(kept)
-                               : q(Pick(kRecordsDamagedNoNew, lang)).arg(kept, m_recordsError));
-    }
+    if (!notice.isEmpty()) showRecordsDamaged(notice);
+}
+
+void frmMain::showRecordsDamaged(const QString& aside) {
+    const QString kept = QDir::toNativeSeparators(aside);
+    const std::uint8_t lang = m_state.languageId();
+    m_dialogs->message(Dialogs::Icon::Warning, q(kWindowCaption),
+                       m_records->isOpen()
+                           ? q(Pick(kRecordsDamaged, lang)).arg(kept)
+                           : q(Pick(kRecordsDamagedNoNew, lang)).arg(kept, m_recordsError));
 }
 
 bool frmMain::recordsReady() {

@@ -108,6 +108,8 @@ private:
     // change's frame is written before this returns when the line is free.
     void startOwnRun(std::int16_t kind, std::uint8_t direction);
     void openRecords();
+    // Says that the records file was found damaged and kept as `aside`.
+    void showRecordsDamaged(const QString& aside);
     // The bench's records, opened first if they are still to be.
     BenchRecords& records();
     // The records open to store in: opened again first when they are off

@@ -141,9 +141,16 @@ BenchRecords::~BenchRecords() { close(); }
 bool BenchRecords::open(const QString& localPath, const std::optional<RecordsLocation>& server,
                         QString& error, QString& notice) {
     close();
-    if (!m_local.open(localPath, error, notice)) return false;
+    RecordsCheck due = RecordsCheck::Full;
+    if (!m_local.openUnchecked(localPath, error, notice, due)) return false;
     m_server = server;
-    if (!m_server) return true;
+    startSending();
+    startCheck(due);
+    return true;
+}
+
+void BenchRecords::startSending() {
+    if (!m_server) return;
     m_local.setQueueForServer(true);
     m_status = ServerStatus{};
     m_status.state = ServerStatus::State::Connecting;
@@ -162,7 +169,54 @@ bool BenchRecords::open(const QString& localPath, const std::optional<RecordsLoc
     // The first bench to reach the server makes its schema; what an earlier
     // session kept goes now.
     sendNow();
-    return true;
+}
+
+// The check reads the whole file (seconds for a million snapshots): on a
+// connection of its own in a thread of its own, at low priority, while this
+// thread goes on storing into the file (WAL lets a reader and a writer be).
+void BenchRecords::startCheck(RecordsCheck due) {
+    const unsigned generation = ++m_checkGeneration;
+    const QString path = m_local.path();
+    m_check = QThread::create([this, generation, path, due] {
+        QString detail;
+        const RecordsTrouble found = TuningRecords::checkFile(path, due, detail);
+        QMetaObject::invokeMethod(
+            this, [this, generation, found, detail] { checkEnded(generation, found, detail); },
+            Qt::QueuedConnection);
+    });
+    m_check->setObjectName(QStringLiteral("records-check"));
+    m_check->start(QThread::LowPriority);
+}
+
+void BenchRecords::stopCheck() {
+    ++m_checkGeneration;
+    if (!m_check) return;
+    // SQLite's check cannot be stopped half-way from here; it only reads.
+    m_check->wait();
+    delete m_check;
+    m_check = nullptr;
+}
+
+void BenchRecords::checkEnded(unsigned generation, RecordsTrouble found, const QString& detail) {
+    if (generation != m_checkGeneration) return;
+    stopCheck();
+    if (found == RecordsTrouble::Damaged) {
+        // The forwarder's connection holds the file too: stopped while the
+        // file changes places, started again on the fresh one.
+        stopSending();
+        QString error, aside;
+        const bool fresh = m_local.replaceDamaged(detail, error, aside);
+        if (fresh) startSending();
+        if (!aside.isEmpty()) {
+            emit damaged(aside, fresh ? QString() : error);
+        } else {
+            qWarning("records: %s", qPrintable(error));  // damaged, and it could not be moved aside
+        }
+    } else if (found != RecordsTrouble::None) {
+        qWarning("records: %s could not be checked for damage: %s", qPrintable(m_local.path()),
+                 qPrintable(detail));
+    }
+    emit checked(found);
 }
 
 void BenchRecords::stopSending() {
@@ -177,6 +231,7 @@ void BenchRecords::stopSending() {
 }
 
 void BenchRecords::close() {
+    stopCheck();
     stopSending();
     m_local.setQueueForServer(false);
     m_local.close();

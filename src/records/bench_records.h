@@ -46,7 +46,9 @@ class BenchRecords : public QObject {
     ~BenchRecords() override;
 
     // Opens the bench's file (see TuningRecords::open) and, with `server`,
-    // starts sending to it.
+    // starts sending to it. The file's check for damage runs afterwards, on
+    // a thread of its own, while the records are in use: it reports in
+    // checked(), and a file found damaged is moved aside then (damaged()).
     bool open(const QString& localPath, const std::optional<RecordsLocation>& server,
               QString& error, QString& notice);
     void close();
@@ -87,10 +89,25 @@ class BenchRecords : public QObject {
     void sendNow();
     const ServerStatus& status() const { return m_status; }
 
+    // The check for damage still runs.
+    bool checking() const { return m_check != nullptr; }
+
   signals:
     void statusChanged(const corvane::ServerStatus& status);
+    // The check for damage after the open has ended: None when the file is
+    // whole, Damaged when it was not (damaged() came first), else why it
+    // could not be checked (the file is left as it is).
+    void checked(corvane::RecordsTrouble trouble);
+    // The file was found damaged once open and moved aside to `aside`; a
+    // fresh one took its place with what was stored meanwhile, or, when
+    // `error` says why not, the records are off.
+    void damaged(const QString& aside, const QString& error);
 
   private:
+    void startSending();
+    void startCheck(RecordsCheck due);
+    void checkEnded(unsigned generation, RecordsTrouble found, const QString& detail);
+    void stopCheck();
     void forwarded(bool reachable, int sent, int waiting, const QString& reason);
     void stopSending();
 
@@ -103,6 +120,8 @@ class BenchRecords : public QObject {
     QThread* m_thread = nullptr;
     RecordsForwarder* m_forwarder = nullptr;  // lives in m_thread
     std::shared_ptr<std::atomic<bool>> m_kickQueued;
+    QThread* m_check = nullptr;
+    unsigned m_checkGeneration = 0;  // a check's report from before a reopen is stale
 };
 
 }  // namespace corvane

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <utility>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -578,6 +579,8 @@ void TuningRecords::close() {
         db.close();
     }
     QSqlDatabase::removeDatabase(m_connection);
+    // Closed as it should be: the next open needs only the quick check.
+    if (std::exchange(m_marked, false)) QFile::remove(openMarkerPath(m_location.path));
 }
 
 bool TuningRecords::open(const RecordsLocation& location, QString& error, QString& notice) {
@@ -591,6 +594,19 @@ bool TuningRecords::open(const RecordsLocation& location, QString& error, QStrin
 }
 
 bool TuningRecords::open(const QString& path, QString& error, QString& notice) {
+    return openPath(path, true, error, notice);
+}
+
+bool TuningRecords::openUnchecked(const QString& path, QString& error, QString& notice,
+                                  RecordsCheck& due) {
+    if (!openPath(path, false, error, notice)) return false;
+    due = m_uncleanEnd ? RecordsCheck::Full : RecordsCheck::Quick;
+    return true;
+}
+
+QString TuningRecords::openMarkerPath(const QString& path) { return path + QStringLiteral("-inuse"); }
+
+bool TuningRecords::openPath(const QString& path, bool check, QString& error, QString& notice) {
     close();
     m_location = RecordsLocation::file(path);
     m_newerSchema = false;
@@ -603,6 +619,7 @@ bool TuningRecords::open(const QString& path, QString& error, QString& notice) {
         error = QStringLiteral("there is no folder for the records (no home folder)");
         return false;
     }
+    m_uncleanEnd = QFileInfo::exists(openMarkerPath(path));
     // The folders and the file made here hold serial numbers, operators and
     // calibrations: their owner's only, as is what SQLite makes beside the
     // file (it gives the -wal and -shm files the file's own mode).
@@ -618,9 +635,20 @@ bool TuningRecords::open(const QString& path, QString& error, QString& notice) {
         return false;
     };
     // Set up, or taken away again when this call made it: no empty file is
-    // left where the records were to be.
+    // left where the records were to be. Once set up, the open marker says
+    // so until close(); the newest snapshot's number marks what this
+    // session stores.
     const auto setUp = [&](bool created, QString& why) {
-        if (setUpFile(why)) return true;
+        if (setUpFile(check, why)) {
+            QSqlQuery newest(QSqlDatabase::database(m_connection, false));
+            m_lastIdAtOpen = newest.exec("SELECT coalesce(max(id), 0) FROM snapshots") && newest.next()
+                                 ? newest.value(0).toLongLong()
+                                 : 0;
+            bool made = false;
+            std::string ignored;
+            m_marked = CreateOwnFile(QFile::encodeName(openMarkerPath(path)).toStdString(), made, ignored);
+            return true;
+        }
         close();
         if (created) removeMadeFile(path);
         return false;
@@ -635,7 +663,12 @@ bool TuningRecords::open(const QString& path, QString& error, QString& notice) {
         error = why;
         return false;
     }
+    return moveAside(why, error, notice) && makeFile(created) && setUp(created, error);
+}
+
+bool TuningRecords::moveAside(const QString& why, QString& error, QString& notice) {
     // Keep the damaged file for whoever can rescue it, and go on with a fresh one.
+    const QString path = m_location.path;
     const QString aside =
         path + QStringLiteral(".damaged-") +
         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -647,8 +680,40 @@ bool TuningRecords::open(const QString& path, QString& error, QString& notice) {
     for (const char* extra : {"-wal", "-shm"}) {
         if (QFile::exists(path + extra)) QFile::rename(path + extra, aside + extra);
     }
+    // The fresh file starts clean.
+    QFile::remove(openMarkerPath(path));
     notice = aside;
-    return makeFile(created) && setUp(created, error);
+    return true;
+}
+
+bool TuningRecords::replaceDamaged(const QString& why, QString& error, QString& notice) {
+    // What this session stored went into the damaged file: read back as far
+    // as it can be, to be stored again in the fresh one.
+    std::vector<Snapshot> since;
+    {
+        QSqlQuery q(QSqlDatabase::database(m_connection, false));
+        q.setForwardOnly(true);
+        q.prepare(QString(kSnapshotColumns) + " WHERE id > ? ORDER BY id");
+        q.addBindValue(m_lastIdAtOpen);
+        if (q.exec()) {
+            while (q.next()) since.push_back(readSnapshot(q));
+        }
+    }
+    const QString path = m_location.path;
+    const bool queue = m_queueForServer;
+    close();
+    if (!moveAside(why, error, notice)) return false;
+    QString ignored;
+    if (!openPath(path, true, error, ignored)) return false;
+    m_queueForServer = queue;
+    for (const Snapshot& s : since) {
+        QString lost;
+        if (!store(NewSnapshot::copyOf(s), lost)) {
+            qWarning("records: a snapshot stored before the damage was found is lost: %s",
+                     qPrintable(lost));
+        }
+    }
+    return true;
 }
 
 bool TuningRecords::openReadOnly(const QString& path, QString& error) {
@@ -792,7 +857,7 @@ QStringList TuningRecords::foreignTables(QString& error, QSqlError* failure) {
     return names;
 }
 
-bool TuningRecords::setUpFile(QString& error) {
+bool TuningRecords::setUpFile(bool check, QString& error) {
     QSqlError failure;
     const auto fail = [&](RecordsTrouble trouble) {
         m_trouble = trouble;
@@ -823,11 +888,9 @@ bool TuningRecords::setUpFile(QString& error) {
         }
     }
     if (!setJournal(error, &failure) || !migrate(error, &failure)) return fail(troubleOf(failure));
-    const auto verdict = integrityVerdict(error, &failure);
-    if (!verdict) return fail(troubleOf(failure));
-    if (*verdict != QLatin1String("ok")) {
-        error = QStringLiteral("integrity check: %1").arg(*verdict);
-        return fail(RecordsTrouble::Damaged);
+    if (check) {
+        const RecordsTrouble found = checkNow(RecordsCheck::Full, error);
+        if (found != RecordsTrouble::None) return fail(found);
     }
     if (!execText(QSqlDatabase::database(m_connection, false),
                   QStringLiteral("PRAGMA busy_timeout=%1").arg(kBusyMs), error, &failure)) {
@@ -966,23 +1029,33 @@ bool TuningRecords::migrateServer(QString& error) {
     return true;
 }
 
-std::optional<QString> TuningRecords::integrityVerdict(QString& error, QSqlError* failure) const {
+RecordsTrouble TuningRecords::checkNow(RecordsCheck how, QString& detail) const {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    if (!q.exec("PRAGMA integrity_check") || !q.next()) {
-        error = sqliteWhy(q.lastError());
-        if (failure) *failure = q.lastError();
-        return std::nullopt;
+    q.setForwardOnly(true);
+    if (!q.exec(how == RecordsCheck::Full ? "PRAGMA integrity_check" : "PRAGMA quick_check") ||
+        !q.next()) {
+        detail = sqliteWhy(q.lastError());
+        return troubleOf(q.lastError());
     }
-    return q.value(0).toString();
+    const QString verdict = q.value(0).toString();
+    if (verdict == QLatin1String("ok")) return RecordsTrouble::None;
+    detail = QStringLiteral("%1: %2").arg(
+        how == RecordsCheck::Full ? QStringLiteral("integrity check") : QStringLiteral("quick check"),
+        verdict);
+    return RecordsTrouble::Damaged;
 }
 
 bool TuningRecords::integrityOk(QString& error) const {
     if (m_location.isServer()) return true;  // the server checks its own pages
-    const auto verdict = integrityVerdict(error, nullptr);
-    if (!verdict) return false;
-    if (*verdict == QLatin1String("ok")) return true;
-    error = QStringLiteral("integrity check: %1").arg(*verdict);
-    return false;
+    return checkNow(RecordsCheck::Full, error) == RecordsTrouble::None;
+}
+
+RecordsTrouble TuningRecords::checkFile(const QString& path, RecordsCheck how, QString& detail) {
+    TuningRecords records;
+    records.m_location = RecordsLocation::file(path);
+    QSqlError failure;
+    if (!records.openFile(kBusyMs, detail, &failure)) return troubleOf(failure);
+    return records.checkNow(how, detail);
 }
 
 std::optional<qint64> TuningRecords::store(SnapshotEvent event, const TuningImage& image,
@@ -1217,6 +1290,37 @@ std::optional<Snapshot> TuningRecords::snapshotByUid(const QString& uid, QString
         return std::nullopt;
     }
     return readSnapshot(q);
+}
+
+bool TuningRecords::eachSnapshot(const std::function<bool(const Snapshot&)>& visit,
+                                 QString& error) const {
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    // One walk up the primary key, row by row: the driver keeps no result.
+    // Only the columns a list shows: each one read costs its conversion.
+    q.setForwardOnly(true);
+    if (!q.exec("SELECT id, taken_at, event, serial, machine_id, sha256, original, bench,"
+                " operator_name FROM snapshots ORDER BY id")) {
+        error = q.lastError().text();
+        return false;
+    }
+    Snapshot s;
+    while (q.next()) {
+        s.id = q.value(0).toLongLong();
+        s.takenAt = q.value(1).toString();
+        s.event = EventFromName(q.value(2).toString()).value_or(SnapshotEvent::Read);
+        s.serial = q.value(3).toString();
+        s.machineId = q.value(4).toString();
+        s.sha256 = q.value(5).toString();
+        s.original = q.value(6).toInt() != 0;
+        s.bench = q.value(7).toString();
+        s.operatorName = q.value(8).toString();
+        if (!visit(s)) return true;
+    }
+    if (q.lastError().isValid()) {
+        error = q.lastError().text();
+        return false;
+    }
+    return true;
 }
 
 std::vector<Snapshot> TuningRecords::radioSnapshots(QString& error) const {

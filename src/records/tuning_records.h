@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -104,6 +105,11 @@ inline bool MayPass(RecordsTrouble t) {
     return t == RecordsTrouble::Busy || t == RecordsTrouble::Unwritable;
 }
 
+// How thoroughly a records file is checked for damage: SQLite's quick check
+// (every page and row readable and in order) or its full integrity check
+// (also every index against its table: several times as long).
+enum class RecordsCheck { Quick, Full };
+
 // This computer's name as the records keep it for the bench.
 QString DefaultBench();
 // The login name of this session.
@@ -144,6 +150,25 @@ public:
     // `error` and its kind in trouble(). The file is tried for a short time
     // only while another program holds it.
     bool open(const QString& path, QString& error, QString& notice);
+    // Opens the file as open() does, but without its check for damage, which
+    // takes seconds on a large file: the caller runs checkFile() off its
+    // thread and, on damage, replaceDamaged(). `due` is the check to run:
+    // the full one when the program that last opened the file never closed
+    // it (killed, a crash, the power gone: the open marker is still there),
+    // else the quick one.
+    bool openUnchecked(const QString& path, QString& error, QString& notice, RecordsCheck& due);
+    // Checks the records file at `path` on a connection of its own, so any
+    // thread may call it: None when whole, Damaged with SQLite's verdict in
+    // `detail`, another trouble (with the reason) when it could not be checked.
+    static RecordsTrouble checkFile(const QString& path, RecordsCheck how, QString& detail);
+    // The open file, found damaged (`why`) after openUnchecked(): moved aside
+    // as open() does, a fresh one opened in its place, and the snapshots
+    // stored since the open copied into it. `notice` says where the damaged
+    // file is kept; false with the reason when no fresh one opened.
+    bool replaceDamaged(const QString& why, QString& error, QString& notice);
+    // The file beside the records that is there while a program has them
+    // open to write (made by open(), taken away by close()).
+    static QString openMarkerPath(const QString& path);
     // Opens a file as above, or connects to a server and makes or upgrades
     // its schema (under a lock, so that benches starting together take turns).
     bool open(const RecordsLocation& location, QString& error, QString& notice);
@@ -200,6 +225,12 @@ public:
     // Every snapshot read from or written to a radio, oldest first, without
     // its image: what the line figures are made of.
     std::vector<Snapshot> radioSnapshots(QString& error) const;
+    // Every snapshot, oldest first, handed to `visit` as it is read (nothing
+    // is kept), with what a list of them shows: number, time, event, serial
+    // number, machine identification, hash, original, bench and operator
+    // (no image, note, unique id or flags). False from `visit` stops; false
+    // with the reason in `error` when the reading failed.
+    bool eachSnapshot(const std::function<bool(const Snapshot&)>& visit, QString& error) const;
     // Stores one auto-tune with its results in one transaction (queued for
     // the server with them when queueing is on); its id, or nothing with the
     // reason in `error`. An auto-tune whose unique id is here already is not
@@ -227,7 +258,12 @@ private:
     // The file opened and made ready to use: a database that is no other
     // program's, of this schema, whole. False with the reason in `error` and
     // its kind in m_trouble.
-    bool setUpFile(QString& error);
+    bool setUpFile(bool check, QString& error);
+    // open() and openUnchecked(): the file checked at open or not.
+    bool openPath(const QString& path, bool check, QString& error, QString& notice);
+    // Moves the damaged file (`why`) and what SQLite keeps beside it aside;
+    // `notice` where it is kept.
+    bool moveAside(const QString& why, QString& error, QString& notice);
     bool openFile(int busyTimeoutMs, QString& error, QSqlError* failure = nullptr);
     // WAL, full synchronous commits and foreign keys on the open file.
     bool setJournal(QString& error, QSqlError* failure = nullptr);
@@ -239,8 +275,9 @@ private:
     bool migrateServer(QString& error);
     bool checkVersion(QString& error);
     std::optional<int> storedVersion(QString& error, QSqlError* failure = nullptr) const;
-    // PRAGMA integrity_check's verdict; nothing when it could not run.
-    std::optional<QString> integrityVerdict(QString& error, QSqlError* failure) const;
+    // PRAGMA integrity_check or quick_check on this connection: None when
+    // whole, Damaged with the verdict in `detail`, else why it could not run.
+    RecordsTrouble checkNow(RecordsCheck how, QString& detail) const;
     // The connection with a record's transaction begun; false with the reason
     // when the records are not open or the transaction cannot begin.
     bool beginRecord(QSqlDatabase& db, QString& error);
@@ -251,6 +288,9 @@ private:
     RecordsLocation m_location;
     bool m_newerSchema = false;
     bool m_queueForServer = false;
+    bool m_marked = false;          // this connection made the open marker
+    bool m_uncleanEnd = false;      // the marker was there before this open
+    qint64 m_lastIdAtOpen = 0;      // the newest snapshot when the file opened
     RecordsTrouble m_trouble = RecordsTrouble::None;
 };
 

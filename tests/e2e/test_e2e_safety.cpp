@@ -15,6 +15,7 @@
 #include "mainwin/frm_history.h"
 #include "records/tuning_records.h"
 #include "storage/own_files.h"
+#include "support/many_snapshots.h"
 
 using namespace corvane;
 using namespace e2e;
@@ -131,6 +132,7 @@ private slots:
     void identityAndSaveName();
     void damagedRecordsAreKeptAside_data();
     void damagedRecordsAreKeptAside();
+    void theWindowAnswersWhileTheRecordsAreChecked();
     void recordsThatCannotBeOpenedAreLeftAlone_data();
     void recordsThatCannotBeOpenedAreLeftAlone();
     void aFileSizeLimitEndsNoProgram_data();
@@ -404,6 +406,58 @@ void TestE2eSafety::damagedRecordsAreKeptAside() {
     QCOMPARE(f.lastMessage().contains("no records are kept for now"), !roomForNew);
     QVERIFY(f.read());
     if (roomForNew) QCOMPARE(events(snapshots(rig)), QStringList{"read"});
+}
+
+// Many records whose one fault (an index out of step with its table) only
+// the full check finds, due because the last program to open them was
+// killed: the records open without waiting for the check, the window's own
+// timer keeps firing while the check runs, and then the file is moved aside
+// with the one message, as a file found damaged at the open is.
+void TestE2eSafety::theWindowAnswersWhileTheRecordsAreChecked() {
+    Rig rig;
+    const QString path = rig.recordsPath();
+    {
+        TuningRecords made;
+        QString error, notice;
+        QVERIFY2(made.open(path, error, notice), qPrintable(error));
+    }
+    QString error;
+    QVERIFY2(StoreManySnapshots(path, 30000, [](int k) {
+                 TuningImage img = radioImage();
+                 img.setByte(100, std::uint8_t(k));
+                 return img;
+             }, error),
+             qPrintable(error));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "index");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec("PRAGMA writable_schema=ON"));
+        QVERIFY(QSqlQuery(db).exec("UPDATE sqlite_master SET sql = 'CREATE INDEX snapshots_by_time ON "
+                                   "snapshots (note)' WHERE name = 'snapshots_by_time'"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("index");
+    QVERIFY(writeFile(TuningRecords::openMarkerPath(path), {}));  // as a killed program leaves it
+
+    RadioProcess radio;
+    QVERIFY(radio.start(rig.linkPath(), DEFAULT_DAT));
+    Window f;
+    int ticks = 0;
+    int ticksAtMessage = -1;
+    QTimer tick;
+    tick.setInterval(1);
+    connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    f.dialogs.onMessage = [&] { ticksAtMessage = ticks; };
+    tick.start();
+    f.start(rig);  // the records open in here
+    QCOMPARE(f.dialogs.messages.size(), std::size_t{0});
+    QTRY_COMPARE_WITH_TIMEOUT(f.dialogs.messages.size(), std::size_t{1}, kDeadlineMs);
+    QVERIFY2(ticksAtMessage > 0, qPrintable(QString::number(ticksAtMessage)));
+    const QString kept = "The records file was damaged: it is kept as " + path + ".damaged-";
+    QVERIFY2(f.lastMessage().startsWith(kept), qPrintable(f.lastMessage()));
+    QVERIFY(f.read());
+    QCOMPARE(events(snapshots(rig)), QStringList{"read"});
 }
 
 void TestE2eSafety::recordsThatCannotBeOpenedAreLeftAlone_data() {

@@ -17,6 +17,7 @@
 using namespace corvane;
 
 Q_DECLARE_METATYPE(corvane::RecordsTrouble)
+Q_DECLARE_METATYPE(corvane::RecordsCheck)
 
 namespace {
 
@@ -92,6 +93,8 @@ private slots:
     void autoTunesAreStoredWithTheirPoints();
     void openingTroubleDecidesTheFilesFate_data();
     void openingTroubleDecidesTheFilesFate();
+    void theCheckAfterOpenFollowsHowTheFileWasLeft_data();
+    void theCheckAfterOpenFollowsHowTheFileWasLeft();
     void newerRecordsAreLeftAlone_data();
     void newerRecordsAreLeftAlone();
     void failedStoreIsReported_data();
@@ -630,6 +633,96 @@ void TestTuningRecords::openingTroubleDecidesTheFilesFate() {
     QVERIFY2(records.open(path, error, notice), qPrintable(error));
     QVERIFY(notice.isEmpty());
     QCOMPARE(records.snapshots(0, error).size(), std::size_t{how == "locked" || how == "full" ? 1u : 0u});
+}
+
+void TestTuningRecords::theCheckAfterOpenFollowsHowTheFileWasLeft_data() {
+    QTest::addColumn<bool>("killed");     // the last program to open the file never closed it
+    QTest::addColumn<QString>("damage");  // what was done to the file afterwards
+    QTest::addColumn<RecordsCheck>("due");
+    QTest::addColumn<RecordsTrouble>("found");
+    QTest::newRow("closed, whole: quick") << false << "" << RecordsCheck::Quick << RecordsTrouble::None;
+    QTest::newRow("killed, whole: full") << true << "" << RecordsCheck::Full << RecordsTrouble::None;
+    // The quick check reads every page and row but compares no index with its table.
+    QTest::newRow("closed, an index out of step: quick, not seen")
+        << false << "index" << RecordsCheck::Quick << RecordsTrouble::None;
+    QTest::newRow("killed, an index out of step: full, found")
+        << true << "index" << RecordsCheck::Full << RecordsTrouble::Damaged;
+    QTest::newRow("closed, pages scribbled over: found by the quick one")
+        << false << "scribbled" << RecordsCheck::Quick << RecordsTrouble::Damaged;
+}
+
+// Records opened without their check: the check that is due is the quick
+// one after a clean close and the full one after a program was killed with
+// them open; what either finds damaged is moved aside byte for byte, and
+// the fresh file holds the snapshots stored between the open and the
+// verdict.
+void TestTuningRecords::theCheckAfterOpenFollowsHowTheFileWasLeft() {
+    QFETCH(bool, killed);
+    QFETCH(QString, damage);
+    QFETCH(RecordsCheck, due);
+    QFETCH(RecordsTrouble, found);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("records.sqlite");
+    QString error, notice;
+    {
+        TuningRecords records;
+        QVERIFY(records.open(path, error, notice));
+        for (int k = 0; k < 40; ++k) {
+            QVERIFY(records.store(SnapshotEvent::Read, radioImage("A1", "M", std::uint8_t(k)),
+                                  QString(500, 'n'), true, error));
+        }
+        QVERIFY(QFileInfo::exists(TuningRecords::openMarkerPath(path)));
+    }
+    QVERIFY(!QFileInfo::exists(TuningRecords::openMarkerPath(path)));
+    if (killed) {
+        QProcess writer;
+        writer.start(RECORDS_WRITER, {path, "1"});
+        QVERIFY(writer.waitForReadyRead(20000));
+        ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
+        QVERIFY(writer.waitForFinished());
+    }
+    if (damage == "index") {
+        Raw raw(path);
+        QVERIFY(raw.exec("PRAGMA writable_schema=ON"));
+        QVERIFY(raw.exec("UPDATE sqlite_master SET sql = 'CREATE INDEX snapshots_by_time ON snapshots "
+                         "(note)' WHERE name = 'snapshots_by_time'"));
+    } else if (damage == "scribbled") {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QByteArray all = f.readAll();
+        // The header and the schema's page stay; the pages behind them do not.
+        for (qsizetype i = 4096 + 100; i < all.size(); i += 7) all[i] = char(0xFF);
+        f.seek(0);
+        f.write(all);
+    }
+    const qint64 before = QFileInfo(path).size();
+
+    TuningRecords records;
+    RecordsCheck asked = due == RecordsCheck::Full ? RecordsCheck::Quick : RecordsCheck::Full;
+    QVERIFY2(records.openUnchecked(path, error, notice, asked), qPrintable(error));
+    QVERIFY(notice.isEmpty());
+    QCOMPARE(asked, due);
+    // A store into pages scribbled over may fail (and is reported); into a
+    // file whose only fault is an index, it is kept.
+    const bool stored =
+        records.store(SnapshotEvent::Read, radioImage("B2", "M", 7), "meanwhile", true, error).has_value();
+    QVERIFY2(stored || damage == "scribbled", qPrintable(error));
+    QString detail;
+    QCOMPARE(TuningRecords::checkFile(path, asked, detail), found);
+    if (found == RecordsTrouble::None) return;
+    QVERIFY(!detail.isEmpty());
+    QVERIFY2(records.replaceDamaged(detail, error, notice), qPrintable(error));
+    QVERIFY(notice.startsWith(path + ".damaged-"));
+    // Kept with all it held (and what went into it since the open).
+    QVERIFY(QFileInfo(notice).size() >= before);
+    QVERIFY(records.integrityOk(error));
+    const std::vector<Snapshot> fresh = records.snapshots(0, error);
+    QCOMPARE(fresh.size(), std::size_t{stored ? 1u : 0u});
+    if (stored) {
+        QCOMPARE(fresh[0].note, QString("meanwhile"));
+        QCOMPARE(fresh[0].image, radioImage("B2", "M", 7));
+        QVERIFY(fresh[0].original);
+    }
 }
 
 void TestTuningRecords::newerRecordsAreLeftAlone_data() { backends(); }

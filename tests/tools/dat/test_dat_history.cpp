@@ -10,6 +10,7 @@
 
 #include "records/tuning_records.h"
 #include "storage/data_file.h"
+#include "support/many_snapshots.h"
 #include "support/pg_server.h"
 #include "support/program_run.h"
 
@@ -48,6 +49,7 @@ private slots:
     void initTestCase();
     void listsEverySnapshot_data();
     void listsEverySnapshot();
+    void listsManySnapshotsRowByRow();
     void exportsAndComparesASnapshot_data();
     void exportsAndComparesASnapshot();
     void countsTheLine_data();
@@ -192,6 +194,45 @@ void TestDatHistory::listsEverySnapshot() {
     QFile f(m_file.db);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before);  // read only
+}
+
+// Many snapshots of a few radios: every row in order of its number, each
+// radio's first marked as its original, as they are read.
+void TestDatHistory::listsManySnapshotsRowByRow() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("many.sqlite");
+    {
+        TuningRecords made;
+        QString error, notice;
+        QVERIFY2(made.open(path, error, notice), qPrintable(error));
+    }
+    constexpr int kCount = 20000;
+    const auto radio = [](int k) {
+        TuningImage img = image(std::uint8_t(k));
+        img.setByte(9, std::uint8_t('A' + k % 7));
+        for (std::size_t i = 21; i < 28; ++i) img.setByte(i, std::uint8_t(i == 21 ? 'M' : ' '));
+        img.setByte(200, std::uint8_t(k >> 8));
+        return img;
+    };
+    QString error;
+    QVERIFY2(StoreManySnapshots(path, kCount, radio, error), qPrintable(error));
+    QByteArray expected;
+    const QDateTime start = QDateTime::fromString("2026-01-01T00:00:00.000Z", Qt::ISODateWithMs);
+    for (int k = 1; k <= kCount; ++k) {
+        const TuningImage img = radio(k);
+        expected += QString("%1  %2  read  %3  %4  bench-1  Li Wei%5\n")
+                        .arg(k)
+                        .arg(start.addSecs(k).toString(Qt::ISODateWithMs))
+                        .arg(RadioIdentity::of(img).serial)
+                        .arg(ImageSha256(img).left(12))
+                        .arg(k <= 7 ? "  original" : "")
+                        .toUtf8();
+    }
+    const Run r = dat({"history", "--db", path, "list"});
+    QVERIFY2(r.err.isEmpty(), r.err.constData());
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out.count('\n'), kCount);
+    QCOMPARE(r.out, expected);
 }
 
 void TestDatHistory::exportsAndComparesASnapshot_data() { backends(); }
