@@ -35,6 +35,15 @@ class ModelBox;
 // until CaptureFreqSet copies them into the image (an edit of the document);
 // RefreshFreqSet shows the image. Children carry the system's control names as
 // their objectName.
+// The capture of a band panel whose limit cells hold `lowText` and `highText`
+// and whose knob list shows entry `knob` (-1: none): what CaptureFreqSet
+// writes into the image and the stored band, and the copies it returns.
+BandLowCopy CaptureBand(TuningDocument& document, StoredBand& band, const QString& lowText,
+                        const QString& highText, int knob);
+// The capture of a band panel showing the image as it stands: what a link run
+// captures while the panel is still to be built.
+BandLowCopy CaptureShownImage(TuningDocument& document, StoredBand& band);
+
 class BandPanel : public QWidget {
     Q_OBJECT
 public:
