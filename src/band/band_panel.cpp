@@ -302,10 +302,7 @@ BandPanel::~BandPanel() {
 
 void BandPanel::RefreshFreqSet() {
     const TuningImage& image = m_document.image();
-    m_band.StoredBandLow =
-        BandLimitText(image.byte(kBandLowHighPair), image.byte(kBandLowLowPair));
-    m_band.StoredBandHigh =
-        BandLimitText(image.byte(kBandHighHighPair), image.byte(kBandHighLowPair));
+    StoreImageBand(image, m_band);
     setCellText(1, 1, QString::fromStdString(m_band.StoredBandLow));
     setCellText(1, 2, QString::fromStdString(m_band.StoredBandHigh));
 
@@ -375,6 +372,11 @@ BandLowCopy CaptureBand(TuningDocument& document, StoredBand& band, const QStrin
                                : BandLimitText(image.byte(kBandHighHighPair),
                                                image.byte(kBandHighLowPair));
     return BandLowCopy{image.byte(kBandLowHighPair), image.byte(kBandLowLowPair)};
+}
+
+void StoreImageBand(const TuningImage& image, StoredBand& band) {
+    band.StoredBandLow = BandLimitText(image.byte(kBandLowHighPair), image.byte(kBandLowLowPair));
+    band.StoredBandHigh = BandLimitText(image.byte(kBandHighHighPair), image.byte(kBandHighLowPair));
 }
 
 BandLowCopy CaptureShownImage(TuningDocument& document, StoredBand& band) {

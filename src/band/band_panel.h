@@ -20,6 +20,7 @@ namespace corvane {
 
 class Dialogs;
 class TuningDocument;
+class TuningImage;
 struct AppSettings;
 struct StoredBand;
 
@@ -40,6 +41,8 @@ class ModelBox;
 // writes into the image and the stored band, and the copies it returns.
 BandLowCopy CaptureBand(TuningDocument& document, StoredBand& band, const QString& lowText,
                         const QString& highText, int knob);
+// The band limits the panel shows for the image, as StoredBandLow/High.
+void StoreImageBand(const TuningImage& image, StoredBand& band);
 // The capture of a band panel showing the image as it stands: what a link run
 // captures while the panel is still to be built.
 BandLowCopy CaptureShownImage(TuningDocument& document, StoredBand& band);

@@ -551,6 +551,8 @@ void frmMain::showLoadedImage() {
     if (m_panels) {
         m_panels->Refreshdata();
         m_band->RefreshFreqSet();
+    } else {
+        StoreImageBand(m_state.image(), m_state.band);  // what the band panel would keep
     }
     m_tree->setEnabled(true);
     if (QTreeWidgetItem* root = m_tree->node("Root")) root->setExpanded(true);
