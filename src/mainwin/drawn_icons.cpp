@@ -72,11 +72,8 @@ void drawDisk(QPainter& p) {
 
 // A green disc with a white arrow down (or up).
 void drawArrowDisc(QPainter& p, bool down) {
-    QRadialGradient shade(QPointF(6, 5), 10);
-    shade.setColorAt(0, QColor(80, 190, 90));
-    shade.setColorAt(1, QColor(20, 120, 40));
     p.setPen(QPen(QColor(15, 85, 30), 0.8));
-    p.setBrush(shade);
+    p.setBrush(QColor(40, 150, 60));
     p.drawEllipse(QPointF(8, 8), 7.2, 7.2);
     QPolygonF arrow{{QPointF(6.6, 3.4), QPointF(9.4, 3.4), QPointF(9.4, 8), QPointF(12, 8),
                      QPointF(8, 12.6), QPointF(4, 8), QPointF(6.6, 8)}};
@@ -100,10 +97,9 @@ void drawHelp(QPainter& p) {
     p.setBrush(Qt::white);
     p.drawEllipse(QPointF(8, 8), 7, 7);
     QPainterPath mark;
-    const QRectF bow(5.4, 3.4, 5.2, 5.2);
-    mark.arcMoveTo(bow, 160);
-    mark.arcTo(bow, 160, -250);
-    mark.lineTo(8, 10);
+    mark.moveTo(5.5, 6);
+    mark.cubicTo(5.5, 2.8, 10.5, 2.8, 10.5, 5.8);
+    mark.cubicTo(10.5, 7.6, 8, 7.6, 8, 10);
     p.setPen(QPen(blue, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     p.drawPath(mark);
@@ -129,17 +125,21 @@ void drawRadio(QPainter& p) {
 
 void drawReload(QPainter& p) {
     const QColor blue(30, 105, 205);
-    const QRectF ring(2.5, 2.5, 11, 11);
+    // Three quarters of a ring from the top round the left to the right,
+    // in Bézier quarters (k: the control points' distance for radius 5.5).
+    constexpr qreal k = 5.5 * 0.5523;
     QPainterPath arc;
-    arc.arcMoveTo(ring, 60);
-    arc.arcTo(ring, 60, 270);
+    arc.moveTo(8, 2.5);
+    arc.cubicTo(8 - k, 2.5, 2.5, 8 - k, 2.5, 8);
+    arc.cubicTo(2.5, 8 + k, 8 - k, 13.5, 8, 13.5);
+    arc.cubicTo(8 + k, 13.5, 13.5, 8 + k, 13.5, 8.4);
     p.setPen(QPen(blue, 2.2, Qt::SolidLine, Qt::FlatCap));
     p.setBrush(Qt::NoBrush);
     p.drawPath(arc);
-    // The head at the arc's start, pointing along its turn.
+    // The head at the arc's end, pointing on along its turn.
     p.setPen(Qt::NoPen);
     p.setBrush(blue);
-    p.drawPolygon(QPolygonF{{QPointF(8.2, 0.4), QPointF(13.8, 1.8), QPointF(10.4, 6.4)}});
+    p.drawPolygon(QPolygonF{{QPointF(10.9, 8.4), QPointF(16, 8.4), QPointF(13.5, 4.2)}});
 }
 
 void drawIcon(QPainter& p, DrawnIcon which) {
