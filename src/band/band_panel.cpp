@@ -39,6 +39,14 @@ QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The knob list's entry that shows the image's knob type (1 for the first
+// entry); the first for a type the list does not hold.
+int KnobEntry(const TuningImage& image) {
+    const int knob = image.byte(kKnobTypeOffset);
+    const int entries = static_cast<int>(ListEntries("Combo3").size());
+    return knob >= 1 && knob <= entries ? knob - 1 : 0;
+}
+
 bool IsLimitCell(int row, int column) { return row == 1 && (column == 1 || column == 2); }
 
 // The character a key press types, as the text boxes judge it: 13 Enter, 27
@@ -294,15 +302,11 @@ BandPanel::~BandPanel() {
 
 void BandPanel::RefreshFreqSet() {
     const TuningImage& image = m_document.image();
-    m_band.StoredBandLow =
-        BandLimitText(image.byte(kBandLowHighPair), image.byte(kBandLowLowPair));
-    m_band.StoredBandHigh =
-        BandLimitText(image.byte(kBandHighHighPair), image.byte(kBandHighLowPair));
+    StoreImageBand(image, m_band);
     setCellText(1, 1, QString::fromStdString(m_band.StoredBandLow));
     setCellText(1, 2, QString::fromStdString(m_band.StoredBandHigh));
 
-    const int knob = image.byte(kKnobTypeOffset);
-    m_knob->setCurrentIndex(knob >= 1 && knob <= m_knob->count() ? knob - 1 : 0);
+    m_knob->setCurrentIndex(m_knob->count() > 0 ? KnobEntry(image) : -1);
 
     QString model;
     for (std::size_t i = 0; i < kModelLength; ++i) {
@@ -337,23 +341,15 @@ std::optional<BandPairs> EncodeCell(const QString& cell) {
 
 }  // namespace
 
-BandLowCopy BandPanel::CaptureFreqSet() {
+BandLowCopy CaptureBand(TuningDocument& document, StoredBand& band, const QString& lowText,
+                        const QString& highText, int knob) {
     // A cell that does not hold a band limit the radio can take (empty before
     // the panel first showed an image, or a value below 100 or from 1000 MHz
     // that only a file can bring) leaves that limit's bytes as they were
     // rather than writing garbage into the image and the radio.
-    const QString lowText = cellText(1, 1);
-    const QString highText = cellText(1, 2);
     const std::optional<BandPairs> low = EncodeCell(lowText);
     const std::optional<BandPairs> high = EncodeCell(highText);
-    const int knob = m_knob->currentIndex();
-    // Put back as the radio takes it; set only when it differs, as this runs
-    // at the start of every link run.
-    const QString modelText = FromUtf8(kModelText);
-    if (m_model->text() != modelText) m_model->setText(modelText);
-    const QByteArray model = m_model->text().toLatin1();
-
-    m_document.edit({"FreqSet", {}, -1}, [&](TuningImage& image) {
+    document.edit({"FreqSet", {}, -1}, [&](TuningImage& image) {
         if (low) {
             image.setByte(kBandLowHighPair, low->high);
             image.setByte(kBandLowHighPair + 1, low->low);
@@ -363,21 +359,41 @@ BandLowCopy BandPanel::CaptureFreqSet() {
             image.setByte(kBandHighHighPair + 1, high->low);
         }
         image.setByte(kKnobTypeOffset, static_cast<std::uint8_t>(knob < 0 ? 1 : knob + 1));
-        for (std::size_t i = 0; i < kModelLength; ++i) image.setByte(kModelOffset + i, 0x20);
-        for (qsizetype i = 0; i < model.size() && i < static_cast<qsizetype>(kModelLength); ++i) {
-            image.setByte(kModelOffset + static_cast<std::size_t>(i),
-                          static_cast<std::uint8_t>(model[i]));
+        for (std::size_t i = 0; i < kModelLength; ++i) {
+            image.setByte(kModelOffset + i, static_cast<std::uint8_t>(kModelText[i]));
         }
     });
 
-    const TuningImage& image = m_document.image();
-    m_band.StoredBandLow = low ? lowText.toStdString()
-                               : BandLimitText(image.byte(kBandLowHighPair),
-                                               image.byte(kBandLowLowPair));
-    m_band.StoredBandHigh = high ? highText.toStdString()
-                                 : BandLimitText(image.byte(kBandHighHighPair),
-                                                 image.byte(kBandHighLowPair));
+    const TuningImage& image = document.image();
+    band.StoredBandLow = low ? lowText.toStdString()
+                             : BandLimitText(image.byte(kBandLowHighPair),
+                                             image.byte(kBandLowLowPair));
+    band.StoredBandHigh = high ? highText.toStdString()
+                               : BandLimitText(image.byte(kBandHighHighPair),
+                                               image.byte(kBandHighLowPair));
     return BandLowCopy{image.byte(kBandLowHighPair), image.byte(kBandLowLowPair)};
+}
+
+void StoreImageBand(const TuningImage& image, StoredBand& band) {
+    band.StoredBandLow = BandLimitText(image.byte(kBandLowHighPair), image.byte(kBandLowLowPair));
+    band.StoredBandHigh = BandLimitText(image.byte(kBandHighHighPair), image.byte(kBandHighLowPair));
+}
+
+BandLowCopy CaptureShownImage(TuningDocument& document, StoredBand& band) {
+    const TuningImage& image = document.image();
+    const QString low =
+        QString::fromStdString(BandLimitText(image.byte(kBandLowHighPair), image.byte(kBandLowLowPair)));
+    const QString high = QString::fromStdString(
+        BandLimitText(image.byte(kBandHighHighPair), image.byte(kBandHighLowPair)));
+    return CaptureBand(document, band, low, high, KnobEntry(image));
+}
+
+BandLowCopy BandPanel::CaptureFreqSet() {
+    // Put back as the radio takes it; set only when it differs, as this runs
+    // at the start of every link run.
+    const QString modelText = FromUtf8(kModelText);
+    if (m_model->text() != modelText) m_model->setText(modelText);
+    return CaptureBand(m_document, m_band, cellText(1, 1), cellText(1, 2), m_knob->currentIndex());
 }
 
 bool BandPanel::CheckFreqSetBand() {

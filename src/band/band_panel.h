@@ -20,6 +20,7 @@ namespace corvane {
 
 class Dialogs;
 class TuningDocument;
+class TuningImage;
 struct AppSettings;
 struct StoredBand;
 
@@ -35,6 +36,17 @@ class ModelBox;
 // until CaptureFreqSet copies them into the image (an edit of the document);
 // RefreshFreqSet shows the image. Children carry the system's control names as
 // their objectName.
+// The capture of a band panel whose limit cells hold `lowText` and `highText`
+// and whose knob list shows entry `knob` (-1: none): what CaptureFreqSet
+// writes into the image and the stored band, and the copies it returns.
+BandLowCopy CaptureBand(TuningDocument& document, StoredBand& band, const QString& lowText,
+                        const QString& highText, int knob);
+// The band limits the panel shows for the image, as StoredBandLow/High.
+void StoreImageBand(const TuningImage& image, StoredBand& band);
+// The capture of a band panel showing the image as it stands: what a link run
+// captures while the panel is still to be built.
+BandLowCopy CaptureShownImage(TuningDocument& document, StoredBand& band);
+
 class BandPanel : public QWidget {
     Q_OBJECT
 public:

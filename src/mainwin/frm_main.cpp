@@ -31,7 +31,7 @@
 #include "mainwin/frm_about.h"
 #include "mainwin/frm_history.h"
 #include "mainwin/function_tree.h"
-#include "mainwin/standard_icons.h"
+#include "mainwin/drawn_icons.h"
 #include "mainwin/value_exchange.h"
 #include "model/catalogue.h"
 #include "panels/tuning_panels.h"
@@ -266,6 +266,8 @@ void frmMain::buildValueExchange() {
              return true;
          },
          [this] {
+             // Panels still to be built show the image when they are.
+             if (!m_panels) return;
              m_panels->Refreshdata();
              m_band->RefreshFreqSet();
          },
@@ -290,14 +292,14 @@ void frmMain::buildToolbar() {
     m_toolbar->setMovable(false);
     struct Button {
         const char* key;
-        QStyle::StandardPixmap icon;
+        DrawnIcon icon;
     };
     const Button buttons[] = {
-        {"New", QStyle::SP_FileIcon},           {nullptr, {}},
-        {"Open", QStyle::SP_DialogOpenButton},  {"Save", QStyle::SP_DialogSaveButton},
-        {nullptr, {}},                          {"Read", QStyle::SP_ArrowDown},
-        {"Write", QStyle::SP_ArrowUp},          {nullptr, {}},
-        {"Tunning", QStyle::SP_MediaPlay},      {"Help", QStyle::SP_MessageBoxQuestion},
+        {"New", DrawnIcon::Page},          {nullptr, {}},
+        {"Open", DrawnIcon::OpenFolder},   {"Save", DrawnIcon::Disk},
+        {nullptr, {}},                     {"Read", DrawnIcon::Read},
+        {"Write", DrawnIcon::Write},       {nullptr, {}},
+        {"Tunning", DrawnIcon::Start},     {"Help", DrawnIcon::Help},
     };
     for (const auto& b : buttons) {
         if (!b.key) {
@@ -305,7 +307,7 @@ void frmMain::buildToolbar() {
             continue;
         }
         const QString key = QString::fromLatin1(b.key);
-        QAction* a = m_toolbar->addAction(StandardIcon(style(), b.icon), QString());
+        QAction* a = m_toolbar->addAction(MakeDrawnIcon(b.icon), QString());
         a->setObjectName("tlbActions_" + key);
         connect(a, &QAction::triggered, this, [this, key] { toolbarButton(key); });
         m_buttons[key] = a;
@@ -336,8 +338,8 @@ void frmMain::buildPanels() {
     splitter->setCollapsible(0, false);
     setCentralWidget(splitter);
 
-    m_panelsPending = m_options.afterFirstPaint;
-    if (!m_panelsPending) buildTuningPanels();
+    m_firstPaintPending = m_options.afterFirstPaint;
+    if (!m_options.afterFirstPaint) buildTuningPanels();
 }
 
 void frmMain::buildTuningPanels() {
@@ -362,7 +364,6 @@ void frmMain::buildTuningPanels() {
 
 void frmMain::ensurePanels() {
     if (m_panels) return;
-    m_panelsPending = false;
     buildTuningPanels();
     // What Refreshface and showLoadedImage did for the other parts of the window.
     m_band->applyTexts(m_state.languageId());
@@ -375,16 +376,9 @@ void frmMain::ensurePanels() {
 
 void frmMain::paintEvent(QPaintEvent* event) {
     QMainWindow::paintEvent(event);
-    if (!m_panelsPending) return;
-    m_panelsPending = false;
+    if (!std::exchange(m_firstPaintPending, false)) return;
     // Once this first paint has reached the screen.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            ensurePanels();
-            records();
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { records(); }, Qt::QueuedConnection);
 }
 
 void frmMain::buildLinkViews() {
@@ -561,6 +555,8 @@ void frmMain::showLoadedImage() {
     if (m_panels) {
         m_panels->Refreshdata();
         m_band->RefreshFreqSet();
+    } else {
+        StoreImageBand(m_state.image(), m_state.band);  // what the band panel would keep
     }
     m_tree->setEnabled(true);
     if (QTreeWidgetItem* root = m_tree->node("Root")) root->setExpanded(true);
@@ -679,12 +675,13 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmMain::CommitPendingEdits() {
-    ensurePanels();
+    if (!m_panels) return;  // nothing typed into panels not yet built
     if (m_band->freqSetEditorVisible()) m_band->ValidateFreqSet();
     m_panels->commitPanel(m_state.CurrentPanel);
 }
 
 void frmMain::nodeClick(const QString& key) {
+    ensurePanels();
     CommitPendingEdits();
     if (m_state.CurrentPanel == panel::FreqSet) {
         if (!m_band->CheckFreqSetBand()) {
@@ -723,7 +720,9 @@ void frmMain::showPanelTitle() {
 }
 
 BandLowCopy frmMain::captureFreqSet() {
-    ensurePanels();
+    // A read or a write from the menu before any panel was shown leaves the
+    // panels unbuilt: the capture is then of the image as the band panel would show it.
+    if (!m_band) return CaptureShownImage(m_state.document, m_state.band);
     return m_band->CaptureFreqSet();
 }
 
@@ -976,7 +975,10 @@ void frmMain::showHistory() {
 AutoTuneHost frmMain::autoTuneHost() {
     AutoTuneWindow window{
         m_state.document,
-        [this](const ParameterGroup& g, int element) { return m_panels->editor(g.code, element); },
+        [this](const ParameterGroup& g, int element) {
+            ensurePanels();
+            return m_panels->editor(g.code, element);
+        },
         [this] { return m_engine->phase(); },
         [this](const TuningImage& image) -> qint64 {
             if (!recordsReady()) return 0;

@@ -60,11 +60,12 @@ struct MainWindowOptions {
     QString recordsPath;
     // How often sending to an absent records server is tried again; 0: every 30 s.
     int recordsRetryMs = 0;
-    // Builds the tuning and band panels (hidden until a node is chosen) and
-    // opens the records only once the window has painted for the first time,
-    // or as soon as something needs them before that, so that the window
-    // appears sooner. The program sets it; tests that look panels or records
-    // up right after load() leave it off.
+    // Builds the tuning and band panels only when first needed (a node
+    // chosen, an undo, the Auto-Tune window), and opens the records once the
+    // window has painted for the first time, or as soon as something needs
+    // them before that: the window appears sooner and a read keeps no panel
+    // it did not show. The program sets it; tests that look panels or
+    // records up right after load() leave it off.
     bool afterFirstPaint = false;
 };
 
@@ -219,7 +220,7 @@ private:
     QWidget* m_frame = nullptr;
     QLabel* m_title = nullptr;  // LabBT
     QWidget* m_panelArea = nullptr;
-    bool m_panelsPending = false;  // built after the first paint
+    bool m_firstPaintPending = false;  // the records open after the first paint
     QLabel* m_statusPort = nullptr;
     ElidedLabel* m_statusSource = nullptr;  // the default-data notice
     LinkStatusBar* m_linkStatus = nullptr;

@@ -1,9 +1,8 @@
 #include "mainwin/function_tree.h"
 
 #include <QKeyEvent>
-#include <QStyle>
 
-#include "mainwin/standard_icons.h"
+#include "mainwin/drawn_icons.h"
 
 namespace corvane {
 
@@ -12,16 +11,16 @@ namespace {
 constexpr int kKeyRole = Qt::UserRole;
 constexpr int kIconRole = Qt::UserRole + 1;
 
-QIcon iconForIndex(const QStyle* style, int index) {
+QIcon iconForIndex(int index) {
     switch (index) {
-        case 2: return StandardIcon(style, QStyle::SP_ComputerIcon);
-        case 3: return StandardIcon(style, QStyle::SP_DirOpenIcon);
-        case 4: return StandardIcon(style, QStyle::SP_DirClosedIcon);
-        case 5: return StandardIcon(style, QStyle::SP_BrowserReload);
-        case 6: return StandardIcon(style, QStyle::SP_ArrowDown);
-        case 7: return StandardIcon(style, QStyle::SP_ArrowUp);
-        case 8: return StandardIcon(style, QStyle::SP_FileDialogDetailedView);
-        default: return StandardIcon(style, QStyle::SP_FileIcon);
+        case 2: return MakeDrawnIcon(DrawnIcon::Radio);
+        case 3: return MakeDrawnIcon(DrawnIcon::FolderOpen);
+        case 4: return MakeDrawnIcon(DrawnIcon::Folder);
+        case 5: return MakeDrawnIcon(DrawnIcon::Reload);
+        case 6: return MakeDrawnIcon(DrawnIcon::Read);
+        case 7: return MakeDrawnIcon(DrawnIcon::Write);
+        case 8: return MakeDrawnIcon(DrawnIcon::List);
+        default: return MakeDrawnIcon(DrawnIcon::Page);
     }
 }
 
@@ -74,7 +73,7 @@ int FunctionTree::iconOf(const QTreeWidgetItem* item) {
 
 void FunctionTree::setIcon(QTreeWidgetItem* item, int index) {
     item->setData(0, kIconRole, index);
-    item->setIcon(0, iconForIndex(style(), index));
+    item->setIcon(0, iconForIndex(index));
 }
 
 void FunctionTree::setNodeText(const QString& key, const QString& text) {

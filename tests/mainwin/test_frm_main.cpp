@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <set>
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDialog>
@@ -17,6 +19,7 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include "mainwin/frm_main.h"
@@ -161,8 +164,12 @@ class TestFrmMain : public QObject {
 private slots:
     void firstStartWithoutSettings();
     void storedChineseFromTheFirstPaint();
-    void panelsBuiltAfterTheFirstPaint_data();
-    void panelsBuiltAfterTheFirstPaint();
+    void panelsBuiltWhenFirstShown_data();
+    void panelsBuiltWhenFirstShown();
+    void runsBeforeThePanelsAreBuilt_data();
+    void runsBeforeThePanelsAreBuilt();
+    void toolbarIconsDrawnOnTheFirstPaint_data();
+    void toolbarIconsDrawnOnTheFirstPaint();
     void missingDefaultFileStartsWithoutData();
     void shutdownWritesTheSettingsForTheNextStart();
     void menusToolbarAndColours_data();
@@ -248,19 +255,19 @@ void TestFrmMain::storedChineseFromTheFirstPaint() {
     QCOMPARE(g.statusPort(), QString("COM0"));
 }
 
-void TestFrmMain::panelsBuiltAfterTheFirstPaint_data() {
+void TestFrmMain::panelsBuiltWhenFirstShown_data() {
     QTest::addColumn<QString>("language");  // the stored language: "0" or "1"
     QTest::addColumn<bool>("chooseFirst");  // a node is chosen before the first paint
-    QTest::newRow("English, built after the paint") << "0" << false;
-    QTest::newRow("Chinese, built after the paint") << "1" << false;
+    QTest::newRow("English, chosen after the paint") << "0" << false;
+    QTest::newRow("Chinese, chosen after the paint") << "1" << false;
     QTest::newRow("a node chosen before the paint") << "0" << true;
 }
 
-void TestFrmMain::panelsBuiltAfterTheFirstPaint() {
+void TestFrmMain::panelsBuiltWhenFirstShown() {
     QFETCH(QString, language);
     QFETCH(bool, chooseFirst);
-    // The program's start: the panels come once the window has painted, or
-    // as soon as something needs them, and look as if they had been there.
+    // The program's start: the panels come when one is first chosen, and
+    // look as if they had been there from the start.
     Window eager;
     Window late;
     late.afterFirstPaint = true;
@@ -272,15 +279,17 @@ void TestFrmMain::panelsBuiltAfterTheFirstPaint() {
     frmMain& w = late.start();
     QVERIFY(!w.findChild<QWidget*>("PicGGL"));
     QVERIFY(w.state().image() == defaultImage());
-    if (chooseFirst) {
-        late.tree()->setCurrentItem(late.tree()->node("Root"));
-        QTest::keyClick(late.tree(), Qt::Key_Down);  // FreqSet & Knob: the band panel
-        QCOMPARE(late.visiblePanels(), QStringList{"PicCPU"});
-        eager.tree()->setCurrentItem(eager.tree()->node("Root"));
-        QTest::keyClick(eager.tree(), Qt::Key_Down);
-    }
+    const auto choose = [](Window& f) {
+        f.tree()->setCurrentItem(f.tree()->node("Root"));
+        QTest::keyClick(f.tree(), Qt::Key_Down);  // FreqSet & Knob: the band panel
+    };
+    if (chooseFirst) choose(late);
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QTRY_VERIFY(w.findChild<QWidget*>("PicGGL"));
+    QCoreApplication::processEvents();  // what the first paint left for afterwards
+    QCOMPARE(w.findChild<QWidget*>("PicGGL") != nullptr, chooseFirst);
+    if (!chooseFirst) choose(late);
+    choose(eager);
+    QCOMPARE(late.visiblePanels(), QStringList{"PicCPU"});
     QCOMPARE(captions(w), captions(*eager.w));
     QCOMPARE(late.visiblePanels(), eager.visiblePanels());
     QCOMPARE(late.find<QLineEdit>("TxtGGL_0")->text(), QString("2600"));
@@ -290,6 +299,100 @@ void TestFrmMain::panelsBuiltAfterTheFirstPaint() {
     // Choosing a panel afterwards works as ever.
     late.click("A2");
     QCOMPARE(late.visiblePanels(), QStringList{"PicGGL"});
+}
+
+void TestFrmMain::runsBeforeThePanelsAreBuilt_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("read") << "mnuProgram_Read";
+    QTest::newRow("write") << "mnuProgram_Write";
+}
+
+void TestFrmMain::runsBeforeThePanelsAreBuilt() {
+    QFETCH(QString, command);
+    // The same run from the menu in a window with its panels built from the
+    // start and in one with its panels still to be built, each with a radio
+    // of its own. The file on show holds a model and a knob type the band
+    // capture puts right before every run.
+    TuningImage file = defaultImage();
+    file.setByte(173, 9);
+    for (std::size_t i = 0; i < 4; ++i) file.setByte(174 + i, 'A');
+    TuningImage radioImage = defaultImage();
+    radioImage.setWordLE(77, 3210);
+    radioImage.setByte(151, 45);
+    RadioOnPty eagerRadio;
+    RadioOnPty lateRadio;
+    Window eager;
+    Window late;
+    late.afterFirstPaint = true;
+    for (auto [f, radio] : {std::pair{&eager, &eagerRadio}, std::pair{&late, &lateRadio}}) {
+        radio->radio().loadImage(radioImage);
+        f->device = radio->slavePath();
+        QVERIFY(SaveTuningFile(f->dir.filePath("CSWJ.dat").toStdString(), file).ok);
+        f->start();
+        f->dialogs.confirmAnswers.push_back(true);  // the default data goes to this radio
+        f->action(command)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!f->dialogs.messages.empty(), 5000);
+    }
+    frmMain& w = *late.w;
+    QCOMPARE(late.dialogs.messages.back().text, eager.dialogs.messages.back().text);
+    QVERIFY(!w.findChild<QWidget*>("PicGGL"));  // the run built no panel
+    QVERIFY(w.state().image() == eager.w->state().image());
+    QVERIFY(lateRadio.radio().block() == eagerRadio.radio().block());
+    QCOMPARE(w.state().band.StoredBandLow, eager.w->state().band.StoredBandLow);
+    QCOMPARE(w.state().band.StoredBandHigh, eager.w->state().band.StoredBandHigh);
+    // Chosen afterwards, the panels show what the run left.
+    for (Window* f : {&eager, &late}) f->click("A2");
+    QCOMPARE(late.find<QLineEdit>("TxtGGL_0")->text(), eager.find<QLineEdit>("TxtGGL_0")->text());
+    if (command == "mnuProgram_Read") QCOMPARE(late.find<QLineEdit>("TxtGGL_0")->text(), QString("3210"));
+    for (Window* f : {&eager, &late}) f->click("Freq");
+    // Alike but for the device of each window's own radio.
+    const auto shown = [](frmMain& window) {
+        return captions(window).filter(QRegularExpression("^(?!StatusPortDevice=)"));
+    };
+    QCOMPARE(shown(w), shown(*eager.w));
+}
+
+void TestFrmMain::toolbarIconsDrawnOnTheFirstPaint_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "0";
+    QTest::newRow("Chinese") << "1";
+}
+
+void TestFrmMain::toolbarIconsDrawnOnTheFirstPaint() {
+    QFETCH(QString, language);
+    Window f;
+    f.afterFirstPaint = true;
+    f.settings.setValue(kSettingsKey, "Language", {StoredValue::Kind::Text, language.toStdString(), 0});
+    frmMain& w = f.start();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // Every button shows a picture of its own on the toolbar's colour.
+    auto* bar = f.find<QToolBar>("tlbActions");
+    std::set<QRgb> looks;
+    for (QAction* a : bar->actions()) {
+        if (a->isSeparator()) continue;
+        auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+        QVERIFY2(button && !button->icon().isNull(), qPrintable(a->objectName()));
+        const QImage shot = button->grab().toImage();
+        const QRect iconRect(QPoint(0, 0), button->iconSize());
+        QImage picture = shot.copy(iconRect.translated(button->rect().center() - iconRect.center()));
+        QRgb sum = 0;
+        int standingOut = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                sum = sum * 31 + picture.pixel(x, y);
+                if (contrast(picture.pixel(x, y), QColor(171, 200, 247)) > 1.5) ++standingOut;
+            }
+        }
+        QVERIFY2(standingOut * 8 > picture.width() * picture.height(), qPrintable(a->objectName()));
+        looks.insert(sum);
+    }
+    QCOMPARE(looks.size(), std::size_t{7});
+    // Disabled and selected, an icon still draws.
+    const QIcon icon = f.action("tlbActions_Read")->icon();
+    for (const QIcon::Mode mode : {QIcon::Disabled, QIcon::Selected})
+        QVERIFY(!icon.pixmap(QSize(16, 16), mode).toImage().isNull());
+    // The tree's icons are drawn as well.
+    QVERIFY(!f.tree()->node("Root")->icon(0).pixmap(QSize(16, 16)).isNull());
 }
 
 void TestFrmMain::missingDefaultFileStartsWithoutData() {
