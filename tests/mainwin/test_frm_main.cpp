@@ -345,9 +345,12 @@ void TestFrmMain::runsBeforeThePanelsAreBuilt() {
     QCOMPARE(late.find<QLineEdit>("TxtGGL_0")->text(), eager.find<QLineEdit>("TxtGGL_0")->text());
     if (command == "mnuProgram_Read") QCOMPARE(late.find<QLineEdit>("TxtGGL_0")->text(), QString("3210"));
     for (Window* f : {&eager, &late}) f->click("Freq");
-    // Alike but for the device of each window's own radio.
+    // Alike but for the device of each window's own radio and the clock times
+    // (of the last result, of the read in the title): the runs may end apart.
     const auto shown = [](frmMain& window) {
-        return captions(window).filter(QRegularExpression("^(?!StatusPortDevice=)"));
+        return captions(window)
+            .filter(QRegularExpression("^(?!StatusPortDevice=)"))
+            .replaceInStrings(QRegularExpression("\\b\\d\\d:\\d\\d(:\\d\\d)?\\b"), "hh:mm");
     };
     QCOMPARE(shown(w), shown(*eager.w));
 }
