@@ -798,6 +798,7 @@ void frmMain::openRecords() {
         if (!warning.isEmpty()) showStatus(kRecordsServerPassword);
     }
     if (m_options.recordsRetryMs > 0) m_records->setRetryInterval(m_options.recordsRetryMs);
+    m_records->setCheckGate(m_options.recordsCheckGate);
     QString notice;
     m_recordsError.clear();
     // A lock, a full disk or another program's file: said in the status bar,

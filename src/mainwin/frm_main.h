@@ -60,6 +60,8 @@ struct MainWindowOptions {
     QString recordsPath;
     // How often sending to an absent records server is tried again; 0: every 30 s.
     int recordsRetryMs = 0;
+    // Run on the records' check thread before it reads the file (tests hold it there).
+    std::function<void()> recordsCheckGate;
     // Builds the tuning and band panels only when first needed (a node
     // chosen, an undo, the Auto-Tune window), and opens the records once the
     // window has painted for the first time, or as soon as something needs

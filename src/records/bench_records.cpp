@@ -177,7 +177,8 @@ void BenchRecords::startSending() {
 void BenchRecords::startCheck(RecordsCheck due) {
     const unsigned generation = ++m_checkGeneration;
     const QString path = m_local.path();
-    m_check = QThread::create([this, generation, path, due] {
+    m_check = QThread::create([this, generation, path, due, gate = m_checkGate] {
+        if (gate) gate();
         QString detail;
         const RecordsTrouble found = TuningRecords::checkFile(path, due, detail);
         QMetaObject::invokeMethod(

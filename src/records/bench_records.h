@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -91,6 +93,9 @@ class BenchRecords : public QObject {
 
     // The check for damage still runs.
     bool checking() const { return m_check != nullptr; }
+    // Called on the check's thread before it reads the file: a test holds the
+    // check back there to see the window work meanwhile. Set before open().
+    void setCheckGate(std::function<void()> gate) { m_checkGate = std::move(gate); }
 
   signals:
     void statusChanged(const corvane::ServerStatus& status);
@@ -121,6 +126,7 @@ class BenchRecords : public QObject {
     RecordsForwarder* m_forwarder = nullptr;  // lives in m_thread
     std::shared_ptr<std::atomic<bool>> m_kickQueued;
     QThread* m_check = nullptr;
+    std::function<void()> m_checkGate;
     unsigned m_checkGeneration = 0;  // a check's report from before a reopen is stale
 };
 

@@ -264,6 +264,7 @@ struct Window {
     std::unique_ptr<QtSettingsBackend> settings;
     std::function<void(QDialog&)> modal = [](QDialog&) {};
     int recordsRetryMs = 0;  // 0: the window's own
+    std::function<void()> recordsCheckGate;  // see MainWindowOptions
     bool afterFirstPaint = false;  // as the program starts: panels and records after the paint
     std::unique_ptr<frmMain> w;
 
@@ -277,6 +278,7 @@ struct Window {
         o.runModal = [this](QDialog& d) { modal(d); };
         o.recordsPath = rig.recordsPath();
         o.recordsRetryMs = recordsRetryMs;
+        o.recordsCheckGate = recordsCheckGate;
         o.afterFirstPaint = afterFirstPaint;
         w = std::make_unique<frmMain>(o);
         w->load();

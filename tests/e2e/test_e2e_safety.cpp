@@ -7,6 +7,8 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableView>
@@ -443,20 +445,29 @@ void TestE2eSafety::theWindowAnswersWhileTheRecordsAreChecked() {
     RadioProcess radio;
     QVERIFY(radio.start(rig.linkPath(), DEFAULT_DAT));
     Window f;
+    // The check is held at its start until the window has shown it works on:
+    // its timer fires and a read completes while the check is due.
+    QSemaphore checkStarted, goOn;
+    f.recordsCheckGate = [&] {
+        checkStarted.release();
+        goOn.acquire();
+    };
+    const auto letGo = qScopeGuard([&] { goOn.release(); });  // never left waiting
     int ticks = 0;
-    int ticksAtMessage = -1;
     QTimer tick;
     tick.setInterval(1);
     connect(&tick, &QTimer::timeout, [&] { ++ticks; });
-    f.dialogs.onMessage = [&] { ticksAtMessage = ticks; };
     tick.start();
-    f.start(rig);  // the records open in here
-    QCOMPARE(f.dialogs.messages.size(), std::size_t{0});
-    QTRY_COMPARE_WITH_TIMEOUT(f.dialogs.messages.size(), std::size_t{1}, kDeadlineMs);
-    QVERIFY2(ticksAtMessage > 0, qPrintable(QString::number(ticksAtMessage)));
+    f.start(rig);  // the records open in here, and their check begins
+    QVERIFY(checkStarted.tryAcquire(1, kDeadlineMs));
+    QTRY_VERIFY_WITH_TIMEOUT(ticks > 0, kDeadlineMs);
+    QVERIFY(f.read());
+    QCOMPARE(f.dialogs.messages.size(), std::size_t{1});  // "Reading completed!" only
+    goOn.release();
+    QTRY_COMPARE_WITH_TIMEOUT(f.dialogs.messages.size(), std::size_t{2}, kDeadlineMs);
     const QString kept = "The records file was damaged: it is kept as " + path + ".damaged-";
     QVERIFY2(f.lastMessage().startsWith(kept), qPrintable(f.lastMessage()));
-    QVERIFY(f.read());
+    // The read made while the check ran is in the fresh file.
     QCOMPARE(events(snapshots(rig)), QStringList{"read"});
 }
 

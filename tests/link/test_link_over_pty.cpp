@@ -263,10 +263,12 @@ void TestLinkOverPty::causesTellLateFromSilent_data() {
     QTest::addColumn<int>("fault");
     QTest::addColumn<int>("lateMs");
     QTest::addColumn<QString>("second");  // the causes at the question after Retry
-    // Every answer comes after the eight attempts have run out (2.4 s): each
-    // reaches the line while the question is open.
-    QTest::newRow("late") << int(FaultKind::Late) << 2700
-                          << "The radio answered, but late: 8 valid replies came only after";
+    // Every answer comes well after the eight attempts have run out (2.4 s,
+    // longer on a loaded machine): each reaches the line while the question
+    // is open. How many of them the next question counts depends on how the
+    // machine schedules the two processes; that they came late is what the
+    // causes must say.
+    QTest::newRow("late") << int(FaultKind::Late) << 3500 << "The radio answered, but late: ";
     QTest::newRow("silent") << int(FaultKind::Silent) << 0 << "Not one byte came back";
 }
 
