@@ -1,12 +1,14 @@
 // The support lines of a real read over the pseudo-terminal: each run's start
 // and end with its port and outcome, each records store and send, none of
-// them with the default rules, and never a password.
+// them with the default rules, and never a password; and of a query to the
+// virtual radio's instrument over loopback TCP.
 
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QMutexLocker>
 
 #include "e2e_support.h"
+#include "platform/qt_instrument_channel.h"
 
 using namespace e2e;
 
@@ -56,6 +58,7 @@ class TestE2eLogging : public QObject {
     }
     void aReadIsLogged_data();
     void aReadIsLogged();
+    void anInstrumentQueryAndItsAnswerAreLogged();
 
   private:
     QtMessageHandler m_previous = nullptr;
@@ -120,6 +123,32 @@ void TestE2eLogging::aReadIsLogged() {
             qPrintable(lines().join('\n')));
     }
     QVERIFY2(linesWith({kPassword}).isEmpty(), qPrintable(lines().join('\n')));
+}
+
+void TestE2eLogging::anInstrumentQueryAndItsAnswerAreLogged() {
+    QLoggingCategory::setFilterRules(QStringLiteral("corvane.instrument.info=true"));
+    Rig rig;
+    QVERIFY(writeFile(rig.path("radio.dat"), encodedFile(defaultImage())));
+    RadioProcess radio;
+    QVERIFY(radio.start(rig.linkPath(), rig.path("radio.dat"), {}, {"--instrument", "0"}));
+    QVERIFY(radio.instrumentPort() > 0);
+    QtTcpInstrumentChannel channel(QStringLiteral("127.0.0.1"), static_cast<quint16>(radio.instrumentPort()));
+    bool opened = false;
+    std::string answer;
+    channel.setHandlers({[&] { opened = true; }, [&](std::string_view bytes) { answer += bytes; }, {}});
+    channel.open();
+    QTRY_VERIFY_WITH_TIMEOUT(opened, kDeadlineMs);
+    QVERIFY(channel.send("*IDN?\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(answer.find('\n') != std::string::npos, kDeadlineMs);
+
+    const QString where = QStringLiteral("127.0.0.1:%1").arg(radio.instrumentPort());
+    QVERIFY2(linesWith({"corvane.instrument", "query to " + where + ": *IDN?"}).size() == 1,
+             qPrintable(lines().join('\n')));
+    const QString said = QString::fromStdString(answer).trimmed();
+    QVERIFY2(!linesWith({"corvane.instrument", "answer from " + where + ": " + said}).isEmpty(),
+             qPrintable(lines().join('\n')));
+    // Only the category switched on speaks.
+    QVERIFY2(linesWith({"corvane.link"}).isEmpty(), qPrintable(lines().join('\n')));
 }
 
 QTEST_MAIN(TestE2eLogging)
