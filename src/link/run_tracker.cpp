@@ -13,16 +13,10 @@ void RunTracker::onEvent(LineEvent event, const TrafficEntry* entry) {
     const bool newRun = m_state.LastSentKind == kNotYetSent;
     switch (event) {
         case LineEvent::Opened:
-            if (newRun || !m_tally.active) {
-                m_tally =
-                    RunTally{true, m_state.CommandKind, m_state.TransferDirection, 0, 0, 0, 0};
-            }
+            if (newRun || !m_tally.active) begin();
             break;
         case LineEvent::OpenFailed:
-            if (newRun || !m_tally.active) {
-                m_tally =
-                    RunTally{true, m_state.CommandKind, m_state.TransferDirection, 0, 0, 0, 0};
-            }
+            if (newRun || !m_tally.active) begin();
             end(RunEnd::OpenFailed);
             break;
         case LineEvent::Closed:
@@ -63,12 +57,13 @@ void RunTracker::onEvent(LineEvent event, const TrafficEntry* entry) {
 
 void RunTracker::begin() {
     m_tally = RunTally{true, m_state.CommandKind, m_state.TransferDirection, 0, 0, 0, 0};
+    for (const StartListener& listener : m_startListeners) listener(m_tally);
 }
 
 void RunTracker::end(RunEnd how) {
     if (!m_tally.active) return;
     m_tally.active = false;
-    if (onRunEnded) onRunEnded(m_tally, how);
+    for (const EndListener& listener : m_endListeners) listener(m_tally, how);
 }
 
 }  // namespace corvane

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "link/link_engine.h"
 #include "link/traffic_recorder.h"
@@ -46,8 +47,11 @@ class RunTracker {
 
     // The run under way, or the last one once it has ended.
     const RunTally& tally() const { return m_tally; }
-    // Called as a run ends, with its tally.
-    std::function<void(const RunTally&, RunEnd)> onRunEnded;
+    using StartListener = std::function<void(const RunTally&)>;
+    using EndListener = std::function<void(const RunTally&, RunEnd)>;
+    // Called as a run starts, with its command; and as it ends, with its tally.
+    void addStartListener(StartListener listener) { m_startListeners.push_back(std::move(listener)); }
+    void addEndListener(EndListener listener) { m_endListeners.push_back(std::move(listener)); }
 
   private:
     void onEvent(LineEvent event, const TrafficEntry* entry);
@@ -56,6 +60,8 @@ class RunTracker {
 
     const LinkState& m_state;
     RunTally m_tally;
+    std::vector<StartListener> m_startListeners;
+    std::vector<EndListener> m_endListeners;
 };
 
 }  // namespace corvane

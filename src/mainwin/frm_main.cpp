@@ -8,7 +8,6 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QLoggingCategory>
 #include <QDateTime>
 #include <QSettings>
 #include <QTime>
@@ -35,6 +34,8 @@
 #include "mainwin/value_exchange.h"
 #include "model/catalogue.h"
 #include "panels/tuning_panels.h"
+#include "platform/link_log.h"
+#include "platform/log_categories.h"
 #include "portdlg/frm_com_port.h"
 #include "portdlg/mod_comm.h"
 #include "report/tuning_report.h"
@@ -49,9 +50,6 @@
 namespace corvane {
 
 namespace {
-
-// Records that cannot be kept are also said on standard error, for support.
-Q_LOGGING_CATEGORY(lcRecords, "corvane.records")
 
 constexpr const char* kFileFilter = "FPU Data Files (*.dat)";
 // The menu bar and the toolbar share one background colour. On it, the item
@@ -107,6 +105,11 @@ frmMain::frmMain(MainWindowOptions options, QWidget* parent)
     m_line->setLanguage([this] { return m_state.languageId(); });
     m_traffic = std::make_unique<TrafficRecorder>(*m_line);
     m_runs = std::make_unique<RunTracker>(m_state.link, *m_traffic);
+    LogRuns(*m_runs, [this] {
+        const std::string device = m_line->devicePath();
+        const std::string com = "COM" + std::to_string(m_state.settings.gbPort);
+        return device.empty() ? com : com + " (" + device + ")";
+    });
     m_tmrSend = std::make_unique<QtLinkTimer>(nullptr);
     m_tmrOvertime = std::make_unique<QtLinkTimer>(nullptr);
     m_engine = std::make_unique<LinkEngine>(m_state.link, m_state.document.image(), m_state.settings, *m_traffic,

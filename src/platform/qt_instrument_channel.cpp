@@ -1,6 +1,36 @@
 #include "platform/qt_instrument_channel.h"
 
+#include "platform/log_categories.h"
+
 namespace corvane {
+
+namespace {
+
+// SCPI lines as a log shows them: without their line ends.
+QByteArray LogText(QByteArrayView bytes) { return bytes.toByteArray().trimmed(); }
+
+// What came from the instrument at `where`, logged and handed on.
+void Deliver(const std::string& where, const InstrumentChannel::Handlers& handlers, const QByteArray& bytes) {
+    qCInfo(lcInstrument, "answer from %s: %s", where.c_str(), LogText(bytes).constData());
+    if (handlers.received) {
+        handlers.received(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    }
+}
+
+// A query or command to the instrument at `where`, written whole and logged.
+bool Send(const std::string& where, QIODevice& device, std::string_view bytes) {
+    const auto size = static_cast<qint64>(bytes.size());
+    if (device.write(bytes.data(), size) != size) {
+        qCInfo(lcInstrument, "query to %s not written: %s", where.c_str(),
+               qUtf8Printable(device.errorString()));
+        return false;
+    }
+    qCInfo(lcInstrument, "query to %s: %s", where.c_str(),
+           LogText(QByteArrayView(bytes.data(), size)).constData());
+    return true;
+}
+
+}  // namespace
 
 QtTcpInstrumentChannel::QtTcpInstrumentChannel(QString host, quint16 port, QObject* parent)
     : QObject(parent), m_host(std::move(host)), m_port(port) {
@@ -9,12 +39,8 @@ QtTcpInstrumentChannel::QtTcpInstrumentChannel(QString host, quint16 port, QObje
         m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
         if (m_handlers.opened) m_handlers.opened();
     });
-    connect(&m_socket, &QTcpSocket::readyRead, this, [this] {
-        const QByteArray bytes = m_socket.readAll();
-        if (m_handlers.received) {
-            m_handlers.received(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-        }
-    });
+    connect(&m_socket, &QTcpSocket::readyRead, this,
+            [this] { Deliver(where(), m_handlers, m_socket.readAll()); });
     connect(&m_socket, &QTcpSocket::errorOccurred, this, [this] { onError(); });
     connect(&m_socket, &QTcpSocket::disconnected, this, [this] {
         if (m_closing) return;
@@ -54,9 +80,7 @@ bool QtTcpInstrumentChannel::isOpen() const {
 }
 
 bool QtTcpInstrumentChannel::send(std::string_view bytes) {
-    if (!isOpen()) return false;
-    const auto size = static_cast<qint64>(bytes.size());
-    if (m_socket.write(bytes.data(), size) != size) return false;
+    if (!isOpen() || !Send(where(), m_socket, bytes)) return false;
     m_socket.flush();
     return true;
 }
@@ -70,12 +94,8 @@ std::string QtTcpInstrumentChannel::where() const {
 
 QtSerialInstrumentChannel::QtSerialInstrumentChannel(QString device, int baudRate, QObject* parent)
     : QObject(parent), m_device(std::move(device)), m_baudRate(baudRate) {
-    connect(&m_port, &QSerialPort::readyRead, this, [this] {
-        const QByteArray bytes = m_port.readAll();
-        if (m_handlers.received) {
-            m_handlers.received(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-        }
-    });
+    connect(&m_port, &QSerialPort::readyRead, this,
+            [this] { Deliver(where(), m_handlers, m_port.readAll()); });
     connect(&m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
         if (e != QSerialPort::ResourceError || !m_port.isOpen()) return;
         const std::string reason = m_port.errorString().toStdString();
@@ -117,9 +137,7 @@ void QtSerialInstrumentChannel::close() {
 }
 
 bool QtSerialInstrumentChannel::send(std::string_view bytes) {
-    if (!m_port.isOpen()) return false;
-    const auto size = static_cast<qint64>(bytes.size());
-    if (m_port.write(bytes.data(), size) != size) return false;
+    if (!m_port.isOpen() || !Send(where(), m_port, bytes)) return false;
     m_port.flush();
     return true;
 }

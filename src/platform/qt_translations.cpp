@@ -2,13 +2,12 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
-#include <QLoggingCategory>
+
+#include "platform/log_categories.h"
 
 namespace corvane {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcTexts, "corvane.texts")
 
 // Qt's own Chinese texts: the Simplified Chinese catalogue of Qt's base modules.
 constexpr const char* kChineseCatalogue = "qtbase_zh_CN";

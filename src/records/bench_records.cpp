@@ -2,6 +2,8 @@
 
 #include <QThread>
 
+#include "platform/log_categories.h"
+
 namespace corvane {
 
 // Sends the snapshots, auto-tunes and station runs queued in the bench's file
@@ -63,6 +65,8 @@ void RecordsForwarder::forward() {
         return;
     }
     if (!m_server && !connectServer(error)) {
+        // The reason names the server.
+        qCInfo(lcRecords, "%d records waiting to be sent: %s", queuedTotal, qUtf8Printable(error));
         emit forwarded(false, 0, queuedTotal, error);
         return;
     }
@@ -79,16 +83,21 @@ void RecordsForwarder::forward() {
             // not take this one, the others still go.
             QString reconnect;
             if (!connectServer(reconnect)) {
+                qCInfo(lcRecords, "record %s not sent: %s", qUtf8Printable(uid), qUtf8Printable(reconnect));
                 emit forwarded(false, sent, queuedTotal - sent, reconnect);
                 return false;
             }
             if (!storeOnServer(why)) {
+                qCInfo(lcRecords, "record %s refused by %s: %s", qUtf8Printable(uid),
+                       qUtf8Printable(m_serverLocation.display()), qUtf8Printable(why));
                 ++refused;
                 refusal = why;
                 return true;
             }
         }
         m_local->dequeue(uid, why);
+        qCInfo(lcRecords, "record %s sent to %s", qUtf8Printable(uid),
+               qUtf8Printable(m_serverLocation.display()));
         ++sent;
         return true;
     };
@@ -245,6 +254,7 @@ std::optional<qint64> BenchRecords::store(NewSnapshot snapshot, QString& error) 
     if (snapshot.bench.isEmpty()) snapshot.bench = m_bench;
     if (snapshot.operatorName.isEmpty()) snapshot.operatorName = operatorName();
     const auto id = m_local.store(snapshot, error);
+    logStored("snapshot", id, error);
     if (id && m_server) sendNow();
     return id;
 }
@@ -262,6 +272,18 @@ TuningRecords& BenchRecords::forReading(TuningRecords& shared, QString& away) {
     QString notice;
     if (shared.open(*m_server, away, notice)) return shared;
     return m_local;
+}
+
+void BenchRecords::logStored(const char* what, const std::optional<qint64>& id,
+                             const QString& error) const {
+    const QString where = m_local.path();
+    if (id) {
+        qCInfo(lcRecords, "%s %lld stored in %s%s", what, static_cast<long long>(*id),
+               qUtf8Printable(where), m_server ? ", to be sent" : "");
+    } else {
+        qCInfo(lcRecords, "%s not stored in %s: %s", what, qUtf8Printable(where),
+               qUtf8Printable(error));
+    }
 }
 
 void BenchRecords::setRetryInterval(int ms) { m_retry.setInterval(ms); }
@@ -305,6 +327,7 @@ namespace corvane {
 
 std::optional<qint64> BenchRecords::storeAutoTune(const AutoTuneRecord& run, QString& error) {
     const auto id = m_local.storeAutoTune(run, error);
+    logStored("auto-tune", id, error);
     if (id && m_server) sendNow();
     return id;
 }
@@ -313,6 +336,7 @@ std::optional<qint64> BenchRecords::storeRun(StationRun run, QString& error) {
     if (run.bench.isEmpty()) run.bench = m_bench;
     if (run.operatorName.isEmpty()) run.operatorName = operatorName();
     const auto id = m_local.storeRun(run, error);
+    logStored("station run", id, error);
     if (id && m_server) sendNow();
     return id;
 }

@@ -109,6 +109,9 @@ class BenchRecords : public QObject {
     void damaged(const QString& aside, const QString& error);
 
   private:
+    // The corvane.records line of a store into the bench's file: what was
+    // stored and where, or why it was not.
+    void logStored(const char* what, const std::optional<qint64>& id, const QString& error) const;
     void startSending();
     void startCheck(RecordsCheck due);
     void checkEnded(unsigned generation, RecordsTrouble found, const QString& detail);

@@ -1,5 +1,7 @@
 #include "station/station_sequence.h"
 
+#include "platform/log_categories.h"
+
 namespace corvane {
 
 QString StationStepName(StationStep step) {
@@ -72,6 +74,8 @@ void StationSequence::runStep(StationStep step) {
     m_current = step;
     m_states[static_cast<std::size_t>(step)] = StepState::Running;
     m_reason.clear();
+    qCInfo(lcStation, "radio %s: %s started", qUtf8Printable(m_serial),
+           qUtf8Printable(StationStepName(step)));
     changed();
     // The state is set first: a host may report the end from inside the call.
     switch (step) {
@@ -115,6 +119,8 @@ void StationSequence::stepFinished(bool ok, const QString& reason) {
 void StationSequence::fail(const QString& reason) {
     m_states[static_cast<std::size_t>(*m_current)] = StepState::Failed;
     m_reason = reason;
+    qCInfo(lcStation, "radio %s: %s failed: %s", qUtf8Printable(m_serial),
+           qUtf8Printable(StationStepName(*m_current)), qUtf8Printable(reason));
     changed();
 }
 
@@ -159,6 +165,8 @@ void StationSequence::finish(StationOutcome outcome) {
     m_counters.totalMs += std::max<qint64>(0, m_startedAt.msecsTo(ended));
     m_active = false;
     m_lastRun = run;
+    qCInfo(lcStation, "radio %s: run ended: %s", qUtf8Printable(m_serial),
+           qUtf8Printable(StationOutcomeName(outcome)));
     if (m_host.storeRun) m_host.storeRun(run);
     changed();
 }

@@ -85,7 +85,7 @@ LinkStatusBar::LinkStatusBar(QStatusBar* bar, const LinkEngine& engine, const Li
         }
         scheduleRefresh();
     });
-    runs.onRunEnded = [this](const RunTally& run, RunEnd how) { runEnded(run, how); };
+    runs.addEndListener([this](const RunTally& run, RunEnd how) { runEnded(run, how); });
     setLanguage(0);
 }
 

@@ -28,7 +28,7 @@ struct RecordedRig {
     RecordedRig() {
         fake.connect(engine);
         fake.host.image = &image;
-        runs.onRunEnded = [this](const RunTally& t, RunEnd how) { ended.push_back({t, how}); };
+        runs.addEndListener([this](const RunTally& t, RunEnd how) { ended.push_back({t, how}); });
     }
     // The radio's answer to what the tool sent last.
     ByteArray answer() {
