@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QThread>
 #include <cstdio>
 #include <cstdlib>
 
@@ -31,7 +30,6 @@ class QuietUser : public LinkUser {
     }
     void information(const std::string&, const std::string&) override {}
     bool askRetry(const std::string&) override { return false; }
-    void sleep(int ms) override { QThread::msleep(static_cast<unsigned long>(ms)); }
 };
 
 class Host : public LinkHost {

@@ -11,7 +11,10 @@ namespace corvane {
 std::string BandLimitText(std::uint8_t high, std::uint8_t low) {
     const int tenths = high * 100 + low;
     std::string text = std::to_string(tenths / 10);
-    if (tenths % 10 != 0) text += "." + std::to_string(tenths % 10);
+    if (tenths % 10 != 0) {
+        text += '.';
+        text += std::to_string(tenths % 10);
+    }
     return text;
 }
 

@@ -82,9 +82,15 @@ std::string DescribeRequest(const FrameLayout& layout, std::span<const std::uint
                 pick(kFrameRx, languageId) + ' ' + std::to_string(le(3)) + ' ' +
                 pick(kFrameOffset, languageId) + ' ' + std::to_string((body[5] << 8) | body[6]);
     } else if (editor.width == ValueWidth::WordLE) {
-        for (; at + 1 < count; at += 2) text += " " + std::to_string(le(at));
+        for (; at + 1 < count; at += 2) {
+            text += ' ';
+            text += std::to_string(le(at));
+        }
     } else {
-        for (; at < count; ++at) text += " " + std::to_string(body[at]);
+        for (; at < count; ++at) {
+            text += ' ';
+            text += std::to_string(body[at]);
+        }
     }
     return text;
 }

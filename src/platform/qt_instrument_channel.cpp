@@ -87,9 +87,14 @@ bool QtTcpInstrumentChannel::send(std::string_view bytes) {
 
 std::string QtTcpInstrumentChannel::where() const {
     // An IPv6 address in brackets, so that its port stands apart.
-    const std::string host =
-        m_host.contains(u':') ? "[" + m_host.toStdString() + "]" : m_host.toStdString();
-    return host + ":" + std::to_string(m_port);
+    const bool bracketed = m_host.contains(u':');
+    std::string text;
+    if (bracketed) text += '[';
+    text += m_host.toStdString();
+    if (bracketed) text += ']';
+    text += ':';
+    text += std::to_string(m_port);
+    return text;
 }
 
 QtSerialInstrumentChannel::QtSerialInstrumentChannel(QString device, int baudRate, QObject* parent)

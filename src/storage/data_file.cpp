@@ -125,7 +125,11 @@ std::string tempNameBeside(const std::filesystem::path& target) {
     std::random_device rd;
     const auto tag = std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
                      std::to_string(rd() & 0xFFFFFF);
-    return (target.parent_path() / ("." + target.filename().string() + ".saving-" + tag)).string();
+    std::string name = ".";
+    name += target.filename().string();
+    name += ".saving-";
+    name += tag;
+    return (target.parent_path() / name).string();
 }
 
 FileKind kindOf(mode_t mode) {

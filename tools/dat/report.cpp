@@ -119,7 +119,9 @@ std::vector<ReportGroup> BuildReport(const TuningImage& img) {
     for (const auto& f : kInfoFields) {
         ReportValue v;
         v.item = f.nameEn;
-        v.value = "\"" + PrintableText(img.textField(f.offset, f.length)) + "\"";
+        v.value = '"';
+        v.value += PrintableText(img.textField(f.offset, f.length));
+        v.value += '"';
         for (std::size_t i = 0; i < f.length; ++i) v.offsets.push_back(static_cast<int>(f.offset + i));
         info.values.push_back(std::move(v));
     }
