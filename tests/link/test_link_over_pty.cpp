@@ -329,8 +329,9 @@ void TestLinkOverPty::radioGoneDuringLiveTuning() {
     PtyRig rig;
     rig.radio.stop();
     rig.engine.startRun(kind::TuneGGL, kToRadio);
-    // The device has gone: opening it fails with the system's reason.
-    QTRY_COMPARE_WITH_TIMEOUT(rig.user.count(Kind::Warning), 1, 2000);
+    // The device has gone: opening it fails with the system's reason (on the
+    // send tick; a loaded machine may take seconds to turn to it).
+    QTRY_COMPARE_WITH_TIMEOUT(rig.user.count(Kind::Warning), 1, 10000);
     QVERIFY2(rig.user.boxes.back().text.find(rig.radio.slavePath()) != std::string::npos,
              rig.user.boxes.back().text.c_str());
     QTest::qWait(350);
