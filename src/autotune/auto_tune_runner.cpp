@@ -66,6 +66,22 @@ ScpiInstrument& AutoTuneRunner::instrument(const AutoTuneSetup& setup, const Pro
     return *m_instrument;
 }
 
+QString AutoTuneRunner::refusal() const {
+    if (!m_host.dataLoaded) return text(kNoData);
+    if (m_host.linkBusy && m_host.linkBusy()) return text(kLinkBusy);
+    return {};
+}
+
+TunePlan AutoTuneRunner::planOf(std::vector<TuneItem> items, const Targets& targets,
+                                const InstrumentProfile& profile) {
+    TunePlan plan;
+    plan.items = std::move(items);
+    plan.targets = targets;
+    plan.maxStep = [profile](const ParameterGroup& g) { return profile.maxStep(g); };
+    plan.settleMs = profile.settleMs;
+    return plan;
+}
+
 bool AutoTuneRunner::start(TunePlan plan, Events events) {
     if (!m_tune || running()) return false;
     m_startedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
@@ -79,14 +95,8 @@ bool AutoTuneRunner::start(TunePlan plan, Events events) {
 
 bool AutoTuneRunner::start(const QStringList& groupCodes, Done done, QString& why) {
     if (running()) return false;
-    if (!m_host.dataLoaded) {
-        why = text(kNoData);
-        return false;
-    }
-    if (m_host.linkBusy && m_host.linkBusy()) {
-        why = text(kLinkBusy);
-        return false;
-    }
+    why = refusal();
+    if (!why.isEmpty()) return false;
     InstrumentFiles files(m_host.settingsFolder);
     QString error;
     files.shipProfiles(error);  // a folder that cannot take them shows up as no profile below
@@ -125,13 +135,7 @@ bool AutoTuneRunner::start(const QStringList& groupCodes, Done done, QString& wh
         }
     }
     instrument(setup, *entry);
-
-    TunePlan plan;
-    plan.items = std::move(items);
-    plan.targets = targets;
-    plan.maxStep = [profile](const ParameterGroup& g) { return profile.maxStep(g); };
-    plan.settleMs = profile.settleMs;
-    return start(std::move(plan), {{}, {}, std::move(done)});
+    return start(planOf(std::move(items), targets, profile), {{}, {}, std::move(done)});
 }
 
 void AutoTuneRunner::interrupt() {

@@ -81,6 +81,11 @@ public:
     // The instrument made last; nullptr before the first.
     ScpiInstrument* currentInstrument() const { return m_instrument.get(); }
 
+    // Why no auto-tune can start now (no radio's data on show, the link
+    // busy); empty when one can.
+    QString refusal() const;
+    // The plan of the items with the targets and the profile's step and settling time.
+    static TunePlan planOf(std::vector<TuneItem> items, const Targets& targets, const InstrumentProfile& profile);
     // Tunes the plan's points with the instrument made last; false when
     // there is none or a run is under way.
     bool start(TunePlan plan, Events events);

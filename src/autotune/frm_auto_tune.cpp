@@ -377,8 +377,7 @@ void frmAutoTune::start() {
         say(why);
         m_host.dialogs.message(Dialogs::Icon::Warning, text(kAutoTuneTitle), why);
     };
-    if (!m_host.dataLoaded) return refuse(text(kNoData));
-    if (m_host.linkBusy && m_host.linkBusy()) return refuse(text(kLinkBusy));
+    if (const QString why = m_runner->refusal(); !why.isEmpty()) return refuse(why);
     std::vector<const ParameterGroup*> groups;
     for (const ParameterGroup* g : MeasurableGroups()) {
         if (m_groups.at(std::string(g->code))->isChecked()) groups.push_back(g);
@@ -399,12 +398,7 @@ void frmAutoTune::start() {
     }
     saveSettings();
 
-    TunePlan plan;
-    plan.items = std::move(items);
-    plan.targets = m_targets;
-    const InstrumentProfile profile = scpi->profile();
-    plan.maxStep = [profile](const ParameterGroup& g) { return profile.maxStep(g); };
-    plan.settleMs = profile.settleMs;
+    TunePlan plan = AutoTuneRunner::planOf(std::move(items), m_targets, scpi->profile());
 
     m_record.reset();
     m_table->setRowCount(static_cast<int>(plan.items.size()));
