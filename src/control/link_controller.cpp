@@ -17,13 +17,15 @@ namespace corvane {
 
 namespace {
 
-QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString q(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 }  // namespace
 
-LinkController::LinkController(LinkState& link, TuningDocument& document, const AppSettings& settings,
-                               Dialogs& dialogs, PortResolver resolver, LinkControllerHost host,
-                               QObject* parent)
+LinkController::LinkController(LinkState& link, TuningDocument& document,
+                               const AppSettings& settings, Dialogs& dialogs, PortResolver resolver,
+                               LinkControllerHost host, QObject* parent)
     : QObject(parent),
       m_link(link),
       m_document(document),
@@ -42,9 +44,9 @@ LinkController::LinkController(LinkState& link, TuningDocument& document, const 
     });
     m_tmrSend = std::make_unique<QtLinkTimer>(nullptr);
     m_tmrOvertime = std::make_unique<QtLinkTimer>(nullptr);
-    m_engine = std::make_unique<LinkEngine>(m_link, m_document.image(), m_settings, *m_traffic, *m_tmrSend,
-                                            *m_tmrOvertime, static_cast<LinkUser&>(*this),
-                                            static_cast<LinkHost&>(*this));
+    m_engine = std::make_unique<LinkEngine>(
+        m_link, m_document.image(), m_settings, *m_traffic, *m_tmrSend, *m_tmrOvertime,
+        static_cast<LinkUser&>(*this), static_cast<LinkHost&>(*this));
     m_tmrSend->setHandler([this] { m_engine->onSendTick(); });
     m_tmrOvertime->setHandler([this] { m_engine->onOvertime(); });
     m_line->setNotificationHandler([this](CommEvent e) { m_engine->onComm(e); });
@@ -53,7 +55,9 @@ LinkController::LinkController(LinkState& link, TuningDocument& document, const 
     writeHost.startWholeImageRun = [this](std::uint8_t direction) {
         m_engine->startRun(kind::WholeImage, direction);
     };
-    writeHost.post = [this](std::function<void()> step) { QTimer::singleShot(0, this, std::move(step)); };
+    writeHost.post = [this](std::function<void()> step) {
+        QTimer::singleShot(0, this, std::move(step));
+    };
     writeHost.status = [this](const Message& message) {
         if (m_host.status) m_host.status(message);
     };
@@ -113,7 +117,8 @@ void LinkController::setSafety(bool backup, bool verify) {
 }
 
 bool LinkController::busy() const {
-    return m_write->busy() || (m_engine->phase() != LinkPhase::Idle && m_link.CommandKind == kind::WholeImage);
+    return m_write->busy() ||
+           (m_engine->phase() != LinkPhase::Idle && m_link.CommandKind == kind::WholeImage);
 }
 
 void LinkController::endQuietRead(const QString& reason) {
@@ -128,7 +133,8 @@ void LinkController::startOwnRun(std::int16_t commandKind, std::uint8_t directio
     m_quietRead = false;
     // A live change goes to the radio within its own handling; the rest of
     // the window catches up afterwards.
-    if (direction == kToRadio && commandKind != kind::WholeImage && commandKind != kind::CalibrateCPU) {
+    if (direction == kToRadio && commandKind != kind::WholeImage &&
+        commandKind != kind::CalibrateCPU) {
         m_engine->startLiveRun(commandKind);
     } else {
         m_engine->startRun(commandKind, direction);
@@ -170,18 +176,26 @@ BandLowCopy LinkController::captureFreqSet() {
     return m_host.captureFreqSet ? m_host.captureFreqSet() : BandLowCopy{};
 }
 
-bool LinkController::bandPanelOnShow() const { return m_host.bandPanelOnShow && m_host.bandPanelOnShow(); }
+bool LinkController::bandPanelOnShow() const {
+    return m_host.bandPanelOnShow && m_host.bandPanelOnShow();
+}
 
-bool LinkController::checkFreqSetBand() { return !m_host.checkFreqSetBand || m_host.checkFreqSetBand(); }
+bool LinkController::checkFreqSetBand() {
+    return !m_host.checkFreqSetBand || m_host.checkFreqSetBand();
+}
 
 bool LinkController::readCompleted(std::span<const std::uint8_t> reply) {
     if (m_write->readCompleted(reply)) return false;
     const bool quiet = std::exchange(m_quietRead, false);
     TuningImage read = m_document.image();
     CopyReadReply(reply, read);
-    if (m_host.record) m_host.record(SnapshotEvent::Read, read, QString(), FrameChecksumValid(reply), std::nullopt);
+    if (m_host.record)
+        m_host.record(SnapshotEvent::Read, read, QString(), FrameChecksumValid(reply),
+                      std::nullopt);
     const QString at = QTime::currentTime().toString(QStringLiteral("HH:mm"));
-    m_document.replace(read, DataSource{DataOrigin::Radio, {}, at.toStdString(), RadioKey(RadioIdentity::of(read))});
+    m_document.replace(
+        read,
+        DataSource{DataOrigin::Radio, {}, at.toStdString(), RadioKey(RadioIdentity::of(read))});
     if (m_host.imageRead) m_host.imageRead();
     report(kResultRead);
     if (auto done = std::exchange(m_quietDone, nullptr)) {
@@ -225,10 +239,11 @@ bool LinkController::askRetry(const std::string& text) {
     refreshView();
     // The question has no title of its own: the program's name stands there.
     // Its text stays as it is; the likely causes go below it.
-    const bool retry =
-        m_dialogs.askRetryCancelWithCauses(q(kWindowCaption), q(text), causes(CheckSituation::NoReply));
+    const bool retry = m_dialogs.askRetryCancelWithCauses(q(kWindowCaption), q(text),
+                                                          causes(CheckSituation::NoReply));
     if (!retry) {
-        report(m_link.TransferDirection == kFromRadio ? kResultReadCancelled : kResultWriteCancelled);
+        report(m_link.TransferDirection == kFromRadio ? kResultReadCancelled
+                                                      : kResultWriteCancelled);
     }
     // A Cancel in any step of a write ends the whole command.
     if (!retry) stopWrite();

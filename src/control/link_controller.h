@@ -26,7 +26,7 @@ struct AppSettings;
 
 // What the link controller needs of the window it serves: the band panel,
 // the status bar's result field, the records, and the window's answer to a
-// completed read. Every function may be left empty.
+// completed read. Every function but captureFreqSet may be left empty.
 struct LinkControllerHost {
     // The band panel into the image at a run's start; its copies of bytes 149 and 150.
     std::function<BandLowCopy()> captureFreqSet;
@@ -60,7 +60,7 @@ struct LinkControllerHost {
 // calibration), with station mode's quiet reads. It owns no window: several
 // can serve several cables.
 class LinkController : public QObject, private LinkHost, private LinkUser {
-public:
+  public:
     // Station mode's read ended: ok with the radio's serial number and
     // machine identification, or not with why.
     using ReadDone = std::function<void(bool ok, const QString& serial, const QString& machineId,
@@ -119,7 +119,7 @@ public:
     // Stops both timers.
     void stopTimers();
 
-private:
+  private:
     // LinkHost
     BandLowCopy captureFreqSet() override;
     bool readCompleted(std::span<const std::uint8_t> reply) override;

@@ -13,19 +13,22 @@ namespace corvane {
 
 namespace {
 
-QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString q(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 }  // namespace
 
-RecordsController::RecordsController(RecordsOptions options, Dialogs& dialogs, RecordsControllerHost host,
-                                     QObject* parent)
+RecordsController::RecordsController(RecordsOptions options, Dialogs& dialogs,
+                                     RecordsControllerHost host, QObject* parent)
     : QObject(parent), m_options(std::move(options)), m_dialogs(dialogs), m_host(std::move(host)) {
     connect(&m_records, &BenchRecords::statusChanged, this, [this] { changed(); });
-    connect(&m_records, &BenchRecords::damaged, this, [this](const QString& aside, const QString& error) {
-        m_error = error;
-        changed();
-        showDamaged(aside);
-    });
+    connect(&m_records, &BenchRecords::damaged, this,
+            [this](const QString& aside, const QString& error) {
+                m_error = error;
+                changed();
+                showDamaged(aside);
+            });
 }
 
 std::uint8_t RecordsController::language() const { return m_host.language ? m_host.language() : 0; }
@@ -60,7 +63,8 @@ void RecordsController::open() {
     // not in a box, so that a key pressed meanwhile still reaches the window.
     if (!m_records.open(m_options.path, server, m_error, notice)) {
         status(offMessage());
-        qCWarning(lcRecords, "no records are kept%s: %s: %s", m_records.offForNow() ? " for now" : "",
+        qCWarning(lcRecords, "no records are kept%s: %s: %s",
+                  m_records.offForNow() ? " for now" : "",
                   qPrintable(QDir::toNativeSeparators(m_options.path)), qPrintable(m_error));
     }
     changed();
@@ -100,8 +104,9 @@ Message RecordsController::offMessage() const {
     }
 }
 
-void RecordsController::storeSnapshot(SnapshotEvent event, const TuningImage& image, const QString& note,
-                                      std::optional<bool> replyChecksumOk, std::optional<bool> verified) {
+void RecordsController::storeSnapshot(SnapshotEvent event, const TuningImage& image,
+                                      const QString& note, std::optional<bool> replyChecksumOk,
+                                      std::optional<bool> verified) {
     if (!ready()) return;
     NewSnapshot s;
     s.event = event;

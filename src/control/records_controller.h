@@ -18,9 +18,9 @@ struct StationRun;
 
 // Where the bench's records are and how they are opened.
 struct RecordsOptions {
-    QString path;                  // the records file; empty: no records are kept
-    QSettings* settings = nullptr;  // its [Records] group may name a shared server; may be null
-    int retryMs = 0;               // how often an absent server is tried again; 0: the default
+    QString path;                     // the records file; empty: no records are kept
+    QSettings* settings = nullptr;    // its [Records] group may name a shared server; may be null
+    int retryMs = 0;                  // how often an absent server is tried again; 0: the default
     std::function<void()> checkGate;  // run on the check's thread before it reads the file
 };
 
@@ -38,7 +38,7 @@ struct RecordsControllerHost {
 // damaged file said in a box; every snapshot, auto-tune start and station run
 // stored with a failure said in the status bar, never stopping the tuning.
 class RecordsController : public QObject {
-public:
+  public:
     RecordsController(RecordsOptions options, Dialogs& dialogs, RecordsControllerHost host,
                       QObject* parent = nullptr);
 
@@ -71,7 +71,7 @@ public:
     // File > Operator: asks the name the records are kept under.
     void chooseOperator();
 
-private:
+  private:
     void open();
     void showDamaged(const QString& aside);
     std::uint8_t language() const;

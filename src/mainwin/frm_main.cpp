@@ -10,8 +10,6 @@
 #include <QLineEdit>
 #include <QDateTime>
 #include <QSettings>
-#include <QTime>
-#include <QTimer>
 #include <algorithm>
 #include <utility>
 #include <QGridLayout>
@@ -34,8 +32,6 @@
 #include "mainwin/value_exchange.h"
 #include "model/catalogue.h"
 #include "panels/tuning_panels.h"
-#include "platform/link_log.h"
-#include "platform/log_categories.h"
 #include "portdlg/frm_com_port.h"
 #include "portdlg/mod_comm.h"
 #include "report/tuning_report.h"

@@ -50,11 +50,17 @@ struct Cable {
 
     explicit Cable(FaultMode fault = {}) : radio(fault), device(radio.slavePath()) {
         LinkControllerHost host;
-        host.captureFreqSet = [this] { return BandLowCopy{document.image().byte(149), document.image().byte(150)}; };
+        host.captureFreqSet = [this] {
+            return BandLowCopy{document.image().byte(149), document.image().byte(150)};
+        };
         host.imageRead = [this] { ++imagesRead; };
-        host.report = [this](const TextPair& result, const QString&) { results.push_back(&result); };
-        host.record = [this](SnapshotEvent e, const TuningImage& image, const QString&, std::optional<bool> ok,
-                             std::optional<bool> verified) { stored.push_back({e, image, ok, verified}); };
+        host.report = [this](const TextPair& result, const QString&) {
+            results.push_back(&result);
+        };
+        host.record = [this](SnapshotEvent e, const TuningImage& image, const QString&,
+                             std::optional<bool> ok, std::optional<bool> verified) {
+            stored.push_back({e, image, ok, verified});
+        };
         controller = std::make_unique<LinkController>(
             link, document, settings, dialogs,
             [this](std::uint8_t, std::string&) -> std::optional<std::string> {
@@ -65,7 +71,8 @@ struct Cable {
     }
     bool idle() const { return controller->phase() == LinkPhase::Idle && !controller->writing(); }
     int count(SnapshotEvent e) const {
-        return static_cast<int>(std::count_if(stored.begin(), stored.end(), [e](const Stored& s) { return s.event == e; }));
+        return static_cast<int>(std::count_if(stored.begin(), stored.end(),
+                                              [e](const Stored& s) { return s.event == e; }));
     }
 };
 
@@ -80,7 +87,7 @@ struct ReadEnd {
 
 class TestLinkController : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void readIntoDocument();
     void quietRead_data();
     void quietRead();
@@ -121,7 +128,8 @@ void TestLinkController::quietRead_data() {
     QTest::newRow("answers") << true << int(FaultKind::None) << true << QString() << 0;
     // The open's warning box, and the reason names the failure.
     QTest::newRow("no device") << false << int(FaultKind::None) << false
-                               << QString::fromUtf8(Pick(kStationReadFailed, 0)).section(u'%', 0, 0) << 1;
+                               << QString::fromUtf8(Pick(kStationReadFailed, 0)).section(u'%', 0, 0)
+                               << 1;
     // The question after the time-outs, answered Cancel.
     QTest::newRow("silent radio") << true << int(FaultKind::Silent) << false
                                   << QString::fromUtf8(Pick(kStationReadCancelled, 0)) << 0;
@@ -140,8 +148,10 @@ void TestLinkController::quietRead() {
     cable.radio.radio().loadImage(image);
 
     std::optional<ReadEnd> end;
-    cable.controller->quietRead([&end](bool good, const QString& serial, const QString& machineId,
-                                       const QString& reason) { end = ReadEnd{good, serial, machineId, reason}; });
+    cable.controller->quietRead(
+        [&end](bool good, const QString& serial, const QString& machineId, const QString& reason) {
+            end = ReadEnd{good, serial, machineId, reason};
+        });
     QTRY_VERIFY_WITH_TIMEOUT(end.has_value() && cable.idle(), 20000);
 
     QCOMPARE(end->ok, ok);
@@ -196,7 +206,8 @@ void TestLinkController::writeChecked() {
     QCOMPARE(cable.count(SnapshotEvent::AfterWrite), 1);
     for (const Stored& s : cable.stored) {
         if (s.event == SnapshotEvent::BeforeWrite) QVERIFY(s.image.block() == original.block());
-        if (s.event == SnapshotEvent::AfterWrite) QCOMPARE(s.verified, std::optional<bool>(how == int(WriteEnd::Verified)));
+        if (s.event == SnapshotEvent::AfterWrite)
+            QCOMPARE(s.verified, std::optional<bool>(how == int(WriteEnd::Verified)));
     }
     const bool kept = how == int(WriteEnd::Verified);
     QCOMPARE(cable.radio.radio().block() == changed.block(), kept);
@@ -214,12 +225,14 @@ void TestLinkController::twoCablesAtOnce() {
     first.radio.radio().loadImage(a);
     second.radio.radio().loadImage(b);
     std::optional<ReadEnd> endA, endB;
-    first.controller->quietRead([&endA](bool ok, const QString& serial, const QString&, const QString&) {
-        endA = ReadEnd{ok, serial, {}, {}};
-    });
-    second.controller->quietRead([&endB](bool ok, const QString& serial, const QString&, const QString&) {
-        endB = ReadEnd{ok, serial, {}, {}};
-    });
+    first.controller->quietRead(
+        [&endA](bool ok, const QString& serial, const QString&, const QString&) {
+            endA = ReadEnd{ok, serial, {}, {}};
+        });
+    second.controller->quietRead(
+        [&endB](bool ok, const QString& serial, const QString&, const QString&) {
+            endB = ReadEnd{ok, serial, {}, {}};
+        });
     QVERIFY(first.controller->busy() && second.controller->busy());
     QTRY_VERIFY_WITH_TIMEOUT(endA && endB && first.idle() && second.idle(), 10000);
 

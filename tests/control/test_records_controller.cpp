@@ -1,8 +1,8 @@
 // The records controller without a window: when the records open, what a
 // store leaves in them, and what it says when none can be kept.
-#include <QtTest>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QtTest>
 #include <memory>
 
 #include "control/records_controller.h"
@@ -34,7 +34,8 @@ struct Bench {
         host.language = [] { return std::uint8_t(0); };
         host.status = [this](const Message& m) { said.push_back(m); };
         host.changed = [this] { ++changes; };
-        controller = std::make_unique<RecordsController>(RecordsOptions{path, nullptr, 0, {}}, dialogs, host);
+        controller = std::make_unique<RecordsController>(RecordsOptions{path, nullptr, 0, {}},
+                                                         dialogs, host);
         controller->openWhenNeeded();
     }
     QString lastSaid() const {
@@ -46,7 +47,7 @@ struct Bench {
 
 class TestRecordsController : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void opensWhenFirstNeeded();
     void nothingKept_data();
     void nothingKept();
@@ -76,11 +77,13 @@ void TestRecordsController::opensWhenFirstNeeded() {
     QString where;
     TuningRecords& shown = bench.controller->forHistory(shared, where);
     QCOMPARE(&shown, &bench.controller->records().local());
-    QCOMPARE(where, QString::fromUtf8(kHistoryWhereFile.en).arg(QDir::toNativeSeparators(bench.path)));
+    QCOMPARE(where,
+             QString::fromUtf8(kHistoryWhereFile.en).arg(QDir::toNativeSeparators(bench.path)));
     QString error;
     const auto snapshots = shown.radioSnapshots(error);
     QCOMPARE(error, QString());
-    QCOMPARE(snapshots.size(), std::size_t(1));  // the read; the one before the auto-tune is no radio's
+    QCOMPARE(snapshots.size(),
+             std::size_t(1));  // the read; the one before the auto-tune is no radio's
     QVERIFY(before > snapshots.front().id);
 
     bench.dialogs.textAnswers = {QStringLiteral("  Lin  ")};
@@ -94,7 +97,8 @@ void TestRecordsController::opensWhenFirstNeeded() {
 void TestRecordsController::nothingKept_data() {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("says");  // the message's English text
-    QTest::newRow("another program's database") << "foreign" << QString::fromUtf8(kRecordsForeign.en);
+    QTest::newRow("another program's database")
+        << "foreign" << QString::fromUtf8(kRecordsForeign.en);
     // Off for now: tried again at the next store.
     QTest::newRow("a folder in its place") << "folder" << QString::fromUtf8(kRecordsUnwritable.en);
 }
@@ -119,7 +123,8 @@ void TestRecordsController::nothingKept() {
     const QFileInfo before(bench.path);
     bench.start();
 
-    bench.controller->storeSnapshot(SnapshotEvent::Opened, radioImage("F0001"), QStringLiteral("a.dat"));
+    bench.controller->storeSnapshot(SnapshotEvent::Opened, radioImage("F0001"),
+                                    QStringLiteral("a.dat"));
     QVERIFY(!bench.controller->current().isOpen());
     QVERIFY(!bench.said.empty());
     const QString said = bench.lastSaid();
