@@ -65,6 +65,7 @@ QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<q
 
 QList<QKeySequence> shortcutsOf(const CommandRow& row) {
     if (row.standardKey != QKeySequence::UnknownKey) return {QKeySequence(row.standardKey)};
+    if (row.shortcuts.empty()) return {};
     return QKeySequence::listFromString(q(row.shortcuts));
 }
 
