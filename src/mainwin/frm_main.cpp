@@ -31,7 +31,6 @@
 #include "mainwin/frm_history.h"
 #include "mainwin/function_tree.h"
 #include "mainwin/status_bar.h"
-#include "mainwin/drawn_icons.h"
 #include "mainwin/value_exchange.h"
 #include "model/catalogue.h"
 #include "panels/tuning_panels.h"
@@ -46,7 +45,6 @@
 #include "text/texts.h"
 #include "traffic/link_status.h"
 #include "traffic/traffic_monitor.h"
-#include "widgets/elided_label.h"
 
 namespace corvane {
 

@@ -19,8 +19,12 @@ constexpr int kDeviceKeeps = 16;
 constexpr int kResultKeeps = 24;
 // Seen at a glance: the values on show are not this radio's, or the
 // snapshots wait on this bench.
-constexpr const char* kAlertStyle =
-    "QLabel { color: rgb(128, 0, 0); background-color: rgb(255, 236, 150); padding: 0 6px; }";
+constexpr const char* kAlertLook =
+    "color: rgb(128, 0, 0); background-color: rgb(255, 236, 150); padding: 0 6px;";
+
+QString labelStyle(const QString& more = {}) {
+    return QStringLiteral("QLabel { %1%2 }").arg(QLatin1String(kAlertLook), more);
+}
 
 QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
@@ -52,9 +56,7 @@ MainStatusBar::MainStatusBar(QStatusBar* bar)
     bar->addWidget(m_portField);
 
     m_source->setObjectName("StatusDataSource");
-    m_source->setStyleSheet(
-        "QLabel { color: rgb(128, 0, 0); background-color: rgb(255, 236, 150); padding: 0 6px; "
-        "font-weight: bold; }");
+    m_source->setStyleSheet(labelStyle(QStringLiteral(" font-weight: bold;")));
     m_source->setVisible(false);
     bar->addWidget(m_source, 1);
     m_message->setObjectName("StatusMessage");
@@ -147,7 +149,7 @@ void MainStatusBar::showRecords(const BenchRecords& records, const Message& off)
     const std::uint8_t lang = m_languageId;
     const auto show = [this](const QString& text, const QString& tip, bool alert) {
         m_records->setText(text, tip);
-        m_records->setStyleSheet(alert ? kAlertStyle : QString());
+        m_records->setStyleSheet(alert ? labelStyle() : QString());
         m_records->setVisible(true);
     };
     if (!records.isOpen() && records.trouble() != RecordsTrouble::None) {
