@@ -6,7 +6,6 @@
 #include <QTimer>
 #include <algorithm>
 
-
 namespace corvane {
 
 namespace {
