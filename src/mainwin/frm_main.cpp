@@ -28,7 +28,7 @@
 #include "mainwin/frm_about.h"
 #include "mainwin/frm_history.h"
 #include "mainwin/function_tree.h"
-#include "mainwin/drawn_icons.h"
+#include "mainwin/status_bar.h"
 #include "mainwin/value_exchange.h"
 #include "model/catalogue.h"
 #include "panels/tuning_panels.h"
@@ -41,7 +41,6 @@
 #include "text/texts.h"
 #include "traffic/link_status.h"
 #include "traffic/traffic_monitor.h"
-#include "widgets/elided_label.h"
 
 namespace corvane {
 
@@ -99,31 +98,9 @@ frmMain::frmMain(MainWindowOptions options, QWidget* parent)
 
     buildLink();
     buildValueExchange();
-    buildMenus();
-    buildToolbar();
+    buildCommands();
     buildPanels();
-    statusBar()->setObjectName("StatusBar1");
-    m_statusPort = new QLabel(this);
-    m_statusPort->setObjectName("StatusBar1_Panel1");
-    statusBar()->addWidget(m_statusPort);
-    // The notice takes the room the port, its device and the messages leave
-    // (asking for no more than 40 characters of its own); every field gives
-    // way when the bar is full, keeping its first words.
-    m_statusSource = new ElidedLabel(Qt::ElideRight, 12, 40, this);
-    m_statusSource->setObjectName("StatusDataSource");
-    // Seen at a glance: the values on show are not this radio's.
-    m_statusSource->setStyleSheet(
-        "QLabel { color: rgb(128, 0, 0); background-color: rgb(255, 236, 150); padding: 0 6px; "
-        "font-weight: bold; }");
-    m_statusSource->setVisible(false);
-    statusBar()->addWidget(m_statusSource, 1);
-    m_statusMessage = new ElidedLabel(Qt::ElideRight, 24, 0, this);
-    m_statusMessage->setObjectName("StatusMessage");
-    statusBar()->addPermanentWidget(m_statusMessage);
-    m_statusRecords = new ElidedLabel(Qt::ElideRight, 16, 0, this);
-    m_statusRecords->setObjectName("StatusRecords");
-    m_statusRecords->setVisible(false);
-    statusBar()->addPermanentWidget(m_statusRecords);
+    m_status = new MainStatusBar(statusBar());
     buildLinkViews();
     resize(1020, 660);
 
@@ -149,12 +126,12 @@ void frmMain::buildLink() {
     host.checkFreqSetBand = [this] { return checkFreqSetBand(); };
     host.imageRead = [this] { imageRead(); };
     host.report = [this](const TextPair& result, const QString& argument) {
-        m_linkStatus->report(result, argument);
+        m_status->report(result, argument);
     };
     host.refresh = [this] { m_linkStatus->refresh(); };
     host.status = [this](const Message& message) { showStatus(message); };
     host.newCommand = [this] { newCommand(); };
-    host.portText = [this] { return m_statusPort->text(); };
+    host.portText = [this] { return m_status->port(); };
     host.connectionCauses = [this](CheckSituation situation) { return connectionCauses(situation); };
     host.record = [this](SnapshotEvent e, const TuningImage& image, const QString& note,
                          std::optional<bool> ok, std::optional<bool> verified) {
@@ -174,74 +151,14 @@ void frmMain::buildRecords() {
     m_records = std::make_unique<RecordsController>(std::move(where), *m_dialogs, std::move(host));
 }
 
-void frmMain::buildMenus() {
-    auto menu = [this](const char* name) {
-        QMenu* m = menuBar()->addMenu(QString());
-        m->setObjectName(name);
-        m->menuAction()->setObjectName(name);
-        m_menus[name] = m;
-        return m;
-    };
-    auto item = [this](QMenu* m, const char* name, QKeySequence key, auto slot) {
-        QAction* a = m->addAction(QString());
-        a->setObjectName(name);
-        if (!key.isEmpty()) a->setShortcut(key);
-        connect(a, &QAction::triggered, this, slot);
-        m_actions[name] = a;
-        return a;
-    };
+void frmMain::buildCommands() {
     menuBar()->setObjectName("menuBar");
-    QMenu* file = menu("mnuFile");
-    item(file, "mnuFileNew", QKeySequence("Ctrl+N"), [] {})->setEnabled(false);
-    item(file, "mnuFileOpen", QKeySequence("Ctrl+O"), [this] { fileOpen(); });
-    item(file, "mnuFileSave", QKeySequence("Ctrl+S"), [this] { fileSave(); });
-    item(file, "mnuFileSaveAS", QKeySequence(), [] {})->setEnabled(false);
-    item(file, "mnuFileHistory", QKeySequence("Ctrl+H"), [this] { showHistory(); });
-    item(file, "mnuFileOperator", QKeySequence(), [this] { chooseOperator(); });
-    file->addSeparator();
-    for (QAction* a : m_exchange->addTo(file)) m_actions[a->objectName()] = a;
-    file->addSeparator();
-    item(file, "mnuFileExit", QKeySequence("Ctrl+Q"), [this] { close(); });
-
-    QMenu* edit = menu("mnuEdit");
-    item(edit, "mnuEditUndo", QKeySequence("Ctrl+Z"), [this] { editUndo(); })->setEnabled(false);
-    QAction* redo = item(edit, "mnuEditRedo", QKeySequence(), [this] { editRedo(); });
-    redo->setShortcuts({QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")});
-    redo->setEnabled(false);
-
-    QMenu* program = menu("mnuProgram");
-    item(program, "mnuSetup_COM", QKeySequence(), [this] { setupCom(); });
-    item(program, "mnuProgram_Read", QKeySequence("Ctrl+R"), [this] { programRead(); });
-    item(program, "mnuProgram_Write", QKeySequence("Ctrl+W"), [this] { programWrite(); });
-    item(program, "mnuProgram_Result", QKeySequence(), [] {})->setEnabled(false);
-    program->addSeparator();
-    QAction* backup = item(program, "mnuSafetyBackup", QKeySequence(), [this](bool on) {
-        setSafety(on, m_radio->safety().verifyAfterWrite);
-    });
-    backup->setCheckable(true);
-    backup->setChecked(m_radio->safety().backupBeforeWrite);
-    QAction* verify = item(program, "mnuSafetyVerify", QKeySequence(), [this](bool on) {
-        setSafety(m_radio->safety().backupBeforeWrite, on);
-    });
-    verify->setCheckable(true);
-    verify->setChecked(m_radio->safety().verifyAfterWrite);
-
-    QMenu* view = menu("mnuView");
-    item(view, "mnuViewTraffic", QKeySequence(Qt::Key_F12), [this](bool shown) {
-        monitor().setVisible(shown);
-    })->setCheckable(true);
-    QMenu* tools = menu("mnuTools");
-    item(tools, "mnuToolsAutoTune", QKeySequence(), [this] { showAutoTune(); });
-    item(tools, "mnuToolsStation", QKeySequence(), [this] { showStation(); });
-
-    menu("mnuSetup")->menuAction()->setEnabled(false);
-
-    QMenu* lan = menu("mnuLan");
-    item(lan, "mnuLan_Eng", QKeySequence(), [this] { languageEnglish(); })->setCheckable(true);
-    item(lan, "mnuLan_CHS", QKeySequence(), [this] { languageChinese(); })->setCheckable(true);
-
-    QMenu* help = menu("mnuHelp");
-    item(help, "mnuHelp_About", QKeySequence("Ctrl+A"), [this] { showAbout(true); });
+    m_toolbar = addToolBar(QString());
+    m_toolbar->setObjectName("tlbActions");
+    m_toolbar->setMovable(false);
+    m_commands.build(MainCommands(), menuBar(), m_toolbar, static_cast<CommandTarget&>(*this), this);
+    m_commands.action("mnuSafetyBackup")->setChecked(m_radio->safety().backupBeforeWrite);
+    m_commands.action("mnuSafetyVerify")->setChecked(m_radio->safety().verifyAfterWrite);
 }
 
 void frmMain::buildValueExchange() {
@@ -274,34 +191,6 @@ void frmMain::buildValueExchange() {
              return LastAutoTuneOf(records().forReading(shared, away), m_state.image());
          }},
         this);
-}
-
-void frmMain::buildToolbar() {
-    m_toolbar = addToolBar(QString());
-    m_toolbar->setObjectName("tlbActions");
-    m_toolbar->setMovable(false);
-    struct Button {
-        const char* key;
-        DrawnIcon icon;
-    };
-    const Button buttons[] = {
-        {"New", DrawnIcon::Page},          {nullptr, {}},
-        {"Open", DrawnIcon::OpenFolder},   {"Save", DrawnIcon::Disk},
-        {nullptr, {}},                     {"Read", DrawnIcon::Read},
-        {"Write", DrawnIcon::Write},       {nullptr, {}},
-        {"Tunning", DrawnIcon::Start},     {"Help", DrawnIcon::Help},
-    };
-    for (const auto& b : buttons) {
-        if (!b.key) {
-            m_toolbar->addSeparator();
-            continue;
-        }
-        const QString key = QString::fromLatin1(b.key);
-        QAction* a = m_toolbar->addAction(MakeDrawnIcon(b.icon), QString());
-        a->setObjectName("tlbActions_" + key);
-        connect(a, &QAction::triggered, this, [this, key] { toolbarButton(key); });
-        m_buttons[key] = a;
-    }
 }
 
 void frmMain::buildPanels() {
@@ -375,6 +264,7 @@ void frmMain::buildLinkViews() {
     m_linkStatus = new LinkStatusBar(statusBar(), m_radio->engine(), m_state.link, m_radio->traffic(),
                                      m_radio->runs(), [this] { return m_radio->line().bytesBuffered(); },
                                      [this] { return m_radio->line().devicePath(); }, this);
+    m_status->attachLink(*m_linkStatus);
 }
 
 // The traffic monitor's dock, made when it is first shown: the recorder
@@ -382,17 +272,15 @@ void frmMain::buildLinkViews() {
 TrafficMonitor& frmMain::monitor() {
     if (m_monitor) return *m_monitor;
     m_monitor = new TrafficMonitor(m_radio->traffic(), *m_dialogs, this);
-    m_monitor->portText = [this] {
-        return m_statusPort->text() + ' ' + m_linkStatus->deviceLabel()->text();
-    };
-    m_monitor->onSaved = [this](const QString& path) { m_linkStatus->report(kResultTrafficSaved, path); };
+    m_monitor->portText = [this] { return m_status->portAndDevice(); };
+    m_monitor->onSaved = [this](const QString& path) { m_status->report(kResultTrafficSaved, path); };
     m_monitor->applyTexts(m_state.languageId());
     addDockWidget(Qt::BottomDockWidgetArea, m_monitor);
     m_monitor->hide();
     // The menu item is the connection's context and the lambda holds only the
     // item and the dock: QWidget's destructor closes a window still on show,
     // hiding the dock after the members of frmMain are gone.
-    QAction* view = m_actions.at("mnuViewTraffic");
+    QAction* view = m_commands.action("mnuViewTraffic");
     TrafficMonitor* dock = m_monitor;
     connect(m_monitor, &QDockWidget::visibilityChanged, view,
             [view, dock] { view->setChecked(dock->isVisible()); });
@@ -401,7 +289,7 @@ TrafficMonitor& frmMain::monitor() {
 
 void frmMain::showPortDevice() {
     const auto path = m_radio->portDevice();
-    m_linkStatus->setDevice(path ? QString::fromStdString(*path) : QString());
+    m_status->setDevice(path ? QString::fromStdString(*path) : QString());
 }
 
 QString frmMain::connectionCauses(CheckSituation situation) {
@@ -412,7 +300,7 @@ QString frmMain::connectionCauses(CheckSituation situation) {
 void frmMain::applyColours() {
     menuBar()->setStyleSheet(kBarStyle);
     m_toolbar->setStyleSheet(kBarStyle);
-    for (auto& [name, m] : m_menus) m->setStyleSheet(kBarStyle);
+    for (auto& [name, m] : m_commands.menus()) m->setStyleSheet(kBarStyle);
 }
 
 void frmMain::load() {
@@ -423,7 +311,7 @@ void frmMain::load() {
     setLanguageChecks();
     m_tree->build();
     m_title->setVisible(false);
-    m_statusPort->setText("COM" + QString::number(m_state.settings.gbPort));
+    m_status->setPort("COM" + QString::number(m_state.settings.gbPort));
     showPortDevice();
     m_state.flags.LiveTuneEnabled = true;
     m_state.document.replace(TuningImage{}, DataSource{});
@@ -454,8 +342,8 @@ void frmMain::closeEvent(QCloseEvent* event) {
 }
 
 void frmMain::setLanguageChecks() {
-    m_actions["mnuLan_Eng"]->setChecked(m_state.languageId() != 1);
-    m_actions["mnuLan_CHS"]->setChecked(m_state.languageId() == 1);
+    m_commands.action("mnuLan_Eng")->setChecked(m_state.languageId() != 1);
+    m_commands.action("mnuLan_CHS")->setChecked(m_state.languageId() == 1);
 }
 
 void frmMain::Refreshface() {
@@ -464,21 +352,10 @@ void frmMain::Refreshface() {
     for (const auto& t : kTreeTexts) m_tree->setNodeText(q(t.key), q(Pick(t.text, lang)));
     m_tree->setAccessibleName(q(Pick(kFunctionTreeName, lang)));
     if (m_band) m_band->applyTexts(lang);
-    for (auto& [name, menu] : m_menus) {
-        if (auto text = MenuCaptionText(name.toStdString(), lang)) menu->setTitle(q(*text));
-    }
-    for (auto& [name, action] : m_actions) {
-        if (auto text = MenuCaptionText(name.toStdString(), lang)) action->setText(q(*text));
-    }
-    // The result item has no caption of its own in the table.
-    m_actions["mnuProgram_Result"]->setText(lang == 1 ? "结果" : "Result");
-    for (auto& [key, button] : m_buttons) {
-        if (const TextPair* t = FindToolbarTooltip(key.toStdString())) button->setToolTip(q(Pick(*t, lang)));
-        button->setText(button->toolTip().isEmpty() ? key : button->toolTip());
-    }
+    m_commands.applyTexts(lang);
     if (m_panels) m_panels->applyTexts(lang);
     showPanelTitle();
-    showStatusMessage();
+    m_status->setLanguage(lang);
     showRecordsStatus();
     if (m_monitor) m_monitor->applyTexts(lang);
     m_linkStatus->setLanguage(lang);
@@ -537,8 +414,6 @@ void frmMain::showLoadedImage() {
     }
     m_tree->setEnabled(true);
     if (QTreeWidgetItem* root = m_tree->node("Root")) root->setExpanded(true);
-    m_actions["mnuProgram_Read"]->setEnabled(true);
-    m_actions["mnuProgram_Write"]->setEnabled(true);
 }
 
 void frmMain::documentChanged(const ChangeNotice& notice) {
@@ -554,12 +429,15 @@ void frmMain::documentChanged(const ChangeNotice& notice) {
         }
     }
     updateTitle();
-    updateEditActions();
+    updateCommands();
 }
 
-void frmMain::updateEditActions() {
-    m_actions["mnuEditUndo"]->setEnabled(m_state.document.canUndo());
-    m_actions["mnuEditRedo"]->setEnabled(m_state.document.canRedo());
+void frmMain::updateCommands() {
+    CommandState state;
+    state.hasData = m_state.document.source().origin != DataOrigin::None;
+    state.canUndo = m_state.document.canUndo();
+    state.canRedo = m_state.document.canRedo();
+    m_commands.applyState(state);
 }
 
 void frmMain::updateTitle() {
@@ -612,8 +490,7 @@ void frmMain::updateTitle() {
     setWindowTitle(title);
     m_titleText = title;
     m_titleParts = TitleParts{source, modified, lang, std::move(serial)};
-    m_statusSource->setText(q(Pick(kDefaultDataNotice, lang)));
-    m_statusSource->setVisible(source.origin == DataOrigin::DefaultFile);
+    m_status->showDefaultDataNotice(source.origin == DataOrigin::DefaultFile);
 }
 
 void frmMain::editUndo() {
@@ -631,20 +508,10 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     auto* edit = qobject_cast<QLineEdit*>(watched);
     if (edit == nullptr || edit->window() != this) return QMainWindow::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
-    const QKeySequence pressed(key->keyCombination());
-    const auto matches = [&](const char* name) {
-        for (const QKeySequence& s : m_actions[name]->shortcuts()) {
-            if (s.matches(pressed) == QKeySequence::ExactMatch) return true;
-        }
-        return false;
-    };
-    // A text box would take these keys as its own select-all, undo and redo.
-    // About always wins; Undo and Redo go to the box only while it has typing
-    // of its own to take back.
-    const bool toWindow = matches("mnuHelp_About") ||
-                          (matches("mnuEditUndo") && !edit->isUndoAvailable()) ||
-                          (matches("mnuEditRedo") && !edit->isRedoAvailable());
-    if (toWindow) {
+    // A text box would take some keys as its own select-all, undo and redo;
+    // the command table says which of them go to the window instead.
+    if (m_commands.takesKey(QKeySequence(key->keyCombination()), edit->isUndoAvailable(),
+                            edit->isRedoAvailable())) {
         event->ignore();
         return true;
     }
@@ -711,8 +578,8 @@ BandLowCopy frmMain::captureFreqSet() {
 
 void frmMain::setSafety(bool backup, bool verify) {
     m_radio->setSafety(backup, verify);
-    m_actions["mnuSafetyBackup"]->setChecked(backup);
-    m_actions["mnuSafetyVerify"]->setChecked(verify);
+    m_commands.action("mnuSafetyBackup")->setChecked(backup);
+    m_commands.action("mnuSafetyVerify")->setChecked(verify);
     if (QSettings* s = m_options.portSettings) {
         s->setValue("Safety/BackupBeforeWrite", backup);
         s->setValue("Safety/VerifyAfterWrite", verify);
@@ -720,78 +587,19 @@ void frmMain::setSafety(bool backup, bool verify) {
     }
 }
 
-QString frmMain::recordsOffText() const {
-    return QString::fromStdString(MessageText(m_records->offMessage(), m_state.languageId()));
+Message frmMain::recordsOffMessage() const {
+    return m_records->offMessage();
 }
 
 void frmMain::showStatus(const TextPair& text, std::vector<std::string> args) {
     showStatus(Message{&text, std::move(args)});
 }
 
-void frmMain::showStatus(Message message) {
-    m_message = std::move(message);
-    showStatusMessage();
-}
+void frmMain::showStatus(Message message) { m_status->showMessage(std::move(message)); }
 
-void frmMain::showStatusMessage() {
-    m_statusMessage->setText(QString::fromStdString(MessageText(m_message, m_state.languageId())));
-}
+void frmMain::newCommand() { m_status->newCommand(); }
 
-void frmMain::newCommand() {
-    showStatus(Message{});
-    m_linkStatus->clearResult();
-}
-
-void frmMain::showRecordsStatus() {
-    // Says how the records fare; records still to be opened have nothing to say.
-    const std::uint8_t lang = m_state.languageId();
-    const BenchRecords& bench = m_records->current();
-    const auto show = [this](const QString& text, const QString& tip, bool alert) {
-        m_statusRecords->setText(text, tip);
-        // Seen at a glance, as the default-data notice: the snapshots wait on this bench.
-        m_statusRecords->setStyleSheet(
-            alert ? "QLabel { color: rgb(128, 0, 0); background-color: rgb(255, 236, 150); padding: 0 6px; }"
-                  : QString());
-        m_statusRecords->setVisible(true);
-    };
-    if (!bench.isOpen() && bench.trouble() != RecordsTrouble::None) {
-        show(q(Pick(bench.offForNow() ? kRecordsOffForNow : kRecordsOffField, lang)),
-             recordsOffText(), true);
-        return;
-    }
-    const ServerStatus& st = bench.status();
-    if (st.state == ServerStatus::State::None || !bench.server()) {
-        m_statusRecords->setVisible(false);
-        return;
-    }
-    const QString where = bench.server()->display();
-    QString text;
-    bool alert = false;
-    switch (st.state) {
-        case ServerStatus::State::None:
-        case ServerStatus::State::Connecting:
-            text = q(Pick(kRecordsServerConnecting, lang)).arg(where);
-            break;
-        case ServerStatus::State::Reachable:
-            if (st.waiting > 0 && !st.reason.isEmpty()) {
-                text = q(Pick(kRecordsServerRefused, lang)).arg(where).arg(st.waiting).arg(st.reason);
-                alert = true;
-            } else if (st.sentSinceAway > 0) {
-                text = q(Pick(kRecordsServerBack, lang)).arg(where).arg(st.sentSinceAway);
-            } else {
-                text = q(Pick(kRecordsServerShared, lang)).arg(where);
-            }
-            break;
-        case ServerStatus::State::Unreachable:
-            text = q(Pick(kRecordsServerAway, lang)).arg(where).arg(st.waiting);
-            alert = true;
-            break;
-    }
-    show(text,
-         st.reason.isEmpty() ? QString()
-                             : q(Pick(kRecordsServerReason, lang)).arg(st.reason) + u'\n' + text,
-         alert);
-}
+void frmMain::showRecordsStatus() { m_status->showRecords(m_records->current(), recordsOffMessage()); }
 
 void frmMain::chooseOperator() {
     CommitPendingEdits();
@@ -801,7 +609,7 @@ void frmMain::chooseOperator() {
 void frmMain::showHistory() {
     CommitPendingEdits();
     if (!m_records->ready()) {
-        m_dialogs->message(Dialogs::Icon::Information, q(kWindowCaption), m_statusMessage->text());
+        m_dialogs->message(Dialogs::Icon::Information, q(kWindowCaption), m_status->messageText());
         return;
     }
     TuningRecords shared;
@@ -972,7 +780,7 @@ void frmMain::fileSave() {
         return;
     }
     m_state.document.markSaved(path->toStdString());
-    m_linkStatus->report(kResultSaved, QDir::toNativeSeparators(*path));
+    m_status->report(kResultSaved, QDir::toNativeSeparators(*path));
     m_lastFolder = QFileInfo(*path).absolutePath();
     if (QSettings* s = m_options.portSettings) s->setValue("Files/LastFolder", m_lastFolder);
     m_records->storeSnapshot(SnapshotEvent::Saved, m_state.image(), *path);
@@ -996,7 +804,7 @@ void frmMain::setupCom() {
     CommitPendingEdits();
     frmComPort dialog(m_state, m_options.portList,
                       [this](const QString& text) {
-                          m_statusPort->setText(text);
+                          m_status->setPort(text);
                           showPortDevice();
                       },
                       this);
@@ -1021,18 +829,21 @@ void frmMain::languageChinese() {
     setLanguageChecks();
 }
 
+void frmMain::exportValues() { m_exchange->exportValues(); }
+
+void frmMain::importValues() { m_exchange->importValues(); }
+
+void frmMain::printReport() { m_exchange->printReport(); }
+
+void frmMain::backupBeforeWrite(bool on) { setSafety(on, m_radio->safety().verifyAfterWrite); }
+
+void frmMain::verifyAfterWrite(bool on) { setSafety(m_radio->safety().backupBeforeWrite, on); }
+
+void frmMain::showTraffic(bool shown) { monitor().setVisible(shown); }
+
 void frmMain::showAbout(bool owned) {
     frmAbout about(m_state.languageId(), owned ? this : nullptr);
     runModal(about);
-}
-
-void frmMain::toolbarButton(const QString& key) {
-    CommitPendingEdits();
-    if (key == "Open") fileOpen();
-    else if (key == "Save") fileSave();
-    else if (key == "Read") programRead();
-    else if (key == "Write") programWrite();
-    else if (key == "Help") showAbout(false);
 }
 
 void frmMain::runModal(QDialog& dialog) {

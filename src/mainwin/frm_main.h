@@ -12,23 +12,22 @@
 #include "autotune/frm_auto_tune.h"
 #include "control/link_controller.h"
 #include "control/records_controller.h"
+#include "mainwin/command_table.h"
 #include "platform/dialogs.h"
 #include "platform/qt_translations.h"
 #include "state/main_state.h"
 
-class QAction;
 class QLabel;
-class QMenu;
 class QToolBar;
 class QSettings;
 
 namespace corvane {
 
 class BandPanel;
-class ElidedLabel;
 struct ParameterGroup;
 class FunctionTree;
 class LinkStatusBar;
+class MainStatusBar;
 class TrafficMonitor;
 class TuningPanels;
 class ValueExchange;
@@ -66,8 +65,8 @@ struct MainWindowOptions {
 
 // The main window: owns the state of the run, builds the tree, the panels and
 // the band panel, composes the link and the records controllers, and routes
-// the menus and the toolbar to them.
-class frmMain : public QMainWindow {
+// the commands of its menus and toolbar (built from the command table) to them.
+class frmMain : public QMainWindow, private CommandTarget {
     Q_OBJECT
 public:
     explicit frmMain(MainWindowOptions options, QWidget* parent = nullptr);
@@ -106,32 +105,43 @@ private:
     void imageRead();
     // The bench's records, opened first if they are still to be.
     BenchRecords& records() { return m_records->records(); }
-    // Why the records are off, naming the file, in the window's language.
-    QString recordsOffText() const;
+    // Why the records are off, naming the file: as a message of the status
+    // bar, and in the window's language.
+    Message recordsOffMessage() const;
     // The status bar's message: what the last command left to say, kept so
     // that it is said again in the other language after a switch.
     void showStatus(const TextPair& text, std::vector<std::string> args = {});
     void showStatus(Message message);
-    void showStatusMessage();
     // A command the technician starts: the words of the one before it go.
     void newCommand();
     // The records' field in the status bar: records that could not be
     // opened, or the records server's status.
     void showRecordsStatus();
-    void chooseOperator();
-    void showHistory();
-    void showAutoTune();
+    void chooseOperator() override;
+    void showHistory() override;
+    void showAutoTune() override;
     // What the Auto-Tune window and station mode's auto-tune get of the window.
     AutoTuneHost autoTuneHost();
-    void showStation();
+    void showStation() override;
     bool writeStationReport(const QString& folder, QString& path, QString& error);
     void openSnapshot(const Snapshot& snapshot);
     void setSafety(bool backup, bool verify);
     QString suggestedSavePath() const;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    void buildMenus();
-    void buildToolbar();
+    // CommandTarget: the commands of the menus and the toolbar.
+    void commitPendingEdits() override { CommitPendingEdits(); }
+    void exportValues() override;
+    void importValues() override;
+    void printReport() override;
+    void fileExit() override { close(); }
+    void backupBeforeWrite(bool on) override;
+    void verifyAfterWrite(bool on) override;
+    void showTraffic(bool shown) override;
+    void aboutOwned() override { showAbout(true); }
+    void aboutUnowned() override { showAbout(false); }
+
+    void buildCommands();
     void buildPanels();
     void buildTuningPanels();
     // Builds the panels if they are not yet, with the texts and data they
@@ -151,9 +161,10 @@ private:
         std::uint8_t language = 0;
         std::string serial;  // the radio's serial number field, for a read
     };
-    void updateEditActions();
-    void editUndo();
-    void editRedo();
+    // Every command enabled as the document's state allows.
+    void updateCommands();
+    void editUndo() override;
+    void editRedo() override;
     void fitTreeWidth();
     // File > Export, Import and Print Report: the values leave and come back.
     void buildValueExchange();
@@ -163,15 +174,14 @@ private:
     // The title of the panel on show, in the language on show.
     void showPanelTitle();
 
-    void fileOpen();
-    void fileSave();
-    void programRead();
-    void programWrite();
-    void setupCom();
-    void languageEnglish();
-    void languageChinese();
+    void fileOpen() override;
+    void fileSave() override;
+    void programRead() override;
+    void programWrite() override;
+    void setupCom() override;
+    void languageEnglish() override;
+    void languageChinese() override;
     void showAbout(bool owned);
-    void toolbarButton(const QString& key);
     void runModal(QDialog& dialog);
     // The link on show: the traffic monitor, the status bar's link widgets.
     void buildLinkViews();
@@ -192,25 +202,19 @@ private:
     QLabel* m_title = nullptr;  // LabBT
     QWidget* m_panelArea = nullptr;
     bool m_firstPaintPending = false;  // the records open after the first paint
-    QLabel* m_statusPort = nullptr;
-    ElidedLabel* m_statusSource = nullptr;  // the default-data notice
+    MainStatusBar* m_status = nullptr;
     LinkStatusBar* m_linkStatus = nullptr;
     TrafficMonitor* m_monitor = nullptr;  // made when first shown (monitor())
-    ElidedLabel* m_statusMessage = nullptr;  // what the last command left to say
-    Message m_message;                       // what it says
-    ElidedLabel* m_statusRecords = nullptr;  // records off for now, or the records server
     std::unique_ptr<RecordsController> m_records;
     QString m_lastFolder;  // of the last Open or Save
     BandPanel* m_band = nullptr;
     std::unique_ptr<TuningPanels> m_panels;
     ValueExchange* m_exchange = nullptr;
     std::vector<QWidget*> m_panelOrder;  // PicSF ... Pic1846, the order of every switch
-    std::map<QString, QAction*> m_actions;  // menu items by name
-    std::map<QString, QMenu*> m_menus;
+    CommandActions m_commands;  // the menus and the toolbar
     TitleParts m_titleParts;
     QString m_titleText;
     QToolBar* m_toolbar = nullptr;
-    std::map<QString, QAction*> m_buttons;  // toolbar buttons by key
 };
 
 }  // namespace corvane

@@ -31,35 +31,7 @@ constexpr std::size_t kListedProblems = 12;
 }  // namespace
 
 ValueExchange::ValueExchange(Context context, QWidget* window)
-    : QObject(window), m_context(std::move(context)), m_window(window) {
-    // The window's document goes before its children do: the observer stays
-    // with the document and does nothing once this is gone.
-    m_context.document.addObserver([self = QPointer<ValueExchange>(this)](const ChangeNotice& n) {
-        if (!self.isNull() && (n.cause == ChangeCause::Replace || n.cause == ChangeCause::Clean)) {
-            self->updateEnabled();
-        }
-    });
-}
-
-std::vector<QAction*> ValueExchange::addTo(QMenu* menu) {
-    auto add = [&](const char* name, void (ValueExchange::*command)()) {
-        QAction* a = menu->addAction(QString());
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, [this, command] { (this->*command)(); });
-        m_actions.push_back(a);
-        return a;
-    };
-    add("mnuFileExport", &ValueExchange::exportValues);
-    add("mnuFileImport", &ValueExchange::importValues);
-    add("mnuFilePrintReport", &ValueExchange::printReport)->setShortcut(QKeySequence::Print);
-    updateEnabled();
-    return m_actions;
-}
-
-void ValueExchange::updateEnabled() {
-    const bool data = m_context.document.source().origin != DataOrigin::None;
-    for (QAction* a : m_actions) a->setEnabled(data);
-}
+    : QObject(window), m_context(std::move(context)), m_window(window) {}
 
 void ValueExchange::exportValues() {
     if (!m_context.commitPending()) return;

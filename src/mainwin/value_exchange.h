@@ -10,9 +10,7 @@
 #include "records/auto_tune_record.h"
 #include "text/texts.h"
 
-class QAction;
 class QDialog;
-class QMenu;
 class QWidget;
 
 namespace corvane {
@@ -23,7 +21,7 @@ class TuningRecords;
 // The window's values leaving it and coming back, and the printable report:
 // File > Export Values... (CSV or JSON), Import Values... (one step of the
 // undo history, all or nothing) and Print Report... (a preview, printing and
-// PDF). The window wires them in with addTo() and a context of callbacks.
+// PDF). The window runs them from its commands and gives a context of callbacks.
 class ValueExchange : public QObject {
   public:
     // The radio's image from before the last write and when it was read.
@@ -51,21 +49,13 @@ class ValueExchange : public QObject {
 
     ValueExchange(Context context, QWidget* window);
 
-    // Adds the three items to `menu`, named mnuFileExport, mnuFileImport and
-    // mnuFilePrintReport, and returns them; their captions come with the
-    // window's other menu captions. They are enabled while there is data.
-    std::vector<QAction*> addTo(QMenu* menu);
-
     void exportValues();
     void importValues();
     void printReport();
 
   private:
-    void updateEnabled();
-
     Context m_context;
     QWidget* m_window;
-    std::vector<QAction*> m_actions;
 };
 
 // The radio's values before its last write, as the records hold them: the

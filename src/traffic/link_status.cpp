@@ -6,8 +6,6 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "widgets/elided_label.h"
-
 namespace corvane {
 
 namespace {
@@ -15,10 +13,6 @@ namespace {
 // How often the state and the progress are looked at while a run is under way.
 constexpr int kRunningRefreshMs = 50;
 constexpr int kAttempts = 8;
-// What the device and the result keep when the bar is full: "/dev/ttyUSB0"
-// whole, and "Read 10:42:03" or "Saved …/radio.dat 10:42:03".
-constexpr int kDeviceKeeps = 16;
-constexpr int kResultKeeps = 24;
 
 QString q(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
@@ -47,29 +41,18 @@ LinkStatusBar::LinkStatusBar(QStatusBar* bar, const LinkEngine& engine, const Li
       m_link(state),
       m_bytesArrived(std::move(bytesArrived)),
       m_openedDevice(std::move(device)),
-      m_device(new ElidedLabel(Qt::ElideMiddle, kDeviceKeeps, 0, bar)),
       m_state(new QLabel(bar)),
       m_progress(new QProgressBar(bar)),
-      m_result(new ElidedLabel(Qt::ElideMiddle, kResultKeeps, 0, bar)),
       m_refreshSoon(new QTimer(this)),
       m_whileRunning(new QTimer(this)) {
-    m_device->setObjectName("StatusPortDevice");
     m_state->setObjectName("StatusLinkState");
     m_progress->setObjectName("StatusProgress");
-    m_result->setObjectName("StatusLastResult");
-    // The state is short and always shown whole; a long device path or saved
-    // file must not widen the window: they give way when the bar is full,
-    // and their tooltips hold the whole text.
+    // The state is short and always shown whole.
     m_state->setTextFormat(Qt::PlainText);
     m_progress->setTextVisible(true);
     m_progress->setMinimumWidth(
         m_progress->fontMetrics().horizontalAdvance(QString(30, QLatin1Char('0'))));
     m_progress->setVisible(false);
-    // Right after the port's own panel, so that they read as one: "COM33 — /dev/ttyUSB0".
-    bar->insertWidget(1, m_device);
-    bar->addPermanentWidget(m_state);
-    bar->addPermanentWidget(m_progress);
-    bar->addPermanentWidget(m_result);
 
     m_refreshSoon->setSingleShot(true);
     m_refreshSoon->setInterval(0);
@@ -77,11 +60,9 @@ LinkStatusBar::LinkStatusBar(QStatusBar* bar, const LinkEngine& engine, const Li
     m_whileRunning->setInterval(kRunningRefreshMs);
     connect(m_whileRunning, &QTimer::timeout, this, [this] { refresh(); });
     recorder.addListener([this](LineEvent event, const TrafficEntry*) {
-        if (event == LineEvent::Opened && m_openedDevice) {
+        if (event == LineEvent::Opened && m_openedDevice && m_deviceOpened) {
             const std::string path = m_openedDevice();
-            if (!path.empty() && (!m_hasDevice || m_devicePath != QString::fromStdString(path))) {
-                setDevice(QString::fromStdString(path));
-            }
+            if (!path.empty()) m_deviceOpened(QString::fromStdString(path));
         }
         scheduleRefresh();
     });
@@ -91,41 +72,15 @@ LinkStatusBar::LinkStatusBar(QStatusBar* bar, const LinkEngine& engine, const Li
 
 void LinkStatusBar::setLanguage(std::uint8_t languageId) {
     m_languageId = languageId;
-    setDevice(m_hasDevice ? m_devicePath : QString());
-    showResult();
     refresh();
 }
 
-void LinkStatusBar::setDevice(const QString& path) {
-    m_hasDevice = !path.isEmpty();
-    m_devicePath = path;
-    const QString shown = m_hasDevice ? path : q(Pick(kStatusNoDevice, m_languageId));
-    m_device->setText(q(kTitleSeparator).trimmed() + ' ' + shown, shown);
+void LinkStatusBar::setDeviceOpened(std::function<void(const QString&)> opened) {
+    m_deviceOpened = std::move(opened);
 }
 
-void LinkStatusBar::report(const TextPair& result, const QString& argument) {
-    m_resultText = &result;
-    m_resultArgument = argument;
-    m_resultTime = QTime::currentTime();
-    showResult();
-}
-
-void LinkStatusBar::clearResult() {
-    m_resultText = nullptr;
-    m_resultArgument.clear();
-    showResult();
-}
-
-void LinkStatusBar::showResult() {
-    if (m_resultText == nullptr) {
-        m_result->setText(QString());
-        return;
-    }
-    const QString at = m_resultTime.toString(QStringLiteral("HH:mm:ss"));
-    m_result->setText(m_resultArgument.isEmpty()
-                          ? fill(*m_resultText, m_languageId, {at.toStdString()})
-                          : fill(*m_resultText, m_languageId,
-                                 {m_resultArgument.toStdString(), at.toStdString()}));
+void LinkStatusBar::setResultHandler(std::function<void(const TextPair&)> result) {
+    m_result = std::move(result);
 }
 
 void LinkStatusBar::scheduleRefresh() {
@@ -189,17 +144,17 @@ void LinkStatusBar::refresh() {
 
 void LinkStatusBar::runEnded(const RunTally& run, RunEnd how) {
     scheduleRefresh();
-    if (run.commandKind != kind::CalibrateCPU) return;
+    if (run.commandKind != kind::CalibrateCPU || !m_result) return;
     // The Calibration button has no box of its own: its answer is told here.
     switch (how) {
         case RunEnd::Answered:
-            report(kResultCalibrationAnswered);
+            m_result(kResultCalibrationAnswered);
             break;
         case RunEnd::InvalidAnswer:
-            report(kResultCalibrationInvalid);
+            m_result(kResultCalibrationInvalid);
             break;
         case RunEnd::NoAnswer:
-            report(kResultCalibrationNoAnswer);
+            m_result(kResultCalibrationNoAnswer);
             break;
         case RunEnd::NotSent:
         case RunEnd::Replaced:

@@ -211,6 +211,8 @@ private slots:
     void statusBarShowsWholeTexts_data();
     void statusBarShowsWholeTexts();
     void statusBarLeavesNoStaleWords();
+    void statusBarFieldsInOrder();
+    void commandsFollowTheDocument();
     void treeKeepsItsNamesWhole_data();
     void treeKeepsItsNamesWhole();
 };
@@ -1215,6 +1217,49 @@ void TestFrmMain::statusBarLeavesNoStaleWords() {
     QVERIFY(result->toolTip().isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(f.dialogs.messages.size(), std::size_t{2}, 5000);
     QTRY_VERIFY(result->text().startsWith("Read "));
+}
+
+// Left to right: the port and its device, the default-data notice, the
+// message, the link's state and the last result.
+void TestFrmMain::statusBarFieldsInOrder() {
+    Window f;
+    frmMain& w = f.start();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    int left = -1;
+    for (const char* name :
+         {"StatusBar1_Panel1", "StatusPortDevice", "StatusDataSource", "StatusMessage", "StatusLinkState",
+          "StatusLastResult"}) {
+        auto* field = f.find<QWidget>(name);
+        QVERIFY2(field->isVisible(), name);
+        const int x = field->mapTo(w.statusBar(), QPoint(0, 0)).x();
+        QVERIFY2(x > left, name);
+        left = x;
+    }
+}
+
+// The commands the document's state decides: the values' export while there
+// is data, Undo and Redo with the history.
+void TestFrmMain::commandsFollowTheDocument() {
+    Window f(false);
+    frmMain& w = f.start();
+    QVERIFY(!f.action("mnuFileExport")->isEnabled());
+    QVERIFY(!f.action("mnuFilePrintReport")->isEnabled());
+    QVERIFY(f.action("mnuFileOpen")->isEnabled());
+    const QString path = f.dir.filePath("radio.dat");
+    QVERIFY(QFile::copy(DEFAULT_DAT, path));
+    f.dialogs.openAnswers.push_back(path);
+    f.action("mnuFileOpen")->trigger();
+    QVERIFY(f.action("mnuFileExport")->isEnabled());
+    QVERIFY(f.action("mnuFilePrintReport")->isEnabled());
+    QVERIFY(!f.action("mnuEditUndo")->isEnabled());
+    w.state().document.edit({"GGL", {}, -1}, [](TuningImage& i) { i.setWordLE(83, 900); });
+    QVERIFY(f.action("mnuEditUndo")->isEnabled());
+    QVERIFY(!f.action("mnuEditRedo")->isEnabled());
+    f.action("mnuEditUndo")->trigger();
+    QVERIFY(!f.action("mnuEditUndo")->isEnabled());
+    QVERIFY(f.action("mnuEditRedo")->isEnabled());
+    // Every toolbar button can be pressed throughout.
+    for (QAction* a : f.find<QToolBar>("tlbActions")->actions()) QVERIFY(a->isSeparator() || a->isEnabled());
 }
 
 void TestFrmMain::treeKeepsItsNamesWhole_data() {
