@@ -14,7 +14,7 @@
 #include <optional>
 
 #include "mainwin/frm_history.h"
-#include "platform/dialogs.h"
+#include "platform/qt_dialogs.h"
 #include "records/tuning_records.h"
 
 namespace corvane::bench {

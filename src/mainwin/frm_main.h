@@ -13,7 +13,7 @@
 #include "control/link_controller.h"
 #include "control/records_controller.h"
 #include "mainwin/command_table.h"
-#include "platform/dialogs.h"
+#include "platform/qt_dialogs.h"
 #include "platform/qt_translations.h"
 #include "state/main_state.h"
 

@@ -7,7 +7,7 @@
 #include <QtTest>
 #include <functional>
 
-#include "platform/dialogs.h"
+#include "platform/qt_dialogs.h"
 #include "support/output_targets.h"
 
 using namespace corvane;
