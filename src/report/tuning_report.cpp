@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-#include "band/band_limits.h"
+#include "model/named_values.h"
 #include "model/point_curve.h"
 #include "report/curve_painter.h"
 #include "storage/value_table.h"
@@ -211,11 +211,8 @@ void paintHeader(Pen& pen, double y, const ReportInput& in) {
     row(q(Pick(kReportSource, lang)), in.source);
     const TuningImage& img = in.image;
     row(q(Pick(kReportBand, lang)),
-        QString::fromStdString(
-            BandLimitText(img.byte(kBandLowHighPair), img.byte(kBandLowLowPair))) +
-            QStringLiteral(" \u2013 ") +
-            QString::fromStdString(
-                BandLimitText(img.byte(kBandHighHighPair), img.byte(kBandHighLowPair))));
+        QString::fromStdString(BandLimitText(img, BandEdge::Lower)) + QStringLiteral(" \u2013 ") +
+            QString::fromStdString(BandLimitText(img, BandEdge::Upper)));
     if (in.before) {
         pen.text(0, y + 1, pen.widthMm(), kBeforeNoteMm - 2,
                  q(FillIn(Pick(kReportBeforeNote, lang), {in.beforeTaken.toStdString()})),
