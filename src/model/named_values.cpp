@@ -82,9 +82,9 @@ void addBand(const ParameterGroup& g, std::vector<NamedValue>& out) {
     out.push_back(std::move(lower));
     out.push_back(std::move(upper));
     out.push_back(value(&g, ValueRole::KnobType, ValueForm::Byte,
-                        static_cast<int>(kKnobTypeOffset), 1, "Knob Type", "旋钮类型"));
+                        static_cast<int>(kKnobTypeOffset), 1, kKnobTypeName.en, kKnobTypeName.zh));
     out.push_back(value(&g, ValueRole::Model, ValueForm::Text, static_cast<int>(kModelOffset),
-                        static_cast<int>(kModelLength), "Model", "机型"));
+                        static_cast<int>(kModelLength), kModelName.en, kModelName.zh));
 }
 
 }  // namespace
@@ -104,19 +104,19 @@ std::vector<NamedValue> NamedValues(std::span<const ParameterGroup> groups) {
         addEditor(g, out);
         if (g.panelKind == PanelKind::Calibration) {
             out.push_back(value(&g, ValueRole::SfOffset, ValueForm::WordBE,
-                                static_cast<int>(TuningImage::kSfOffsetHigh), 2, "Offset",
-                                "偏移量"));
+                                static_cast<int>(TuningImage::kSfOffsetHigh), 2,
+                                kSfOffsetName.en, kSfOffsetName.zh));
             out.back().maximum = kSfOffsetMaximum;
         }
         if (g.sendSignalChoice) {
             out.push_back(value(&g, ValueRole::SendSignal, ValueForm::Byte, kSendSignalOffset, 1,
-                                "Send Signal Selection", "发送信号选择"));
+                                kSendSignalName.en, kSendSignalName.zh));
             const int cleared = kSendSignalClearedBytes.front();
-            const std::string name = "bytes " + std::to_string(cleared) + ".." +
-                                     std::to_string(kSendSignalClearedBytes.back());
+            const std::string span =
+                std::to_string(cleared) + ".." + std::to_string(kSendSignalClearedBytes.back());
             out.push_back(value(&g, ValueRole::SendSignalCleared, ValueForm::Byte, cleared,
-                                static_cast<int>(kSendSignalClearedBytes.size()), name,
-                                "字节 " + name.substr(6)));
+                                static_cast<int>(kSendSignalClearedBytes.size()), "bytes " + span,
+                                "字节 " + span));
         }
         for (const ValueBoxSpec* box : ValueBoxesOf(g.code)) {
             NamedValue v = value(&g, ValueRole::ValueBox, ValueForm::Byte, box->offset, 1,

@@ -73,6 +73,17 @@ std::vector<NamedValue> NamedValues(std::span<const ParameterGroup> groups = kGr
 // NamedValues() of the catalogue's groups, made once.
 const std::vector<NamedValue>& ImageValues();
 
+// The names of the values whose panel label says them, in both languages;
+// the panels' captions take them from here.
+struct ValueName {
+    std::string_view zh;
+    std::string_view en;
+};
+inline constexpr ValueName kSfOffsetName{"偏移量", "Offset"};
+inline constexpr ValueName kSendSignalName{"发送信号选择", "Send Signal Selection"};
+inline constexpr ValueName kKnobTypeName{"旋钮类型", "Knob Type"};
+inline constexpr ValueName kModelName{"机型", "Model"};
+
 // Image bytes that no value names: the radio carries them and the files keep
 // them, but no panel shows them.
 inline constexpr std::array<ByteRange, 13> kUnnamedBytes{{

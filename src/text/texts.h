@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/catalogue.h"
+#include "model/named_values.h"
 
 namespace corvane {
 
@@ -235,17 +236,17 @@ inline constexpr std::array<ControlCaption, 25> kPanelCaptions{{
     {"LabSQ0K", 1, {"SQ门限值", "SQ Threshold"}},
     {"LabSQ9K", 1, {"话音频偏(宽带)", "VoiceSwing(Wide)"}},
     {"LabSQ9G", 1, {"话音频偏(窄带)", "VoiceSwing(Narrow)"}},
-    {"LabST", 10, {"发送信号选择", "Send Signal Selection"}},
+    {"LabST", 10, {kSendSignalName.zh, kSendSignalName.en}},
     {"LabSF", 0, {"校准类型", "Calibration Mode"}},
     {"LabSF", 1, {"频点(MHZ)", "Frequency(MHZ)"}},
     {"LabSF", 2, {"校准值", "Calibration Value"}},
-    {"LabSF", 5, {"偏移量", "Offset"}},
+    {"LabSF", 5, {kSfOffsetName.zh, kSfOffsetName.en}},
     {"LabVO", 0, {"频点(MHZ)", "Frequency(MHZ)"}},
     {"LabVO", 1, {"音量值", "Volume Value"}},
     {"LabCPU", kNoElement, {"67HZ亚音校准", "67HZ Tone Calibration"}},
     {"CmdCPU", kNoElement, {"校准", "Calibration"}},
-    {"Label2", kNoElement, {"旋钮类型", "Knob Type"}},
-    {"Label3", kNoElement, {"机型", "Model"}},
+    {"Label2", kNoElement, {kKnobTypeName.zh, kKnobTypeName.en}},
+    {"Label3", kNoElement, {kModelName.zh, kModelName.en}},
 }};
 
 // Option buttons: the send-signal choice (the catalogue's texts, only the
