@@ -76,12 +76,7 @@ QString panelCaption(std::string_view control, int element, std::uint8_t lang) {
 // The name of a value without a point, as the panels caption it.
 QString otherItemName(const ValueSlot& s, std::uint8_t lang) {
     const QString title = q(lang == 1 ? s.group->titleZh : s.group->titleEn);
-    if (s.box != nullptr) {
-        const std::string_view label = s.box->captionLabel;
-        const std::size_t cut = label.rfind('_');
-        return panelCaption(label.substr(0, cut), std::stoi(std::string(label.substr(cut + 1))),
-                            lang);
-    }
+    if (s.box != nullptr) return q(lang == 1 ? s.box->captionZh : s.box->captionEn);
     if (s.editor->layout == EditorLayout::TwoRows) {
         const TextPair* t = FindOptionCaption("OptSF", s.element);
         return title + u' ' + (t ? q(Pick(*t, lang)).trimmed() : q(s.item));

@@ -460,13 +460,13 @@ inline constexpr TextPair kSnapshotSource{"快照 %1（对讲机 %2，%3）", "s
 // ---- The radio's identity on the band panel ----
 
 // Captions of kInfoFields, in their order.
-inline constexpr std::array<TextPair, 6> kInfoCaptions{{
-    {"序列号", "Serial number"},
-    {"机型", "Model"},
-    {"机器码", "Machine ID"},
-    {"频率范围(MHz)", "Frequency range (MHz)"},
-    {"软件版本", "Software version"},
-    {"软件日期", "Software date"},
+inline constexpr std::array<TextPair, kInfoFields.size()> kInfoCaptions{{
+    {"序列号", kInfoFields[0].nameEn},
+    {"机型", kInfoFields[1].nameEn},
+    {"机器码", kInfoFields[2].nameEn},
+    {"频率范围(MHz)", kInfoFields[3].nameEn},
+    {"软件版本", kInfoFields[4].nameEn},
+    {"软件日期", kInfoFields[5].nameEn},
 }};
 inline constexpr TextPair kIdentityTitle{"对讲机信息", "Radio"};
 
