@@ -2,6 +2,7 @@
 
 #include <QSlider>
 
+#include "model/named_values.h"
 #include "model/tuning_document.h"
 #include "panels/point_editor.h"
 
@@ -17,9 +18,7 @@ WindowTuneRadio::WindowTuneRadio(AutoTuneWindow window, QObject* parent)
 
 int WindowTuneRadio::currentValue(const TuneItem& item) const {
     const EditorSpec& e = item.group->editor;
-    const auto offset = static_cast<std::size_t>(EditorValueOffset(e, item.element));
-    const TuningImage& image = m_window.document.image();
-    const int stored = e.width == ValueWidth::WordLE ? image.wordLE(offset) : image.byte(offset);
+    const int stored = EditorStoredValue(m_window.document.image(), e, item.element);
     return std::clamp(EditorDisplayValue(e, item.element, stored), EditorMinimum(e, item.element),
                       EditorMaximum(e, item.element));
 }

@@ -8,16 +8,6 @@
 
 namespace corvane {
 
-std::string BandLimitText(std::uint8_t high, std::uint8_t low) {
-    const int tenths = high * 100 + low;
-    std::string text = std::to_string(tenths / 10);
-    if (tenths % 10 != 0) {
-        text += '.';
-        text += std::to_string(tenths % 10);
-    }
-    return text;
-}
-
 std::optional<double> ParseBandLimit(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);

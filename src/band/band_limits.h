@@ -9,16 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "model/named_values.h"  // the offsets of the band and model bytes
+
 namespace corvane {
 
-// Image offsets of the band and model bytes.
-inline constexpr std::size_t kBandLowHighPair = 149;
-inline constexpr std::size_t kBandLowLowPair = 150;
-inline constexpr std::size_t kBandHighHighPair = 151;
-inline constexpr std::size_t kBandHighLowPair = 152;
-inline constexpr std::size_t kKnobTypeOffset = 173;
-inline constexpr std::size_t kModelOffset = 174;  // four characters, 174..177
-inline constexpr std::size_t kModelLength = 4;
 inline constexpr std::string_view kModelText = "SLDZ";  // what the capture always writes
 
 // The cell editor clamps a typed limit into this range (MHz).
@@ -31,10 +25,6 @@ struct BandPairs {
     std::uint8_t high = 0;  // tenths div 100
     std::uint8_t low = 0;   // tenths mod 100
 };
-
-// The limit held in two image bytes, high * 10 + low / 10 MHz, written the
-// shortest way: "400", "403.5". Computed in tenths, so it is exact.
-std::string BandLimitText(std::uint8_t high, std::uint8_t low);
 
 // The number a limit cell holds: a plain decimal ("403.5", "400", blanks
 // around it allowed); nothing for an empty text or anything else.

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "band/band_limits.h"
+#include "model/named_values.h"
 #include "platform/dialogs.h"
 #include "model/tuning_document.h"
 #include "state/main_state.h"
@@ -320,12 +321,8 @@ void BandPanel::RefreshFreqSet() {
     m_model->setText(model);
 
     for (std::size_t i = 0; i < kInfoFields.size(); ++i) {
-        QString text;
-        for (char c : image.textField(kInfoFields[i].offset, kInfoFields[i].length)) {
-            const auto b = static_cast<unsigned char>(c);
-            text += (b >= 0x20 && b != 0x7F) ? QChar(b) : QChar(u'?');
-        }
-        m_infoValues[i]->setText(text.trimmed());
+        m_infoValues[i]->setText(
+            QString::fromStdString(InfoFieldDisplayText(image, kInfoFields[i])).trimmed());
     }
 }
 
@@ -365,26 +362,20 @@ BandLowCopy CaptureBand(TuningDocument& document, StoredBand& band, const QStrin
     });
 
     const TuningImage& image = document.image();
-    band.StoredBandLow = low ? lowText.toStdString()
-                             : BandLimitText(image.byte(kBandLowHighPair),
-                                             image.byte(kBandLowLowPair));
-    band.StoredBandHigh = high ? highText.toStdString()
-                               : BandLimitText(image.byte(kBandHighHighPair),
-                                               image.byte(kBandHighLowPair));
+    band.StoredBandLow = low ? lowText.toStdString() : BandLimitText(image, BandEdge::Lower);
+    band.StoredBandHigh = high ? highText.toStdString() : BandLimitText(image, BandEdge::Upper);
     return BandLowCopy{image.byte(kBandLowHighPair), image.byte(kBandLowLowPair)};
 }
 
 void StoreImageBand(const TuningImage& image, StoredBand& band) {
-    band.StoredBandLow = BandLimitText(image.byte(kBandLowHighPair), image.byte(kBandLowLowPair));
-    band.StoredBandHigh = BandLimitText(image.byte(kBandHighHighPair), image.byte(kBandHighLowPair));
+    band.StoredBandLow = BandLimitText(image, BandEdge::Lower);
+    band.StoredBandHigh = BandLimitText(image, BandEdge::Upper);
 }
 
 BandLowCopy CaptureShownImage(TuningDocument& document, StoredBand& band) {
     const TuningImage& image = document.image();
-    const QString low =
-        QString::fromStdString(BandLimitText(image.byte(kBandLowHighPair), image.byte(kBandLowLowPair)));
-    const QString high = QString::fromStdString(
-        BandLimitText(image.byte(kBandHighHighPair), image.byte(kBandHighLowPair)));
+    const QString low = QString::fromStdString(BandLimitText(image, BandEdge::Lower));
+    const QString high = QString::fromStdString(BandLimitText(image, BandEdge::Upper));
     return CaptureBand(document, band, low, high, KnobEntry(image));
 }
 

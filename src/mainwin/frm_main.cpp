@@ -349,7 +349,7 @@ void frmMain::setLanguageChecks() {
 void frmMain::Refreshface() {
     const std::uint8_t lang = m_state.languageId();
     m_qtTexts.apply(lang);
-    for (const auto& t : kTreeTexts) m_tree->setNodeText(q(t.key), q(Pick(t.text, lang)));
+    for (const auto& t : TreeTexts()) m_tree->setNodeText(q(t.key), q(Pick(t.text, lang)));
     m_tree->setAccessibleName(q(Pick(kFunctionTreeName, lang)));
     if (m_band) m_band->applyTexts(lang);
     m_commands.applyTexts(lang);
@@ -374,7 +374,7 @@ void frmMain::fitTreeWidth() {
     int widest = 0;
     for (const TreeNode& n : TreeNodes()) {
         const TreeText* text = nullptr;
-        for (const auto& t : kTreeTexts) {
+        for (const auto& t : TreeTexts()) {
             if (t.key == n.key) text = &t;
         }
         if (text == nullptr) continue;

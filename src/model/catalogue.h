@@ -312,13 +312,14 @@ struct ValueBoxSpec {
     int offset;
     std::string_view captionLabel;  // object name of the label beside it
     std::string_view captionEn;
+    std::string_view captionZh;
 };
 inline constexpr std::array<ValueBoxSpec, 5> kValueBoxes{{
-    {"SQ0K", "Text3", 0, 179, "Label5_0", "Nosize(Wide)"},
-    {"SQ0K", "Text4", 0, 180, "Label6_0", "PK(Wide)"},
-    {"SQ0K", "Text3", 1, 181, "Label5_1", "Nosize(Narrow)"},
-    {"SQ0K", "Text4", 1, 182, "Label6_1", "PK(Narrow)"},
-    {"1846", "Text5", 0, 183, "Label5_2", "Digital Echo"},
+    {"SQ0K", "Text3", 0, 179, "Label5_0", "Nosize(Wide)", "Nosize(宽带)"},
+    {"SQ0K", "Text4", 0, 180, "Label6_0", "PK(Wide)", "PK(宽带)"},
+    {"SQ0K", "Text3", 1, 181, "Label5_1", "Nosize(Narrow)", "Nosize(窄带)"},
+    {"SQ0K", "Text4", 1, 182, "Label6_1", "PK(Narrow)", "PK(窄带)"},
+    {"1846", "Text5", 0, 183, "Label5_2", "Digital Echo", "数字回音"},
 }};
 inline constexpr int kValueBoxMaximum = 255;
 inline constexpr int kValueBoxDigits = 3;

@@ -1,5 +1,7 @@
 #include "model/point_curve.h"
 
+#include "model/named_values.h"
+
 namespace corvane {
 
 bool HasCurve(const ParameterGroup& group) {
@@ -28,9 +30,7 @@ CurveModel BuildCurve(const TuningImage& image, const ParameterGroup& group, dou
         std::size_t series = 0;
         if (row.layout == EditorLayout::TwoPerPoint) series = static_cast<std::size_t>(e % 2);
         if (row.layout == EditorLayout::TwoColumns) series = e < kPoints ? 0 : 1;
-        const auto offset = static_cast<std::size_t>(EditorValueOffset(row, e));
-        const int stored =
-            row.width == ValueWidth::WordLE ? image.wordLE(offset) : image.byte(offset);
+        const int stored = EditorStoredValue(image, row, e);
         model.series[series].points.push_back(
             {point, PointLabelValue(lowerMhz, point), EditorDisplayValue(row, e, stored)});
     }

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "model/named_values.h"
 #include "model/tuning_document.h"
 #include "panels/up_down.h"
 #include "panels/value_text_box.h"
@@ -118,12 +119,7 @@ QString PointEditor::minimumText() const {
 }
 
 void PointEditor::writeValueBytes(TuningImage& image, int value) const {
-    const auto offset = static_cast<std::size_t>(EditorValueOffset(m_spec, m_element));
-    if (m_spec.width == ValueWidth::WordLE) {
-        image.setWordLE(offset, static_cast<std::uint16_t>(value));
-    } else {
-        image.setByte(offset, static_cast<std::uint8_t>(value));
-    }
+    StoreEditorValue(image, m_spec, m_element, value);
 }
 
 std::string PointEditor::mergeKey() const {
@@ -223,9 +219,7 @@ void PointEditor::showValue(int value) {
 }
 
 void PointEditor::showStoredValue() {
-    const auto offset = static_cast<std::size_t>(EditorValueOffset(m_spec, m_element));
-    const TuningImage& image = m_context.document.image();
-    const int stored = m_spec.width == ValueWidth::WordLE ? image.wordLE(offset) : image.byte(offset);
+    const int stored = EditorStoredValue(m_context.document.image(), m_spec, m_element);
     showValue(EditorDisplayValue(m_spec, m_element, stored));
 }
 

@@ -139,7 +139,7 @@ void TuningPanels::applyTexts(std::uint8_t languageId) {
             return;
         }
     };
-    for (const ControlCaption& row : kPanelCaptions) setCaption(row);
+    for (const ControlCaption& row : PanelCaptions()) setCaption(row);
     for (const ControlCaption& row : kOptionCaptions) setCaption(row);
     for (const Entry& e : m_entries) {
         if (e.volume) e.volume->fillLists();

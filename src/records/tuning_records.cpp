@@ -20,6 +20,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "model/named_values.h"
 #include "records/read_only_file.h"
 
 namespace corvane {
@@ -48,14 +49,8 @@ constexpr int kBusyMs = 5000;
 
 std::atomic<int> g_connections{0};
 
-QString latin1Text(const TuningImage& image, std::size_t offset, std::size_t length) {
-    const std::string raw = image.textField(offset, length);
-    QString text;
-    for (char c : raw) {
-        const auto b = static_cast<unsigned char>(c);
-        text += (b >= 0x20 && b != 0x7F) ? QChar(b) : QChar(u'?');
-    }
-    return text.trimmed();
+QString identityText(const TuningImage& image, const InfoField& field) {
+    return QString::fromStdString(InfoFieldDisplayText(image, field)).trimmed();
 }
 
 // A null QString is bound as NULL; the records keep empty texts as ''.
@@ -506,12 +501,12 @@ std::optional<SnapshotEvent> EventFromName(const QString& name) {
 
 RadioIdentity RadioIdentity::of(const TuningImage& image) {
     RadioIdentity id;
-    id.serial = latin1Text(image, kInfoFields[0].offset, kInfoFields[0].length);
-    id.model = latin1Text(image, kInfoFields[1].offset, kInfoFields[1].length);
-    id.machineId = latin1Text(image, kInfoFields[2].offset, kInfoFields[2].length);
-    id.frequencyRange = latin1Text(image, kInfoFields[3].offset, kInfoFields[3].length);
-    id.softwareVersion = latin1Text(image, kInfoFields[4].offset, kInfoFields[4].length);
-    id.softwareDate = latin1Text(image, kInfoFields[5].offset, kInfoFields[5].length);
+    id.serial = identityText(image, kInfoFields[0]);
+    id.model = identityText(image, kInfoFields[1]);
+    id.machineId = identityText(image, kInfoFields[2]);
+    id.frequencyRange = identityText(image, kInfoFields[3]);
+    id.softwareVersion = identityText(image, kInfoFields[4]);
+    id.softwareDate = identityText(image, kInfoFields[5]);
     return id;
 }
 

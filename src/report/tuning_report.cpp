@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-#include "band/band_limits.h"
+#include "model/named_values.h"
 #include "model/point_curve.h"
 #include "report/curve_painter.h"
 #include "storage/value_table.h"
@@ -76,12 +76,7 @@ QString panelCaption(std::string_view control, int element, std::uint8_t lang) {
 // The name of a value without a point, as the panels caption it.
 QString otherItemName(const ValueSlot& s, std::uint8_t lang) {
     const QString title = q(lang == 1 ? s.group->titleZh : s.group->titleEn);
-    if (s.box != nullptr) {
-        const std::string_view label = s.box->captionLabel;
-        const std::size_t cut = label.rfind('_');
-        return panelCaption(label.substr(0, cut), std::stoi(std::string(label.substr(cut + 1))),
-                            lang);
-    }
+    if (s.box != nullptr) return q(lang == 1 ? s.box->captionZh : s.box->captionEn);
     if (s.editor->layout == EditorLayout::TwoRows) {
         const TextPair* t = FindOptionCaption("OptSF", s.element);
         return title + u' ' + (t ? q(Pick(*t, lang)).trimmed() : q(s.item));
@@ -211,11 +206,8 @@ void paintHeader(Pen& pen, double y, const ReportInput& in) {
     row(q(Pick(kReportSource, lang)), in.source);
     const TuningImage& img = in.image;
     row(q(Pick(kReportBand, lang)),
-        QString::fromStdString(
-            BandLimitText(img.byte(kBandLowHighPair), img.byte(kBandLowLowPair))) +
-            QStringLiteral(" \u2013 ") +
-            QString::fromStdString(
-                BandLimitText(img.byte(kBandHighHighPair), img.byte(kBandHighLowPair))));
+        QString::fromStdString(BandLimitText(img, BandEdge::Lower)) + QStringLiteral(" \u2013 ") +
+            QString::fromStdString(BandLimitText(img, BandEdge::Upper)));
     if (in.before) {
         pen.text(0, y + 1, pen.widthMm(), kBeforeNoteMm - 2,
                  q(FillIn(Pick(kReportBeforeNote, lang), {in.beforeTaken.toStdString()})),

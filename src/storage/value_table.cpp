@@ -5,7 +5,6 @@
 #include <map>
 #include <optional>
 
-#include "band/band_limits.h"
 #include "text/exchange_texts.h"
 
 namespace corvane {
@@ -29,59 +28,23 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
-std::string itemName(const ParameterGroup& g, int element) {
-    const EditorSpec& row = g.editor;
-    const std::string point = "point " + std::to_string(EditorPoint(row, element) + 1);
-    switch (row.layout) {
-        case EditorLayout::PerPoint:
-            return point;
-        case EditorLayout::TwoPerPoint:
-            return std::string(g.columnHeaders[static_cast<std::size_t>(element % 2)]) + " " +
-                   point;
-        case EditorLayout::TwoColumns:
-            return std::string(g.columnHeaders[element < kPoints ? 0 : 1]) + " " + point;
-        case EditorLayout::TwoRows:
-            return element == 0 ? "TX" : "RX";
-        case EditorLayout::Single:
-            return "TX Power Value";
-    }
-    return point;
-}
-
-int seriesOf(const EditorSpec& row, int element) {
-    switch (row.layout) {
-        case EditorLayout::TwoPerPoint:
-            return element % 2;
-        case EditorLayout::TwoColumns:
-            return element < kPoints ? 0 : 1;
-        default:
-            return 0;
-    }
-}
-
+// The values a file names: the editors' elements and the value boxes.
 std::vector<ValueSlot> buildSlots() {
     std::vector<ValueSlot> slots;
-    for (const ParameterGroup& g : kGroups) {
-        for (int e = 0; e < g.editor.elements; ++e) {
-            ValueSlot s;
-            s.group = &g;
-            s.editor = &g.editor;
-            s.element = e;
-            s.item = itemName(g, e);
-            s.point = g.pointLabels ? EditorPoint(g.editor, e) : -1;
-            s.series = seriesOf(g.editor, e);
-            s.minimum = EditorMinimum(g.editor, e);
-            s.maximum = EditorMaximum(g.editor, e);
-            slots.push_back(std::move(s));
-        }
-        for (const ValueBoxSpec* box : ValueBoxesOf(g.code)) {
-            ValueSlot s;
-            s.group = &g;
-            s.box = box;
-            s.item = std::string(box->captionEn);
-            s.maximum = kValueBoxMaximum;
-            slots.push_back(std::move(s));
-        }
+    for (const NamedValue& v : ImageValues()) {
+        const bool editor = v.role == ValueRole::Editor;
+        if (!editor && v.role != ValueRole::ValueBox) continue;
+        ValueSlot s;
+        s.group = v.group;
+        s.editor = editor ? &v.group->editor : nullptr;
+        s.element = editor ? v.element : -1;
+        s.box = v.box;
+        s.item = v.itemEn;
+        s.point = v.point;
+        s.series = v.series;
+        s.minimum = v.minimum;
+        s.maximum = v.maximum;
+        slots.push_back(std::move(s));
     }
     return slots;
 }
@@ -614,8 +577,7 @@ const ValueSlot* FindValueSlot(std::string_view group, std::string_view item) {
 
 int StoredValue(const TuningImage& image, const ValueSlot& slot) {
     if (slot.box != nullptr) return image.byte(static_cast<std::size_t>(slot.box->offset));
-    const auto offset = static_cast<std::size_t>(EditorValueOffset(*slot.editor, slot.element));
-    return slot.editor->width == ValueWidth::WordLE ? image.wordLE(offset) : image.byte(offset);
+    return EditorStoredValue(image, *slot.editor, slot.element);
 }
 
 void StoreValue(TuningImage& image, const ValueSlot& slot, int value) {
@@ -623,38 +585,7 @@ void StoreValue(TuningImage& image, const ValueSlot& slot, int value) {
         image.setByte(static_cast<std::size_t>(slot.box->offset), static_cast<std::uint8_t>(value));
         return;
     }
-    const auto offset = static_cast<std::size_t>(EditorValueOffset(*slot.editor, slot.element));
-    if (slot.editor->width == ValueWidth::WordLE) {
-        image.setWordLE(offset, static_cast<std::uint16_t>(value));
-    } else {
-        image.setByte(offset, static_cast<std::uint8_t>(value));
-    }
-}
-
-double ImageBandLowerMhz(const TuningImage& image) {
-    return LeadingNumber(BandLimitText(image.byte(kBandLowHighPair), image.byte(kBandLowLowPair)));
-}
-
-double ImageBandUpperMhz(const TuningImage& image) {
-    return LeadingNumber(
-        BandLimitText(image.byte(kBandHighHighPair), image.byte(kBandHighLowPair)));
-}
-
-std::string InfoFieldText(const TuningImage& image, const InfoField& field) {
-    std::string out;
-    for (unsigned char c : image.textField(field.offset, field.length)) {
-        if (c < 0x20 || c == 0x7F) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", c);
-            out += buf;
-        } else if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
+    StoreEditorValue(image, *slot.editor, slot.element, value);
 }
 
 ValueTable BuildValueTable(const TuningImage& image) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/catalogue.h"
+#include "model/named_values.h"
 #include "model/tuning_image.h"
 
 namespace corvane {
@@ -43,14 +44,6 @@ const ValueSlot* FindValueSlot(std::string_view group, std::string_view item);
 // The value as stored (a word or a byte), and its store: the slot's bytes only.
 int StoredValue(const TuningImage& image, const ValueSlot& slot);
 void StoreValue(TuningImage& image, const ValueSlot& slot, int value);
-
-// The band limits the image holds, in MHz, as the band panel reads them.
-double ImageBandLowerMhz(const TuningImage& image);
-double ImageBandUpperMhz(const TuningImage& image);
-
-// A radio identity text (kInfoFields) as UTF-8: each byte one Latin-1
-// character, control characters as \xNN.
-std::string InfoFieldText(const TuningImage& image, const InfoField& field);
 
 struct ValueRow {
     const ValueSlot* slot;

@@ -24,12 +24,12 @@ inline constexpr std::array<OwnMenuCaption, 3> kExchangeMenuCaptions{{
 
 // The names of the radio's identity texts, in the order of kInfoFields.
 inline constexpr std::array<TextPair, kInfoFields.size()> kInfoFieldNames{{
-    {"序列号", "Serial number"},
-    {"机型", "Model"},
-    {"机器识别号", "Machine ID"},
-    {"频率范围 (MHz)", "Frequency range (MHz)"},
-    {"软件版本", "Software version"},
-    {"软件日期", "Software date"},
+    {"序列号", kInfoFields[0].nameEn},
+    {"机型", kInfoFields[1].nameEn},
+    {"机器识别号", kInfoFields[2].nameEn},
+    {"频率范围 (MHz)", kInfoFields[3].nameEn},
+    {"软件版本", kInfoFields[4].nameEn},
+    {"软件日期", kInfoFields[5].nameEn},
 }};
 
 // ---- Saving ----

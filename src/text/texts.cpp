@@ -55,7 +55,27 @@ std::string_view ResString(int base, std::uint8_t languageId) {
     return {};
 }
 
-const TextPair* FindTreeText(std::string_view key) { return findByKey(kTreeTexts, key); }
+const std::vector<TreeText>& TreeTexts() {
+    static const std::vector<TreeText> texts = [] {
+        std::vector<TreeText> out;
+        for (const TreeNode& node : TreeNodes()) {
+            if (const TextPair* own = findByKey(kTreeTexts, node.key)) {
+                out.push_back({node.key, *own});
+            } else if (node.group != nullptr) {
+                out.push_back({node.key, {node.group->titleZh, node.group->titleEn}});
+            }
+        }
+        return out;
+    }();
+    return texts;
+}
+
+const TextPair* FindTreeText(std::string_view key) {
+    for (const TreeText& row : TreeTexts()) {
+        if (row.key == key) return &row.text;
+    }
+    return nullptr;
+}
 
 const TextPair* FindGridHeaderText(int row, int column) {
     for (const auto& cell : kGridHeaderTexts) {
@@ -87,8 +107,28 @@ const TextPair* FindToolbarTooltip(std::string_view key) {
     return findByKey(kToolbarTooltips, key);
 }
 
+const std::vector<ControlCaption>& PanelCaptions() {
+    static const std::vector<ControlCaption> captions = [] {
+        std::vector<ControlCaption> out(kPanelCaptions.begin(), kPanelCaptions.end());
+        for (const ValueBoxSpec& box : kValueBoxes) {
+            // The label's object name is the control array's name and the element: "Label5_2".
+            const std::size_t cut = box.captionLabel.rfind('_');
+            const int element = std::stoi(std::string(box.captionLabel.substr(cut + 1)));
+            out.push_back({box.captionLabel.substr(0, cut), element, {box.captionZh, box.captionEn}});
+        }
+        for (const VolumeListSpec& list : kVolumeLists) {
+            out.push_back({"LabVO", list.captionLabel, {list.captionZh, list.captionEn}});
+        }
+        return out;
+    }();
+    return captions;
+}
+
 const TextPair* FindPanelCaption(std::string_view control, int element) {
-    return findControl(kPanelCaptions, control, element);
+    for (const ControlCaption& row : PanelCaptions()) {
+        if (row.control == control && row.element == element) return &row.text;
+    }
+    return nullptr;
 }
 
 const TextPair* FindOptionCaption(std::string_view control, int element) {

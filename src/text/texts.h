@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/catalogue.h"
+#include "model/named_values.h"
 
 namespace corvane {
 
@@ -102,24 +103,18 @@ struct TreeText {
     TextPair text;
 };
 
-// Node texts by node key, in the order the nodes are created.
-inline constexpr std::array<TreeText, 14> kTreeTexts{{
+// Texts of the folder nodes and of the group nodes whose text is not their
+// group's title; every other group node shows its group's title.
+inline constexpr std::array<TreeText, 5> kTreeTexts{{
     {"Root", {"Corvane 电调", "Corvane Tune"}},
     {"Freq", {"频段选择和旋钮", "FreqSet & Knob"}},
     {"FS", {"发射", "TX"}},
-    {"A1", {"收发频偏校准", "Freq Deviation Calibration"}},
-    {"A2", {"高功率", "High Power"}},
-    {"A3", {"低功率", "Low Power"}},
-    {"A4", {"数字调制频偏", "Digital Deviation"}},
     {"JS", {"接收", "RX"}},
-    {"B2", {"音量", "Volume"}},
     {"B3", {"SQ", "SQ"}},
-    {"B5", {"话音频偏(宽带)", "VoiceSwing(Wide)"}},
-    {"B6", {"话音频偏(窄带)", "VoiceSwing(Narrow)"}},
-    {"B7", {"QT/DQT频偏", "QT/DQT Deviation"}},
-    {"B8", {"1846发射功率和数字回音", "1846 Power & Digital Echo"}},
 }};
 
+// The text of every node of the function tree, in the order TreeNodes() creates them.
+const std::vector<TreeText>& TreeTexts();
 const TextPair* FindTreeText(std::string_view key);
 
 // ---- Band grid GridFreqSet ----
@@ -226,7 +221,7 @@ struct ControlCaption {
 };
 
 // Labels and buttons of the panels, one row per control array element.
-inline constexpr std::array<ControlCaption, 35> kPanelCaptions{{
+inline constexpr std::array<ControlCaption, 25> kPanelCaptions{{
     {"LabGGL", 0, {"调试频率", "Tunning frequency"}},
     {"LabDGL", 0, {"调试频率", "Tunning frequency"}},
     {"LabST", 0, {"调试频率", "Tunning frequency"}},
@@ -241,27 +236,17 @@ inline constexpr std::array<ControlCaption, 35> kPanelCaptions{{
     {"LabSQ0K", 1, {"SQ门限值", "SQ Threshold"}},
     {"LabSQ9K", 1, {"话音频偏(宽带)", "VoiceSwing(Wide)"}},
     {"LabSQ9G", 1, {"话音频偏(窄带)", "VoiceSwing(Narrow)"}},
-    {"LabST", 10, {"发送信号选择", "Send Signal Selection"}},
+    {"LabST", 10, {kSendSignalName.zh, kSendSignalName.en}},
     {"LabSF", 0, {"校准类型", "Calibration Mode"}},
     {"LabSF", 1, {"频点(MHZ)", "Frequency(MHZ)"}},
     {"LabSF", 2, {"校准值", "Calibration Value"}},
-    {"LabSF", 5, {"偏移量", "Offset"}},
+    {"LabSF", 5, {kSfOffsetName.zh, kSfOffsetName.en}},
     {"LabVO", 0, {"频点(MHZ)", "Frequency(MHZ)"}},
     {"LabVO", 1, {"音量值", "Volume Value"}},
-    {"LabVO", 3, {"数字", "Digital"}},
-    {"LabVO", 4, {"模拟(宽带)", "Analog(Wide)"}},
-    {"LabVO", 5, {"模拟(窄带)", "Analog(Narrow)"}},
-    {"LabVO", 6, {"模拟1846(窄带)", "Analog 1846(Narrow)"}},
-    {"LabVO", 7, {"模拟1846(宽带)", "Analog 1846(Wide)"}},
-    {"Label5", 0, {"Nosize(宽带)", "Nosize(Wide)"}},
-    {"Label5", 1, {"Nosize(窄带)", "Nosize(Narrow)"}},
-    {"Label5", 2, {"数字回音", "Digital Echo"}},
-    {"Label6", 0, {"PK(宽带)", "PK(Wide)"}},
-    {"Label6", 1, {"PK(窄带)", "PK(Narrow)"}},
     {"LabCPU", kNoElement, {"67HZ亚音校准", "67HZ Tone Calibration"}},
     {"CmdCPU", kNoElement, {"校准", "Calibration"}},
-    {"Label2", kNoElement, {"旋钮类型", "Knob Type"}},
-    {"Label3", kNoElement, {"机型", "Model"}},
+    {"Label2", kNoElement, {kKnobTypeName.zh, kKnobTypeName.en}},
+    {"Label3", kNoElement, {kModelName.zh, kModelName.en}},
 }};
 
 // Option buttons: the send-signal choice (the catalogue's texts, only the
@@ -276,6 +261,9 @@ inline constexpr std::array<ControlCaption, 6> kOptionCaptions{{
     {"OptSF", 1, {"    接收", "    RX"}},
 }};
 
+// Every caption of the panels' labels and buttons: kPanelCaptions, then the
+// labels of the value boxes and volume lists, whose catalogue rows hold them.
+const std::vector<ControlCaption>& PanelCaptions();
 // Caption of a panel label or button; element kNoElement for a single control.
 const TextPair* FindPanelCaption(std::string_view control, int element);
 // Caption of an option button element.
@@ -472,13 +460,13 @@ inline constexpr TextPair kSnapshotSource{"快照 %1（对讲机 %2，%3）", "s
 // ---- The radio's identity on the band panel ----
 
 // Captions of kInfoFields, in their order.
-inline constexpr std::array<TextPair, 6> kInfoCaptions{{
-    {"序列号", "Serial number"},
-    {"机型", "Model"},
-    {"机器码", "Machine ID"},
-    {"频率范围(MHz)", "Frequency range (MHz)"},
-    {"软件版本", "Software version"},
-    {"软件日期", "Software date"},
+inline constexpr std::array<TextPair, kInfoFields.size()> kInfoCaptions{{
+    {"序列号", kInfoFields[0].nameEn},
+    {"机型", kInfoFields[1].nameEn},
+    {"机器码", kInfoFields[2].nameEn},
+    {"频率范围(MHz)", kInfoFields[3].nameEn},
+    {"软件版本", kInfoFields[4].nameEn},
+    {"软件日期", kInfoFields[5].nameEn},
 }};
 inline constexpr TextPair kIdentityTitle{"对讲机信息", "Radio"};
 

@@ -106,6 +106,8 @@ class TestFrmHistory : public QObject {
 private slots:
     void theListIsFetchedAsItIsScrolled();
     void compareLeavesOutWhereThePanelStood();
+    void compareNamesValuesInTheWindowsLanguage_data();
+    void compareNamesValuesInTheWindowsLanguage();
     void aSnapshotGoneFromTheRecordsIsSaid();
     void aPageThatCannotBeReadIsSaid();
     void radiosAndTimesAsATechnicianReadsThem_data();
@@ -183,6 +185,33 @@ void TestFrmHistory::compareLeavesOutWhereThePanelStood() {
     f.windowImage.setWordLE(77, 41);
     f.press("CmdCompare");
     QCOMPARE(f.compared(), QString("Snapshot %1 -> the window:\n  High Power point 1: 40 -> 41").arg(id));
+}
+
+void TestFrmHistory::compareNamesValuesInTheWindowsLanguage_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("offset");  // the byte the window changes from 0 to 7
+    QTest::addColumn<QString>("line");
+    QTest::newRow("value box, English") << 0 << 179 << "SQ Threshold Nosize(Wide): 0 -> 7";
+    QTest::newRow("value box, Chinese") << 1 << 179 << "SQ开启门限 Nosize(宽带)：0 → 7";
+    QTest::newRow("digital echo, Chinese") << 1 << 183 << "1846发射功率和数字回音 数字回音：0 → 7";
+    QTest::newRow("volume list, Chinese") << 1 << 155 << "音量 数字：0 → 7";
+}
+
+// Each value is named in the language of the window, the value boxes too.
+void TestFrmHistory::compareNamesValuesInTheWindowsLanguage() {
+    QFETCH(int, language);
+    QFETCH(int, offset);
+    QFETCH(QString, line);
+    Fixture f;
+    const qint64 id = f.store("A1234", 40);
+    f.windowImage = radioImage("A1234", 40);
+    f.windowImage.setByte(std::size_t(offset), 7);
+    f.show(std::uint8_t(language));
+    QVERIFY(f.window->choose(id));
+    f.press("CmdCompare");
+    const QStringList lines = f.compared().split(u'\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[1], "  " + line);
 }
 
 // A snapshot taken out of the records while the window shows it: Compare,

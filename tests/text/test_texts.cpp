@@ -212,21 +212,21 @@ void TestTexts::treeTexts_data() {
     QTest::newRow("A2") << position++ << u("A2") << u("高功率") << u("High Power");
     QTest::newRow("A3") << position++ << u("A3") << u("低功率") << u("Low Power");
     QTest::newRow("A4") << position++ << u("A4") << u("数字调制频偏") << u("Digital Deviation");
-    QTest::newRow("JS") << position++ << u("JS") << u("接收") << u("RX");
-    QTest::newRow("B2") << position++ << u("B2") << u("音量") << u("Volume");
-    QTest::newRow("B3") << position++ << u("B3") << u("SQ") << u("SQ");
     QTest::newRow("B5") << position++ << u("B5") << u("话音频偏(宽带)") << u("VoiceSwing(Wide)");
     QTest::newRow("B6") << position++ << u("B6") << u("话音频偏(窄带)") << u("VoiceSwing(Narrow)");
     QTest::newRow("B7") << position++ << u("B7") << u("QT/DQT频偏") << u("QT/DQT Deviation");
     QTest::newRow("B8") << position++ << u("B8") << u("1846发射功率和数字回音")
                         << u("1846 Power & Digital Echo");
+    QTest::newRow("JS") << position++ << u("JS") << u("接收") << u("RX");
+    QTest::newRow("B2") << position++ << u("B2") << u("音量") << u("Volume");
+    QTest::newRow("B3") << position++ << u("B3") << u("SQ") << u("SQ");
 }
 
 void TestTexts::treeTexts() {
     QFETCH(int, position);
     QFETCH(QString, key);
-    QCOMPARE(kTreeTexts.size(), std::size_t{14});
-    QCOMPARE(q(kTreeTexts[static_cast<std::size_t>(position)].key), key);
+    QCOMPARE(TreeTexts().size(), std::size_t{14});
+    QCOMPARE(q(TreeTexts()[static_cast<std::size_t>(position)].key), key);
     comparePair(FindTreeText(key.toStdString()));
 }
 
@@ -323,7 +323,7 @@ void TestTexts::panelCaptions() {
     QFETCH(int, element);
     comparePair(FindPanelCaption(control.toStdString(), element));
     // Every row of the table is one of the rows above.
-    QCOMPARE(kPanelCaptions.size(), std::size_t{35});
+    QCOMPARE(PanelCaptions().size(), std::size_t{35});
     // An element is not found under another index, nor a single control as an array.
     QVERIFY(FindPanelCaption(control.toStdString(), element == kNoElement ? 0 : 99) == nullptr);
 }
@@ -462,7 +462,7 @@ void TestTexts::noDuplicateKeys() {
     std::set<int> bases;
     for (const auto& row : kResStrings) QVERIFY(bases.insert(row.base).second);
     std::set<std::string_view> treeKeys;
-    for (const auto& row : kTreeTexts) QVERIFY2(treeKeys.insert(row.key).second, row.key.data());
+    for (const auto& row : TreeTexts()) QVERIFY2(treeKeys.insert(row.key).second, row.key.data());
     std::set<std::pair<int, int>> cells;
     for (const auto& row : kGridHeaderTexts) QVERIFY(cells.insert({row.row, row.column}).second);
     std::set<std::string_view> menus{kProgramMenuName};
@@ -474,7 +474,7 @@ void TestTexts::noDuplicateKeys() {
     std::set<std::string_view> tools;
     for (const auto& row : kToolbarTooltips) QVERIFY(tools.insert(row.key).second);
     std::set<std::pair<std::string_view, int>> controls;
-    for (const auto& row : kPanelCaptions) {
+    for (const auto& row : PanelCaptions()) {
         QVERIFY2(controls.insert({row.control, row.element}).second, row.control.data());
     }
     for (const auto& row : kOptionCaptions)

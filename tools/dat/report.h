@@ -32,8 +32,4 @@ std::string FormatShow(const TuningImage& image);
 // bytes that differ; empty when the two images are equal.
 std::string FormatDiff(const TuningImage& a, const TuningImage& b);
 
-// A text field's bytes as UTF-8 (each byte one Latin-1 character; control
-// characters as \xNN).
-std::string PrintableText(const std::string& raw);
-
 }  // namespace corvane

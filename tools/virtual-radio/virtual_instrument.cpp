@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "model/catalogue.h"
+#include "model/named_values.h"
 
 namespace corvane {
 
@@ -145,8 +146,8 @@ int RadioMeter::word(std::size_t offset) const {
 
 int RadioMeter::byte(std::size_t offset) const { return m_radio.block()[offset - TuningImage::kBlockFirst]; }
 
-double RadioMeter::bandLower() const { return byte(149) * 10.0 + byte(150) / 10.0; }
-double RadioMeter::bandUpper() const { return byte(151) * 10.0 + byte(152) / 10.0; }
+double RadioMeter::bandLower() const { return BandLimitMhz(m_radio.image(), BandEdge::Lower); }
+double RadioMeter::bandUpper() const { return BandLimitMhz(m_radio.image(), BandEdge::Upper); }
 
 int RadioMeter::nearestPoint(double mhz) const {
     int best = 0;
