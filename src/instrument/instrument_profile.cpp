@@ -216,12 +216,12 @@ std::optional<InstrumentProfile> ParseInstrumentProfile(std::string_view text, I
             }
         } else if (EqualsNoCase(e.section, kSectionMaxStep)) {
             const ParameterGroup* g = nullptr;
-            for (const ParameterGroup& row : kGroups) {
+            for (const ParameterGroup& row : Groups()) {
                 if (EqualsNoCase(row.code, e.key)) g = &row;
             }
-            if (g == nullptr || g->measurement == Measurement::None) {
+            if (g == nullptr || !IsMeasured(*g)) {
                 return fail(e, "'" + e.key + "' in [MaxStep] is not a group an instrument "
-                               "measures (SF, GGL, DGL, ST, SQ9K, SQ9G)");
+                               "measures (" + MeasuredGroupCodes() + ")");
             }
             const int range = EditorMaximum(g->editor, 0) - EditorMinimum(g->editor, 0);
             const auto v = ParseWhole(e.value);

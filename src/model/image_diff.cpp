@@ -65,7 +65,7 @@ std::string pointName(const EditorSpec& row, int element, bool zh) {
 // Every named value of an image, in catalogue order.
 std::vector<Item> items() {
     std::vector<Item> out;
-    for (const ParameterGroup& g : kGroups) {
+    for (const ParameterGroup& g : Groups()) {
         const std::string code(g.code);
         const EditorSpec& row = g.editor;
         for (int e = 0; e < row.elements; ++e) {

@@ -511,7 +511,7 @@ std::vector<AutoTunedGroup> AutoTunedGroups(const AutoTuneRecord& run) {
 std::vector<ReportPage> LayoutReport(double paintHeightMm, bool withBefore,
                                      const std::vector<AutoTunedGroup>& autoTuned) {
     std::vector<ReportBlock> blocks{{ReportBlock::Kind::Header, nullptr, headerHeight(withBefore)}};
-    for (const ParameterGroup& g : kGroups) {
+    for (const ParameterGroup& g : Groups()) {
         if (HasCurve(g)) blocks.push_back({ReportBlock::Kind::Group, &g, groupHeight()});
     }
     blocks.push_back({ReportBlock::Kind::OtherValues, nullptr, otherHeight()});

@@ -61,7 +61,7 @@ int seriesOf(const EditorSpec& row, int element) {
 
 std::vector<ValueSlot> buildSlots() {
     std::vector<ValueSlot> slots;
-    for (const ParameterGroup& g : kGroups) {
+    for (const ParameterGroup& g : Groups()) {
         for (int e = 0; e < g.editor.elements; ++e) {
             ValueSlot s;
             s.group = &g;

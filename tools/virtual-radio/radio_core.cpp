@@ -18,20 +18,24 @@ constexpr std::uint8_t kGarbageStart = 0x67;
 // The shapes come from the frame layouts the tool builds its requests from
 // (the catalogue's groups and the whole-image read and write), and their names
 // and descriptions from the frame texts the tool's traffic monitor shows, so
-// both sides of the line share one table.
+// both sides of the line share one table. They are made again when the group
+// table is another (a test's, see ScopedGroups).
 const std::vector<RequestShape>& requestShapes() {
-    static const std::vector<RequestShape> shapes = [] {
-        std::vector<RequestShape> out;
+    thread_local std::span<const ParameterGroup> builtFor;
+    thread_local std::vector<RequestShape> shapes;
+    const std::span<const ParameterGroup> groups = Groups();
+    if (shapes.empty() || builtFor.data() != groups.data() || builtFor.size() != groups.size()) {
+        shapes.clear();
         for (const FrameLayout& layout : AllFrameLayouts()) {
             const ParameterGroup* group = layout.commandKind == kind::WholeImage
                                               ? nullptr
                                               : FindGroupByLiveKind(layout.commandKind);
-            out.push_back({layout.commandByte, layout.commandKind, layout.direction,
-                           layout.lengthByte, layout.frameLength, layout.imageFirst,
-                           layout.imageLast, FrameCommandName(layout), group});
+            shapes.push_back({layout.commandByte, layout.commandKind, layout.direction,
+                              layout.lengthByte, layout.frameLength, layout.imageFirst,
+                              layout.imageLast, FrameCommandName(layout), group});
         }
-        return out;
-    }();
+        builtFor = groups;
+    }
     return shapes;
 }
 
