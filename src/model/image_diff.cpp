@@ -4,6 +4,7 @@
 #include <set>
 
 #include "model/catalogue.h"
+#include "model/scoped_groups.h"
 
 namespace corvane {
 
@@ -114,8 +115,8 @@ std::vector<ValueDifference> DifferingValues(const TuningImage& a, const TuningI
                                              std::size_t first, std::size_t last) {
     std::vector<ValueDifference> out;
     std::set<std::size_t> named;
-    static const std::vector<Item> all = items();
-    for (const Item& item : all) {
+    static GroupTableCache<std::vector<Item>> cache;
+    for (const Item& item : cache.get(items)) {
         bool inside = false;
         bool differs = false;
         for (std::size_t off : item.offsets) {

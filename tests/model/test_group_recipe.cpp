@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "link/frames.h"
+#include "model/image_diff.h"
 #include "mainwin/function_tree.h"
 #include "model/scoped_groups.h"
 #include "panels/tuning_panels.h"
 #include "state/main_state.h"
+#include "storage/value_table.h"
 #include "support/image_poke.h"
 #include "tune/targets.h"
 #include "tune/tune_items.h"
@@ -79,7 +81,7 @@ TuningImage bandImage(int value) {
 // The image with point `point` of the test group set to `value`, its selector
 // naming the point, as the panel's editor writes it.
 TuningImage tuned(TuningImage image, int point, int value) {
-    const EditorSpec& e = FindGroup("TST")->editor;
+    const EditorSpec& e = kTestRow.editor;
     image.setByte(static_cast<std::size_t>(e.selectorOffset), EditorSelectorValue(e, point));
     image.setByte(static_cast<std::size_t>(EditorValueOffset(e, point)),
                   static_cast<std::uint8_t>(value));
@@ -105,6 +107,7 @@ private slots:
     void targetsFileNamesTheGroup_data();
     void targetsFileNamesTheGroup();
     void instrumentMeasuresItByItsModel();
+    void itsValuesAreNamed();
 };
 
 void TestGroupRecipe::theTableIsReplacedAndRestored() {
@@ -287,7 +290,8 @@ void TestGroupRecipe::instrumentMeasuresItByItsModel() {
     const double wide = reading(vi, "MEAS:FM:DEV?");
 
     const auto tune = [&](int value) {
-        radio.receive(BuildRequestFrame(kTestKind, kToRadio, tuned(radio.image(), 3, value), {40, 0}));
+        const TuningImage image = tuned(radio.image(), 3, value);
+        radio.receive(BuildRequestFrame(kTestKind, kToRadio, image, {40, 0}));
         return reading(vi, "MEAS:FM:DEV?");
     };
     const double at100 = tune(100);
@@ -301,6 +305,27 @@ void TestGroupRecipe::instrumentMeasuresItByItsModel() {
     // Power still follows the standing high-power group.
     QCOMPARE(meter.measuredGroup(Measurement::Power), FindGroup("GGL"));
     QCOMPARE(meter.measuredGroup(Measurement::FrequencyError), FindGroup("SF"));
+}
+
+// The values the write check and the values exchange name, made again for the
+// table in place: the test group's while it is, none of it after.
+void TestGroupRecipe::itsValuesAreNamed() {
+    const TuningImage before = bandImage(90);
+    const TuningImage after = tuned(before, 4, 123);
+    QVERIFY(!DifferingValues(before, after).empty());  // made for the shipped table first
+    QVERIFY(!FindValueSlot("TST", "point 5"));
+    {
+        GroupRecipe recipe;
+        const auto differences = DifferingValues(before, after);
+        QVERIFY(std::any_of(differences.begin(), differences.end(), [](const ValueDifference& d) {
+            return d.groupCode == "TST" && d.itemEn == "point 5" && d.after == "123";
+        }));
+        const ValueSlot* slot = FindValueSlot("TST", "point 5");
+        QVERIFY(slot);
+        QCOMPARE(slot->group, &recipe.test());
+        QCOMPARE(StoredValue(after, *slot), 123);
+    }
+    QVERIFY(!FindValueSlot("TST", "point 5"));
 }
 
 QTEST_MAIN(TestGroupRecipe)

@@ -7,6 +7,7 @@
 
 #include "link/frame_text.h"
 #include "model/catalogue.h"
+#include "model/scoped_groups.h"
 
 namespace corvane {
 
@@ -21,22 +22,19 @@ constexpr std::uint8_t kGarbageStart = 0x67;
 // both sides of the line share one table. They are made again when the group
 // table is another (a test's, see ScopedGroups).
 const std::vector<RequestShape>& requestShapes() {
-    thread_local std::span<const ParameterGroup> builtFor;
-    thread_local std::vector<RequestShape> shapes;
-    const std::span<const ParameterGroup> groups = Groups();
-    if (shapes.empty() || builtFor.data() != groups.data() || builtFor.size() != groups.size()) {
-        shapes.clear();
+    static GroupTableCache<std::vector<RequestShape>> shapes;
+    return shapes.get([] {
+        std::vector<RequestShape> out;
         for (const FrameLayout& layout : AllFrameLayouts()) {
             const ParameterGroup* group = layout.commandKind == kind::WholeImage
                                               ? nullptr
                                               : FindGroupByLiveKind(layout.commandKind);
-            shapes.push_back({layout.commandByte, layout.commandKind, layout.direction,
-                              layout.lengthByte, layout.frameLength, layout.imageFirst,
-                              layout.imageLast, FrameCommandName(layout), group});
+            out.push_back({layout.commandByte, layout.commandKind, layout.direction,
+                           layout.lengthByte, layout.frameLength, layout.imageFirst,
+                           layout.imageLast, FrameCommandName(layout), group});
         }
-        builtFor = groups;
-    }
-    return shapes;
+        return out;
+    });
 }
 
 // "TuneGGL point 3: 0 0 1000 0 0 0 0": the command and the values it carries.

@@ -202,7 +202,8 @@ double RadioMeter::measure(Measurement quantity, double mhz) const {
         case Measurement::FrequencyError:
             return scale * (value - t.zeroAt) * (mhz > 0 ? mhz / kNominalMhz : 1.0);
         case Measurement::Deviation:
-            return std::max(0.0, scale * value * (1.0 + 0.001 * (mhz - centre)) + t.deviationOffset);
+            return std::max(0.0,
+                            scale * value * (1.0 + 0.001 * (mhz - centre)) + t.deviationOffset);
         case Measurement::None:
             break;
     }
