@@ -33,6 +33,13 @@ int MeasurementDecimals(Measurement m) {
     return row ? row->decimals : Quantity{}.decimals;
 }
 
+int UnitDecimals(std::string_view unit) {
+    for (const Quantity& row : kQuantities) {
+        if (row.unit == unit) return row.decimals;
+    }
+    return Quantity{}.decimals;
+}
+
 bool IsMeasured(const ParameterGroup& group) {
     return group.measurement != Measurement::None && group.editor.elements > 0;
 }
@@ -183,6 +190,10 @@ int EditorMaximum(const EditorSpec& row, int element) {
     checkElement(row, element);
     return (row.layout == EditorLayout::TwoRows && element == 1) ? row.secondMaximum
                                                                   : row.maximum;
+}
+
+int EditorRange(const EditorSpec& row, int element) {
+    return EditorMaximum(row, element) - EditorMinimum(row, element);
 }
 
 int EditorDisplayValue(const EditorSpec& row, int element, int stored) {

@@ -136,6 +136,8 @@ std::string_view MeasurementUnit(Measurement m);
 bool PlausibleReading(Measurement m, double value);
 // The decimals a reading of a measurement is shown with (3 for None).
 int MeasurementDecimals(Measurement m);
+// The same for a reading stored with its unit ("W", "Hz", "kHz"); 3 for any other.
+int UnitDecimals(std::string_view unit);
 
 // What a measured group is tuned to unless the targets file says otherwise:
 // the target and the limits a reading passes within, in the unit of the
@@ -354,6 +356,8 @@ int EditorPoint(const EditorSpec& row, int element);
 std::uint8_t EditorSelectorValue(const EditorSpec& row, int element);
 int EditorMinimum(const EditorSpec& row, int element);
 int EditorMaximum(const EditorSpec& row, int element);
+// How far the element's value can move: its maximum less its minimum.
+int EditorRange(const EditorSpec& row, int element);
 // The value the panel shows for a stored value: above the maximum shows as the maximum.
 int EditorDisplayValue(const EditorSpec& row, int element, int stored);
 

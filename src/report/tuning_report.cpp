@@ -322,7 +322,7 @@ QString verdictText(const QString& verdict, std::uint8_t lang) {
     return q(Pick(kVerdictError, lang));
 }
 
-int readingDecimals(const QString& unit) { return unit == QLatin1String("Hz") ? 1 : 3; }
+int readingDecimals(const QString& unit) { return UnitDecimals(unit.toStdString()); }
 
 // The readings across the points: the band between the limits shaded, the
 // target dashed, each reading a dot (green within its limits, red outside)

@@ -31,7 +31,7 @@ Targets DefaultTargets() {
 }
 
 int MaxProbeStep(const ParameterGroup& group) {
-    return EditorMaximum(group.editor, 0) - EditorMinimum(group.editor, 0);
+    return EditorRange(group.editor, 0);
 }
 
 std::optional<std::string> CheckTarget(const ParameterGroup& group, const GroupTarget& t) {

@@ -69,7 +69,12 @@ void TestCatalogue::measuredGroupsHaveTheirModel() {
         QVERIFY2(g.meter.scaleLow > 0.0 && g.meter.scaleLow <= g.meter.scaleHigh, g.code.data());
         if (g.meter.standing) ++standing[g.measurement];
     }
-    for (const Quantity& q : kQuantities) QCOMPARE(standing[q.measurement], 1);
+    for (const Quantity& q : kQuantities) {
+        QCOMPARE(standing[q.measurement], 1);
+        // A stored reading shows as many decimals as a live one.
+        QCOMPARE(UnitDecimals(MeasurementUnit(q.measurement)), MeasurementDecimals(q.measurement));
+    }
+    QCOMPARE(UnitDecimals("dBm"), MeasurementDecimals(Measurement::None));
     QCOMPARE(MeasuredGroupCodes(), std::string("SF, GGL, DGL, ST, SQ9K, SQ9G"));
 }
 
