@@ -33,21 +33,6 @@ namespace {
 QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-// Decimals a reading is shown with, by its unit.
-int decimalsOf(Measurement m) {
-    switch (m) {
-        case Measurement::Power:
-            return 3;
-        case Measurement::FrequencyError:
-            return 1;
-        case Measurement::Deviation:
-            return 3;
-        case Measurement::None:
-            break;
-    }
-    return 3;
-}
-
 }  // namespace
 
 frmAutoTune::frmAutoTune(AutoTuneHost host, QWidget* parent)
@@ -430,7 +415,8 @@ void frmAutoTune::pointChanged(std::size_t index) {
                 .arg(groupName(*r.item.group), QString::number(r.item.frequencyMhz, 'f', 3))
                 .arg(r.steps())
                 .arg(s.value)
-                .arg(QString::number(s.reading, 'f', decimalsOf(r.item.group->measurement)) +
+                .arg(QString::number(s.reading, 'f',
+                                     MeasurementDecimals(r.item.group->measurement)) +
                      u' ' + q(MeasurementUnit(r.item.group->measurement))));
     }
     m_table->scrollToItem(m_table->item(static_cast<int>(index), 0));
@@ -439,7 +425,7 @@ void frmAutoTune::pointChanged(std::size_t index) {
 void frmAutoTune::showRow(std::size_t index) {
     const PointResult& r = m_runner->results().at(index);
     const Measurement m = r.item.group->measurement;
-    const int decimals = decimalsOf(m);
+    const int decimals = MeasurementDecimals(m);
     const QString unit = q(MeasurementUnit(m));
     const bool begun = r.verdict != PointVerdict::Pending;
     QString verdict;

@@ -113,7 +113,7 @@ int InstrumentProfile::maxStep(const ParameterGroup& group) const {
         if (code == group.code) return step;
     }
     const EditorSpec& e = group.editor;
-    return std::max(1, (EditorMaximum(e, 0) - EditorMinimum(e, 0) + 1) / 16);
+    return std::max(1, (EditorRange(e, 0) + 1) / 16);
 }
 
 std::optional<InstrumentProfile> ParseInstrumentProfile(std::string_view text, IniError& error) {
@@ -216,14 +216,14 @@ std::optional<InstrumentProfile> ParseInstrumentProfile(std::string_view text, I
             }
         } else if (EqualsNoCase(e.section, kSectionMaxStep)) {
             const ParameterGroup* g = nullptr;
-            for (const ParameterGroup& row : kGroups) {
+            for (const ParameterGroup& row : Groups()) {
                 if (EqualsNoCase(row.code, e.key)) g = &row;
             }
-            if (g == nullptr || g->measurement == Measurement::None) {
+            if (g == nullptr || !IsMeasured(*g)) {
                 return fail(e, "'" + e.key + "' in [MaxStep] is not a group an instrument "
-                               "measures (SF, GGL, DGL, ST, SQ9K, SQ9G)");
+                               "measures (" + MeasuredGroupCodes() + ")");
             }
-            const int range = EditorMaximum(g->editor, 0) - EditorMinimum(g->editor, 0);
+            const int range = EditorRange(g->editor, 0);
             const auto v = ParseWhole(e.value);
             if (!v || *v < 1 || *v > range) {
                 return fail(e, "'" + e.key + "' in [MaxStep] must be a whole number from 1 to " +

@@ -69,7 +69,7 @@ std::optional<FrameLayout> FindFrameLayout(std::int16_t commandKind, std::uint8_
 
 std::vector<FrameLayout> AllFrameLayouts() {
     std::vector<FrameLayout> layouts;
-    for (const auto& g : kGroups) {
+    for (const auto& g : Groups()) {
         if (auto l = LiveFrameLayout(g)) layouts.push_back(*l);
     }
     layouts.insert(layouts.end(), kWholeImageLayouts.begin(), kWholeImageLayouts.end());

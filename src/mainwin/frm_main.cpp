@@ -231,7 +231,7 @@ void frmMain::buildTuningPanels() {
     m_band->setCalibrateHandler([this] { m_radio->startOwnRun(kind::CalibrateCPU, kToRadio); });
 
     // Every switch sets the visibility of all panels in the catalogue's order.
-    for (const ParameterGroup& g : kGroups) {
+    for (const ParameterGroup& g : Groups()) {
         QWidget* p = g.panelKind == PanelKind::Band ? m_band : m_panels->panel(g.panelCode);
         if (p != nullptr) m_panelOrder.push_back(p);
     }

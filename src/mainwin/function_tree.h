@@ -18,7 +18,7 @@ public:
     explicit FunctionTree(QWidget* parent = nullptr);
 
     // Adds the nodes of the groups and their folders in their order, with their icons.
-    void build(std::span<const ParameterGroup> groups = kGroups);
+    void build(std::span<const ParameterGroup> groups = Groups());
     QTreeWidgetItem* node(const QString& key) const;
     static QString keyOf(const QTreeWidgetItem* item);
     // Icon index of a node (1..8); the branch nodes switch 4 <-> 3 on expand and collapse.

@@ -10,7 +10,7 @@
 namespace corvane {
 
 const ParameterGroup* FindGroup(std::string_view code) {
-    for (const auto& g : kGroups) {
+    for (const auto& g : Groups()) {
         if (g.code == code) return &g;
     }
     return nullptr;
@@ -28,6 +28,32 @@ std::string_view MeasurementUnit(Measurement m) {
     return row ? row->unit : std::string_view();
 }
 
+int MeasurementDecimals(Measurement m) {
+    const Quantity* row = FindQuantity(m);
+    return row ? row->decimals : Quantity{}.decimals;
+}
+
+int UnitDecimals(std::string_view unit) {
+    for (const Quantity& row : kQuantities) {
+        if (row.unit == unit) return row.decimals;
+    }
+    return Quantity{}.decimals;
+}
+
+bool IsMeasured(const ParameterGroup& group) {
+    return group.measurement != Measurement::None && group.editor.elements > 0;
+}
+
+std::string MeasuredGroupCodes() {
+    std::string codes;
+    for (const auto& g : Groups()) {
+        if (!IsMeasured(g)) continue;
+        if (!codes.empty()) codes += ", ";
+        codes += g.code;
+    }
+    return codes;
+}
+
 bool PlausibleReading(Measurement m, double value) {
     const Quantity* row = FindQuantity(m);
     return row != nullptr && std::isfinite(value) && value >= row->lowest &&
@@ -35,14 +61,14 @@ bool PlausibleReading(Measurement m, double value) {
 }
 
 const ParameterGroup* FindGroupByPanel(std::uint16_t panelCode) {
-    for (const auto& g : kGroups) {
+    for (const auto& g : Groups()) {
         if (g.panelCode == panelCode) return &g;
     }
     return nullptr;
 }
 
 const ParameterGroup* FindGroupByTreeKey(std::string_view treeKey) {
-    for (const auto& g : kGroups) {
+    for (const auto& g : Groups()) {
         if (g.treeKey == treeKey) return &g;
     }
     return nullptr;
@@ -50,7 +76,7 @@ const ParameterGroup* FindGroupByTreeKey(std::string_view treeKey) {
 
 const ParameterGroup* FindGroupByLiveKind(std::int16_t commandKind) {
     if (commandKind == kind::None) return nullptr;
-    for (const auto& g : kGroups) {
+    for (const auto& g : Groups()) {
         if (g.live.kind == commandKind) return &g;
     }
     return nullptr;
@@ -164,6 +190,10 @@ int EditorMaximum(const EditorSpec& row, int element) {
     checkElement(row, element);
     return (row.layout == EditorLayout::TwoRows && element == 1) ? row.secondMaximum
                                                                   : row.maximum;
+}
+
+int EditorRange(const EditorSpec& row, int element) {
+    return EditorMaximum(row, element) - EditorMinimum(row, element);
 }
 
 int EditorDisplayValue(const EditorSpec& row, int element, int stored) {

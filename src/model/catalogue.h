@@ -10,7 +10,9 @@
 namespace corvane {
 
 // Codes of the link operations (CommandKind). None marks a group whose changes
-// only write the image and travel with the next whole-image write.
+// only write the image and travel with the next whole-image write. A group's
+// row gives its own code; the names here are for the codes the program itself
+// refers to, and a new group needs none.
 namespace kind {
 inline constexpr std::int16_t None = 0;
 inline constexpr std::int16_t TuneSF = 2;
@@ -24,7 +26,8 @@ inline constexpr std::int16_t CalibrateCPU = 16;
 inline constexpr std::int16_t WholeImage = 17;
 }  // namespace kind
 
-// Codes of the panel on show (CurrentPanel).
+// Codes of the panel on show (CurrentPanel). As with the kinds, a group's row
+// gives its own code; a new group needs no name here.
 namespace panel {
 inline constexpr std::uint16_t None = 0;
 inline constexpr std::uint16_t SF = 1;
@@ -112,6 +115,7 @@ struct Quantity {
     std::string_view unit;  // "W", "Hz", "kHz"
     double lowest = 0.0;
     double highest = 0.0;
+    int decimals = 3;  // decimals a reading is shown with
 };
 
 // Power: hand-helds give at most about 10 W; a meter's zero may sit a little
@@ -119,9 +123,9 @@ struct Quantity {
 // off is another carrier. Deviation: 5 kHz at most for wide FM, 25 kHz is far
 // past any radio's limiter.
 inline constexpr std::array<Quantity, 3> kQuantities{{
-    {Measurement::Power, "W", -0.1, 50.0},
-    {Measurement::FrequencyError, "Hz", -50000.0, 50000.0},
-    {Measurement::Deviation, "kHz", -0.1, 25.0},
+    {Measurement::Power, "W", -0.1, 50.0, 3},
+    {Measurement::FrequencyError, "Hz", -50000.0, 50000.0, 1},
+    {Measurement::Deviation, "kHz", -0.1, 25.0, 3},
 }};
 
 // The row of a measurement; nullptr for None.
@@ -130,6 +134,35 @@ const Quantity* FindQuantity(Measurement m);
 std::string_view MeasurementUnit(Measurement m);
 // A finite reading, in the tool's unit, within its quantity's range.
 bool PlausibleReading(Measurement m, double value);
+// The decimals a reading of a measurement is shown with (3 for None).
+int MeasurementDecimals(Measurement m);
+// The same for a reading stored with its unit ("W", "Hz", "kHz"); 3 for any other.
+int UnitDecimals(std::string_view unit);
+
+// What a measured group is tuned to unless the targets file says otherwise:
+// the target and the limits a reading passes within, in the unit of the
+// group's measurement, and the first step away from a point's start value,
+// in the value's own units.
+struct TargetDefaults {
+    double target = 0.0;
+    double lower = 0.0;
+    double upper = 0.0;
+    int probeStep = 1;
+};
+
+// How the virtual instrument's radio answers a measurement of the group. The
+// reading follows the curve of the group's quantity in the value the group
+// tunes at the point: output power saturating, frequency error linear about
+// the radio's zero, deviation linear. Each radio scales the curve by a number
+// of its own drawn from scaleLow..scaleHigh: W at saturation for power, Hz
+// per step for frequency error, kHz per step for deviation.
+struct MeterModel {
+    double scaleLow = 0.0;
+    double scaleHigh = 0.0;
+    // The radio transmits with this group's values when no other group of its
+    // quantity was live-tuned last (high power, wide voice); one per quantity.
+    bool standing = false;
+};
 
 // Which panel class shows a group.
 enum class PanelKind {
@@ -160,8 +193,12 @@ struct ParameterGroup {
     LiveFrame live;
     EditorSpec editor;
     // What an instrument measures to judge the group's values (the transmit
-    // value of the calibration pair, the first value of a point with two).
+    // value of the calibration pair, the first value of a point with two),
+    // what the auto-tune aims at by default, and how the virtual instrument
+    // answers for the group.
     Measurement measurement = Measurement::None;
+    TargetDefaults targets;
+    MeterModel meter;
 };
 
 // The group row with its editor's code filled in.
@@ -186,7 +223,9 @@ inline constexpr std::array<ParameterGroup, 11> kGroups{{
                       .firstValueOffset = 70, .secondValueOffset = 72,
                       .width = ValueWidth::WordLE, .minimum = 0, .maximum = 4095,
                       .secondMinimum = 10, .secondMaximum = 4105, .digits = 4},
-           .measurement = Measurement::FrequencyError}),
+           .measurement = Measurement::FrequencyError,
+           .targets = {.target = 0.0, .lower = -100.0, .upper = 100.0, .probeStep = 20},
+           .meter = {.scaleLow = 2.0, .scaleHigh = 3.0, .standing = true}}),
     Group({.code = "GGL", .treeKey = "A2", .parentKey = "FS", .treeIcon = 7,
            .panelCode = panel::GGL, .titleZh = "高功率", .titleEn = "High Power",
            .pointLabels = true,
@@ -194,7 +233,9 @@ inline constexpr std::array<ParameterGroup, 11> kGroups{{
                     .block = {76, 90}, .trailer = FrameTrailer::FlagAndBandLow},
            .editor = {.elements = 7, .selectorOffset = 76, .firstValueOffset = 77,
                       .width = ValueWidth::WordLE, .maximum = 4095, .digits = 4},
-           .measurement = Measurement::Power}),
+           .measurement = Measurement::Power,
+           .targets = {.target = 4.0, .lower = 3.8, .upper = 4.2, .probeStep = 150},
+           .meter = {.scaleLow = 5.2, .scaleHigh = 6.0, .standing = true}}),
     Group({.code = "DGL", .treeKey = "A3", .parentKey = "FS", .treeIcon = 6,
            .panelCode = panel::DGL, .titleZh = "低功率", .titleEn = "Low Power",
            .pointLabels = true,
@@ -202,7 +243,9 @@ inline constexpr std::array<ParameterGroup, 11> kGroups{{
                     .block = {91, 105}, .trailer = FrameTrailer::FlagAndBandLow},
            .editor = {.elements = 7, .selectorOffset = 91, .firstValueOffset = 92,
                       .width = ValueWidth::WordLE, .maximum = 4095, .digits = 4},
-           .measurement = Measurement::Power}),
+           .measurement = Measurement::Power,
+           .targets = {.target = 1.0, .lower = 0.9, .upper = 1.1, .probeStep = 100},
+           .meter = {.scaleLow = 1.6, .scaleHigh = 2.0}}),
     Group({.code = "ST", .treeKey = "A4", .parentKey = "FS", .treeIcon = 8,
            .panelCode = panel::ST, .titleZh = "数字调制频偏", .titleEn = "Digital Deviation",
            .pointLabels = true, .sendSignalChoice = true, .columnHeaders = {"Mod1", "Mod2"},
@@ -211,7 +254,9 @@ inline constexpr std::array<ParameterGroup, 11> kGroups{{
            .editor = {.layout = EditorLayout::TwoPerPoint, .elements = 14,
                       .selectorOffset = 106, .firstValueOffset = 107, .maximum = 255,
                       .digits = 3},
-           .measurement = Measurement::Deviation}),
+           .measurement = Measurement::Deviation,
+           .targets = {.target = 1.944, .lower = 1.85, .upper = 2.04, .probeStep = 6},
+           .meter = {.scaleLow = 0.013, .scaleHigh = 0.017}}),
     Group({.code = "VO", .treeKey = "B2", .parentKey = "JS", .panelCode = panel::VO,
            .panelKind = PanelKind::Volume, .titleZh = "音量", .titleEn = "Volume"}),
     Group({.code = "SQ0K", .treeKey = "B3", .parentKey = "JS", .panelCode = panel::SQ0K,
@@ -225,13 +270,17 @@ inline constexpr std::array<ParameterGroup, 11> kGroups{{
            .live = {.kind = kind::TuneSQ9K, .kindName = "TuneSQ9K", .commandByte = 0x26,
                     .block = {157, 164}, .trailer = FrameTrailer::Flag},
            .editor = {.elements = 7, .firstValueOffset = 157, .maximum = 255, .digits = 3},
-           .measurement = Measurement::Deviation}),
+           .measurement = Measurement::Deviation,
+           .targets = {.target = 3.0, .lower = 2.85, .upper = 3.15, .probeStep = 6},
+           .meter = {.scaleLow = 0.020, .scaleHigh = 0.026, .standing = true}}),
     Group({.code = "SQ9G", .treeKey = "B6", .parentKey = "FS", .panelCode = panel::SQ9G,
            .titleZh = "话音频偏(窄带)", .titleEn = "VoiceSwing(Narrow)", .pointLabels = true,
            .live = {.kind = kind::TuneSQ9G, .kindName = "TuneSQ9G", .commandByte = 0x27,
                     .block = {165, 172}, .trailer = FrameTrailer::Flag},
            .editor = {.elements = 7, .firstValueOffset = 165, .maximum = 255, .digits = 3},
-           .measurement = Measurement::Deviation}),
+           .measurement = Measurement::Deviation,
+           .targets = {.target = 1.5, .lower = 1.42, .upper = 1.58, .probeStep = 6},
+           .meter = {.scaleLow = 0.010, .scaleHigh = 0.013}}),
     // The calibration request's body is the single flag byte, and the radio
     // expects the length byte 3 there.
     Group({.code = "FreqSet", .treeKey = "Freq", .parentKey = "Root", .treeIcon = 4,
@@ -253,7 +302,18 @@ inline constexpr std::array<ParameterGroup, 11> kGroups{{
 }};
 #pragma GCC diagnostic pop
 
+// The group rows the program works with: kGroups, unless a test has put a
+// table of its own in their place for a while (ScopedGroups in
+// model/scoped_groups.h). Every part that goes through the groups reads them
+// here, so a new row reaches all of them.
+std::span<const ParameterGroup> Groups();
+
 const ParameterGroup* FindGroup(std::string_view code);
+// A group an instrument measures and the auto-tune can tune: it has a
+// measurement and an editor whose values it sets.
+bool IsMeasured(const ParameterGroup& group);
+// The codes of the measured groups, in table order: "SF, GGL, DGL, ...".
+std::string MeasuredGroupCodes();
 const ParameterGroup* FindGroupByPanel(std::uint16_t panelCode);
 const ParameterGroup* FindGroupByTreeKey(std::string_view treeKey);
 // The group whose changes start live-tuning runs of `commandKind`.
@@ -282,7 +342,7 @@ struct TreeNode {
     int icon;
     const ParameterGroup* group;  // nullptr for a folder
 };
-std::vector<TreeNode> TreeNodes(std::span<const ParameterGroup> groups = kGroups);
+std::vector<TreeNode> TreeNodes(std::span<const ParameterGroup> groups = Groups());
 
 // The editor array of a group code; nullptr when the group has none.
 const EditorSpec* FindEditor(std::string_view code);
@@ -296,6 +356,8 @@ int EditorPoint(const EditorSpec& row, int element);
 std::uint8_t EditorSelectorValue(const EditorSpec& row, int element);
 int EditorMinimum(const EditorSpec& row, int element);
 int EditorMaximum(const EditorSpec& row, int element);
+// How far the element's value can move: its maximum less its minimum.
+int EditorRange(const EditorSpec& row, int element);
 // The value the panel shows for a stored value: above the maximum shows as the maximum.
 int EditorDisplayValue(const EditorSpec& row, int element, int stored);
 

@@ -1,4 +1,5 @@
 #include "model/named_values.h"
+#include "model/scoped_groups.h"
 
 #include <cstdio>
 
@@ -138,8 +139,8 @@ std::vector<NamedValue> NamedValues(std::span<const ParameterGroup> groups) {
 }
 
 const std::vector<NamedValue>& ImageValues() {
-    static const std::vector<NamedValue> values = NamedValues();
-    return values;
+    static GroupTableCache<std::vector<NamedValue>> values;
+    return values.get([] { return NamedValues(); });
 }
 
 int StoredNumber(const TuningImage& image, const NamedValue& value) {

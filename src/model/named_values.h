@@ -78,7 +78,7 @@ struct NamedValue {
 // then each group in row order with its editor elements, point selector, SF
 // offset, send-signal choice and the bytes it zeroes, value boxes, volume
 // lists and band values.
-std::vector<NamedValue> NamedValues(std::span<const ParameterGroup> groups = kGroups);
+std::vector<NamedValue> NamedValues(std::span<const ParameterGroup> groups = Groups());
 // NamedValues() of the catalogue's groups, made once.
 const std::vector<NamedValue>& ImageValues();
 

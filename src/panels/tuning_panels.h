@@ -30,7 +30,7 @@ class VolumePanel;
 class TuningPanels {
 public:
     TuningPanels(const PanelContext& context, std::uint8_t languageId, QWidget* panelArea,
-                 std::span<const ParameterGroup> groups = kGroups);
+                 std::span<const ParameterGroup> groups = Groups());
     TuningPanels(const TuningPanels&) = delete;
     TuningPanels& operator=(const TuningPanels&) = delete;
 

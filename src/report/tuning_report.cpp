@@ -314,7 +314,7 @@ QString verdictText(const QString& verdict, std::uint8_t lang) {
     return q(Pick(kVerdictError, lang));
 }
 
-int readingDecimals(const QString& unit) { return unit == QLatin1String("Hz") ? 1 : 3; }
+int readingDecimals(const QString& unit) { return UnitDecimals(unit.toStdString()); }
 
 // The readings across the points: the band between the limits shaded, the
 // target dashed, each reading a dot (green within its limits, red outside)
@@ -503,7 +503,7 @@ std::vector<AutoTunedGroup> AutoTunedGroups(const AutoTuneRecord& run) {
 std::vector<ReportPage> LayoutReport(double paintHeightMm, bool withBefore,
                                      const std::vector<AutoTunedGroup>& autoTuned) {
     std::vector<ReportBlock> blocks{{ReportBlock::Kind::Header, nullptr, headerHeight(withBefore)}};
-    for (const ParameterGroup& g : kGroups) {
+    for (const ParameterGroup& g : Groups()) {
         if (HasCurve(g)) blocks.push_back({ReportBlock::Kind::Group, &g, groupHeight()});
     }
     blocks.push_back({ReportBlock::Kind::OtherValues, nullptr, otherHeight()});

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 
+#include "model/scoped_groups.h"
 #include "text/exchange_texts.h"
 
 namespace corvane {
@@ -564,8 +565,8 @@ std::string number(long long n) { return std::to_string(n); }
 }  // namespace
 
 const std::vector<ValueSlot>& ValueSlots() {
-    static const std::vector<ValueSlot> slots = buildSlots();
-    return slots;
+    static GroupTableCache<std::vector<ValueSlot>> slots;
+    return slots.get(buildSlots);
 }
 
 const ValueSlot* FindValueSlot(std::string_view group, std::string_view item) {

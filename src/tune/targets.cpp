@@ -22,29 +22,16 @@ GroupTarget* Targets::find(std::string_view code) {
 }
 
 Targets DefaultTargets() {
-    struct Row {
-        std::string_view code;
-        double target, lower, upper;
-        int probe;
-    };
-    static constexpr Row kRows[] = {
-        {"SF", 0.0, -100.0, 100.0, 20},  {"GGL", 4.0, 3.8, 4.2, 150},
-        {"DGL", 1.0, 0.9, 1.1, 100},     {"ST", 1.944, 1.85, 2.04, 6},
-        {"SQ9K", 3.0, 2.85, 3.15, 6},    {"SQ9G", 1.5, 1.42, 1.58, 6},
-    };
     Targets t;
     for (const ParameterGroup* g : MeasurableGroups()) {
-        for (const Row& r : kRows) {
-            if (r.code == g->code) {
-                t.groups.push_back({std::string(r.code), {r.target, r.lower, r.upper}, r.probe});
-            }
-        }
+        const TargetDefaults& d = g->targets;
+        t.groups.push_back({std::string(g->code), {d.target, d.lower, d.upper}, d.probeStep});
     }
     return t;
 }
 
 int MaxProbeStep(const ParameterGroup& group) {
-    return EditorMaximum(group.editor, 0) - EditorMinimum(group.editor, 0);
+    return EditorRange(group.editor, 0);
 }
 
 std::optional<std::string> CheckTarget(const ParameterGroup& group, const GroupTarget& t) {
@@ -71,8 +58,8 @@ std::optional<Targets> ParseTargets(std::string_view text, IniError& error) {
             if (EqualsNoCase(g->code, name)) group = g;
         }
         if (group == nullptr) {
-            error = {line, "[" + name + "] is not a group an instrument measures (SF, GGL, DGL, "
-                                        "ST, SQ9K, SQ9G)"};
+            error = {line, "[" + name + "] is not a group an instrument measures (" +
+                               MeasuredGroupCodes() + ")"};
             return std::nullopt;
         }
         GroupTarget* target = t.find(group->code);

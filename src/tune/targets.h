@@ -32,9 +32,7 @@ struct Targets {
     friend bool operator==(const Targets&, const Targets&) = default;
 };
 
-// Values for a UHF hand-held: high power 4.0 W within 3.8 to 4.2 W, low power
-// 1.0 W within 0.9 to 1.1 W, frequency error 0 Hz within 100 Hz either way,
-// digital deviation 1.944 kHz, voice deviation 3.0 kHz wide and 1.5 kHz narrow.
+// The targets of every measured group, as its row gives them (TargetDefaults).
 Targets DefaultTargets();
 
 // What is wrong with a group's target (English, for the file's messages);

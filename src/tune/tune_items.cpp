@@ -29,8 +29,8 @@ std::optional<double> TunePointFrequency(const ParameterGroup& group, int point,
 
 std::vector<const ParameterGroup*> MeasurableGroups() {
     std::vector<const ParameterGroup*> out;
-    for (const ParameterGroup& g : kGroups) {
-        if (g.measurement != Measurement::None && g.editor.elements > 0) out.push_back(&g);
+    for (const ParameterGroup& g : Groups()) {
+        if (IsMeasured(g)) out.push_back(&g);
     }
     return out;
 }

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <map>
 #include <set>
 
 #include "link/frames.h"
@@ -11,6 +12,7 @@ class TestCatalogue : public QObject {
     Q_OBJECT
 private slots:
     void groupsAreConsistent();
+    void measuredGroupsHaveTheirModel();
     void treeNodes();
     void editorElements_data();
     void editorElements();
@@ -51,6 +53,29 @@ void TestCatalogue::groupsAreConsistent() {
     QVERIFY(FindGroup("nope") == nullptr);
     QCOMPARE(PanelName(*FindGroup("GGL")), std::string("PicGGL"));
     QCOMPARE(PanelName(*FindGroup("FreqSet")), std::string("PicCPU"));
+}
+
+// Every measured group has targets inside the readings its quantity can give
+// and a meter scale, and each quantity one standing group for the virtual
+// instrument to measure when no group of it was tuned last.
+void TestCatalogue::measuredGroupsHaveTheirModel() {
+    std::map<Measurement, int> standing;
+    for (const auto& g : kGroups) {
+        if (!IsMeasured(g)) continue;
+        QVERIFY2(PlausibleReading(g.measurement, g.targets.lower), g.code.data());
+        QVERIFY2(PlausibleReading(g.measurement, g.targets.upper), g.code.data());
+        QVERIFY2(g.targets.lower <= g.targets.target && g.targets.target <= g.targets.upper,
+                 g.code.data());
+        QVERIFY2(g.meter.scaleLow > 0.0 && g.meter.scaleLow <= g.meter.scaleHigh, g.code.data());
+        if (g.meter.standing) ++standing[g.measurement];
+    }
+    for (const Quantity& q : kQuantities) {
+        QCOMPARE(standing[q.measurement], 1);
+        // A stored reading shows as many decimals as a live one.
+        QCOMPARE(UnitDecimals(MeasurementUnit(q.measurement)), MeasurementDecimals(q.measurement));
+    }
+    QCOMPARE(UnitDecimals("dBm"), MeasurementDecimals(Measurement::None));
+    QCOMPARE(MeasuredGroupCodes(), std::string("SF, GGL, DGL, ST, SQ9K, SQ9G"));
 }
 
 // The tree as the technician sees it: every parent before its children, the

@@ -131,7 +131,7 @@ std::vector<ReportGroup> BuildReport(const TuningImage& img) {
     groups.push_back(std::move(info));
 
     for (int rank = 0; rank <= 2; ++rank) {
-        for (const ParameterGroup& g : kGroups) {
+        for (const ParameterGroup& g : Groups()) {
             if (listingRank(g) != rank) continue;
             ReportGroup group{groupTitle(g), {}};
             for (const NamedValue& v : values) {

@@ -7,6 +7,7 @@
 
 #include "link/frame_text.h"
 #include "model/catalogue.h"
+#include "model/scoped_groups.h"
 
 namespace corvane {
 
@@ -18,9 +19,11 @@ constexpr std::uint8_t kGarbageStart = 0x67;
 // The shapes come from the frame layouts the tool builds its requests from
 // (the catalogue's groups and the whole-image read and write), and their names
 // and descriptions from the frame texts the tool's traffic monitor shows, so
-// both sides of the line share one table.
+// both sides of the line share one table. They are made again when the group
+// table is another (a test's, see ScopedGroups).
 const std::vector<RequestShape>& requestShapes() {
-    static const std::vector<RequestShape> shapes = [] {
+    static GroupTableCache<std::vector<RequestShape>> shapes;
+    return shapes.get([] {
         std::vector<RequestShape> out;
         for (const FrameLayout& layout : AllFrameLayouts()) {
             const ParameterGroup* group = layout.commandKind == kind::WholeImage
@@ -31,8 +34,7 @@ const std::vector<RequestShape>& requestShapes() {
                            layout.imageLast, FrameCommandName(layout), group});
         }
         return out;
-    }();
-    return shapes;
+    });
 }
 
 // "TuneGGL point 3: 0 0 1000 0 0 0 0": the command and the values it carries.

@@ -6,6 +6,7 @@
 
 #include "model/catalogue.h"
 #include "model/named_values.h"
+#include "tune/tune_items.h"
 
 namespace corvane {
 
@@ -28,6 +29,12 @@ std::uint64_t seedOf(std::string_view serial) {
         h *= 0x100000001B3ULL;
     }
     return h;
+}
+
+// A number from lo to hi, drawn from `state`.
+double between(std::uint64_t& state, double lo, double hi) {
+    const double u = static_cast<double>(splitmix(state) >> 11) / static_cast<double>(1ULL << 53);
+    return lo + (hi - lo) * u;
 }
 
 std::string upper(std::string_view s) {
@@ -114,23 +121,19 @@ std::string InstrumentFaultName(InstrumentFault fault) {
 }
 
 RadioTraits RadioTraits::ofSerial(std::string_view serial) {
-    std::uint64_t state = seedOf(serial);
-    const auto between = [&](double lo, double hi) {
-        const double u = static_cast<double>(splitmix(state) >> 11) / static_cast<double>(1ULL << 53);
-        return lo + (hi - lo) * u;
-    };
     RadioTraits t;
-    t.highSaturation = between(5.2, 6.0);
-    t.lowSaturation = between(1.6, 2.0);
-    t.knee = between(1150.0, 1450.0);
-    t.tilt = between(0.03, 0.09);
-    t.hzPerStep = between(2.0, 3.0);
-    t.zeroAt = between(1850.0, 2250.0);
-    t.stKhzPerStep = between(0.013, 0.017);
-    t.wideKhzPerStep = between(0.020, 0.026);
-    t.narrowKhzPerStep = between(0.010, 0.013);
-    t.deviationOffset = between(-0.1, 0.1);
+    t.seed = seedOf(serial);
+    std::uint64_t state = t.seed;
+    t.knee = between(state, 1150.0, 1450.0);
+    t.tilt = between(state, 0.03, 0.09);
+    t.zeroAt = between(state, 1850.0, 2250.0);
+    t.deviationOffset = between(state, -0.1, 0.1);
     return t;
+}
+
+double RadioTraits::scale(const ParameterGroup& group) const {
+    std::uint64_t state = seed ^ seedOf(group.code);
+    return between(state, group.meter.scaleLow, group.meter.scaleHigh);
 }
 
 RadioTraits RadioMeter::traits() const {
@@ -166,39 +169,46 @@ int RadioMeter::pointFor(std::int16_t group, double mhz) const {
     return nearestPoint(mhz);
 }
 
-double RadioMeter::power(double mhz) const {
-    const RadioTraits t = traits();
-    const bool low = m_radio.lastLiveTuned().kind == kind::TuneDGL;
-    const ParameterGroup& g = *FindGroup(low ? "DGL" : "GGL");
-    const int point = pointFor(g.live.kind, mhz);
-    const int value = std::min(word(static_cast<std::size_t>(EditorValueOffset(g.editor, point))), 4095);
-    const double x = value / t.knee;
-    const double centre = (bandLower() + bandUpper()) / 2.0;
-    const double edge = std::clamp((mhz - centre) / 35.0, -1.5, 1.5);
-    const double gain = 1.0 - t.tilt * edge * edge;
-    return (low ? t.lowSaturation : t.highSaturation) * gain * x * x / (1.0 + x * x);
+const ParameterGroup* RadioMeter::measuredGroup(Measurement quantity) const {
+    const ParameterGroup* last = FindGroupByLiveKind(m_radio.lastLiveTuned().kind);
+    if (last != nullptr && last->measurement == quantity && IsMeasured(*last)) return last;
+    for (const ParameterGroup& g : Groups()) {
+        if (g.measurement == quantity && g.meter.standing && IsMeasured(g)) return &g;
+    }
+    return nullptr;
 }
 
-double RadioMeter::frequencyError(double mhz) const {
-    const RadioTraits t = traits();
-    const ParameterGroup& g = *FindGroup("SF");
-    const int value = word(static_cast<std::size_t>(EditorValueOffset(g.editor, 0)));
-    return t.hzPerStep * (value - t.zeroAt) * (mhz > 0 ? mhz / kNominalMhz : 1.0);
+int RadioMeter::valueAt(const ParameterGroup& g, double mhz) const {
+    const int point = TunePointCount(g) == 1 ? 0 : pointFor(g.live.kind, mhz);
+    const int element = TunedElement(g, point);
+    const auto offset = static_cast<std::size_t>(EditorValueOffset(g.editor, element));
+    const int value = g.editor.width == ValueWidth::WordLE ? word(offset) : byte(offset);
+    return std::min(value, EditorMaximum(g.editor, element));
 }
 
-double RadioMeter::deviation(double mhz) const {
+double RadioMeter::measure(Measurement quantity, double mhz) const {
+    const ParameterGroup* g = measuredGroup(quantity);
+    if (g == nullptr) return 0.0;
     const RadioTraits t = traits();
-    const std::int16_t last = m_radio.lastLiveTuned().kind;
-    const char* code = last == kind::TuneST ? "ST" : last == kind::TuneSQ9G ? "SQ9G" : "SQ9K";
-    const ParameterGroup& g = *FindGroup(code);
-    const int point = pointFor(g.live.kind, mhz);
-    const int element = last == kind::TuneST ? 2 * point : point;
-    const int value = byte(static_cast<std::size_t>(EditorValueOffset(g.editor, element)));
-    const double slope = last == kind::TuneST     ? t.stKhzPerStep
-                         : last == kind::TuneSQ9G ? t.narrowKhzPerStep
-                                                  : t.wideKhzPerStep;
+    const double scale = t.scale(*g);
+    const int value = valueAt(*g, mhz);
     const double centre = (bandLower() + bandUpper()) / 2.0;
-    return std::max(0.0, slope * value * (1.0 + 0.001 * (mhz - centre)) + t.deviationOffset);
+    switch (quantity) {
+        case Measurement::Power: {
+            const double x = value / t.knee;
+            const double edge = std::clamp((mhz - centre) / 35.0, -1.5, 1.5);
+            const double gain = 1.0 - t.tilt * edge * edge;
+            return scale * gain * x * x / (1.0 + x * x);
+        }
+        case Measurement::FrequencyError:
+            return scale * (value - t.zeroAt) * (mhz > 0 ? mhz / kNominalMhz : 1.0);
+        case Measurement::Deviation:
+            return std::max(0.0,
+                            scale * value * (1.0 + 0.001 * (mhz - centre)) + t.deviationOffset);
+        case Measurement::None:
+            break;
+    }
+    return 0.0;
 }
 
 VirtualInstrument::VirtualInstrument(const VirtualRadio& radio, InstrumentFault fault)
@@ -287,14 +297,19 @@ VirtualInstrument::Answer VirtualInstrument::handle(std::string_view line) {
         return reading(measure(), sigma, decimals);
     };
     if (header == "MEAS:POW?") {
-        return measuring([&] { return meter.power(at); }, 0.004 * meter.power(at) + 0.002, 4);
+        const double power = meter.measure(Measurement::Power, at);
+        return measuring([&] { return power; }, 0.004 * power + 0.002, 4);
     }
     if (header == "MEAS:POW:DBM?") {
-        return measuring([&] { return 10.0 * std::log10(std::max(meter.power(at), 1e-6)) + 30.0; },
-                         0.02, 3);
+        const double power = meter.measure(Measurement::Power, at);
+        return measuring([&] { return 10.0 * std::log10(std::max(power, 1e-6)) + 30.0; }, 0.02, 3);
     }
-    if (header == "MEAS:FERR?") return measuring([&] { return meter.frequencyError(at); }, 2.0, 1);
-    if (header == "MEAS:FM:DEV?") return measuring([&] { return meter.deviation(at); }, 0.005, 4);
+    if (header == "MEAS:FERR?") {
+        return measuring([&] { return meter.measure(Measurement::FrequencyError, at); }, 2.0, 1);
+    }
+    if (header == "MEAS:FM:DEV?") {
+        return measuring([&] { return meter.measure(Measurement::Deviation, at); }, 0.005, 4);
+    }
     queueError(-113, "Undefined header");
     return {};
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "model/catalogue.h"
 #include "virtual-radio/radio_core.h"
 
 // The virtual instrument: a test set that measures the virtual radio, with
@@ -38,39 +39,42 @@ std::string InstrumentFaultName(InstrumentFault fault);
 // How one radio answers: a few numbers drawn from its serial number, so that
 // every radio tunes a little differently and the same radio always the same.
 struct RadioTraits {
-    double highSaturation = 5.6;  // W the power amplifier gives at most, high power
-    double lowSaturation = 1.8;   // W at most in low power
-    double knee = 1300.0;         // the value at which the power is half its most
-    double tilt = 0.06;           // power lost towards the band edges
-    double hzPerStep = 2.5;       // frequency error per step of the SF transmit value
-    double zeroAt = 2048.0;       // the SF transmit value without frequency error
-    double stKhzPerStep = 0.015;  // digital deviation per step of ST Mod1
-    double wideKhzPerStep = 0.023;
-    double narrowKhzPerStep = 0.0115;
+    double knee = 1300.0;          // the value at which the power is half its most
+    double tilt = 0.06;            // power lost towards the band edges
+    double zeroAt = 2048.0;        // the value without frequency error
     double deviationOffset = 0.0;  // kHz
+    std::uint64_t seed = 0;        // of the serial; draws the groups' scales
 
     static RadioTraits ofSerial(std::string_view serial);
+    // The scale of a group's curve for this radio, drawn from the range of
+    // its meter model; each group's from a stream of its own, so a new group
+    // leaves the others' as they were.
+    double scale(const ParameterGroup& group) const;
 };
 
-// What the instrument reads off the radio, without noise: output power (W)
-// as a smooth curve rising monotonically with the GGL or DGL value at the
-// point and falling a little towards the band's edges; frequency error (Hz)
-// linear in the SF transmit value; FM deviation (kHz) linear in the ST Mod1,
-// SQ9K or SQ9G value. The point is the one live-tuned last when its group has
-// a selector, otherwise the point nearest the frequency set.
+// What the instrument reads off the radio, without noise, for the group the
+// radio transmits with: the group of the quantity live-tuned last, otherwise
+// the quantity's standing group (MeterModel). Output power (W) is a smooth
+// curve rising monotonically with the group's value at the point and falling
+// a little towards the band's edges; frequency error (Hz) is linear in the
+// value about the radio's zero; FM deviation (kHz) is linear in the value.
+// The point is the one live-tuned last when its group has a selector,
+// otherwise the point nearest the frequency set.
 class RadioMeter {
 public:
     explicit RadioMeter(const VirtualRadio& radio) : m_radio(radio) {}
 
-    double power(double mhz) const;
-    double frequencyError(double mhz) const;
-    double deviation(double mhz) const;
+    // The reading of a quantity at `mhz`; 0 when no group gives it.
+    double measure(Measurement quantity, double mhz) const;
+    // The group whose values a reading of `quantity` follows; nullptr when none.
+    const ParameterGroup* measuredGroup(Measurement quantity) const;
     RadioTraits traits() const;
     // The point (0..6) whose label frequency is nearest `mhz` for the radio's band.
     int nearestPoint(double mhz) const;
 
 private:
     int pointFor(std::int16_t group, double mhz) const;
+    int valueAt(const ParameterGroup& group, double mhz) const;
     int word(std::size_t offset) const;
     int byte(std::size_t offset) const;
     double bandLower() const;

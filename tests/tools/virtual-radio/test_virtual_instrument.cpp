@@ -54,6 +54,8 @@ private slots:
     void powerRisesWithTheValueAtTheLastPoint();
     void frequencyErrorAndDeviationAreLinear();
     void eachRadioIsItsOwn();
+    void aReadingFollowsTheGroupTunedLast_data();
+    void aReadingFollowsTheGroupTunedLast();
     void scpiErrorsAreQueued();
     void faults_data();
     void faults();
@@ -139,6 +141,37 @@ void TestVirtualInstrument::eachRadioIsItsOwn() {
     const double r2 = number(noisy, "MEAS:POW?");
     QVERIFY(r1 != r2);
     QVERIFY(std::fabs(r1 - number(v1, "MEAS:POW?")) < 0.2);
+}
+
+void TestVirtualInstrument::aReadingFollowsTheGroupTunedLast_data() {
+    QTest::addColumn<QString>("tuned");  // empty: nothing live-tuned yet
+    QTest::addColumn<int>("quantity");
+    QTest::addColumn<QString>("measured");
+    const auto row = [](const char* name, const char* tuned, Measurement m, const char* measured) {
+        QTest::newRow(name) << tuned << static_cast<int>(m) << measured;
+    };
+    row("power at first", "", Measurement::Power, "GGL");
+    row("power after low power", "DGL", Measurement::Power, "DGL");
+    row("power after high power", "GGL", Measurement::Power, "GGL");
+    row("power after deviation", "ST", Measurement::Power, "GGL");
+    row("deviation at first", "", Measurement::Deviation, "SQ9K");
+    row("deviation after digital", "ST", Measurement::Deviation, "ST");
+    row("deviation after narrow", "SQ9G", Measurement::Deviation, "SQ9G");
+    row("deviation after power", "DGL", Measurement::Deviation, "SQ9K");
+    row("frequency error after power", "GGL", Measurement::FrequencyError, "SF");
+}
+
+// The radio transmits with the group of the quantity tuned last, otherwise
+// with the quantity's standing group.
+void TestVirtualInstrument::aReadingFollowsTheGroupTunedLast() {
+    QFETCH(QString, tuned);
+    QFETCH(int, quantity);
+    QFETCH(QString, measured);
+    VirtualRadio radio = makeRadio();
+    if (!tuned.isEmpty()) liveTune(radio, qPrintable(tuned), 0, 100);
+    const ParameterGroup* g = RadioMeter(radio).measuredGroup(static_cast<Measurement>(quantity));
+    QVERIFY(g);
+    QCOMPARE(QString::fromLatin1(g->code.data(), static_cast<qsizetype>(g->code.size())), measured);
 }
 
 void TestVirtualInstrument::scpiErrorsAreQueued() {
