@@ -10,7 +10,7 @@
 namespace corvane {
 
 struct CsvRecord {
-    int line = 0;  // the line the record starts on, 1-based
+    int line = 0;                     // the line the record starts on, 1-based
     std::vector<std::string> fields;  // quotes removed, a doubled quote as one
 };
 

@@ -140,8 +140,9 @@ class Builder {
         const char* begin = m_text.data() + m_at;
         const char* end = m_text.data() + m_text.size();
         m_lastRead = begin;
-        const bool read = json::sax_parse(HandedBytes(begin, &m_lastRead), HandedBytes(end, nullptr),
-                                          this, nlohmann::json::input_format_t::json, false);
+        const bool read =
+            json::sax_parse(HandedBytes(begin, &m_lastRead), HandedBytes(end, nullptr), this,
+                            nlohmann::json::input_format_t::json, false);
         if (!read && m_out.ok()) fail(m_at, "unexpected '" + std::string(1, m_text[m_at]) + "'");
         return read && m_out.ok();
     }
@@ -189,7 +190,9 @@ class Builder {
         const bool ends = at >= m_text.size();
         const std::string found = ends ? std::string() : std::string(1, m_text[at]);
         const std::string what = e.what();
-        const auto says = [&what](const char* words) { return what.find(words) != std::string::npos; };
+        const auto says = [&what](const char* words) {
+            return what.find(words) != std::string::npos;
+        };
         const auto expected = [&](char c) {
             return fail(at, ends ? std::string("'") + c + "' expected, the text ends"
                                  : std::string("'") + c + "' expected, found '" + found + "'");
