@@ -1,6 +1,7 @@
 #include "autotune/auto_tune_runner.h"
 
 #include <QDateTime>
+#include <utility>
 
 #include "autotune/auto_tune_setup.h"
 #include "instrument/scpi.h"
@@ -35,16 +36,67 @@ AutoTuneRunner::~AutoTuneRunner() {
 
 QString AutoTuneRunner::text(const TextPair& pair) const { return q(Pick(pair, m_host.languageId)); }
 
+QString AutoTuneRunner::groupName(const ParameterGroup& g) const {
+    return q(m_host.languageId == 1 ? g.titleZh : g.titleEn);
+}
+
+const std::vector<PointResult>& AutoTuneRunner::results() const {
+    static const std::vector<PointResult> none;
+    return m_tune ? m_tune->results() : none;
+}
+
+ScpiInstrument& AutoTuneRunner::instrument(const AutoTuneSetup& setup, const ProfileEntry& entry, bool* made) {
+    const InstrumentProfile& profile = *entry.profile;
+    const QString key = (setup.tcp() ? QStringLiteral("tcp|%1|%2").arg(setup.host).arg(setup.port)
+                                     : QStringLiteral("serial|%1|%2").arg(setup.device).arg(profile.baudRate)) +
+                        u'|' + entry.fileName + u'|' + q(profile.setFrequency) + u'|' + q(profile.measurePower) +
+                        u'|' + q(profile.measureFrequencyError) + u'|' + q(profile.measureDeviation) + u'|' +
+                        QString::number(profile.timeoutMs) + u'|' + QString::number(profile.settleMs);
+    const bool same = m_instrument && key == m_instrumentKey;
+    if (made != nullptr) *made = !same;
+    if (same) return *m_instrument;
+    m_events = {};
+    m_tune.reset();
+    m_instrument.reset();
+    m_channel.reset();
+    m_channel = MakeInstrumentChannel(setup, profile);
+    m_instrument = std::make_unique<ScpiInstrument>(*m_channel, *m_queryTimer, profile);
+    m_tune = std::make_unique<AutoTune>(*m_radio, *m_instrument, *m_settleTimer);
+    m_instrumentKey = key;
+    return *m_instrument;
+}
+
+QString AutoTuneRunner::refusal() const {
+    if (!m_host.dataLoaded) return text(kNoData);
+    if (m_host.linkBusy && m_host.linkBusy()) return text(kLinkBusy);
+    return {};
+}
+
+TunePlan AutoTuneRunner::planOf(std::vector<TuneItem> items, const Targets& targets,
+                                const InstrumentProfile& profile) {
+    TunePlan plan;
+    plan.items = std::move(items);
+    plan.targets = targets;
+    plan.maxStep = [profile](const ParameterGroup& g) { return profile.maxStep(g); };
+    plan.settleMs = profile.settleMs;
+    return plan;
+}
+
+bool AutoTuneRunner::start(TunePlan plan, Events events) {
+    if (!m_tune || running()) return false;
+    m_startedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    m_events = std::move(events);
+    m_tune->start(std::move(plan), {[this](std::size_t i) {
+                                        if (m_events.pointChanged) m_events.pointChanged(i);
+                                    },
+                                    [this](const AutoTuneEnd& end) { finished(end); }});
+    return true;
+}
+
 bool AutoTuneRunner::start(const QStringList& groupCodes, Done done, QString& why) {
     if (running()) return false;
-    if (!m_host.dataLoaded) {
-        why = text(kNoData);
-        return false;
-    }
-    if (m_host.linkBusy && m_host.linkBusy()) {
-        why = text(kLinkBusy);
-        return false;
-    }
+    why = refusal();
+    if (!why.isEmpty()) return false;
     InstrumentFiles files(m_host.settingsFolder);
     QString error;
     files.shipProfiles(error);  // a folder that cannot take them shows up as no profile below
@@ -78,71 +130,59 @@ bool AutoTuneRunner::start(const QStringList& groupCodes, Done done, QString& wh
     const InstrumentProfile profile = *entry->profile;
     for (const ParameterGroup* g : groups) {
         if (profile.measureCommand(g->measurement).empty()) {
-            why = text(kNoMeasurement)
-                      .arg(q(profile.name), q(m_host.languageId == 1 ? g->titleZh : g->titleEn));
+            why = text(kNoMeasurement).arg(q(profile.name), groupName(*g));
             return false;
         }
     }
+    instrument(setup, *entry);
+    return start(planOf(std::move(items), targets, profile), {{}, {}, std::move(done)});
+}
 
-    m_tune.reset();
-    m_instrument.reset();
-    m_channel = MakeInstrumentChannel(setup, profile);
-    m_instrument = std::make_unique<ScpiInstrument>(*m_channel, *m_queryTimer, profile);
-    m_tune = std::make_unique<AutoTune>(*m_radio, *m_instrument, *m_settleTimer);
-
-    TunePlan plan;
-    plan.items = std::move(items);
-    plan.targets = targets;
-    plan.maxStep = [profile](const ParameterGroup& g) { return profile.maxStep(g); };
-    plan.settleMs = profile.settleMs;
-    m_startedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-    m_done = std::move(done);
-    m_tune->start(std::move(plan), {{}, [this](const AutoTuneEnd& end) { finished(end); }});
-    return true;
+void AutoTuneRunner::interrupt() {
+    if (running()) m_tune->stop();
 }
 
 void AutoTuneRunner::stop() {
-    m_done = nullptr;
-    if (running()) m_tune->stop();
+    m_events = {};
+    interrupt();
 }
 
 void AutoTuneRunner::finished(const AutoTuneEnd& end) {
     End result;
-    int passed = 0;
-    int done = 0;
+    result.outcome = end.outcome;
     QStringList notPassed;
     for (const PointResult& r : m_tune->results()) {
         if (r.verdict == PointVerdict::Pending) continue;
-        ++done;
+        ++result.donePoints;
         if (r.verdict == PointVerdict::Pass) {
-            ++passed;
+            ++result.passedPoints;
         } else {
-            notPassed << q(m_host.languageId == 1 ? r.item.group->titleZh : r.item.group->titleEn) + u' ' +
-                             QString::number(r.item.frequencyMhz, 'f', 3) + QStringLiteral(" MHz");
+            notPassed << groupName(*r.item.group) + u' ' + QString::number(r.item.frequencyMhz, 'f', 3) +
+                             QStringLiteral(" MHz");
         }
     }
-    QString message;
     switch (end.outcome) {
         case AutoTuneOutcome::Completed:
             result.passed = notPassed.isEmpty();
+            if (m_events.completed) result.message = m_events.completed(result.passedPoints, result.donePoints);
             if (!result.passed) {
                 result.reason = text(kStationPointsFailed)
-                                    .arg(passed)
-                                    .arg(done)
+                                    .arg(result.passedPoints)
+                                    .arg(result.donePoints)
                                     .arg(notPassed.join(QStringLiteral(", ")));
             }
             break;
         case AutoTuneOutcome::Stopped:
-            message = text(kRunStopped);
-            result.reason = message;
+            result.message = text(kRunStopped);
+            result.reason = result.message;
             break;
         case AutoTuneOutcome::Failed: {
             const QString why =
                 end.radioFailed ? text(kRadioNotSent)
                                 : q(DescribeInstrumentError(end.instrumentError, m_instrument->where(),
                                                             m_host.languageId));
-            message = text(kRunFailed).arg(why);
-            result.reason = message;
+            result.message = text(kRunFailed).arg(why);
+            result.reason = result.message;
             break;
         }
     }
@@ -151,20 +191,21 @@ void AutoTuneRunner::finished(const AutoTuneEnd& end) {
     facts.instrument = q(m_instrument->identity());
     facts.profile = q(m_instrument->profile().name);
     facts.snapshotBefore = m_radio->snapshotId();
-    facts.message = message;
+    facts.message = result.message;
     AutoTuneRecord record = MakeAutoTuneRecord(m_tune->results(), end, m_host.window.document.image(), facts);
     if (!record.rows.empty() && m_host.records != nullptr && m_host.records->isOpen()) {
-        QString error;
-        if (const auto id = m_host.records->storeAutoTune(record, error)) {
+        if (const auto id = m_host.records->storeAutoTune(record, result.storeError)) {
             record.id = *id;
+            result.stored = true;
         } else {
+            result.storeFailed = true;
             result.reason += (result.reason.isEmpty() ? QString() : QStringLiteral(" ")) +
-                             q(Pick(kRecordsFailed, m_host.languageId)).arg(error);
+                             q(Pick(kRecordsFailed, m_host.languageId)).arg(result.storeError);
         }
     }
     result.record = record;
-    Done notify = std::move(m_done);
-    m_done = nullptr;
+    Done notify = std::exchange(m_events.done, nullptr);
+    m_events = {};
     if (notify) notify(result);
 }
 

@@ -24,7 +24,6 @@
 #include "model/tuning_document.h"
 #include "platform/dialogs.h"
 #include "platform/qt_instrument_channel.h"
-#include "records/bench_records.h"
 #include "text/auto_tune_texts.h"
 
 namespace corvane {
@@ -55,9 +54,7 @@ frmAutoTune::frmAutoTune(AutoTuneHost host, QWidget* parent)
     : QDialog(parent),
       m_host(std::move(host)),
       m_files(m_host.settingsFolder),
-      m_queryTimer(std::make_unique<QtInstrumentTimer>()),
-      m_settleTimer(std::make_unique<QtInstrumentTimer>()),
-      m_radio(std::make_unique<WindowTuneRadio>(m_host.window)) {
+      m_runner(std::make_unique<AutoTuneRunner>(m_host)) {
     setObjectName("frmAutoTune");
     setWindowTitle(text(kAutoTuneTitle));
     buildUi();
@@ -76,10 +73,8 @@ frmAutoTune::frmAutoTune(AutoTuneHost host, QWidget* parent)
 }
 
 frmAutoTune::~frmAutoTune() {
-    if (running()) m_tune->stop();
-    m_tune.reset();
-    m_instrument.reset();
-    m_channel.reset();
+    // A run still under way ends as by Stop, its record kept.
+    m_runner->interrupt();
 }
 
 QString frmAutoTune::text(const TextPair& pair) const { return q(Pick(pair, m_host.languageId)); }
@@ -212,7 +207,7 @@ void frmAutoTune::buildUi() {
 
     connect(m_connection, &QComboBox::currentIndexChanged, this, [this] { updateConnectionFields(); });
     connect(m_connect, &QPushButton::clicked, this, [this] {
-        if (m_instrument && m_instrument->connected()) {
+        if (ScpiInstrument* scpi = m_runner->currentInstrument(); scpi && scpi->connected()) {
             disconnectInstrument();
         } else {
             connectInstrument();
@@ -322,29 +317,17 @@ ScpiInstrument* frmAutoTune::instrument() {
         m_host.dialogs.message(Dialogs::Icon::Warning, text(kAutoTuneTitle), why);
         return nullptr;
     }
-    const QString key = (setup.tcp() ? QStringLiteral("tcp|%1|%2").arg(setup.host).arg(setup.port)
-                                     : QStringLiteral("serial|%1|%2").arg(setup.device).arg(entry->profile->baudRate)) +
-                        u'|' + entry->fileName + u'|' + q(entry->profile->setFrequency) + u'|' +
-                        q(entry->profile->measurePower) + u'|' + q(entry->profile->measureFrequencyError) +
-                        u'|' + q(entry->profile->measureDeviation) + u'|' +
-                        QString::number(entry->profile->timeoutMs) + u'|' +
-                        QString::number(entry->profile->settleMs);
-    if (m_instrument && key == m_instrumentKey) return m_instrument.get();
-    m_tune.reset();
-    m_instrument.reset();
-    m_channel.reset();
-    m_channel = MakeInstrumentChannel(setup, *entry->profile);
-    m_instrument = std::make_unique<ScpiInstrument>(*m_channel, *m_queryTimer, *entry->profile);
-    m_tune = std::make_unique<AutoTune>(*m_radio, *m_instrument, *m_settleTimer);
-    m_instrumentKey = key;
-    showIdentity();
-    return m_instrument.get();
+    bool made = false;
+    ScpiInstrument& scpi = m_runner->instrument(setup, *entry, &made);
+    if (made) showIdentity();
+    return &scpi;
 }
 
 void frmAutoTune::showIdentity() {
-    const bool connected = m_instrument && m_instrument->connected();
+    const ScpiInstrument* scpi = m_runner->currentInstrument();
+    const bool connected = scpi && scpi->connected();
     if (connected) {
-        m_identity->setText(text(kConnectedTo).arg(q(m_instrument->identity()), q(m_instrument->where())));
+        m_identity->setText(text(kConnectedTo).arg(q(scpi->identity()), q(scpi->where())));
     } else {
         m_identity->setText(text(kNotConnected));
     }
@@ -352,8 +335,9 @@ void frmAutoTune::showIdentity() {
 }
 
 void frmAutoTune::disconnectInstrument() {
-    if (running() || !m_instrument) return;
-    m_instrument->cancel();
+    ScpiInstrument* scpi = m_runner->currentInstrument();
+    if (running() || !scpi) return;
+    scpi->cancel();
     showIdentity();
 }
 
@@ -393,8 +377,7 @@ void frmAutoTune::start() {
         say(why);
         m_host.dialogs.message(Dialogs::Icon::Warning, text(kAutoTuneTitle), why);
     };
-    if (!m_host.dataLoaded) return refuse(text(kNoData));
-    if (m_host.linkBusy && m_host.linkBusy()) return refuse(text(kLinkBusy));
+    if (const QString why = m_runner->refusal(); !why.isEmpty()) return refuse(why);
     std::vector<const ParameterGroup*> groups;
     for (const ParameterGroup* g : MeasurableGroups()) {
         if (m_groups.at(std::string(g->code))->isChecked()) groups.push_back(g);
@@ -415,32 +398,32 @@ void frmAutoTune::start() {
     }
     saveSettings();
 
-    TunePlan plan;
-    plan.items = std::move(items);
-    plan.targets = m_targets;
-    const InstrumentProfile profile = scpi->profile();
-    plan.maxStep = [profile](const ParameterGroup& g) { return profile.maxStep(g); };
-    plan.settleMs = profile.settleMs;
+    TunePlan plan = AutoTuneRunner::planOf(std::move(items), m_targets, scpi->profile());
 
     m_record.reset();
     m_table->setRowCount(static_cast<int>(plan.items.size()));
-    m_startedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
     m_clock.start();
     setRunning(true);
     say(text(kConnecting).arg(q(scpi->where())));
-    m_tune->start(std::move(plan), {[this](std::size_t i) { pointChanged(i); },
-                                    [this](const AutoTuneEnd& end) { finished(end); }});
-    for (std::size_t i = 0; i < m_tune->results().size(); ++i) showRow(i);
+    AutoTuneRunner::Events events;
+    events.pointChanged = [this](std::size_t i) { pointChanged(i); };
+    events.completed = [this](int passed, int done) {
+        return text(kRunCompleted)
+            .arg(passed)
+            .arg(done)
+            .arg(QString::number(static_cast<double>(m_clock.elapsed()) / 1000.0, 'f', 1));
+    };
+    events.done = [this](const AutoTuneRunner::End& end) { finished(end); };
+    m_runner->start(std::move(plan), std::move(events));
+    for (std::size_t i = 0; i < m_runner->results().size(); ++i) showRow(i);
 }
 
-void frmAutoTune::stop() {
-    if (running()) m_tune->stop();
-}
+void frmAutoTune::stop() { m_runner->interrupt(); }
 
 void frmAutoTune::pointChanged(std::size_t index) {
     showIdentity();
     showRow(index);
-    const PointResult& r = m_tune->results().at(index);
+    const PointResult& r = m_runner->results().at(index);
     if (r.verdict == PointVerdict::Running && !r.samples.empty()) {
         const TuneSample& s = r.samples.back();
         say(text(kProgressStep)
@@ -454,7 +437,7 @@ void frmAutoTune::pointChanged(std::size_t index) {
 }
 
 void frmAutoTune::showRow(std::size_t index) {
-    const PointResult& r = m_tune->results().at(index);
+    const PointResult& r = m_runner->results().at(index);
     const Measurement m = r.item.group->measurement;
     const int decimals = decimalsOf(m);
     const QString unit = q(MeasurementUnit(m));
@@ -514,64 +497,22 @@ void frmAutoTune::showRow(std::size_t index) {
     }
 }
 
-void frmAutoTune::finished(const AutoTuneEnd& end) {
+void frmAutoTune::finished(const AutoTuneRunner::End& end) {
     setRunning(false);
     showIdentity();
-    for (std::size_t i = 0; i < m_tune->results().size(); ++i) showRow(i);
-    int passed = 0;
-    int done = 0;
-    for (const PointResult& r : m_tune->results()) {
-        if (r.verdict == PointVerdict::Pass) ++passed;
-        if (r.verdict != PointVerdict::Pending) ++done;
-    }
-    QString message;
-    switch (end.outcome) {
-        case AutoTuneOutcome::Completed:
-            message = text(kRunCompleted)
-                          .arg(passed)
-                          .arg(done)
-                          .arg(QString::number(static_cast<double>(m_clock.elapsed()) / 1000.0, 'f', 1));
-            break;
-        case AutoTuneOutcome::Stopped:
-            message = text(kRunStopped);
-            break;
-        case AutoTuneOutcome::Failed: {
-            const QString why =
-                end.radioFailed
-                    ? text(kRadioNotSent)
-                    : q(DescribeInstrumentError(end.instrumentError, m_instrument ? m_instrument->where() : std::string(),
-                                                m_host.languageId));
-            message = text(kRunFailed).arg(why);
-            break;
-        }
-    }
-    storeRecord(end, message);
-    if (end.outcome == AutoTuneOutcome::Failed) {
-        m_host.dialogs.message(Dialogs::Icon::Warning, text(kAutoTuneTitle), message);
-    }
-}
-
-void frmAutoTune::storeRecord(const AutoTuneEnd& end, const QString& message) {
-    AutoTuneRunFacts facts;
-    facts.startedAt = m_startedAt;
-    facts.instrument = m_instrument ? q(m_instrument->identity()) : QString();
-    facts.profile = m_instrument ? q(m_instrument->profile().name) : QString();
-    facts.snapshotBefore = m_radio->snapshotId();
-    facts.message = message;
-    const AutoTuneRecord run = MakeAutoTuneRecord(m_tune->results(), end, m_host.window.document.image(), facts);
-    m_record = run;
-    m_export->setEnabled(!run.rows.empty());
-    QString line = message;
-    if (!run.rows.empty() && m_host.records != nullptr && m_host.records->isOpen()) {
-        QString error;
-        if (const auto id = m_host.records->storeAutoTune(run, error)) {
-            m_record->id = *id;
-            line += u' ' + text(kResultsStored).arg(*id);
-        } else {
-            line += u' ' + q(Pick(kRecordsFailed, m_host.languageId)).arg(error);
-        }
+    for (std::size_t i = 0; i < m_runner->results().size(); ++i) showRow(i);
+    m_record = end.record;
+    m_export->setEnabled(m_record && !m_record->rows.empty());
+    QString line = end.message;
+    if (end.stored) {
+        line += u' ' + text(kResultsStored).arg(m_record->id);
+    } else if (end.storeFailed) {
+        line += u' ' + q(Pick(kRecordsFailed, m_host.languageId)).arg(end.storeError);
     }
     say(line);
+    if (end.outcome == AutoTuneOutcome::Failed) {
+        m_host.dialogs.message(Dialogs::Icon::Warning, text(kAutoTuneTitle), end.message);
+    }
 }
 
 void frmAutoTune::exportCsv() {

@@ -10,8 +10,6 @@
 #include <QLineEdit>
 #include <QDateTime>
 #include <QSettings>
-#include <QTime>
-#include <QTimer>
 #include <algorithm>
 #include <utility>
 #include <QGridLayout>
@@ -34,8 +32,6 @@
 #include "mainwin/value_exchange.h"
 #include "model/catalogue.h"
 #include "panels/tuning_panels.h"
-#include "platform/link_log.h"
-#include "platform/log_categories.h"
 #include "portdlg/frm_com_port.h"
 #include "portdlg/mod_comm.h"
 #include "report/tuning_report.h"
@@ -101,24 +97,7 @@ frmMain::frmMain(MainWindowOptions options, QWidget* parent)
         };
     }
 
-    m_line = std::make_unique<QtSerialLine>(m_options.portResolver);
-    m_line->setLanguage([this] { return m_state.languageId(); });
-    m_traffic = std::make_unique<TrafficRecorder>(*m_line);
-    m_runs = std::make_unique<RunTracker>(m_state.link, *m_traffic);
-    LogRuns(*m_runs, [this] {
-        const std::string device = m_line->devicePath();
-        const std::string com = "COM" + std::to_string(m_state.settings.gbPort);
-        return device.empty() ? com : com + " (" + device + ")";
-    });
-    m_tmrSend = std::make_unique<QtLinkTimer>(nullptr);
-    m_tmrOvertime = std::make_unique<QtLinkTimer>(nullptr);
-    m_engine = std::make_unique<LinkEngine>(m_state.link, m_state.document.image(), m_state.settings, *m_traffic,
-                                            *m_tmrSend, *m_tmrOvertime, static_cast<LinkUser&>(*this),
-                                            static_cast<LinkHost&>(*this));
-    m_tmrSend->setHandler([this] { m_engine->onSendTick(); });
-    m_tmrOvertime->setHandler([this] { m_engine->onOvertime(); });
-    m_line->setNotificationHandler([this](CommEvent e) { m_engine->onComm(e); });
-
+    buildLink();
     buildValueExchange();
     buildMenus();
     buildToolbar();
@@ -148,29 +127,7 @@ frmMain::frmMain(MainWindowOptions options, QWidget* parent)
     buildLinkViews();
     resize(1020, 660);
 
-    m_records = std::make_unique<BenchRecords>();
-    connect(m_records.get(), &BenchRecords::statusChanged, this, [this] { showRecordsStatus(); });
-    connect(m_records.get(), &BenchRecords::damaged, this, [this](const QString& aside, const QString& error) {
-        m_recordsError = error;
-        showRecordsStatus();
-        showRecordsDamaged(aside);
-    });
-    WriteCommandHost writeHost;
-    writeHost.startWholeImageRun = [this](std::uint8_t direction) {
-        m_engine->startRun(kind::WholeImage, direction);
-    };
-    writeHost.post = [this](std::function<void()> step) {
-        QTimer::singleShot(0, this, std::move(step));
-    };
-    writeHost.status = [this](const Message& message) { showStatus(message); };
-    writeHost.language = [this] { return m_state.languageId(); };
-    writeHost.captureBand = [this] { captureFreqSet(); };
-    writeHost.record = [this](SnapshotEvent e, const TuningImage& image, const QString& note,
-                              std::optional<bool> ok, std::optional<bool> verified) {
-        recordSnapshot(e, image, note, ok, verified);
-    };
-    m_write = std::make_unique<WriteCommand>(m_state.document, *m_dialogs, m_safety,
-                                             std::move(writeHost));
+    buildRecords();
 
     m_state.document.addObserver([this](const ChangeNotice& n) { documentChanged(n); });
     // The About, Undo and Redo shortcuts must work while a text box has the focus.
@@ -182,9 +139,39 @@ frmMain::~frmMain() {
     // A window destroyed while on show hides its docks after its members are
     // gone: the monitor's visibility no longer reaches the View menu.
     if (m_monitor) disconnect(m_monitor, nullptr, this, nullptr);
-    m_tmrSend->setEnabled(false);
-    m_tmrOvertime->setEnabled(false);
-    m_line->close();
+    m_radio->shutDown();
+}
+
+void frmMain::buildLink() {
+    LinkControllerHost host;
+    host.captureFreqSet = [this] { return captureFreqSet(); };
+    host.bandPanelOnShow = [this] { return bandPanelOnShow(); };
+    host.checkFreqSetBand = [this] { return checkFreqSetBand(); };
+    host.imageRead = [this] { imageRead(); };
+    host.report = [this](const TextPair& result, const QString& argument) {
+        m_linkStatus->report(result, argument);
+    };
+    host.refresh = [this] { m_linkStatus->refresh(); };
+    host.status = [this](const Message& message) { showStatus(message); };
+    host.newCommand = [this] { newCommand(); };
+    host.portText = [this] { return m_statusPort->text(); };
+    host.connectionCauses = [this](CheckSituation situation) { return connectionCauses(situation); };
+    host.record = [this](SnapshotEvent e, const TuningImage& image, const QString& note,
+                         std::optional<bool> ok, std::optional<bool> verified) {
+        m_records->storeSnapshot(e, image, note, ok, verified);
+    };
+    m_radio = std::make_unique<LinkController>(m_state.link, m_state.document, m_state.settings, *m_dialogs,
+                                               m_options.portResolver, std::move(host));
+}
+
+void frmMain::buildRecords() {
+    RecordsOptions where{m_options.recordsPath, m_options.portSettings, m_options.recordsRetryMs,
+                         m_options.recordsCheckGate};
+    RecordsControllerHost host;
+    host.language = [this] { return m_state.languageId(); };
+    host.status = [this](const Message& message) { showStatus(message); };
+    host.changed = [this] { showRecordsStatus(); };
+    m_records = std::make_unique<RecordsController>(std::move(where), *m_dialogs, std::move(host));
 }
 
 void frmMain::buildMenus() {
@@ -229,15 +216,15 @@ void frmMain::buildMenus() {
     item(program, "mnuProgram_Result", QKeySequence(), [] {})->setEnabled(false);
     program->addSeparator();
     QAction* backup = item(program, "mnuSafetyBackup", QKeySequence(), [this](bool on) {
-        setSafety(on, m_safety.verifyAfterWrite);
+        setSafety(on, m_radio->safety().verifyAfterWrite);
     });
     backup->setCheckable(true);
-    backup->setChecked(m_safety.backupBeforeWrite);
+    backup->setChecked(m_radio->safety().backupBeforeWrite);
     QAction* verify = item(program, "mnuSafetyVerify", QKeySequence(), [this](bool on) {
-        setSafety(m_safety.backupBeforeWrite, on);
+        setSafety(m_radio->safety().backupBeforeWrite, on);
     });
     verify->setCheckable(true);
-    verify->setChecked(m_safety.verifyAfterWrite);
+    verify->setChecked(m_radio->safety().verifyAfterWrite);
 
     QMenu* view = menu("mnuView");
     item(view, "mnuViewTraffic", QKeySequence(Qt::Key_F12), [this](bool shown) {
@@ -349,10 +336,10 @@ void frmMain::buildTuningPanels() {
     QWidget* area = m_panelArea;
     auto* stack = static_cast<QGridLayout*>(area->layout());
     const PanelContext context{m_state.document, m_state.flags,
-                               [this](std::int16_t kind) { startOwnRun(kind, kToRadio); }};
+                               [this](std::int16_t kind) { m_radio->startOwnRun(kind, kToRadio); }};
     m_panels = std::make_unique<TuningPanels>(context, m_state.languageId(), area);
     m_band = new BandPanel(m_state.document, m_state.band, m_state.settings, *m_dialogs, area);
-    m_band->setCalibrateHandler([this] { startOwnRun(kind::CalibrateCPU, kToRadio); });
+    m_band->setCalibrateHandler([this] { m_radio->startOwnRun(kind::CalibrateCPU, kToRadio); });
 
     // Every switch sets the visibility of all panels in the catalogue's order.
     for (const ParameterGroup& g : kGroups) {
@@ -385,16 +372,16 @@ void frmMain::paintEvent(QPaintEvent* event) {
 }
 
 void frmMain::buildLinkViews() {
-    m_linkStatus = new LinkStatusBar(statusBar(), *m_engine, m_state.link, *m_traffic, *m_runs,
-                                     [this] { return m_line->bytesBuffered(); },
-                                     [this] { return m_line->devicePath(); }, this);
+    m_linkStatus = new LinkStatusBar(statusBar(), m_radio->engine(), m_state.link, m_radio->traffic(),
+                                     m_radio->runs(), [this] { return m_radio->line().bytesBuffered(); },
+                                     [this] { return m_radio->line().devicePath(); }, this);
 }
 
 // The traffic monitor's dock, made when it is first shown: the recorder
 // keeps the traffic from the start, the view is only needed to look at it.
 TrafficMonitor& frmMain::monitor() {
     if (m_monitor) return *m_monitor;
-    m_monitor = new TrafficMonitor(*m_traffic, *m_dialogs, this);
+    m_monitor = new TrafficMonitor(m_radio->traffic(), *m_dialogs, this);
     m_monitor->portText = [this] {
         return m_statusPort->text() + ' ' + m_linkStatus->deviceLabel()->text();
     };
@@ -413,23 +400,13 @@ TrafficMonitor& frmMain::monitor() {
 }
 
 void frmMain::showPortDevice() {
-    std::string why;
-    const auto path = m_options.portResolver ? m_options.portResolver(m_state.settings.gbPort, why)
-                                             : std::nullopt;
+    const auto path = m_radio->portDevice();
     m_linkStatus->setDevice(path ? QString::fromStdString(*path) : QString());
 }
 
 QString frmMain::connectionCauses(CheckSituation situation) {
-    std::string path = m_line->devicePath();
-    if (situation == CheckSituation::OpenFailed) {
-        // The line keeps the last path it opened; a failed open may not have got one.
-        std::string why;
-        const auto resolved = m_options.portResolver
-                                  ? m_options.portResolver(m_state.settings.gbPort, why)
-                                  : std::nullopt;
-        path = resolved.value_or(std::string());
-    }
-    return ConnectionCauses(situation, path, m_runs->tally(), m_state.languageId());
+    return ConnectionCauses(situation, m_radio->checkedDevice(situation), m_radio->runs().tally(),
+                            m_state.languageId());
 }
 
 void frmMain::applyColours() {
@@ -442,8 +419,7 @@ void frmMain::load() {
     applyColours();
     setWindowTitle(q(kWindowCaption));
     if (m_options.settings) m_state.settings = ReadAppSettings(*m_options.settings);
-    m_tmrSend->setEnabled(false);
-    m_tmrOvertime->setEnabled(false);
+    m_radio->stopTimers();
     setLanguageChecks();
     m_tree->build();
     m_title->setVisible(false);
@@ -460,7 +436,7 @@ void frmMain::load() {
     }
     // The records (a database driver, a file checked whole) open once the
     // window has painted, or when first needed before that.
-    m_recordsPending = true;
+    m_records->openWhenNeeded();
     if (!m_options.afterFirstPaint) records();
     OpenCSWJFIle(QDir(m_options.programDir).filePath("CSWJ.dat"));
     // Keyboard users start in the tree: the arrow keys choose the panels.
@@ -470,12 +446,10 @@ void frmMain::load() {
 void frmMain::closeEvent(QCloseEvent* event) {
     // Closing asks nothing, and yet changed data is kept.
     if (m_state.document.modified()) {
-        recordSnapshot(SnapshotEvent::Closed, m_state.image(), QString());
+        m_records->storeSnapshot(SnapshotEvent::Closed, m_state.image(), QString());
     }
     if (m_options.settings) WriteAppSettings(*m_options.settings, m_state.settings);
-    m_tmrSend->setEnabled(false);
-    m_tmrOvertime->setEnabled(false);
-    m_line->close();
+    m_radio->shutDown();
     event->accept();
 }
 
@@ -576,7 +550,7 @@ void frmMain::documentChanged(const ChangeNotice& notice) {
         m_band->RefreshFreqSet();
         if (const ParameterGroup* g = FindGroup(notice.edit.group);
             g != nullptr && !g->live.block.empty()) {
-            startOwnRun(g->live.kind, kToRadio);
+            m_radio->startOwnRun(g->live.kind, kToRadio);
         }
     }
     updateTitle();
@@ -722,6 +696,12 @@ void frmMain::showPanelTitle() {
     }
 }
 
+void frmMain::imageRead() {
+    const bool first = !m_tree->isEnabled();
+    showLoadedImage();
+    if (first) m_tree->setFocus();
+}
+
 BandLowCopy frmMain::captureFreqSet() {
     // A read or a write from the menu before any panel was shown leaves the
     // panels unbuilt: the capture is then of the image as the band panel would show it.
@@ -729,54 +709,8 @@ BandLowCopy frmMain::captureFreqSet() {
     return m_band->CaptureFreqSet();
 }
 
-bool frmMain::readCompleted(std::span<const std::uint8_t> reply) {
-    if (m_write->readCompleted(reply)) return false;
-    const bool quiet = std::exchange(m_quietRead, false);
-    const bool first = !m_tree->isEnabled();
-    TuningImage read = m_state.image();
-    CopyReadReply(reply, read);
-    recordSnapshot(SnapshotEvent::Read, read, QString(), FrameChecksumValid(reply));
-    const QString at = QTime::currentTime().toString(QStringLiteral("HH:mm"));
-    m_state.document.replace(read, DataSource{DataOrigin::Radio, {}, at.toStdString(),
-                                              RadioKey(RadioIdentity::of(read))});
-    showLoadedImage();
-    if (first) m_tree->setFocus();
-    m_linkStatus->report(kResultRead);
-    if (auto done = std::exchange(m_stationRead, nullptr)) {
-        const RadioIdentity who = RadioIdentity::of(read);
-        done(true, who.serial, who.machineId, {});
-    }
-    return !quiet;
-}
-
-bool frmMain::writeCompleted() {
-    if (m_write->writeCompleted(m_state.link.RequestFrame)) return false;
-    m_state.document.markClean();
-    m_linkStatus->report(kResultWritten);
-    return true;
-}
-
-void frmMain::startOwnRun(std::int16_t commandKind, std::uint8_t direction) {
-    if (commandKind == kind::WholeImage || commandKind == kind::CalibrateCPU) newCommand();
-    if (m_write->busy()) m_write->stop(&kWriteStopped);
-    // A run of another kind replaces station mode's read.
-    if (auto done = std::exchange(m_stationRead, nullptr)) {
-        done(false, {}, {}, q(Pick(kWriteStopped, m_state.languageId())));
-    }
-    m_quietRead = false;
-    // A live change goes to the radio within its own handling; the rest of
-    // the window catches up afterwards.
-    if (direction == kToRadio && commandKind != kind::WholeImage &&
-        commandKind != kind::CalibrateCPU) {
-        m_engine->startLiveRun(commandKind);
-    } else {
-        m_engine->startRun(commandKind, direction);
-    }
-}
-
 void frmMain::setSafety(bool backup, bool verify) {
-    m_safety.backupBeforeWrite = backup;
-    m_safety.verifyAfterWrite = verify;
+    m_radio->setSafety(backup, verify);
     m_actions["mnuSafetyBackup"]->setChecked(backup);
     m_actions["mnuSafetyVerify"]->setChecked(verify);
     if (QSettings* s = m_options.portSettings) {
@@ -786,89 +720,8 @@ void frmMain::setSafety(bool backup, bool verify) {
     }
 }
 
-BenchRecords& frmMain::records() {
-    if (std::exchange(m_recordsPending, false)) openRecords();
-    return *m_records;
-}
-
-void frmMain::openRecords() {
-    if (m_options.recordsPath.isEmpty()) return;
-    std::optional<RecordsLocation> server;
-    if (QSettings* s = m_options.portSettings) {
-        QString why, warning;
-        server = RecordsLocation::fromSettings(*s, why, warning);
-        if (!why.isEmpty()) showStatus(kRecordsServerSettings, {why.toStdString()});
-        if (!warning.isEmpty()) showStatus(kRecordsServerPassword);
-    }
-    if (m_options.recordsRetryMs > 0) m_records->setRetryInterval(m_options.recordsRetryMs);
-    m_records->setCheckGate(m_options.recordsCheckGate);
-    QString notice;
-    m_recordsError.clear();
-    // A lock, a full disk or another program's file: said in the status bar,
-    // not in a box, so that a key pressed meanwhile still reaches the window.
-    if (!m_records->open(m_options.recordsPath, server, m_recordsError, notice)) {
-        showStatus(recordsOffMessage());
-        qCWarning(lcRecords, "no records are kept%s: %s: %s",
-                  m_records->offForNow() ? " for now" : "",
-                  qPrintable(QDir::toNativeSeparators(m_options.recordsPath)),
-                  qPrintable(m_recordsError));
-    }
-    showRecordsStatus();
-    // A damaged file was moved aside, even if no fresh one could be made.
-    if (!notice.isEmpty()) showRecordsDamaged(notice);
-}
-
-void frmMain::showRecordsDamaged(const QString& aside) {
-    const QString kept = QDir::toNativeSeparators(aside);
-    const std::uint8_t lang = m_state.languageId();
-    m_dialogs->message(Dialogs::Icon::Warning, q(kWindowCaption),
-                       m_records->isOpen()
-                           ? q(Pick(kRecordsDamaged, lang)).arg(kept)
-                           : q(Pick(kRecordsDamagedNoNew, lang)).arg(kept, m_recordsError));
-}
-
-bool frmMain::recordsReady() {
-    if (records().isOpen()) return true;
-    if (!m_records->offForNow()) return false;
-    openRecords();
-    if (!m_records->isOpen()) return false;
-    showStatus(kRecordsBack, {QDir::toNativeSeparators(m_records->local().path()).toStdString()});
-    return true;
-}
-
-Message frmMain::recordsOffMessage() const {
-    const std::string file = QDir::toNativeSeparators(m_options.recordsPath).toStdString();
-    const std::string error = m_recordsError.toStdString();
-    switch (m_records->trouble()) {
-        case RecordsTrouble::Busy:
-            return {&kRecordsBusy, {file}};
-        case RecordsTrouble::Unwritable:
-            return {&kRecordsUnwritable, {file, error}};
-        case RecordsTrouble::Foreign:
-            return {&kRecordsForeign, {file, error}};
-        default:
-            return {&kRecordsOff, {error}};
-    }
-}
-
 QString frmMain::recordsOffText() const {
-    return QString::fromStdString(MessageText(recordsOffMessage(), m_state.languageId()));
-}
-
-void frmMain::recordSnapshot(SnapshotEvent event, const TuningImage& image, const QString& note,
-                             std::optional<bool> replyChecksumOk, std::optional<bool> verified) {
-    if (!recordsReady()) return;
-    NewSnapshot s;
-    s.event = event;
-    s.image = image;
-    s.note = note;
-    s.replyChecksumOk = replyChecksumOk;
-    s.verified = verified;
-    QString error;
-    // A record that cannot be stored never stops the tuning: it is reported.
-    if (!records().store(s, error)) {
-        showStatus(kRecordsFailed, {error.toStdString()});
-    }
+    return QString::fromStdString(MessageText(m_records->offMessage(), m_state.languageId()));
 }
 
 void frmMain::showStatus(const TextPair& text, std::vector<std::string> args) {
@@ -892,6 +745,7 @@ void frmMain::newCommand() {
 void frmMain::showRecordsStatus() {
     // Says how the records fare; records still to be opened have nothing to say.
     const std::uint8_t lang = m_state.languageId();
+    const BenchRecords& bench = m_records->current();
     const auto show = [this](const QString& text, const QString& tip, bool alert) {
         m_statusRecords->setText(text, tip);
         // Seen at a glance, as the default-data notice: the snapshots wait on this bench.
@@ -900,17 +754,17 @@ void frmMain::showRecordsStatus() {
                   : QString());
         m_statusRecords->setVisible(true);
     };
-    if (!m_records->isOpen() && m_records->trouble() != RecordsTrouble::None) {
-        show(q(Pick(m_records->offForNow() ? kRecordsOffForNow : kRecordsOffField, lang)),
+    if (!bench.isOpen() && bench.trouble() != RecordsTrouble::None) {
+        show(q(Pick(bench.offForNow() ? kRecordsOffForNow : kRecordsOffField, lang)),
              recordsOffText(), true);
         return;
     }
-    const ServerStatus& st = m_records->status();
-    if (st.state == ServerStatus::State::None || !m_records->server()) {
+    const ServerStatus& st = bench.status();
+    if (st.state == ServerStatus::State::None || !bench.server()) {
         m_statusRecords->setVisible(false);
         return;
     }
-    const QString where = m_records->server()->display();
+    const QString where = bench.server()->display();
     QString text;
     bool alert = false;
     switch (st.state) {
@@ -941,36 +795,20 @@ void frmMain::showRecordsStatus() {
 
 void frmMain::chooseOperator() {
     CommitPendingEdits();
-    const std::uint8_t lang = m_state.languageId();
-    const auto name = m_dialogs->askText(q(Pick(kOperatorTitle, lang)),
-                                         q(Pick(kOperatorLabel, lang)).arg(DefaultOperator()),
-                                         records().operatorName());
-    if (!name) return;
-    records().setOperatorName(*name);
-    showStatus(kOperatorSet, {records().operatorName().toStdString()});
+    m_records->chooseOperator();
 }
 
 void frmMain::showHistory() {
     CommitPendingEdits();
-    if (!recordsReady()) {
+    if (!m_records->ready()) {
         m_dialogs->message(Dialogs::Icon::Information, q(kWindowCaption), m_statusMessage->text());
         return;
     }
-    const std::uint8_t lang = m_state.languageId();
-    const QString file = QDir::toNativeSeparators(records().local().path());
-    // With a server: every bench's records, read from it while the window is
-    // open; without it, or while it is away, this bench's own.
     TuningRecords shared;
-    QString away;
-    TuningRecords& shown = records().forReading(shared, away);
-    QString where = q(Pick(kHistoryWhereFile, lang)).arg(file);
-    if (&shown == &shared) {
-        where = q(Pick(kHistoryWhereServer, lang)).arg(records().server()->display());
-    } else if (records().server()) {
-        where = q(Pick(kHistoryServerAway, lang)).arg(away, file);
-    }
+    QString where;
+    TuningRecords& shown = m_records->forHistory(shared, where);
     frmHistory history(
-        shown, *m_dialogs, lang, [this] { return m_state.image(); },
+        shown, *m_dialogs, m_state.languageId(), [this] { return m_state.image(); },
         [this](const Snapshot& s) { openSnapshot(s); }, this);
     history.showWhere(where);
     runModal(history);
@@ -983,28 +821,15 @@ AutoTuneHost frmMain::autoTuneHost() {
             ensurePanels();
             return m_panels->editor(g.code, element);
         },
-        [this] { return m_engine->phase(); },
-        [this](const TuningImage& image) -> qint64 {
-            if (!recordsReady()) return 0;
-            NewSnapshot s;
-            s.event = SnapshotEvent::BeforeAutoTune;
-            s.image = image;
-            QString error;
-            // The bench's records, sent on to a shared server like every snapshot.
-            const auto id = records().store(s, error);
-            if (!id) showStatus(kRecordsFailed, {error.toStdString()});
-            return id.value_or(0);
-        }};
+        [this] { return m_radio->phase(); },
+        [this](const TuningImage& image) { return m_records->storeBeforeAutoTune(image); }};
     AutoTuneHost host{std::move(window), *m_dialogs};
     host.languageId = m_state.languageId();
     host.bandLowerMhz = LeadingNumber(m_state.band.StoredBandLow);
     host.bandUpperMhz = LeadingNumber(m_state.band.StoredBandHigh);
     // The default data is no radio's: its other points would go to the radio too.
     host.dataLoaded = m_tree->isEnabled() && m_state.document.source().origin != DataOrigin::DefaultFile;
-    host.linkBusy = [this] {
-        return m_write->busy() || (m_engine->phase() != LinkPhase::Idle &&
-                                   m_state.link.CommandKind == kind::WholeImage);
-    };
+    host.linkBusy = [this] { return m_radio->busy(); };
     // The results are kept in the bench's own records file, beside the
     // snapshot, and sent on to a shared server like it.
     host.records = &records();
@@ -1039,44 +864,18 @@ void frmMain::showStation() {
     StationWindowHost host(*m_dialogs);
     host.languageId = lang;
     host.settings = m_options.portSettings;
-    host.read = [this](StationWindowHost::ReadDone done) { stationRead(std::move(done)); };
-    host.stopRead = [this] { m_stationRead = nullptr; };
-    host.write = [this](WriteEnded ended) {
-        if (m_write->busy()) return false;
-        if (bandPanelOnShow() && !checkFreqSetBand()) return false;
-        newCommand();
-        return m_write->start(std::move(ended));
-    };
-    host.stopWrite = [this] {
-        if (m_write->busy()) m_write->stop(&kWriteStopped);
-    };
+    host.read = [this](StationWindowHost::ReadDone done) { m_radio->quietRead(std::move(done)); };
+    host.stopRead = [this] { m_radio->forgetQuietRead(); };
+    host.write = [this](WriteEnded ended) { return m_radio->write(std::move(ended)); };
+    host.stopWrite = [this] { m_radio->stopWrite(); };
     host.autoTune = [this] { return autoTuneHost(); };
     host.writeReport = [this](const QString& folder, QString& path, QString& error) {
         return writeStationReport(folder, path, error);
     };
-    host.storeRun = [this](const StationRun& run) -> QString {
-        if (!recordsReady()) return {};
-        QString error;
-        // A record that cannot be stored never stops the line: it is reported.
-        if (records().storeRun(run, error)) return {};
-        if (error.isEmpty()) error = QStringLiteral("-");
-        showStatus(kRecordsFailed, {error.toStdString()});
-        return error;
-    };
+    host.storeRun = [this](const StationRun& run) { return m_records->storeRun(run); };
     frmStation dialog(std::move(host), this);
     runModal(dialog);
-    m_stationRead = nullptr;
-}
-
-void frmMain::stationRead(std::function<void(bool, const QString&, const QString&, const QString&)> done) {
-    startOwnRun(kind::WholeImage, kFromRadio);
-    // A run that could not start has already said why (warning()).
-    if (m_engine->phase() == LinkPhase::Idle) {
-        done(false, {}, {}, q(Pick(kStationReadFailed, m_state.languageId())).arg(m_lastWarning));
-        return;
-    }
-    m_stationRead = std::move(done);
-    m_quietRead = true;
+    m_radio->forgetQuietRead();
 }
 
 bool frmMain::writeStationReport(const QString& folder, QString& path, QString& error) {
@@ -1135,50 +934,6 @@ bool frmMain::checkFreqSetBand() {
     return m_band->CheckFreqSetBand();
 }
 
-void frmMain::warning(const std::string& title, const std::string& text) {
-    // A run that could not start ends a write command under way.
-    if (m_write->busy()) m_write->stop(&kWriteStopped);
-    m_lastWarning = q(text);
-    if (auto done = std::exchange(m_stationRead, nullptr)) {
-        m_quietRead = false;
-        done(false, {}, {}, q(Pick(kStationReadFailed, m_state.languageId())).arg(q(text)));
-    }
-    QString shown = q(text);
-    // The link warns of a port it could not open; the check adds why.
-    if (!text.empty() && text == m_traffic->lastOpenError()) {
-        m_linkStatus->report(kResultOpenFailed, m_statusPort->text());
-        const QString causes = connectionCauses(CheckSituation::OpenFailed);
-        if (!causes.isEmpty()) shown += "\n\n" + causes;
-    }
-    m_dialogs->message(Dialogs::Icon::Warning, q(title), shown);
-}
-
-void frmMain::information(const std::string& title, const std::string& text) {
-    m_linkStatus->refresh();
-    m_dialogs->message(Dialogs::Icon::Information, q(title), q(text));
-}
-
-bool frmMain::askRetry(const std::string& text) {
-    m_linkStatus->refresh();
-    // The question has no title of its own: the program's name stands there.
-    // Its text stays as it is; the likely causes go below it.
-    const bool retry = m_dialogs->askRetryCancelWithCauses(q(kWindowCaption), q(text),
-                                                           connectionCauses(CheckSituation::NoReply));
-    if (!retry) {
-        m_linkStatus->report(m_state.link.TransferDirection == kFromRadio ? kResultReadCancelled
-                                                                          : kResultWriteCancelled);
-    }
-    // A Cancel in any step of a write ends the whole command.
-    if (!retry && m_write->busy()) m_write->stop(&kWriteStopped);
-    if (!retry && m_state.link.TransferDirection == kFromRadio) {
-        m_quietRead = false;
-        if (auto done = std::exchange(m_stationRead, nullptr)) {
-            done(false, {}, {}, q(Pick(kStationReadCancelled, m_state.languageId())));
-        }
-    }
-    return retry;
-}
-
 void frmMain::fileOpen() {
     CommitPendingEdits();
     const auto path = m_dialogs->openFileName(kFileFilter);
@@ -1196,7 +951,7 @@ void frmMain::fileOpen() {
     }
     m_state.document.replace(r.image, DataSource{DataOrigin::File, path->toStdString(), {}, {}});
     m_lastFolder = QFileInfo(*path).absolutePath();
-    recordSnapshot(SnapshotEvent::Opened, r.image, *path);
+    m_records->storeSnapshot(SnapshotEvent::Opened, r.image, *path);
     showLoadedImage();
 }
 
@@ -1220,24 +975,21 @@ void frmMain::fileSave() {
     m_linkStatus->report(kResultSaved, QDir::toNativeSeparators(*path));
     m_lastFolder = QFileInfo(*path).absolutePath();
     if (QSettings* s = m_options.portSettings) s->setValue("Files/LastFolder", m_lastFolder);
-    recordSnapshot(SnapshotEvent::Saved, m_state.image(), *path);
+    m_records->storeSnapshot(SnapshotEvent::Saved, m_state.image(), *path);
 }
 
 // Both commands first commit a half-typed value, so that what goes to the
 // radio is what the screen shows.
 void frmMain::programRead() {
     CommitPendingEdits();
-    startOwnRun(kind::WholeImage, kFromRadio);
+    m_radio->read();
 }
 
 // Write: the band check when the band panel is on show, then the write command
 // with its backup, its question and its check.
 void frmMain::programWrite() {
     CommitPendingEdits();
-    if (bandPanelOnShow() && !checkFreqSetBand()) return;
-    if (m_write->busy()) return;
-    newCommand();
-    m_write->start();
+    m_radio->write();
 }
 
 void frmMain::setupCom() {

@@ -9,18 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "link/link_engine.h"
-#include "link/link_interfaces.h"
-#include "link/run_tracker.h"
-#include "link/traffic_recorder.h"
 #include "autotune/frm_auto_tune.h"
-#include "diagnosis/connection_check.h"
-#include "mainwin/write_command.h"
+#include "control/link_controller.h"
+#include "control/records_controller.h"
 #include "platform/dialogs.h"
-#include "platform/qt_link_timer.h"
-#include "platform/qt_serial_line.h"
 #include "platform/qt_translations.h"
-#include "records/bench_records.h"
 #include "state/main_state.h"
 
 class QAction;
@@ -71,9 +64,10 @@ struct MainWindowOptions {
     bool afterFirstPaint = false;
 };
 
-// The main window: owns the state of the run, builds the tree, the panels, the
-// band panel and the link, and routes the menus and the toolbar to them.
-class frmMain : public QMainWindow, private LinkHost, private LinkUser {
+// The main window: owns the state of the run, builds the tree, the panels and
+// the band panel, composes the link and the records controllers, and routes
+// the menus and the toolbar to them.
+class frmMain : public QMainWindow {
     Q_OBJECT
 public:
     explicit frmMain(MainWindowOptions options, QWidget* parent = nullptr);
@@ -83,10 +77,10 @@ public:
     void load();
 
     MainState& state() { return m_state; }
-    LinkEngine& link() { return *m_engine; }
-    QtSerialLine& serialLine() { return *m_line; }
+    LinkEngine& link() { return m_radio->engine(); }
+    QtSerialLine& serialLine() { return m_radio->line(); }
     // What went over the line: the recorder between the link and the port.
-    TrafficRecorder& traffic() { return *m_traffic; }
+    TrafficRecorder& traffic() { return m_radio->traffic(); }
 
     // Commits every half-typed value of the panel on show.
     void CommitPendingEdits();
@@ -100,31 +94,20 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // LinkHost
-    BandLowCopy captureFreqSet() override;
-    bool readCompleted(std::span<const std::uint8_t> reply) override;
-    bool writeCompleted() override;
-    bool bandPanelOnShow() const override;
-    bool checkFreqSetBand() override;
-    // The link run of a kind the technician starts (a live change, an undo, a
-    // read, the calibration): a write command under way ends first. A live
-    // change's frame is written before this returns when the line is free.
-    void startOwnRun(std::int16_t kind, std::uint8_t direction);
-    void openRecords();
-    // Says that the records file was found damaged and kept as `aside`.
-    void showRecordsDamaged(const QString& aside);
+    // The link's and the records' side of the window.
+    void buildLink();
+    void buildRecords();
+    // The band panel's part in a run: its copy into the image, whether it is
+    // on show, its check.
+    BandLowCopy captureFreqSet();
+    bool bandPanelOnShow() const;
+    bool checkFreqSetBand();
+    // A radio's image was read into the document: the panels and the tree show it.
+    void imageRead();
     // The bench's records, opened first if they are still to be.
-    BenchRecords& records();
-    // The records open to store in: opened again first when they are off
-    // for a cause that may have passed (a lock, a full disk).
-    bool recordsReady();
-    // Why the records are off, naming the file: as a message of the status
-    // bar, and in the window's language.
-    Message recordsOffMessage() const;
+    BenchRecords& records() { return m_records->records(); }
+    // Why the records are off, naming the file, in the window's language.
     QString recordsOffText() const;
-    void recordSnapshot(SnapshotEvent event, const TuningImage& image, const QString& note,
-                        std::optional<bool> replyChecksumOk = std::nullopt,
-                        std::optional<bool> verified = std::nullopt);
     // The status bar's message: what the last command left to say, kept so
     // that it is said again in the other language after a switch.
     void showStatus(const TextPair& text, std::vector<std::string> args = {});
@@ -141,19 +124,10 @@ private:
     // What the Auto-Tune window and station mode's auto-tune get of the window.
     AutoTuneHost autoTuneHost();
     void showStation();
-    // Station mode's read: the Device > Read run, its end told to `done`.
-    void stationRead(std::function<void(bool ok, const QString& serial, const QString& machineId,
-                                        const QString& reason)>
-                         done);
     bool writeStationReport(const QString& folder, QString& path, QString& error);
     void openSnapshot(const Snapshot& snapshot);
     void setSafety(bool backup, bool verify);
     QString suggestedSavePath() const;
-    // LinkUser
-    void warning(const std::string& title, const std::string& text) override;
-    void information(const std::string& title, const std::string& text) override;
-    bool askRetry(const std::string& text) override;
-
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     void buildMenus();
@@ -211,12 +185,7 @@ private:
     Dialogs* m_dialogs = nullptr;
     MainState m_state;
 
-    std::unique_ptr<QtSerialLine> m_line;
-    std::unique_ptr<TrafficRecorder> m_traffic;  // the engine's line: m_line, recorded
-    std::unique_ptr<RunTracker> m_runs;
-    std::unique_ptr<QtLinkTimer> m_tmrSend;
-    std::unique_ptr<QtLinkTimer> m_tmrOvertime;
-    std::unique_ptr<LinkEngine> m_engine;
+    std::unique_ptr<LinkController> m_radio;  // the link to the radio on the cable
 
     FunctionTree* m_tree = nullptr;
     QWidget* m_frame = nullptr;
@@ -230,16 +199,7 @@ private:
     ElidedLabel* m_statusMessage = nullptr;  // what the last command left to say
     Message m_message;                       // what it says
     ElidedLabel* m_statusRecords = nullptr;  // records off for now, or the records server
-    std::unique_ptr<BenchRecords> m_records;  // through records()
-    bool m_recordsPending = false;
-    QString m_recordsError;  // why the last open of the records failed
-    SafetySettings m_safety;
-    std::unique_ptr<WriteCommand> m_write;
-    // Station mode's read under way: told how it ends. While m_quietRead is
-    // set a completed read shows no completion box (station mode goes on by itself).
-    std::function<void(bool, const QString&, const QString&, const QString&)> m_stationRead;
-    bool m_quietRead = false;
-    QString m_lastWarning;  // the link's last warning (a port that could not be opened)
+    std::unique_ptr<RecordsController> m_records;
     QString m_lastFolder;  // of the last Open or Save
     BandPanel* m_band = nullptr;
     std::unique_ptr<TuningPanels> m_panels;

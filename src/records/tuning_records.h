@@ -186,6 +186,9 @@ public:
     RecordsTrouble trouble() const { return m_trouble; }
     QString path() const { return m_location.path; }
     const RecordsLocation& location() const { return m_location; }
+    // The Qt SQL connection the records use (for a reader that walks rows
+    // through the driver's own handle).
+    QString connectionName() const { return m_connection; }
 
     // Stores one snapshot; its id, or nothing with the reason in `error`. A
     // snapshot whose unique id is here already is not stored again: the id

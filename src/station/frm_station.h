@@ -7,7 +7,7 @@
 #include <string>
 
 #include "autotune/frm_auto_tune.h"
-#include "mainwin/write_command.h"
+#include "control/write_command.h"
 #include "station/station_sequence.h"
 
 class QCheckBox;

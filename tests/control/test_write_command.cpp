@@ -4,7 +4,7 @@
 #include <deque>
 
 #include "link/frames.h"
-#include "mainwin/write_command.h"
+#include "control/write_command.h"
 #include "model/tuning_document.h"
 #include "support/fake_dialogs.h"
 

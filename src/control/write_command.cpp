@@ -1,4 +1,4 @@
-#include "mainwin/write_command.h"
+#include "control/write_command.h"
 
 #include <QFileInfo>
 
