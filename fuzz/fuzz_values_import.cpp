@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
+#include "storage/json_reader.h"
 #include "storage/value_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -26,6 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
         check(corvane::CsvCellText(field) == text, "a CSV cell does not read back as written");
+        // The input as one JSON string, bytes that are not UTF-8 included.
+        std::string array = "[";
+        corvane::AppendJsonString(array, text);
+        array += "]";
+        const corvane::JsonText json = corvane::ReadJson(array);
+        check(json.ok() && json.values.size() == 1 && json.values[0].items.size() == 1 &&
+                  json.values[0].items[0].text == text,
+              "a JSON string does not read back as written");
     }
     const corvane::ImportResult r = corvane::ParseValues(text);
     if (!r.ok()) {

@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-corvane_install_deps cmake g++ qt6-base-dev qt6-serialport-dev libsqlite3-dev libqt6sql6-sqlite libqt6sql6-psql poppler-utils dpkg-dev desktop-file-utils file strace \
+corvane_install_deps cmake g++ qt6-base-dev qt6-serialport-dev libsqlite3-dev nlohmann-json3-dev libqt6sql6-sqlite libqt6sql6-psql poppler-utils dpkg-dev desktop-file-utils file strace \
   lintian appstream man-db groff-base gzip
 
 build="${1:-build-pkg}"

@@ -39,6 +39,10 @@ inline constexpr std::size_t kMaxIniText = 64 * 1024;
 // section, a line that is neither, a key given twice in one section, a
 // section given twice, a control character or a text over kMaxIniText is an
 // error naming its line.
+// Read here rather than by a general INI library: those at hand join an
+// indented line to the value before it, cut a value at a blank and ';' (which
+// separates SCPI commands), take a key given twice without a word and keep no
+// line per entry, while every check of a profile names the line it refuses.
 std::optional<IniDocument> ParseIni(std::string_view text, IniError& error);
 
 // Case-insensitive equality of ASCII texts.

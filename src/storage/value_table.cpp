@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "model/scoped_groups.h"
+#include "storage/csv_reader.h"
+#include "storage/json_reader.h"
 #include "text/exchange_texts.h"
 
 namespace corvane {
@@ -53,363 +55,6 @@ std::vector<ValueSlot> buildSlots() {
 std::string slotName(const ValueSlot& slot) {
     return std::string(slot.group->code) + " " + slot.item;
 }
-
-// ---- CSV records ----
-
-struct Record {
-    int line;
-    std::vector<std::string> fields;
-};
-
-// Splits CSV text into records (RFC 4180, with LF or CR LF line ends). A
-// record's line is the one it starts on. False with the line of a quoted field
-// that never ends.
-bool splitCsv(std::string_view text, std::vector<Record>& records, int& badLine) {
-    int line = 1;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        Record rec{line, {}};
-        std::string field;
-        bool endOfRecord = false;
-        while (!endOfRecord) {
-            field.clear();
-            if (i < text.size() && text[i] == '"') {
-                const int quoteLine = line;
-                ++i;
-                for (;;) {
-                    if (i >= text.size()) {
-                        badLine = quoteLine;
-                        return false;
-                    }
-                    const char c = text[i++];
-                    if (c == '"') {
-                        if (i < text.size() && text[i] == '"') {
-                            field.push_back('"');
-                            ++i;
-                            continue;
-                        }
-                        break;
-                    }
-                    if (c == '\n') ++line;
-                    field.push_back(c);
-                }
-                // Anything after the closing quote up to the separator belongs to the field.
-                while (i < text.size() && text[i] != ',' && text[i] != '\n') {
-                    if (text[i] != '\r') field.push_back(text[i]);
-                    ++i;
-                }
-            } else {
-                while (i < text.size() && text[i] != ',' && text[i] != '\n')
-                    field.push_back(text[i++]);
-                if (!field.empty() && field.back() == '\r') field.pop_back();
-            }
-            rec.fields.emplace_back(CsvCellText(field));
-            if (i >= text.size()) {
-                endOfRecord = true;
-            } else if (text[i] == ',') {
-                ++i;
-            } else {  // '\n'
-                ++i;
-                ++line;
-                endOfRecord = true;
-            }
-        }
-        bool blank = true;
-        for (const std::string& f : rec.fields) blank = blank && trimmed(f).empty();
-        if (!blank) records.push_back(std::move(rec));
-    }
-    return true;
-}
-
-// ---- JSON ----
-
-struct JsonValue {
-    enum class Type { Null, Bool, Number, String, Array, Object };
-    Type type = Type::Null;
-    int line = 1;
-    std::string text;  // a string's value, a number's or a literal's spelling
-    std::vector<JsonValue> items;      // an array's items, an object's member values
-    std::vector<std::string> keys;     // an object's member names, one per item
-
-    const JsonValue* member(std::string_view name) const {
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            if (keys[i] == name) return &items[i];
-        }
-        return nullptr;
-    }
-};
-
-class JsonReader {
-  public:
-    explicit JsonReader(std::string_view text) : m_text(text) {}
-
-    // Every top-level value, in order; false with the problem's line and what.
-    bool readAll(std::vector<JsonValue>& values) {
-        for (;;) {
-            skipBlank();
-            if (m_pos >= m_text.size()) return true;
-            JsonValue v;
-            if (!value(v, 0)) return false;
-            values.push_back(std::move(v));
-        }
-    }
-    int errorLine() const { return m_errorLine; }
-    const std::string& error() const { return m_error; }
-    // A member name found twice in one object (the error's line is the second's).
-    struct Duplicate {
-        std::string name;
-        int firstLine = 0;
-    };
-    const std::optional<Duplicate>& duplicate() const { return m_duplicate; }
-
-  private:
-    static constexpr int kMaxDepth = 64;
-
-    bool fail(std::string what) {
-        m_errorLine = m_line;
-        m_error = std::move(what);
-        return false;
-    }
-
-    void skipBlank() {
-        while (m_pos < m_text.size()) {
-            const char c = m_text[m_pos];
-            if (c == '\n') {
-                ++m_line;
-            } else if (c != ' ' && c != '\t' && c != '\r') {
-                return;
-            }
-            ++m_pos;
-        }
-    }
-
-    bool expect(char c) {
-        skipBlank();
-        if (m_pos < m_text.size() && m_text[m_pos] == c) {
-            ++m_pos;
-            return true;
-        }
-        if (m_pos >= m_text.size()) return fail(std::string("'") + c + "' expected, the text ends");
-        return fail(std::string("'") + c + "' expected, found '" + m_text[m_pos] + "'");
-    }
-
-    bool value(JsonValue& v, int depth) {
-        if (depth > kMaxDepth) return fail("nested too deeply");
-        skipBlank();
-        if (m_pos >= m_text.size()) return fail("a value expected, the text ends");
-        v.line = m_line;
-        const char c = m_text[m_pos];
-        if (c == '{') return object(v, depth);
-        if (c == '[') return array(v, depth);
-        if (c == '"') {
-            v.type = JsonValue::Type::String;
-            return string(v.text);
-        }
-        if (c == '-' || (c >= '0' && c <= '9')) return number(v);
-        for (std::string_view literal : {"true", "false", "null"}) {
-            if (m_text.substr(m_pos, literal.size()) == literal) {
-                v.type = literal == "null" ? JsonValue::Type::Null : JsonValue::Type::Bool;
-                v.text = std::string(literal);
-                m_pos += literal.size();
-                return true;
-            }
-        }
-        return fail(std::string("unexpected '") + c + "'");
-    }
-
-    bool object(JsonValue& v, int depth) {
-        v.type = JsonValue::Type::Object;
-        ++m_pos;
-        skipBlank();
-        if (m_pos < m_text.size() && m_text[m_pos] == '}') {
-            ++m_pos;
-            return true;
-        }
-        // Each name once per object: a reader that kept only the first or only
-        // the last of two would import something the file does not clearly say.
-        std::map<std::string, int, std::less<>> firstLine;
-        for (;;) {
-            skipBlank();
-            if (m_pos >= m_text.size() || m_text[m_pos] != '"')
-                return fail("a member name expected");
-            const int keyLine = m_line;
-            std::string key;
-            if (!string(key)) return false;
-            if (const auto [it, added] = firstLine.emplace(key, keyLine); !added) {
-                m_duplicate = Duplicate{shortened(key), it->second};
-                return fail("a member named twice");
-            }
-            if (!expect(':')) return false;
-            JsonValue member;
-            if (!value(member, depth + 1)) return false;
-            v.keys.push_back(std::move(key));
-            v.items.push_back(std::move(member));
-            skipBlank();
-            if (m_pos < m_text.size() && m_text[m_pos] == ',') {
-                ++m_pos;
-                continue;
-            }
-            return expect('}');
-        }
-    }
-
-    bool array(JsonValue& v, int depth) {
-        v.type = JsonValue::Type::Array;
-        ++m_pos;
-        skipBlank();
-        if (m_pos < m_text.size() && m_text[m_pos] == ']') {
-            ++m_pos;
-            return true;
-        }
-        for (;;) {
-            JsonValue item;
-            if (!value(item, depth + 1)) return false;
-            v.items.push_back(std::move(item));
-            skipBlank();
-            if (m_pos < m_text.size() && m_text[m_pos] == ',') {
-                ++m_pos;
-                continue;
-            }
-            return expect(']');
-        }
-    }
-
-    bool number(JsonValue& v) {
-        v.type = JsonValue::Type::Number;
-        const std::size_t start = m_pos;
-        if (m_text[m_pos] == '-') ++m_pos;
-        auto digits = [&] {
-            const std::size_t from = m_pos;
-            while (m_pos < m_text.size() && m_text[m_pos] >= '0' && m_text[m_pos] <= '9') ++m_pos;
-            return m_pos > from;
-        };
-        if (!digits()) return fail("a digit expected");
-        if (m_pos < m_text.size() && m_text[m_pos] == '.') {
-            ++m_pos;
-            if (!digits()) return fail("a digit expected after '.'");
-        }
-        if (m_pos < m_text.size() && (m_text[m_pos] == 'e' || m_text[m_pos] == 'E')) {
-            ++m_pos;
-            if (m_pos < m_text.size() && (m_text[m_pos] == '+' || m_text[m_pos] == '-')) ++m_pos;
-            if (!digits()) return fail("a digit expected in the exponent");
-        }
-        v.text = std::string(m_text.substr(start, m_pos - start));
-        return true;
-    }
-
-    // A name as a message shows it: at most 60 bytes, cut between characters.
-    static std::string shortened(const std::string& name) {
-        constexpr std::size_t kShown = 60;
-        if (name.size() <= kShown) return name;
-        std::size_t cut = kShown;
-        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-        return name.substr(0, cut) + "...";
-    }
-
-    static void appendUtf8(std::string& out, unsigned cp) {
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
-    }
-
-    bool hex4(unsigned& cp) {
-        if (m_pos + 4 > m_text.size()) return fail("four hex digits expected after \\u");
-        cp = 0;
-        for (int k = 0; k < 4; ++k) {
-            const char h = m_text[m_pos++];
-            cp <<= 4;
-            if (h >= '0' && h <= '9')
-                cp |= static_cast<unsigned>(h - '0');
-            else if (h >= 'a' && h <= 'f')
-                cp |= static_cast<unsigned>(h - 'a' + 10);
-            else if (h >= 'A' && h <= 'F')
-                cp |= static_cast<unsigned>(h - 'A' + 10);
-            else
-                return fail("four hex digits expected after \\u");
-        }
-        return true;
-    }
-
-    bool string(std::string& out) {
-        ++m_pos;  // the opening quote
-        for (;;) {
-            if (m_pos >= m_text.size()) return fail("a string does not end");
-            const char c = m_text[m_pos++];
-            if (c == '"') return true;
-            if (c == '\n') return fail("a line break inside a string");
-            if (c != '\\') {
-                out.push_back(c);
-                continue;
-            }
-            if (m_pos >= m_text.size()) return fail("a string does not end");
-            const char e = m_text[m_pos++];
-            switch (e) {
-                case '"':
-                    out.push_back('"');
-                    break;
-                case '\\':
-                    out.push_back('\\');
-                    break;
-                case '/':
-                    out.push_back('/');
-                    break;
-                case 'b':
-                    out.push_back('\b');
-                    break;
-                case 'f':
-                    out.push_back('\f');
-                    break;
-                case 'n':
-                    out.push_back('\n');
-                    break;
-                case 'r':
-                    out.push_back('\r');
-                    break;
-                case 't':
-                    out.push_back('\t');
-                    break;
-                case 'u': {
-                    unsigned cp = 0;
-                    if (!hex4(cp)) return false;
-                    if (cp >= 0xD800 && cp <= 0xDBFF && m_text.substr(m_pos, 2) == "\\u") {
-                        m_pos += 2;
-                        unsigned low = 0;
-                        if (!hex4(low)) return false;
-                        if (low >= 0xDC00 && low <= 0xDFFF) {
-                            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                        } else {
-                            appendUtf8(out, cp);
-                            cp = low;
-                        }
-                    }
-                    appendUtf8(out, cp);
-                    break;
-                }
-                default:
-                    return fail(std::string("unknown escape \\") + e);
-            }
-        }
-    }
-
-    std::string_view m_text;
-    std::size_t m_pos = 0;
-    int m_line = 1;
-    int m_errorLine = 0;
-    std::string m_error;
-    std::optional<Duplicate> m_duplicate;
-};
 
 // ---- Checking the rows ----
 
@@ -476,9 +121,18 @@ class RowChecker {
 
 void parseCsv(std::string_view text, ImportResult& result) {
     RowChecker check(result);
-    std::vector<Record> records;
-    int badLine = 0;
-    if (!splitCsv(text, records, badLine)) return check.problem(badLine, ImportIssue::OpenQuote);
+    CsvText csv = ReadCsv(text);
+    if (!csv.ok()) return check.problem(csv.openQuoteLine, ImportIssue::OpenQuote);
+    // The cells' texts as the export wrote them; a record of blank cells is no row.
+    std::vector<CsvRecord> records;
+    for (CsvRecord& rec : csv.records) {
+        bool blank = true;
+        for (std::string& f : rec.fields) {
+            f = std::string(CsvCellText(f));
+            blank = blank && trimmed(f).empty();
+        }
+        if (!blank) records.push_back(std::move(rec));
+    }
     std::size_t headerAt = records.size();
     for (std::size_t r = 0; r < records.size() && headerAt == records.size(); ++r) {
         for (const std::string& f : records[r].fields) {
@@ -486,7 +140,7 @@ void parseCsv(std::string_view text, ImportResult& result) {
         }
     }
     if (headerAt == records.size()) return check.problem(0, ImportIssue::NoHeader);
-    const Record& header = records[headerAt];
+    const CsvRecord& header = records[headerAt];
     auto column = [&](std::string_view name) -> std::optional<std::size_t> {
         for (std::size_t c = 0; c < header.fields.size(); ++c) {
             if (sameText(trimmed(header.fields[c]), name)) return c;
@@ -501,7 +155,7 @@ void parseCsv(std::string_view text, ImportResult& result) {
     }
     if (!point || !value) return;
     for (std::size_t r = headerAt + 1; r < records.size(); ++r) {
-        const Record& rec = records[r];
+        const CsvRecord& rec = records[r];
         if (rec.fields.size() < header.fields.size()) {
             check.problem(rec.line, ImportIssue::FieldCount, {}, {},
                           static_cast<long long>(rec.fields.size()),
@@ -517,15 +171,15 @@ std::string jsonText(const JsonValue& v) { return v.text; }
 
 void parseJson(std::string_view text, ImportResult& result) {
     RowChecker check(result);
-    JsonReader reader(text);
-    std::vector<JsonValue> top;
-    if (!reader.readAll(top)) {
-        if (const auto& twice = reader.duplicate()) {
-            return check.problem(reader.errorLine(), ImportIssue::DuplicateKey, twice->name, {},
+    const JsonText json = ReadJson(text);
+    if (!json.ok()) {
+        if (const auto& twice = json.duplicate) {
+            return check.problem(json.errorLine, ImportIssue::DuplicateKey, twice->name, {},
                                  twice->firstLine);
         }
-        return check.problem(reader.errorLine(), ImportIssue::BadJson, reader.error());
+        return check.problem(json.errorLine, ImportIssue::BadJson, json.error);
     }
+    const std::vector<JsonValue>& top = json.values;
     const std::vector<JsonValue>* rows = &top;
     if (top.size() == 1 && top[0].type == JsonValue::Type::Array) {
         rows = &top[0].items;
