@@ -124,7 +124,7 @@ QString DefaultOperator();
 // Failures are reported, never thrown: the records must not stop the tuning.
 //
 // The schema is one for both back-ends and is made and upgraded by the
-// program, one step per version (see schemaSteps in the .cpp); a database
+// program, one step per version (see schemaSteps in tuning_records_schema.cpp); a database
 // keeps its version (SQLite: PRAGMA user_version; PostgreSQL: the table
 // records_schema).
 class TuningRecords {

@@ -1,0 +1,61 @@
+#include "records/records_sql.h"
+
+#include <QDateTime>
+#include <QUuid>
+
+namespace corvane::records_sql {
+
+QVariant text(const QString& s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
+
+QVariant flag(std::optional<bool> b) { return b ? QVariant(*b ? 1 : 0) : QVariant(); }
+
+QString nowUtc() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
+
+bool exec(QSqlQuery& q, QString& error) {
+    if (q.exec()) return true;
+    error = q.lastError().text();
+    return false;
+}
+
+bool execText(const QSqlDatabase& db, const QString& sql, QString& error,
+              QSqlError* failure) {
+    QSqlQuery q(db);
+    if (q.exec(sql)) return true;
+    error = q.lastError().text() + " (" + sql.left(60) + ")";
+    if (failure) *failure = q.lastError();
+    return false;
+}
+
+QString sqliteWhy(const QSqlError& e) {
+    const QString text = e.databaseText().trimmed();
+    return text.isEmpty() ? e.text().trimmed() : text;
+}
+
+std::nullopt_t RollBack(QSqlDatabase& db, const QSqlQuery& q, QString& error) {
+    error = q.lastError().text();
+    if (error.trimmed().isEmpty()) error = db.lastError().text();
+    db.rollback();
+    return std::nullopt;
+}
+
+QString newUid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+std::optional<qint64> Commit(QSqlDatabase& db, qint64 id, QString& error) {
+    if (db.commit()) return id;
+    error = db.lastError().text();
+    db.rollback();
+    return std::nullopt;
+}
+
+std::optional<qint64> StoredBefore(QSqlDatabase& db, const char* table, const QString& uid,
+                                   QString& error) {
+    QSqlQuery find(db);
+    find.prepare(QStringLiteral("SELECT id FROM %1 WHERE uid = ?").arg(QLatin1String(table)));
+    find.addBindValue(uid);
+    if (!find.exec() || !find.next()) return RollBack(db, find, error);
+    const qint64 id = find.value(0).toLongLong();
+    find.finish();
+    return Commit(db, id, error);
+}
+
+}  // namespace corvane::records_sql

@@ -1,0 +1,338 @@
+#include "records/records_sql.h"
+
+#include <QCryptographicHash>
+#include <algorithm>
+#include <limits>
+
+namespace corvane {
+
+using namespace records_sql;
+
+namespace {
+
+QByteArray imageBytes(const TuningImage& image) {
+    return QByteArray(reinterpret_cast<const char*>(image.bytes().data()),
+                      static_cast<qsizetype>(image.bytes().size()));
+}
+
+bool fromRadio(SnapshotEvent e) {
+    return e == SnapshotEvent::Read || e == SnapshotEvent::BeforeWrite ||
+           e == SnapshotEvent::AfterWrite;
+}
+
+// The same columns with the image left out (NULL in its place), for lists
+// that show many snapshots and need no image.
+QString snapshotColumnsWithoutImage() {
+    return QString::fromLatin1(kSnapshotColumns).replace(QLatin1String(" image,"), QLatin1String(" NULL,"));
+}
+
+constexpr const char* kRadioColumns =
+    "SELECT id, serial, machine_id, model, frequency_range, software_version, software_date,"
+    " first_seen, last_seen, original_snapshot FROM radios";
+
+RadioRecord readRadio(const QSqlQuery& q) {
+    RadioRecord r;
+    r.id = q.value(0).toLongLong();
+    r.identity.serial = q.value(1).toString();
+    r.identity.machineId = q.value(2).toString();
+    r.identity.model = q.value(3).toString();
+    r.identity.frequencyRange = q.value(4).toString();
+    r.identity.softwareVersion = q.value(5).toString();
+    r.identity.softwareDate = q.value(6).toString();
+    r.firstSeen = q.value(7).toString();
+    r.lastSeen = q.value(8).toString();
+    r.originalSnapshot = q.value(9).toLongLong();
+    return r;
+}
+
+}  // namespace
+
+namespace records_sql {
+
+Snapshot readSnapshot(const QSqlQuery& q) {
+    Snapshot s;
+    s.id = q.value(0).toLongLong();
+    s.takenAt = q.value(1).toString();
+    s.event = EventFromName(q.value(2).toString()).value_or(SnapshotEvent::Read);
+    s.serial = q.value(3).toString();
+    s.machineId = q.value(4).toString();
+    const QByteArray blob = q.value(5).toByteArray();
+    if (blob.size() == static_cast<qsizetype>(TuningImage::kSize)) {
+        s.image.setBytes(std::span(reinterpret_cast<const std::uint8_t*>(blob.constData()),
+                                   TuningImage::kSize));
+    }
+    s.sha256 = q.value(6).toString();
+    s.note = q.value(7).toString();
+    if (!q.value(8).isNull()) s.replyChecksumOk = q.value(8).toInt() != 0;
+    s.original = q.value(9).toInt() != 0;
+    s.uid = q.value(10).toString();
+    s.bench = q.value(11).toString();
+    s.operatorName = q.value(12).toString();
+    if (!q.value(13).isNull()) s.verified = q.value(13).toInt() != 0;
+    return s;
+}
+
+}  // namespace records_sql
+
+NewSnapshot NewSnapshot::copyOf(const Snapshot& s) {
+    NewSnapshot n;
+    n.event = s.event;
+    n.image = s.image;
+    n.note = s.note;
+    n.replyChecksumOk = s.replyChecksumOk;
+    n.verified = s.verified;
+    n.bench = s.bench;
+    n.operatorName = s.operatorName;
+    n.uid = s.uid;
+    n.takenAt = s.takenAt;
+    return n;
+}
+
+QString ImageSha256(const TuningImage& image) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(imageBytes(image), QCryptographicHash::Sha256).toHex());
+}
+
+std::optional<qint64> TuningRecords::store(SnapshotEvent event, const TuningImage& image,
+                                           const QString& note,
+                                           std::optional<bool> replyChecksumOk, QString& error) {
+    NewSnapshot s;
+    s.event = event;
+    s.image = image;
+    s.note = note;
+    s.replyChecksumOk = replyChecksumOk;
+    return store(s, error);
+}
+
+std::optional<qint64> TuningRecords::store(const NewSnapshot& s, QString& error) {
+    QSqlDatabase db;
+    if (!beginRecord(db, error)) return std::nullopt;
+    const RadioIdentity who = RadioIdentity::of(s.image);
+    const QString uid = s.uid.isEmpty() ? newUid() : s.uid;
+    const QString at = s.takenAt.isEmpty() ? nowUtc() : s.takenAt;
+    const auto fail = [&](const QSqlQuery& q) { return RollBack(db, q, error); };
+
+    QSqlQuery insert(db);
+    insert.prepare(
+        "INSERT INTO snapshots (uid, taken_at, event, serial, machine_id, image, sha256, note,"
+        " reply_checksum_ok, verified, bench, operator_name)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+        " ON CONFLICT (uid) DO NOTHING RETURNING id");
+    for (const QVariant& v :
+         {QVariant(uid), QVariant(at), QVariant(EventName(s.event)), text(who.serial),
+          text(who.machineId), QVariant(imageBytes(s.image)), QVariant(ImageSha256(s.image)),
+          text(s.note), flag(s.replyChecksumOk), flag(s.verified),
+          text(s.bench.isEmpty() ? DefaultBench() : s.bench),
+          text(s.operatorName.isEmpty() ? DefaultOperator() : s.operatorName)}) {
+        insert.addBindValue(v);
+    }
+    if (!insert.exec()) return fail(insert);
+    if (!insert.next()) {
+        insert.finish();
+        return StoredBefore(db, "snapshots", uid, error);
+    }
+    const qint64 id = insert.value(0).toLongLong();
+    insert.finish();
+
+    if (fromRadio(s.event)) {
+        // The radio's first snapshot here makes its row; two benches seeing a
+        // new radio at once make one row between them.
+        QSqlQuery add(db);
+        add.prepare(
+            "INSERT INTO radios (serial, machine_id, model, frequency_range, software_version,"
+            " software_date, first_seen, last_seen, original_snapshot)"
+            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"
+            " ON CONFLICT (serial, machine_id) DO NOTHING RETURNING id");
+        for (const QVariant& v :
+             {text(who.serial), text(who.machineId), text(who.model), text(who.frequencyRange),
+              text(who.softwareVersion), text(who.softwareDate), QVariant(at), QVariant(at),
+              QVariant(id)}) {
+            add.addBindValue(v);
+        }
+        if (!add.exec()) return fail(add);
+        const bool first = add.next();
+        add.finish();
+        QSqlQuery change(db);
+        if (first) {
+            change.prepare("UPDATE snapshots SET original = 1 WHERE id = ?");
+            change.addBindValue(id);
+        } else {
+            // A snapshot sent on later may be older than what is here: the
+            // identity follows the newest, the dates widen.
+            change.prepare(
+                "UPDATE radios SET"
+                " model = CASE WHEN ? >= last_seen THEN ? ELSE model END,"
+                " frequency_range = CASE WHEN ? >= last_seen THEN ? ELSE frequency_range END,"
+                " software_version = CASE WHEN ? >= last_seen THEN ? ELSE software_version END,"
+                " software_date = CASE WHEN ? >= last_seen THEN ? ELSE software_date END,"
+                " first_seen = CASE WHEN ? < first_seen THEN ? ELSE first_seen END,"
+                " last_seen = CASE WHEN ? > last_seen THEN ? ELSE last_seen END"
+                " WHERE serial = ? AND machine_id = ?");
+            for (const QString& value : {who.model, who.frequencyRange, who.softwareVersion,
+                                         who.softwareDate, at, at}) {
+                change.addBindValue(at);
+                change.addBindValue(text(value));
+            }
+            change.addBindValue(text(who.serial));
+            change.addBindValue(text(who.machineId));
+        }
+        if (!change.exec()) return fail(change);
+    }
+    if (m_queueForServer && !Enqueue(db, "snapshot", uid, error)) return std::nullopt;
+    return Commit(db, id, error);
+}
+
+std::vector<RadioRecord> TuningRecords::radios(QString& error) const {
+    std::vector<RadioRecord> out;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (!q.exec(QString::fromLatin1(kRadioColumns) + QStringLiteral(" ORDER BY last_seen DESC, id DESC"))) {
+        error = q.lastError().text();
+        return out;
+    }
+    while (q.next()) out.push_back(readRadio(q));
+    return out;
+}
+
+std::vector<RadioRecord> TuningRecords::radioPage(const RadioRecord* after, int limit,
+                                                  QString& error) const {
+    std::vector<RadioRecord> out;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.setForwardOnly(true);
+    q.prepare(QString::fromLatin1(kRadioColumns) +
+              (after ? QStringLiteral(" WHERE (last_seen, id) < (?, ?)") : QString()) +
+              QStringLiteral(" ORDER BY last_seen DESC, id DESC LIMIT ?"));
+    if (after) {
+        q.addBindValue(text(after->lastSeen));
+        q.addBindValue(after->id);
+    }
+    q.addBindValue(std::max(limit, 0));
+    if (!exec(q, error)) return out;
+    while (q.next()) out.push_back(readRadio(q));
+    return out;
+}
+
+std::vector<Snapshot> TuningRecords::snapshots(qint64 radioId, QString& error) const {
+    std::vector<Snapshot> out;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (radioId == 0) {
+        q.prepare(QString(kSnapshotColumns) + " ORDER BY id DESC");
+    } else {
+        q.prepare(QString(kSnapshotColumns) +
+                  " WHERE (serial, machine_id) = (SELECT serial, machine_id FROM radios"
+                  " WHERE id = ?) ORDER BY id DESC");
+        q.addBindValue(radioId);
+    }
+    if (!exec(q, error)) return out;
+    while (q.next()) out.push_back(readSnapshot(q));
+    return out;
+}
+
+std::vector<Snapshot> TuningRecords::snapshotPage(qint64 radioId, qint64 below, int limit,
+                                                 QString& error) const {
+    std::vector<Snapshot> out;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.setForwardOnly(true);
+    // Keyed on the number, newest first: each page is one walk down the
+    // primary key (all snapshots) or down snapshots_by_radio (one radio),
+    // however far down the list it lies. The radio's serial number and
+    // machine identification are looked up once, as constants, so that the
+    // index serves the equality and the order.
+    QString sql = snapshotColumnsWithoutImage() + QStringLiteral(" WHERE id < ?");
+    if (radioId != 0) {
+        sql += QStringLiteral(
+            " AND serial = (SELECT serial FROM radios WHERE id = ?)"
+            " AND machine_id = (SELECT machine_id FROM radios WHERE id = ?)");
+    }
+    q.prepare(sql + QStringLiteral(" ORDER BY id DESC LIMIT ?"));
+    q.addBindValue(below > 0 ? below : std::numeric_limits<qint64>::max());
+    if (radioId != 0) {
+        q.addBindValue(radioId);
+        q.addBindValue(radioId);
+    }
+    q.addBindValue(std::max(limit, 0));
+    if (!exec(q, error)) return out;
+    while (q.next()) out.push_back(readSnapshot(q));
+    return out;
+}
+
+std::optional<Snapshot> TuningRecords::snapshot(qint64 id, QString& error) const {
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QString(kSnapshotColumns) + " WHERE id = ?");
+    q.addBindValue(id);
+    if (!exec(q, error)) return std::nullopt;
+    if (!q.next()) {
+        error = QStringLiteral("no snapshot %1").arg(id);
+        return std::nullopt;
+    }
+    return readSnapshot(q);
+}
+
+std::optional<Snapshot> TuningRecords::snapshotByUid(const QString& uid, QString& error) const {
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QString(kSnapshotColumns) + " WHERE uid = ?");
+    q.addBindValue(uid);
+    if (!exec(q, error)) return std::nullopt;
+    if (!q.next()) {
+        error = QStringLiteral("no snapshot %1").arg(uid);
+        return std::nullopt;
+    }
+    return readSnapshot(q);
+}
+
+bool TuningRecords::eachSnapshot(const std::function<bool(const Snapshot&)>& visit,
+                                 QString& error) const {
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    // One walk up the primary key, row by row: the driver keeps no result.
+    // Only the columns a list shows: each one read costs its conversion.
+    q.setForwardOnly(true);
+    if (!q.exec("SELECT id, taken_at, event, serial, machine_id, sha256, original, bench,"
+                " operator_name FROM snapshots ORDER BY id")) {
+        error = q.lastError().text();
+        return false;
+    }
+    Snapshot s;
+    while (q.next()) {
+        s.id = q.value(0).toLongLong();
+        s.takenAt = q.value(1).toString();
+        s.event = EventFromName(q.value(2).toString()).value_or(SnapshotEvent::Read);
+        s.serial = q.value(3).toString();
+        s.machineId = q.value(4).toString();
+        s.sha256 = q.value(5).toString();
+        s.original = q.value(6).toInt() != 0;
+        s.bench = q.value(7).toString();
+        s.operatorName = q.value(8).toString();
+        if (!visit(s)) return true;
+    }
+    if (q.lastError().isValid()) {
+        error = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+std::vector<Snapshot> TuningRecords::radioSnapshots(QString& error) const {
+    std::vector<Snapshot> out;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.setForwardOnly(true);
+    if (!q.exec("SELECT id, taken_at, event, serial, machine_id, bench, operator_name, verified"
+                " FROM snapshots WHERE event IN ('read','before-write','after-write')"
+                " ORDER BY taken_at, id")) {
+        error = q.lastError().text();
+        return out;
+    }
+    while (q.next()) {
+        Snapshot s;
+        s.id = q.value(0).toLongLong();
+        s.takenAt = q.value(1).toString();
+        s.event = EventFromName(q.value(2).toString()).value_or(SnapshotEvent::Read);
+        s.serial = q.value(3).toString();
+        s.machineId = q.value(4).toString();
+        s.bench = q.value(5).toString();
+        s.operatorName = q.value(6).toString();
+        if (!q.value(7).isNull()) s.verified = q.value(7).toInt() != 0;
+        out.push_back(s);
+    }
+    return out;
+}
+
+}  // namespace corvane

@@ -1,0 +1,85 @@
+#include "records/records_sql.h"
+
+namespace corvane {
+
+using namespace records_sql;
+
+namespace {
+
+constexpr const char* kRunColumns =
+    "SELECT id, uid, serial, machine_id, bench, operator_name, started_at, ended_at, outcome,"
+    " failed_step, reason FROM station_runs";
+
+StationRun readRun(const QSqlQuery& q) {
+    StationRun r;
+    r.id = q.value(0).toLongLong();
+    r.uid = q.value(1).toString();
+    r.serial = q.value(2).toString();
+    r.machineId = q.value(3).toString();
+    r.bench = q.value(4).toString();
+    r.operatorName = q.value(5).toString();
+    r.startedAt = q.value(6).toString();
+    r.endedAt = q.value(7).toString();
+    r.outcome = StationOutcomeFromName(q.value(8).toString()).value_or(StationOutcome::Failed);
+    r.failedStep = q.value(9).toString();
+    r.reason = q.value(10).toString();
+    return r;
+}
+
+}  // namespace
+
+std::optional<qint64> TuningRecords::storeRun(const StationRun& run, QString& error) {
+    QSqlDatabase db;
+    if (!beginRecord(db, error)) return std::nullopt;
+    const QString uid = run.uid.isEmpty() ? newUid() : run.uid;
+    const QString now = nowUtc();
+    QSqlQuery insert(db);
+    insert.prepare(
+        "INSERT INTO station_runs (uid, serial, machine_id, bench, operator_name, started_at,"
+        " ended_at, outcome, failed_step, reason) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+        " ON CONFLICT (uid) DO NOTHING RETURNING id");
+    for (const QVariant& v :
+         {QVariant(uid), text(run.serial), text(run.machineId),
+          text(run.bench.isEmpty() ? DefaultBench() : run.bench),
+          text(run.operatorName.isEmpty() ? DefaultOperator() : run.operatorName),
+          QVariant(run.startedAt.isEmpty() ? now : run.startedAt),
+          QVariant(run.endedAt.isEmpty() ? now : run.endedAt),
+          QVariant(StationOutcomeName(run.outcome)), text(run.failedStep), text(run.reason)}) {
+        insert.addBindValue(v);
+    }
+    if (!insert.exec()) return RollBack(db, insert, error);
+    if (!insert.next()) {
+        insert.finish();
+        return StoredBefore(db, "station_runs", uid, error);
+    }
+    const qint64 id = insert.value(0).toLongLong();
+    insert.finish();
+    if (m_queueForServer && !Enqueue(db, "run", uid, error)) return std::nullopt;
+    return Commit(db, id, error);
+}
+
+std::vector<StationRun> TuningRecords::runs(QString& error) const {
+    std::vector<StationRun> out;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.setForwardOnly(true);
+    if (!q.exec(QString::fromLatin1(kRunColumns) + " ORDER BY started_at, id")) {
+        error = q.lastError().text();
+        return out;
+    }
+    while (q.next()) out.push_back(readRun(q));
+    return out;
+}
+
+std::optional<StationRun> TuningRecords::runByUid(const QString& uid, QString& error) const {
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QString::fromLatin1(kRunColumns) + " WHERE uid = ?");
+    q.addBindValue(uid);
+    if (!q.exec()) {
+        error = q.lastError().text();
+        return std::nullopt;
+    }
+    if (!q.next()) return std::nullopt;
+    return readRun(q);
+}
+
+}  // namespace corvane
