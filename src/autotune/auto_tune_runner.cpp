@@ -154,12 +154,11 @@ void AutoTuneRunner::finished(const AutoTuneEnd& end) {
     facts.message = message;
     AutoTuneRecord record = MakeAutoTuneRecord(m_tune->results(), end, m_host.window.document.image(), facts);
     if (!record.rows.empty() && m_host.records != nullptr && m_host.records->isOpen()) {
-        QString error;
-        if (const auto id = m_host.records->storeAutoTune(record, error)) {
+        if (const auto id = m_host.records->storeAutoTune(record)) {
             record.id = *id;
         } else {
             result.reason += (result.reason.isEmpty() ? QString() : QStringLiteral(" ")) +
-                             q(Pick(kRecordsFailed, m_host.languageId)).arg(error);
+                             q(Pick(kRecordsFailed, m_host.languageId)).arg(id.error());
         }
     }
     result.record = record;

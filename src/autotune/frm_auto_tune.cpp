@@ -563,12 +563,11 @@ void frmAutoTune::storeRecord(const AutoTuneEnd& end, const QString& message) {
     m_export->setEnabled(!run.rows.empty());
     QString line = message;
     if (!run.rows.empty() && m_host.records != nullptr && m_host.records->isOpen()) {
-        QString error;
-        if (const auto id = m_host.records->storeAutoTune(run, error)) {
+        if (const auto id = m_host.records->storeAutoTune(run)) {
             m_record->id = *id;
             line += u' ' + text(kResultsStored).arg(*id);
         } else {
-            line += u' ' + q(Pick(kRecordsFailed, m_host.languageId)).arg(error);
+            line += u' ' + q(Pick(kRecordsFailed, m_host.languageId)).arg(id.error());
         }
     }
     say(line);

@@ -864,10 +864,9 @@ void frmMain::recordSnapshot(SnapshotEvent event, const TuningImage& image, cons
     s.note = note;
     s.replyChecksumOk = replyChecksumOk;
     s.verified = verified;
-    QString error;
     // A record that cannot be stored never stops the tuning: it is reported.
-    if (!records().store(s, error)) {
-        showStatus(kRecordsFailed, {error.toStdString()});
+    if (const Result<qint64> stored = records().store(s); !stored) {
+        showStatus(kRecordsFailed, {stored.error().toStdString()});
     }
 }
 
@@ -989,11 +988,10 @@ AutoTuneHost frmMain::autoTuneHost() {
             NewSnapshot s;
             s.event = SnapshotEvent::BeforeAutoTune;
             s.image = image;
-            QString error;
             // The bench's records, sent on to a shared server like every snapshot.
-            const auto id = records().store(s, error);
-            if (!id) showStatus(kRecordsFailed, {error.toStdString()});
-            return id.value_or(0);
+            const Result<qint64> id = records().store(s);
+            if (!id) showStatus(kRecordsFailed, {id.error().toStdString()});
+            return id ? *id : 0;
         }};
     AutoTuneHost host{std::move(window), *m_dialogs};
     host.languageId = m_state.languageId();
@@ -1056,9 +1054,10 @@ void frmMain::showStation() {
     };
     host.storeRun = [this](const StationRun& run) -> QString {
         if (!recordsReady()) return {};
-        QString error;
         // A record that cannot be stored never stops the line: it is reported.
-        if (records().storeRun(run, error)) return {};
+        const Result<qint64> stored = records().storeRun(run);
+        if (stored) return {};
+        QString error = stored.error();
         if (error.isEmpty()) error = QStringLiteral("-");
         showStatus(kRecordsFailed, {error.toStdString()});
         return error;

@@ -31,31 +31,32 @@ QString sqliteWhy(const QSqlError& e) {
     return text.isEmpty() ? e.text().trimmed() : text;
 }
 
-std::nullopt_t RollBack(QSqlDatabase& db, const QSqlQuery& q, QString& error) {
-    error = q.lastError().text();
+Failure Failed(const QSqlQuery& q) { return Failure{q.lastError().text()}; }
+
+Failure RollBack(QSqlDatabase& db, const QSqlQuery& q) {
+    QString error = q.lastError().text();
     if (error.trimmed().isEmpty()) error = db.lastError().text();
     db.rollback();
-    return std::nullopt;
+    return Failure{error};
 }
 
 QString newUid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
-std::optional<qint64> Commit(QSqlDatabase& db, qint64 id, QString& error) {
+Result<qint64> Commit(QSqlDatabase& db, qint64 id) {
     if (db.commit()) return id;
-    error = db.lastError().text();
+    const QString error = db.lastError().text();
     db.rollback();
-    return std::nullopt;
+    return Failure{error};
 }
 
-std::optional<qint64> StoredBefore(QSqlDatabase& db, const char* table, const QString& uid,
-                                   QString& error) {
+Result<qint64> StoredBefore(QSqlDatabase& db, const char* table, const QString& uid) {
     QSqlQuery find(db);
     find.prepare(QStringLiteral("SELECT id FROM %1 WHERE uid = ?").arg(QLatin1String(table)));
     find.addBindValue(uid);
-    if (!find.exec() || !find.next()) return RollBack(db, find, error);
+    if (!find.exec() || !find.next()) return RollBack(db, find);
     const qint64 id = find.value(0).toLongLong();
     find.finish();
-    return Commit(db, id, error);
+    return Commit(db, id);
 }
 
 }  // namespace corvane::records_sql

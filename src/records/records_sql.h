@@ -10,7 +10,9 @@
 #include <QString>
 #include <QVariant>
 #include <optional>
+#include <vector>
 
+#include "records/result.h"
 #include "records/tuning_records.h"
 
 namespace corvane::records_sql {
@@ -31,21 +33,27 @@ bool execText(const QSqlDatabase& db, const QString& sql, QString& error,
 // SQLite's own words for a failure ("database is locked"), else the driver's.
 QString sqliteWhy(const QSqlError& e);
 
+// Why a statement failed, in its driver's words.
+Failure Failed(const QSqlQuery& q);
+// Every row of a query run, each made by `read`; a failure when the rows
+// stop for an error rather than at their end.
+template <typename Read>
+auto ReadRows(QSqlQuery& q, Read read) -> Result<std::vector<decltype(read(q))>> {
+    std::vector<decltype(read(q))> out;
+    while (q.next()) out.push_back(read(q));
+    if (q.lastError().isValid()) return Failed(q);
+    return out;
+}
+
 // Ends a record's transaction that a statement broke: rolled back, with the
-// statement's reason (or the connection's, when the driver gave none) in `error`.
-std::nullopt_t RollBack(QSqlDatabase& db, const QSqlQuery& q, QString& error);
-// Ends a record's transaction: its id once committed; nothing, rolled back
-// with the reason in `error`, when the commit fails.
-std::optional<qint64> Commit(QSqlDatabase& db, qint64 id, QString& error);
+// statement's reason (or the connection's, when the driver gave none).
+Failure RollBack(QSqlDatabase& db, const QSqlQuery& q);
+// Ends a record's transaction: its id once committed; rolled back with the
+// reason when the commit fails.
+Result<qint64> Commit(QSqlDatabase& db, qint64 id);
 // A record whose unique id `table` holds already (a resend): nothing
 // changes, its number is returned and the transaction ended.
-std::optional<qint64> StoredBefore(QSqlDatabase& db, const char* table, const QString& uid,
-                                   QString& error);
-// Queues a record of one kind ("snapshot", "auto-tune", "run") in its own
-// transaction to be sent on to the shared server; false, rolled back with the
-// reason in `error`, when it cannot be.
-bool Enqueue(QSqlDatabase& db, const char* kind, const QString& uid, QString& error);
-
+Result<qint64> StoredBefore(QSqlDatabase& db, const char* table, const QString& uid);
 // A snapshot's columns, in the order readSnapshot() reads them.
 inline constexpr const char* kSnapshotColumns =
     "SELECT id, taken_at, event, serial, machine_id, image, sha256, note, reply_checksum_ok,"

@@ -313,10 +313,9 @@ bool TuningRecords::replaceDamaged(const QString& why, QString& error, QString& 
     if (!openPath(path, true, error, ignored)) return false;
     m_queueForServer = queue;
     for (const Snapshot& s : since) {
-        QString lost;
-        if (!store(NewSnapshot::copyOf(s), lost)) {
+        if (const Result<qint64> stored = store(NewSnapshot::copyOf(s)); !stored) {
             qWarning("records: a snapshot stored before the damage was found is lost: %s",
-                     qPrintable(lost));
+                     qPrintable(stored.error()));
         }
     }
     return true;
@@ -496,9 +495,11 @@ RecordsTrouble TuningRecords::checkNow(RecordsCheck how, QString& detail) const 
     return RecordsTrouble::Damaged;
 }
 
-bool TuningRecords::integrityOk(QString& error) const {
-    if (m_location.isServer()) return true;  // the server checks its own pages
-    return checkNow(RecordsCheck::Full, error) == RecordsTrouble::None;
+Result<void> TuningRecords::integrityOk() const {
+    if (m_location.isServer()) return {};  // the server checks its own pages
+    QString verdict;
+    if (checkNow(RecordsCheck::Full, verdict) != RecordsTrouble::None) return Failure{verdict};
+    return {};
 }
 
 RecordsTrouble TuningRecords::checkFile(const QString& path, RecordsCheck how, QString& detail) {
@@ -509,15 +510,11 @@ RecordsTrouble TuningRecords::checkFile(const QString& path, RecordsCheck how, Q
     return records.checkNow(how, detail);
 }
 
-bool TuningRecords::beginRecord(QSqlDatabase& db, QString& error) {
-    if (!isOpen()) {
-        error = QStringLiteral("the records are not open");
-        return false;
-    }
-    db = QSqlDatabase::database(m_connection, false);
-    if (db.transaction()) return true;
-    error = db.lastError().text();
-    return false;
+Result<QSqlDatabase> TuningRecords::beginRecord() {
+    if (!isOpen()) return Failure{QStringLiteral("the records are not open")};
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.transaction()) return Failure{db.lastError().text()};
+    return db;
 }
 
 }  // namespace corvane

@@ -4,10 +4,10 @@ namespace corvane {
 
 using namespace records_sql;
 
-std::optional<qint64> TuningRecords::storeAutoTune(const AutoTuneRecord& run, QString& error) {
-    QSqlDatabase db;
-    if (!beginRecord(db, error)) return std::nullopt;
-    const auto fail = [&](const QSqlQuery& q) { return RollBack(db, q, error); };
+Result<qint64> TuningRecords::storeAutoTune(const AutoTuneRecord& run) {
+    Result<QSqlDatabase> begun = beginRecord();
+    if (!begun) return begun.failure();
+    QSqlDatabase& db = *begun;
     const QString uid = run.uid.isEmpty() ? newUid() : run.uid;
     // An auto-tune sent on from other records names its snapshot before by
     // that snapshot's unique id: its number differs here (none when these
@@ -30,10 +30,10 @@ std::optional<qint64> TuningRecords::storeAutoTune(const AutoTuneRecord& run, QS
           text(run.message), before}) {
         insert.addBindValue(v);
     }
-    if (!insert.exec()) return fail(insert);
+    if (!insert.exec()) return RollBack(db, insert);
     if (!insert.next()) {
         insert.finish();
-        return StoredBefore(db, "auto_tunes", uid, error);
+        return StoredBefore(db, "auto_tunes", uid);
     }
     const qint64 id = insert.value(0).toLongLong();
     insert.finish();
@@ -52,10 +52,9 @@ std::optional<qint64> TuningRecords::storeAutoTune(const AutoTuneRecord& run, QS
               QVariant(r.steps), text(r.readings)}) {
             row.addBindValue(v);
         }
-        if (!row.exec()) return fail(row);
+        if (!row.exec()) return RollBack(db, row);
     }
-    if (m_queueForServer && !Enqueue(db, "auto-tune", uid, error)) return std::nullopt;
-    return Commit(db, id, error);
+    return finishRecord(db, id, "auto-tune", uid);
 }
 
 namespace {
@@ -65,14 +64,15 @@ constexpr const char* kAutoTuneColumns =
     " message, snapshot_before, uid,"
     " (SELECT s.uid FROM snapshots s WHERE s.id = auto_tunes.snapshot_before) FROM auto_tunes";
 
-bool readAutoTuneRows(const QSqlDatabase& db, AutoTuneRecord& run, QString& error) {
+// The points of an auto-tune read into it.
+Result<void> readAutoTuneRows(const QSqlDatabase& db, AutoTuneRecord& run) {
     QSqlQuery q(db);
     q.prepare(
         "SELECT group_code, point, frequency_mhz, unit, start_value, final_value, reading, target,"
         " lower_limit, upper_limit, verdict, steps, readings FROM auto_tune_results"
         " WHERE auto_tune = ? ORDER BY position");
     q.addBindValue(run.id);
-    if (!exec(q, error)) return false;
+    if (!q.exec()) return Failed(q);
     while (q.next()) {
         AutoTuneRow r;
         r.group = q.value(0).toString();
@@ -90,7 +90,8 @@ bool readAutoTuneRows(const QSqlDatabase& db, AutoTuneRecord& run, QString& erro
         r.readings = q.value(12).toString();
         run.rows.push_back(r);
     }
-    return true;
+    if (q.lastError().isValid()) return Failed(q);
+    return {};
 }
 
 AutoTuneRecord readAutoTune(const QSqlQuery& q) {
@@ -111,28 +112,22 @@ AutoTuneRecord readAutoTune(const QSqlQuery& q) {
 }
 
 // The auto-tune whose `column` ("id", "uid") is `value`, with its points.
-std::optional<AutoTuneRecord> oneAutoTune(const QSqlDatabase& db, const char* column,
-                                          const QVariant& value, QString& error) {
+Result<AutoTuneRecord> oneAutoTune(const QSqlDatabase& db, const char* column, const QVariant& value) {
     QSqlQuery q(db);
     q.prepare(QString::fromLatin1(kAutoTuneColumns) + QStringLiteral(" WHERE %1 = ?").arg(QLatin1String(column)));
     q.addBindValue(value);
-    if (!exec(q, error)) return std::nullopt;
-    if (!q.next()) {
-        error = QStringLiteral("no auto-tune %1").arg(value.toString());
-        return std::nullopt;
-    }
+    if (!q.exec()) return Failed(q);
+    if (!q.next()) return Failure{QStringLiteral("no auto-tune %1").arg(value.toString())};
     AutoTuneRecord run = readAutoTune(q);
     q.finish();
-    if (!readAutoTuneRows(db, run, error)) return std::nullopt;
+    if (const Result<void> rows = readAutoTuneRows(db, run); !rows) return rows.failure();
     return run;
 }
 
 }  // namespace
 
-std::vector<AutoTuneRecord> TuningRecords::autoTunes(const QString& serial,
-                                                     const QString& machineId,
-                                                     QString& error) const {
-    std::vector<AutoTuneRecord> out;
+Result<std::vector<AutoTuneRecord>> TuningRecords::autoTunes(const QString& serial,
+                                                             const QString& machineId) const {
     const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery q(db);
     if (serial.isNull() && machineId.isNull()) {
@@ -143,20 +138,21 @@ std::vector<AutoTuneRecord> TuningRecords::autoTunes(const QString& serial,
         q.addBindValue(text(serial));
         q.addBindValue(text(machineId));
     }
-    if (!exec(q, error)) return out;
-    while (q.next()) out.push_back(readAutoTune(q));
-    for (AutoTuneRecord& run : out) {
-        if (!readAutoTuneRows(db, run, error)) return {};
+    if (!q.exec()) return Failed(q);
+    Result<std::vector<AutoTuneRecord>> out = ReadRows(q, readAutoTune);
+    if (!out) return out;
+    for (AutoTuneRecord& run : *out) {
+        if (const Result<void> rows = readAutoTuneRows(db, run); !rows) return rows.failure();
     }
     return out;
 }
 
-std::optional<AutoTuneRecord> TuningRecords::autoTune(qint64 id, QString& error) const {
-    return oneAutoTune(QSqlDatabase::database(m_connection, false), "id", id, error);
+Result<AutoTuneRecord> TuningRecords::autoTune(qint64 id) const {
+    return oneAutoTune(QSqlDatabase::database(m_connection, false), "id", id);
 }
 
-std::optional<AutoTuneRecord> TuningRecords::autoTuneByUid(const QString& uid, QString& error) const {
-    return oneAutoTune(QSqlDatabase::database(m_connection, false), "uid", uid, error);
+Result<AutoTuneRecord> TuningRecords::autoTuneByUid(const QString& uid) const {
+    return oneAutoTune(QSqlDatabase::database(m_connection, false), "uid", uid);
 }
 
 }  // namespace corvane

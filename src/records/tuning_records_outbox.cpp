@@ -4,57 +4,46 @@ namespace corvane {
 
 using namespace records_sql;
 
-namespace records_sql {
-
-bool Enqueue(QSqlDatabase& db, const char* kind, const QString& uid, QString& error) {
-    QSqlQuery queue(db);
-    queue.prepare(
-        "INSERT INTO outbox (uid, kind, queued_at) VALUES (?, ?, ?) ON CONFLICT (uid) DO NOTHING");
-    queue.addBindValue(uid);
-    queue.addBindValue(QString::fromLatin1(kind));
-    queue.addBindValue(nowUtc());
-    if (queue.exec()) return true;
-    RollBack(db, queue, error);
-    return false;
+Result<qint64> TuningRecords::finishRecord(QSqlDatabase& db, qint64 id, const char* kind,
+                                           const QString& uid) {
+    if (m_queueForServer) {
+        QSqlQuery queue(db);
+        queue.prepare(
+            "INSERT INTO outbox (uid, kind, queued_at) VALUES (?, ?, ?) ON CONFLICT (uid) DO NOTHING");
+        queue.addBindValue(uid);
+        queue.addBindValue(QString::fromLatin1(kind));
+        queue.addBindValue(nowUtc());
+        if (!queue.exec()) return RollBack(db, queue);
+    }
+    return Commit(db, id);
 }
 
-}  // namespace records_sql
+Result<std::vector<QString>> TuningRecords::queued() const { return queuedOf("snapshot"); }
 
-std::vector<QString> TuningRecords::queued(QString& error) const { return queuedOf("snapshot", error); }
+Result<std::vector<QString>> TuningRecords::queuedRuns() const { return queuedOf("run"); }
 
-std::vector<QString> TuningRecords::queuedRuns(QString& error) const { return queuedOf("run", error); }
+Result<std::vector<QString>> TuningRecords::queuedAutoTunes() const { return queuedOf("auto-tune"); }
 
-std::vector<QString> TuningRecords::queuedAutoTunes(QString& error) const {
-    return queuedOf("auto-tune", error);
-}
-
-std::vector<QString> TuningRecords::queuedOf(const char* kind, QString& error) const {
-    std::vector<QString> out;
+Result<std::vector<QString>> TuningRecords::queuedOf(const char* kind) const {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.prepare("SELECT uid FROM outbox WHERE kind = ? ORDER BY queued_at, uid");
     q.addBindValue(QString::fromLatin1(kind));
-    if (!q.exec()) {
-        error = q.lastError().text();
-        return out;
-    }
-    while (q.next()) out.push_back(q.value(0).toString());
-    return out;
+    if (!q.exec()) return Failed(q);
+    return ReadRows(q, [](const QSqlQuery& row) { return row.value(0).toString(); });
 }
 
-std::optional<int> TuningRecords::queuedCount(QString& error) const {
+Result<int> TuningRecords::queuedCount() const {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    if (!q.exec("SELECT count(*) FROM outbox") || !q.next()) {
-        error = q.lastError().text();
-        return std::nullopt;
-    }
+    if (!q.exec("SELECT count(*) FROM outbox") || !q.next()) return Failed(q);
     return q.value(0).toInt();
 }
 
-bool TuningRecords::dequeue(const QString& uid, QString& error) {
+Result<void> TuningRecords::dequeue(const QString& uid) {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.prepare("DELETE FROM outbox WHERE uid = ?");
     q.addBindValue(uid);
-    return exec(q, error);
+    if (!q.exec()) return Failed(q);
+    return {};
 }
 
 }  // namespace corvane

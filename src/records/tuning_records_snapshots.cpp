@@ -45,6 +45,55 @@ RadioRecord readRadio(const QSqlQuery& q) {
     return r;
 }
 
+// The radio of a snapshot read from it, stored as `id` at `at`: its row made
+// when this is its first snapshot here (which becomes its original), else its
+// identity brought up to the newest snapshot and its dates widened. Rolled
+// back with the reason when a statement fails.
+Result<void> noteRadio(QSqlDatabase& db, const RadioIdentity& who, const QString& at, qint64 id) {
+    // Two benches seeing a new radio at once make one row between them.
+    QSqlQuery add(db);
+    add.prepare(
+        "INSERT INTO radios (serial, machine_id, model, frequency_range, software_version,"
+        " software_date, first_seen, last_seen, original_snapshot)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"
+        " ON CONFLICT (serial, machine_id) DO NOTHING RETURNING id");
+    for (const QVariant& v :
+         {text(who.serial), text(who.machineId), text(who.model), text(who.frequencyRange),
+          text(who.softwareVersion), text(who.softwareDate), QVariant(at), QVariant(at),
+          QVariant(id)}) {
+        add.addBindValue(v);
+    }
+    if (!add.exec()) return RollBack(db, add);
+    const bool first = add.next();
+    add.finish();
+    QSqlQuery change(db);
+    if (first) {
+        change.prepare("UPDATE snapshots SET original = 1 WHERE id = ?");
+        change.addBindValue(id);
+    } else {
+        // A snapshot sent on later may be older than what is here: the
+        // identity follows the newest, the dates widen.
+        change.prepare(
+            "UPDATE radios SET"
+            " model = CASE WHEN ? >= last_seen THEN ? ELSE model END,"
+            " frequency_range = CASE WHEN ? >= last_seen THEN ? ELSE frequency_range END,"
+            " software_version = CASE WHEN ? >= last_seen THEN ? ELSE software_version END,"
+            " software_date = CASE WHEN ? >= last_seen THEN ? ELSE software_date END,"
+            " first_seen = CASE WHEN ? < first_seen THEN ? ELSE first_seen END,"
+            " last_seen = CASE WHEN ? > last_seen THEN ? ELSE last_seen END"
+            " WHERE serial = ? AND machine_id = ?");
+        for (const QString& value : {who.model, who.frequencyRange, who.softwareVersion,
+                                     who.softwareDate, at, at}) {
+            change.addBindValue(at);
+            change.addBindValue(text(value));
+        }
+        change.addBindValue(text(who.serial));
+        change.addBindValue(text(who.machineId));
+    }
+    if (!change.exec()) return RollBack(db, change);
+    return {};
+}
+
 }  // namespace
 
 namespace records_sql {
@@ -93,24 +142,23 @@ QString ImageSha256(const TuningImage& image) {
         QCryptographicHash::hash(imageBytes(image), QCryptographicHash::Sha256).toHex());
 }
 
-std::optional<qint64> TuningRecords::store(SnapshotEvent event, const TuningImage& image,
-                                           const QString& note,
-                                           std::optional<bool> replyChecksumOk, QString& error) {
+Result<qint64> TuningRecords::store(SnapshotEvent event, const TuningImage& image,
+                                    const QString& note, std::optional<bool> replyChecksumOk) {
     NewSnapshot s;
     s.event = event;
     s.image = image;
     s.note = note;
     s.replyChecksumOk = replyChecksumOk;
-    return store(s, error);
+    return store(s);
 }
 
-std::optional<qint64> TuningRecords::store(const NewSnapshot& s, QString& error) {
-    QSqlDatabase db;
-    if (!beginRecord(db, error)) return std::nullopt;
+Result<qint64> TuningRecords::store(const NewSnapshot& s) {
+    Result<QSqlDatabase> begun = beginRecord();
+    if (!begun) return begun.failure();
+    QSqlDatabase& db = *begun;
     const RadioIdentity who = RadioIdentity::of(s.image);
     const QString uid = s.uid.isEmpty() ? newUid() : s.uid;
     const QString at = s.takenAt.isEmpty() ? nowUtc() : s.takenAt;
-    const auto fail = [&](const QSqlQuery& q) { return RollBack(db, q, error); };
 
     QSqlQuery insert(db);
     insert.prepare(
@@ -126,76 +174,28 @@ std::optional<qint64> TuningRecords::store(const NewSnapshot& s, QString& error)
           text(s.operatorName.isEmpty() ? DefaultOperator() : s.operatorName)}) {
         insert.addBindValue(v);
     }
-    if (!insert.exec()) return fail(insert);
+    if (!insert.exec()) return RollBack(db, insert);
     if (!insert.next()) {
         insert.finish();
-        return StoredBefore(db, "snapshots", uid, error);
+        return StoredBefore(db, "snapshots", uid);
     }
     const qint64 id = insert.value(0).toLongLong();
     insert.finish();
-
     if (fromRadio(s.event)) {
-        // The radio's first snapshot here makes its row; two benches seeing a
-        // new radio at once make one row between them.
-        QSqlQuery add(db);
-        add.prepare(
-            "INSERT INTO radios (serial, machine_id, model, frequency_range, software_version,"
-            " software_date, first_seen, last_seen, original_snapshot)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"
-            " ON CONFLICT (serial, machine_id) DO NOTHING RETURNING id");
-        for (const QVariant& v :
-             {text(who.serial), text(who.machineId), text(who.model), text(who.frequencyRange),
-              text(who.softwareVersion), text(who.softwareDate), QVariant(at), QVariant(at),
-              QVariant(id)}) {
-            add.addBindValue(v);
-        }
-        if (!add.exec()) return fail(add);
-        const bool first = add.next();
-        add.finish();
-        QSqlQuery change(db);
-        if (first) {
-            change.prepare("UPDATE snapshots SET original = 1 WHERE id = ?");
-            change.addBindValue(id);
-        } else {
-            // A snapshot sent on later may be older than what is here: the
-            // identity follows the newest, the dates widen.
-            change.prepare(
-                "UPDATE radios SET"
-                " model = CASE WHEN ? >= last_seen THEN ? ELSE model END,"
-                " frequency_range = CASE WHEN ? >= last_seen THEN ? ELSE frequency_range END,"
-                " software_version = CASE WHEN ? >= last_seen THEN ? ELSE software_version END,"
-                " software_date = CASE WHEN ? >= last_seen THEN ? ELSE software_date END,"
-                " first_seen = CASE WHEN ? < first_seen THEN ? ELSE first_seen END,"
-                " last_seen = CASE WHEN ? > last_seen THEN ? ELSE last_seen END"
-                " WHERE serial = ? AND machine_id = ?");
-            for (const QString& value : {who.model, who.frequencyRange, who.softwareVersion,
-                                         who.softwareDate, at, at}) {
-                change.addBindValue(at);
-                change.addBindValue(text(value));
-            }
-            change.addBindValue(text(who.serial));
-            change.addBindValue(text(who.machineId));
-        }
-        if (!change.exec()) return fail(change);
+        if (const Result<void> noted = noteRadio(db, who, at, id); !noted) return noted.failure();
     }
-    if (m_queueForServer && !Enqueue(db, "snapshot", uid, error)) return std::nullopt;
-    return Commit(db, id, error);
+    return finishRecord(db, id, "snapshot", uid);
 }
 
-std::vector<RadioRecord> TuningRecords::radios(QString& error) const {
-    std::vector<RadioRecord> out;
+Result<std::vector<RadioRecord>> TuningRecords::radios() const {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     if (!q.exec(QString::fromLatin1(kRadioColumns) + QStringLiteral(" ORDER BY last_seen DESC, id DESC"))) {
-        error = q.lastError().text();
-        return out;
+        return Failed(q);
     }
-    while (q.next()) out.push_back(readRadio(q));
-    return out;
+    return ReadRows(q, readRadio);
 }
 
-std::vector<RadioRecord> TuningRecords::radioPage(const RadioRecord* after, int limit,
-                                                  QString& error) const {
-    std::vector<RadioRecord> out;
+Result<std::vector<RadioRecord>> TuningRecords::radioPage(const RadioRecord* after, int limit) const {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.setForwardOnly(true);
     q.prepare(QString::fromLatin1(kRadioColumns) +
@@ -206,13 +206,11 @@ std::vector<RadioRecord> TuningRecords::radioPage(const RadioRecord* after, int 
         q.addBindValue(after->id);
     }
     q.addBindValue(std::max(limit, 0));
-    if (!exec(q, error)) return out;
-    while (q.next()) out.push_back(readRadio(q));
-    return out;
+    if (!q.exec()) return Failed(q);
+    return ReadRows(q, readRadio);
 }
 
-std::vector<Snapshot> TuningRecords::snapshots(qint64 radioId, QString& error) const {
-    std::vector<Snapshot> out;
+Result<std::vector<Snapshot>> TuningRecords::snapshots(qint64 radioId) const {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     if (radioId == 0) {
         q.prepare(QString(kSnapshotColumns) + " ORDER BY id DESC");
@@ -222,14 +220,12 @@ std::vector<Snapshot> TuningRecords::snapshots(qint64 radioId, QString& error) c
                   " WHERE id = ?) ORDER BY id DESC");
         q.addBindValue(radioId);
     }
-    if (!exec(q, error)) return out;
-    while (q.next()) out.push_back(readSnapshot(q));
-    return out;
+    if (!q.exec()) return Failed(q);
+    return ReadRows(q, readSnapshot);
 }
 
-std::vector<Snapshot> TuningRecords::snapshotPage(qint64 radioId, qint64 below, int limit,
-                                                 QString& error) const {
-    std::vector<Snapshot> out;
+Result<std::vector<Snapshot>> TuningRecords::snapshotPage(qint64 radioId, qint64 below,
+                                                          int limit) const {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.setForwardOnly(true);
     // Keyed on the number, newest first: each page is one walk down the
@@ -250,45 +246,41 @@ std::vector<Snapshot> TuningRecords::snapshotPage(qint64 radioId, qint64 below, 
         q.addBindValue(radioId);
     }
     q.addBindValue(std::max(limit, 0));
-    if (!exec(q, error)) return out;
-    while (q.next()) out.push_back(readSnapshot(q));
-    return out;
+    if (!q.exec()) return Failed(q);
+    return ReadRows(q, readSnapshot);
 }
 
-std::optional<Snapshot> TuningRecords::snapshot(qint64 id, QString& error) const {
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QString(kSnapshotColumns) + " WHERE id = ?");
-    q.addBindValue(id);
-    if (!exec(q, error)) return std::nullopt;
-    if (!q.next()) {
-        error = QStringLiteral("no snapshot %1").arg(id);
-        return std::nullopt;
-    }
+namespace {
+
+// The snapshot whose `column` ("id", "uid") is `value`.
+Result<Snapshot> oneSnapshot(const QSqlDatabase& db, const char* column, const QVariant& value) {
+    QSqlQuery q(db);
+    q.prepare(QString::fromLatin1(kSnapshotColumns) +
+              QStringLiteral(" WHERE %1 = ?").arg(QLatin1String(column)));
+    q.addBindValue(value);
+    if (!q.exec()) return Failed(q);
+    if (!q.next()) return Failure{QStringLiteral("no snapshot %1").arg(value.toString())};
     return readSnapshot(q);
 }
 
-std::optional<Snapshot> TuningRecords::snapshotByUid(const QString& uid, QString& error) const {
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QString(kSnapshotColumns) + " WHERE uid = ?");
-    q.addBindValue(uid);
-    if (!exec(q, error)) return std::nullopt;
-    if (!q.next()) {
-        error = QStringLiteral("no snapshot %1").arg(uid);
-        return std::nullopt;
-    }
-    return readSnapshot(q);
+}  // namespace
+
+Result<Snapshot> TuningRecords::snapshot(qint64 id) const {
+    return oneSnapshot(QSqlDatabase::database(m_connection, false), "id", id);
 }
 
-bool TuningRecords::eachSnapshot(const std::function<bool(const Snapshot&)>& visit,
-                                 QString& error) const {
+Result<Snapshot> TuningRecords::snapshotByUid(const QString& uid) const {
+    return oneSnapshot(QSqlDatabase::database(m_connection, false), "uid", uid);
+}
+
+Result<void> TuningRecords::eachSnapshot(const std::function<bool(const Snapshot&)>& visit) const {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     // One walk up the primary key, row by row: the driver keeps no result.
     // Only the columns a list shows: each one read costs its conversion.
     q.setForwardOnly(true);
     if (!q.exec("SELECT id, taken_at, event, serial, machine_id, sha256, original, bench,"
                 " operator_name FROM snapshots ORDER BY id")) {
-        error = q.lastError().text();
-        return false;
+        return Failed(q);
     }
     Snapshot s;
     while (q.next()) {
@@ -301,38 +293,32 @@ bool TuningRecords::eachSnapshot(const std::function<bool(const Snapshot&)>& vis
         s.original = q.value(6).toInt() != 0;
         s.bench = q.value(7).toString();
         s.operatorName = q.value(8).toString();
-        if (!visit(s)) return true;
+        if (!visit(s)) return {};
     }
-    if (q.lastError().isValid()) {
-        error = q.lastError().text();
-        return false;
-    }
-    return true;
+    if (q.lastError().isValid()) return Failed(q);
+    return {};
 }
 
-std::vector<Snapshot> TuningRecords::radioSnapshots(QString& error) const {
-    std::vector<Snapshot> out;
+Result<std::vector<Snapshot>> TuningRecords::radioSnapshots() const {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.setForwardOnly(true);
     if (!q.exec("SELECT id, taken_at, event, serial, machine_id, bench, operator_name, verified"
                 " FROM snapshots WHERE event IN ('read','before-write','after-write')"
                 " ORDER BY taken_at, id")) {
-        error = q.lastError().text();
-        return out;
+        return Failed(q);
     }
-    while (q.next()) {
+    return ReadRows(q, [](const QSqlQuery& row) {
         Snapshot s;
-        s.id = q.value(0).toLongLong();
-        s.takenAt = q.value(1).toString();
-        s.event = EventFromName(q.value(2).toString()).value_or(SnapshotEvent::Read);
-        s.serial = q.value(3).toString();
-        s.machineId = q.value(4).toString();
-        s.bench = q.value(5).toString();
-        s.operatorName = q.value(6).toString();
-        if (!q.value(7).isNull()) s.verified = q.value(7).toInt() != 0;
-        out.push_back(s);
-    }
-    return out;
+        s.id = row.value(0).toLongLong();
+        s.takenAt = row.value(1).toString();
+        s.event = EventFromName(row.value(2).toString()).value_or(SnapshotEvent::Read);
+        s.serial = row.value(3).toString();
+        s.machineId = row.value(4).toString();
+        s.bench = row.value(5).toString();
+        s.operatorName = row.value(6).toString();
+        if (!row.value(7).isNull()) s.verified = row.value(7).toInt() != 0;
+        return s;
+    });
 }
 
 }  // namespace corvane

@@ -28,9 +28,10 @@ StationRun readRun(const QSqlQuery& q) {
 
 }  // namespace
 
-std::optional<qint64> TuningRecords::storeRun(const StationRun& run, QString& error) {
-    QSqlDatabase db;
-    if (!beginRecord(db, error)) return std::nullopt;
+Result<qint64> TuningRecords::storeRun(const StationRun& run) {
+    Result<QSqlDatabase> begun = beginRecord();
+    if (!begun) return begun.failure();
+    QSqlDatabase& db = *begun;
     const QString uid = run.uid.isEmpty() ? newUid() : run.uid;
     const QString now = nowUtc();
     QSqlQuery insert(db);
@@ -47,38 +48,29 @@ std::optional<qint64> TuningRecords::storeRun(const StationRun& run, QString& er
           QVariant(StationOutcomeName(run.outcome)), text(run.failedStep), text(run.reason)}) {
         insert.addBindValue(v);
     }
-    if (!insert.exec()) return RollBack(db, insert, error);
+    if (!insert.exec()) return RollBack(db, insert);
     if (!insert.next()) {
         insert.finish();
-        return StoredBefore(db, "station_runs", uid, error);
+        return StoredBefore(db, "station_runs", uid);
     }
     const qint64 id = insert.value(0).toLongLong();
     insert.finish();
-    if (m_queueForServer && !Enqueue(db, "run", uid, error)) return std::nullopt;
-    return Commit(db, id, error);
+    return finishRecord(db, id, "run", uid);
 }
 
-std::vector<StationRun> TuningRecords::runs(QString& error) const {
-    std::vector<StationRun> out;
+Result<std::vector<StationRun>> TuningRecords::runs() const {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.setForwardOnly(true);
-    if (!q.exec(QString::fromLatin1(kRunColumns) + " ORDER BY started_at, id")) {
-        error = q.lastError().text();
-        return out;
-    }
-    while (q.next()) out.push_back(readRun(q));
-    return out;
+    if (!q.exec(QString::fromLatin1(kRunColumns) + " ORDER BY started_at, id")) return Failed(q);
+    return ReadRows(q, readRun);
 }
 
-std::optional<StationRun> TuningRecords::runByUid(const QString& uid, QString& error) const {
+Result<StationRun> TuningRecords::runByUid(const QString& uid) const {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.prepare(QString::fromLatin1(kRunColumns) + " WHERE uid = ?");
     q.addBindValue(uid);
-    if (!q.exec()) {
-        error = q.lastError().text();
-        return std::nullopt;
-    }
-    if (!q.next()) return std::nullopt;
+    if (!q.exec()) return Failed(q);
+    if (!q.next()) return Failure{QStringLiteral("no station run %1").arg(uid)};
     return readRun(q);
 }
 

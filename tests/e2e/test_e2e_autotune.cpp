@@ -199,11 +199,11 @@ void TestE2eAutoTune::wholeRadioEndsWithinLimits() {
     TuningRecords records;
     QString error;
     QVERIFY2(records.openReadOnly(b.rig.recordsPath(), error), qPrintable(error));
-    const auto snapshot = records.snapshot(record->snapshotBefore, error);
-    QVERIFY2(snapshot, qPrintable(error));
+    const auto snapshot = records.snapshot(record->snapshotBefore);
+    QVERIFY2(snapshot, qPrintable(snapshot.error()));
     QCOMPARE(snapshot->event, SnapshotEvent::BeforeAutoTune);
     QVERIFY(snapshot->image == b.before);
-    const auto stored = records.autoTunes("T0007", "VR00001", error);
+    const auto stored = *records.autoTunes("T0007", "VR00001");
     QCOMPARE(stored.size(), std::size_t{1});
     QCOMPARE(stored[0].rows.size(), std::size_t{15});
     QCOMPARE(stored[0].rows[1].group, QString("GGL"));

@@ -103,7 +103,7 @@ void TestE2eStation::radioPasses() {
         TuningRecords records;
         QString error;
         QVERIFY2(records.openReadOnly(s.rig.recordsPath(), error), qPrintable(error));
-        const auto stored = records.runs(error);
+        const auto stored = *records.runs();
         QCOMPARE(stored.size(), std::size_t{1});
         QCOMPARE(stored[0].serial, QString("T0007"));
         QCOMPARE(stored[0].machineId, QString("VR00001"));
@@ -200,7 +200,7 @@ void TestE2eStation::failures() {
     TuningRecords records;
     QString error;
     QVERIFY2(records.openReadOnly(s.rig.recordsPath(), error), qPrintable(error));
-    const auto stored = records.runs(error);
+    const auto stored = *records.runs();
     QCOMPARE(stored.size(), std::size_t{1});
     QCOMPARE(stored[0].serial, scanned);
     QCOMPARE(stored[0].outcome, StationOutcome::Failed);

@@ -127,7 +127,7 @@ int RunHistory(const std::vector<std::string>& all) {
             line += "  ";
             line += text.isEmpty() ? QByteArray("\"\"") : text.toUtf8();
         };
-        const bool read = records.eachSnapshot(
+        const Result<void> read = records.eachSnapshot(
             [&](const Snapshot& s) {
                 line = QByteArray::number(s.id);
                 field(s.takenAt);
@@ -141,23 +141,22 @@ int RunHistory(const std::vector<std::string>& all) {
                 written = std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout) ==
                           std::size_t(line.size());
                 return written;
-            },
-            error);
-        if (!read) return bad(error.toStdString());
+            });
+        if (!read) return bad(read.error().toStdString());
         return written && writeOut({}) ? kExitOk : bad("standard output: cannot be written");
     }
     if (stats) {
-        const std::vector<Snapshot> radio = records.radioSnapshots(error);
-        if (!error.isEmpty()) return bad(error.toStdString());
-        const std::vector<StationRun> runs = records.runs(error);
-        if (!error.isEmpty()) return bad(error.toStdString());
-        const std::string out = statsText(LineStats(radio, runs, QTimeZone::systemTimeZone()));
+        const Result<std::vector<Snapshot>> radio = records.radioSnapshots();
+        if (!radio) return bad(radio.error().toStdString());
+        const Result<std::vector<StationRun>> runs = records.runs();
+        if (!runs) return bad(runs.error().toStdString());
+        const std::string out = statsText(LineStats(*radio, *runs, QTimeZone::systemTimeZone()));
         return writeOut(out) ? kExitOk : bad("standard output: cannot be written");
     }
 
     qint64 id = 0;
     if (!parseId(args[1], id)) return bad("'" + args[1] + "' is not a snapshot number");
-    const auto snap = records.snapshot(id, error);
+    const auto snap = records.snapshot(id);
     if (!snap) return bad("no snapshot " + args[1] + " in " + whereText);
     if (args[0] == "export") {
         const SaveResult r = SaveTuningFile(args[2], snap->image);
