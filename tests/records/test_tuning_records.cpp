@@ -100,6 +100,8 @@ private slots:
     void newerRecordsAreLeftAlone();
     void failedStoreIsReported_data();
     void failedStoreIsReported();
+    void aQueryOfRecordsThatCannotBeReadSaysWhy_data();
+    void aQueryOfRecordsThatCannotBeReadSaysWhy();
     void aFileSizeLimitFailsTheStoreNotTheProgram_data();
     void aFileSizeLimitFailsTheStoreNotTheProgram();
     void recordsAreTheirOwnersOnly();
@@ -812,6 +814,70 @@ void TestTuningRecords::failedStoreIsReported() {
     QVERIFY(all[0].image == radioImage("A1", "M", 3));
     QVERIFY(all[1].image == radioImage("A1", "M", 1));
     QVERIFY(records.integrityOk());
+}
+
+namespace {
+
+// The query a row names, run on `records`: done, or why not.
+Result<void> runQuery(const TuningRecords& records, const QString& query) {
+    const auto done = [](const auto& result) -> Result<void> {
+        if (!result) return result.failure();
+        return {};
+    };
+    if (query == "radios") return done(records.radios());
+    if (query == "radio page") return done(records.radioPage(nullptr, 10));
+    if (query == "snapshots") return done(records.snapshots(0));
+    if (query == "snapshot page") return done(records.snapshotPage(0, 0, 10));
+    if (query == "snapshot") return done(records.snapshot(1));
+    if (query == "radio snapshots") return done(records.radioSnapshots());
+    if (query == "each snapshot") return records.eachSnapshot([](const Snapshot&) { return true; });
+    if (query == "auto-tunes") return done(records.autoTunes({}, {}));
+    if (query == "station runs") return done(records.runs());
+    if (query == "queued") return done(records.queued());
+    if (query == "queued count") return done(records.queuedCount());
+    return Failure{QStringLiteral("no query named ") + query};
+}
+
+}  // namespace
+
+void TestTuningRecords::aQueryOfRecordsThatCannotBeReadSaysWhy_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("query");
+    for (const char* backend : {"sqlite", "postgresql"}) {
+        for (const char* state : {"closed", "tables gone"}) {
+            for (const char* query : {"radios", "radio page", "snapshots", "snapshot page", "snapshot",
+                                      "radio snapshots", "each snapshot", "auto-tunes",
+                                      "station runs", "queued", "queued count"}) {
+                QTest::addRow("%s, %s, %s", backend, state, query) << backend << state << query;
+            }
+        }
+    }
+}
+
+// Records that cannot be read (closed, or their tables taken away behind
+// their back) are never shown as records that hold nothing: each query that
+// worked on them before now fails with the reason.
+void TestTuningRecords::aQueryOfRecordsThatCannotBeReadSaysWhy() {
+    FOR_BACKEND(backend);
+    QFETCH(QString, state);
+    QFETCH(QString, query);
+    TuningRecords records;
+    QString error, notice;
+    QVERIFY2(records.open(where, error, notice), qPrintable(error));
+    VERIFY_OK(records.store(SnapshotEvent::Read, radioImage("A1", "M", 1), {}, true));
+    VERIFY_OK(runQuery(records, query));
+    if (state == "closed") {
+        records.close();
+    } else {
+        Raw raw(where);
+        for (const char* table : {"snapshots", "radios", "auto_tunes", "station_runs", "outbox"}) {
+            QVERIFY(raw.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %1_gone").arg(table)));
+        }
+    }
+    const Result<void> after = runQuery(records, query);
+    QVERIFY(!after);
+    QVERIFY2(!after.error().trimmed().isEmpty(), "the failure gives no reason");
 }
 
 void TestTuningRecords::aFileSizeLimitFailsTheStoreNotTheProgram_data() {
