@@ -33,6 +33,22 @@ QString sqliteWhy(const QSqlError& e) {
 
 Failure Failed(const QSqlQuery& q) { return Failure{q.lastError().text()}; }
 
+void BindAll(QSqlQuery& q, std::initializer_list<QVariant> values) {
+    for (const QVariant& v : values) q.addBindValue(v);
+}
+
+Result<std::optional<qint64>> InsertNew(QSqlDatabase& db, const QString& sql,
+                                        std::initializer_list<QVariant> values) {
+    QSqlQuery insert(db);
+    insert.prepare(sql);
+    BindAll(insert, values);
+    if (!insert.exec()) return RollBack(db, insert);
+    std::optional<qint64> id;
+    if (insert.next()) id = insert.value(0).toLongLong();
+    insert.finish();
+    return id;
+}
+
 Failure RollBack(QSqlDatabase& db, const QSqlQuery& q) {
     QString error = q.lastError().text();
     if (error.trimmed().isEmpty()) error = db.lastError().text();

@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -45,6 +46,15 @@ auto ReadRows(QSqlQuery& q, Read read) -> Result<std::vector<decltype(read(q))>>
     return out;
 }
 
+// Binds `values` to the placeholders of a prepared statement, in order.
+void BindAll(QSqlQuery& q, std::initializer_list<QVariant> values);
+// Runs a record's "INSERT ... ON CONFLICT (uid) DO NOTHING RETURNING id" with
+// `values` bound: the new row's number, or none when a record of that unique
+// id is there already (see StoredBefore); rolled back with the reason when it
+// fails.
+Result<std::optional<qint64>> InsertNew(QSqlDatabase& db, const QString& sql,
+                                        std::initializer_list<QVariant> values);
+
 // Ends a record's transaction that a statement broke: rolled back, with the
 // statement's reason (or the connection's, when the driver gave none).
 Failure RollBack(QSqlDatabase& db, const QSqlQuery& q);
@@ -59,5 +69,8 @@ inline constexpr const char* kSnapshotColumns =
     "SELECT id, taken_at, event, serial, machine_id, image, sha256, note, reply_checksum_ok,"
     " original, uid, bench, operator_name, verified FROM snapshots";
 Snapshot readSnapshot(const QSqlQuery& q);
+// The columns every list of snapshots starts with (id, taken_at, event,
+// serial, machine_id) read into `s`.
+void ReadSnapshotHead(const QSqlQuery& q, Snapshot& s);
 
 }  // namespace corvane::records_sql

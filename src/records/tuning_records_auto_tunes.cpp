@@ -13,30 +13,23 @@ Result<qint64> TuningRecords::storeAutoTune(const AutoTuneRecord& run) {
     // that snapshot's unique id: its number differs here (none when these
     // records do not hold it).
     const bool beforeByUid = !run.snapshotBeforeUid.isEmpty();
-    QSqlQuery insert(db);
-    insert.prepare(
+    const QVariant before = beforeByUid           ? QVariant(run.snapshotBeforeUid)
+                            : run.snapshotBefore > 0 ? QVariant(run.snapshotBefore)
+                                                     : QVariant(QMetaType(QMetaType::LongLong));
+    const Result<std::optional<qint64>> inserted = InsertNew(
+        db,
         QStringLiteral(
             "INSERT INTO auto_tunes (uid, started_at, finished_at, serial, machine_id, instrument,"
             " profile, outcome, message, snapshot_before) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, %1)"
             " ON CONFLICT (uid) DO NOTHING RETURNING id")
             .arg(beforeByUid ? QLatin1String("(SELECT id FROM snapshots WHERE uid = ?)")
-                             : QLatin1String("?")));
-    const QVariant before = beforeByUid           ? QVariant(run.snapshotBeforeUid)
-                            : run.snapshotBefore > 0 ? QVariant(run.snapshotBefore)
-                                                     : QVariant(QMetaType(QMetaType::LongLong));
-    for (const QVariant& v :
-         {QVariant(uid), text(run.startedAt), text(run.finishedAt), text(run.serial),
-          text(run.machineId), text(run.instrument), text(run.profile), text(run.outcome),
-          text(run.message), before}) {
-        insert.addBindValue(v);
-    }
-    if (!insert.exec()) return RollBack(db, insert);
-    if (!insert.next()) {
-        insert.finish();
-        return StoredBefore(db, "auto_tunes", uid);
-    }
-    const qint64 id = insert.value(0).toLongLong();
-    insert.finish();
+                             : QLatin1String("?")),
+        {QVariant(uid), text(run.startedAt), text(run.finishedAt), text(run.serial),
+         text(run.machineId), text(run.instrument), text(run.profile), text(run.outcome),
+         text(run.message), before});
+    if (!inserted) return inserted.failure();
+    if (!*inserted) return StoredBefore(db, "auto_tunes", uid);
+    const qint64 id = **inserted;
     QSqlQuery row(db);
     row.prepare(
         "INSERT INTO auto_tune_results (auto_tune, position, group_code, point, frequency_mhz,"
@@ -44,14 +37,12 @@ Result<qint64> TuningRecords::storeAutoTune(const AutoTuneRecord& run) {
         " steps, readings) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     int position = 0;
     for (const AutoTuneRow& r : run.rows) {
-        for (const QVariant& v :
-             {QVariant(id), QVariant(position++), text(r.group), QVariant(r.point),
-              QVariant(r.frequencyMhz), text(r.unit), QVariant(r.startValue),
-              QVariant(r.finalValue), r.reading ? QVariant(*r.reading) : QVariant(QMetaType(QMetaType::Double)),
-              QVariant(r.target), QVariant(r.lower), QVariant(r.upper), text(r.verdict),
-              QVariant(r.steps), text(r.readings)}) {
-            row.addBindValue(v);
-        }
+        BindAll(row, {QVariant(id), QVariant(position++), text(r.group), QVariant(r.point),
+                      QVariant(r.frequencyMhz), text(r.unit), QVariant(r.startValue),
+                      QVariant(r.finalValue),
+                      r.reading ? QVariant(*r.reading) : QVariant(QMetaType(QMetaType::Double)),
+                      QVariant(r.target), QVariant(r.lower), QVariant(r.upper), text(r.verdict),
+                      QVariant(r.steps), text(r.readings)});
         if (!row.exec()) return RollBack(db, row);
     }
     return finishRecord(db, id, "auto-tune", uid);

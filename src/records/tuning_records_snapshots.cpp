@@ -57,12 +57,9 @@ Result<void> noteRadio(QSqlDatabase& db, const RadioIdentity& who, const QString
         " software_date, first_seen, last_seen, original_snapshot)"
         " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"
         " ON CONFLICT (serial, machine_id) DO NOTHING RETURNING id");
-    for (const QVariant& v :
-         {text(who.serial), text(who.machineId), text(who.model), text(who.frequencyRange),
-          text(who.softwareVersion), text(who.softwareDate), QVariant(at), QVariant(at),
-          QVariant(id)}) {
-        add.addBindValue(v);
-    }
+    BindAll(add, {text(who.serial), text(who.machineId), text(who.model), text(who.frequencyRange),
+                  text(who.softwareVersion), text(who.softwareDate), QVariant(at), QVariant(at),
+                  QVariant(id)});
     if (!add.exec()) return RollBack(db, add);
     const bool first = add.next();
     add.finish();
@@ -98,13 +95,17 @@ Result<void> noteRadio(QSqlDatabase& db, const RadioIdentity& who, const QString
 
 namespace records_sql {
 
-Snapshot readSnapshot(const QSqlQuery& q) {
-    Snapshot s;
+void ReadSnapshotHead(const QSqlQuery& q, Snapshot& s) {
     s.id = q.value(0).toLongLong();
     s.takenAt = q.value(1).toString();
     s.event = EventFromName(q.value(2).toString()).value_or(SnapshotEvent::Read);
     s.serial = q.value(3).toString();
     s.machineId = q.value(4).toString();
+}
+
+Snapshot readSnapshot(const QSqlQuery& q) {
+    Snapshot s;
+    ReadSnapshotHead(q, s);
     const QByteArray blob = q.value(5).toByteArray();
     if (blob.size() == static_cast<qsizetype>(TuningImage::kSize)) {
         s.image.setBytes(std::span(reinterpret_cast<const std::uint8_t*>(blob.constData()),
@@ -160,27 +161,20 @@ Result<qint64> TuningRecords::store(const NewSnapshot& s) {
     const QString uid = s.uid.isEmpty() ? newUid() : s.uid;
     const QString at = s.takenAt.isEmpty() ? nowUtc() : s.takenAt;
 
-    QSqlQuery insert(db);
-    insert.prepare(
+    const Result<std::optional<qint64>> inserted = InsertNew(
+        db,
         "INSERT INTO snapshots (uid, taken_at, event, serial, machine_id, image, sha256, note,"
         " reply_checksum_ok, verified, bench, operator_name)"
         " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
-        " ON CONFLICT (uid) DO NOTHING RETURNING id");
-    for (const QVariant& v :
-         {QVariant(uid), QVariant(at), QVariant(EventName(s.event)), text(who.serial),
-          text(who.machineId), QVariant(imageBytes(s.image)), QVariant(ImageSha256(s.image)),
-          text(s.note), flag(s.replyChecksumOk), flag(s.verified),
-          text(s.bench.isEmpty() ? DefaultBench() : s.bench),
-          text(s.operatorName.isEmpty() ? DefaultOperator() : s.operatorName)}) {
-        insert.addBindValue(v);
-    }
-    if (!insert.exec()) return RollBack(db, insert);
-    if (!insert.next()) {
-        insert.finish();
-        return StoredBefore(db, "snapshots", uid);
-    }
-    const qint64 id = insert.value(0).toLongLong();
-    insert.finish();
+        " ON CONFLICT (uid) DO NOTHING RETURNING id",
+        {QVariant(uid), QVariant(at), QVariant(EventName(s.event)), text(who.serial),
+         text(who.machineId), QVariant(imageBytes(s.image)), QVariant(ImageSha256(s.image)),
+         text(s.note), flag(s.replyChecksumOk), flag(s.verified),
+         text(s.bench.isEmpty() ? DefaultBench() : s.bench),
+         text(s.operatorName.isEmpty() ? DefaultOperator() : s.operatorName)});
+    if (!inserted) return inserted.failure();
+    if (!*inserted) return StoredBefore(db, "snapshots", uid);
+    const qint64 id = **inserted;
     if (fromRadio(s.event)) {
         if (const Result<void> noted = noteRadio(db, who, at, id); !noted) return noted.failure();
     }
@@ -284,11 +278,7 @@ Result<void> TuningRecords::eachSnapshot(const std::function<bool(const Snapshot
     }
     Snapshot s;
     while (q.next()) {
-        s.id = q.value(0).toLongLong();
-        s.takenAt = q.value(1).toString();
-        s.event = EventFromName(q.value(2).toString()).value_or(SnapshotEvent::Read);
-        s.serial = q.value(3).toString();
-        s.machineId = q.value(4).toString();
+        ReadSnapshotHead(q, s);
         s.sha256 = q.value(5).toString();
         s.original = q.value(6).toInt() != 0;
         s.bench = q.value(7).toString();
@@ -309,11 +299,7 @@ Result<std::vector<Snapshot>> TuningRecords::radioSnapshots() const {
     }
     return ReadRows(q, [](const QSqlQuery& row) {
         Snapshot s;
-        s.id = row.value(0).toLongLong();
-        s.takenAt = row.value(1).toString();
-        s.event = EventFromName(row.value(2).toString()).value_or(SnapshotEvent::Read);
-        s.serial = row.value(3).toString();
-        s.machineId = row.value(4).toString();
+        ReadSnapshotHead(row, s);
         s.bench = row.value(5).toString();
         s.operatorName = row.value(6).toString();
         if (!row.value(7).isNull()) s.verified = row.value(7).toInt() != 0;

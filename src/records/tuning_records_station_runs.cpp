@@ -34,27 +34,20 @@ Result<qint64> TuningRecords::storeRun(const StationRun& run) {
     QSqlDatabase& db = *begun;
     const QString uid = run.uid.isEmpty() ? newUid() : run.uid;
     const QString now = nowUtc();
-    QSqlQuery insert(db);
-    insert.prepare(
+    const Result<std::optional<qint64>> inserted = InsertNew(
+        db,
         "INSERT INTO station_runs (uid, serial, machine_id, bench, operator_name, started_at,"
         " ended_at, outcome, failed_step, reason) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
-        " ON CONFLICT (uid) DO NOTHING RETURNING id");
-    for (const QVariant& v :
-         {QVariant(uid), text(run.serial), text(run.machineId),
-          text(run.bench.isEmpty() ? DefaultBench() : run.bench),
-          text(run.operatorName.isEmpty() ? DefaultOperator() : run.operatorName),
-          QVariant(run.startedAt.isEmpty() ? now : run.startedAt),
-          QVariant(run.endedAt.isEmpty() ? now : run.endedAt),
-          QVariant(StationOutcomeName(run.outcome)), text(run.failedStep), text(run.reason)}) {
-        insert.addBindValue(v);
-    }
-    if (!insert.exec()) return RollBack(db, insert);
-    if (!insert.next()) {
-        insert.finish();
-        return StoredBefore(db, "station_runs", uid);
-    }
-    const qint64 id = insert.value(0).toLongLong();
-    insert.finish();
+        " ON CONFLICT (uid) DO NOTHING RETURNING id",
+        {QVariant(uid), text(run.serial), text(run.machineId),
+         text(run.bench.isEmpty() ? DefaultBench() : run.bench),
+         text(run.operatorName.isEmpty() ? DefaultOperator() : run.operatorName),
+         QVariant(run.startedAt.isEmpty() ? now : run.startedAt),
+         QVariant(run.endedAt.isEmpty() ? now : run.endedAt),
+         QVariant(StationOutcomeName(run.outcome)), text(run.failedStep), text(run.reason)});
+    if (!inserted) return inserted.failure();
+    if (!*inserted) return StoredBefore(db, "station_runs", uid);
+    const qint64 id = **inserted;
     return finishRecord(db, id, "run", uid);
 }
 
