@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
 # postgresql: the tests start servers of their own (and must not skip them here).
-corvane_install_deps cmake g++ qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite libqt6sql6-psql postgresql \
+corvane_install_deps cmake g++ qt6-base-dev qt6-serialport-dev libsqlite3-dev libqt6sql6-sqlite libqt6sql6-psql postgresql \
   poppler-utils fonts-wqy-zenhei qt6-translations-l10n
 export CORVANE_REQUIRE_POSTGRES=1
 

@@ -124,12 +124,8 @@ int main(int argc, char** argv) {
     w.show();
     if (!waitUntil([&] { return w.windowHandle() && w.windowHandle()->isExposed(); }, 5000))
         fail("no window");
-    auto* slider = qobject_cast<QAbstractSlider*>(w.findChild<QWidget*>("SldGGL_3"));
-    if (!waitUntil([&] { return (slider = w.findChild<QAbstractSlider*>("SldGGL_3")) != nullptr; },
-                   5000)) {
-        fail("no slider SldGGL_3");
-    }
-    // Choose High Power in the tree with the mouse, as a technician does.
+    // Choose High Power in the tree with the mouse, as a technician does; its
+    // panel is built when it is first shown.
     auto* tree = w.findChild<QTreeWidget*>("TreeAdv");
     const auto found = tree ? tree->findItems("High Power", Qt::MatchExactly | Qt::MatchRecursive)
                             : QList<QTreeWidgetItem*>{};
@@ -138,7 +134,11 @@ int main(int argc, char** argv) {
     tree->scrollToItem(found[0]);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
                       tree->visualItemRect(found[0]).center());
-    if (!waitUntil([&] { return slider->isVisible(); }, 2000))
+    QAbstractSlider* slider = nullptr;
+    if (!waitUntil([&] {
+            slider = w.findChild<QAbstractSlider*>("SldGGL_3");
+            return slider && slider->isVisible();
+        }, 5000))
         fail("the High Power panel did not show");
     slider->setFocus();
     QWindow* window = w.windowHandle();
@@ -325,23 +325,33 @@ int main(int argc, char** argv) {
                   burstValuesMatch ? "radio ends on the slider's value: yes"
                                    : "radio ends on the slider's value: NO");
     printPlainRow("frames sent for those 200 changes", burstFrames, 0, "", 1);
-    char floorText[160];
+    // Each whole-image floor said in its two parts: the bytes' time on the
+    // line and the fixed receive waits (none of the bytes' time unpaced).
+    const double readBytesMs = lineMs(readLayout->frameLength + kReadReplyLength);
+    const double writeBytesMs =
+        2 * readBytesMs + lineMs(writeLayout->frameLength + kShortReplyLength);
+    char floorText[200];
     std::snprintf(floorText, sizeof floorText,
-                  "floor: %zu + %zu bytes at 57600 baud 8N2 + 30 ms receive wait",
-                  readLayout->frameLength, kReadReplyLength);
+                  "floor %.2f ms: bytes %.2f ms (%zu + %zu at 57600 baud 8N2) + receive wait %.0f ms",
+                  readFloor, readBytesMs, readLayout->frameLength, kReadReplyLength, settle);
     printRow("whole-image read at line speed, Ctrl+R to the completion message", pacedRead,
              floorText, 2, " ms", wholeSamples);
     std::snprintf(floorText, sizeof floorText,
-                  "floor: backup read, write of %zu + %zu bytes, read back; at 57600 baud 8N2, "
-                  "each with the 30 ms receive wait",
-                  writeLayout->frameLength, kShortReplyLength);
+                  "floor %.2f ms: bytes %.2f ms (backup read, write of %zu + %zu, read back; at "
+                  "57600 baud 8N2) + receive waits 3 x %.0f ms",
+                  writeFloor, writeBytesMs, writeLayout->frameLength, kShortReplyLength, settle);
     printRow("whole-image write at line speed (backup and check on), Ctrl+W to the completion "
              "message", pacedWrite,
              floorText, 2, " ms", wholeSamples);
+    std::snprintf(floorText, sizeof floorText,
+                  "floor %.0f ms: bytes 0 ms (unpaced) + receive wait %.0f ms", settle, settle);
     printRow("whole-image read unpaced (pseudo-terminal at full speed)", unpacedRead,
-             "floor: the 30 ms receive wait", 2, " ms", wholeSamples);
+             floorText, 2, " ms", wholeSamples);
+    std::snprintf(floorText, sizeof floorText,
+                  "floor %.0f ms: bytes 0 ms (unpaced) + receive waits 3 x %.0f ms", 3 * settle,
+                  settle);
     printRow("whole-image write unpaced (backup and check on)", unpacedWrite,
-             "floor: three 30 ms receive waits", 2, " ms", wholeSamples);
+             floorText, 2, " ms", wholeSamples);
     printPlainRow("longest event-thread stall during a whole-image read (paced and unpaced)",
                   readStall, 2, " ms", 2 * wholeSamples, "1 ms timer beating throughout the run");
     printPlainRow("longest event-thread stall during a whole-image write, backup and check on",

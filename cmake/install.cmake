@@ -14,13 +14,17 @@ set(CORVANE_INSTALL_PROGRAMDIR "lib/corvane-tune" CACHE STRING
     "Folder, relative to the prefix, for the programs and CSWJ.dat")
 
 set(_corvane_programs corvane-tune corvane-virtual-radio corvane-dat)
+# Programs that another program starts from the program folder; no link in
+# the bin folder (corvane-dat runs corvane-dat-report for `report`).
+set(_corvane_helpers corvane-dat-report)
 
-install(TARGETS ${_corvane_programs} RUNTIME DESTINATION ${CORVANE_INSTALL_PROGRAMDIR})
+install(TARGETS ${_corvane_programs} ${_corvane_helpers}
+        RUNTIME DESTINATION ${CORVANE_INSTALL_PROGRAMDIR})
 # A stripped install (cpack with CPACK_STRIP_FILES, or `cmake --install --strip`)
 # also drops the compilers' .comment and .note sections, as Debian's own
 # packaging does: they only name the tool chain.
 if(CMAKE_OBJCOPY)
-  foreach(_program IN LISTS _corvane_programs)
+  foreach(_program IN LISTS _corvane_programs _corvane_helpers)
     install(CODE "
       if(CMAKE_INSTALL_DO_STRIP)
         execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note

@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-corvane_install_deps cmake g++ qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite libqt6sql6-psql poppler-utils dpkg-dev desktop-file-utils file strace \
+corvane_install_deps cmake g++ qt6-base-dev qt6-serialport-dev libsqlite3-dev libqt6sql6-sqlite libqt6sql6-psql poppler-utils dpkg-dev desktop-file-utils file strace \
   lintian appstream man-db groff-base gzip
 
 build="${1:-build-pkg}"
@@ -79,6 +79,8 @@ dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { p = $6; sub(/^\./, "", p); print $1, p }'
   echo "-rw-r--r-- /usr/share/doc/corvane-tune/changelog.gz"
   echo "-rw-r--r-- /usr/share/metainfo/$appstream_id.metainfo.xml"
   echo "-rw-r--r-- $progdir/CSWJ.dat"
+  # Started by corvane-dat for `report`, from the program folder only.
+  echo "-rwxr-xr-x $progdir/corvane-dat-report"
   echo "-rw-r--r-- /usr/share/applications/corvane-tune.desktop"
   echo "-rw-r--r-- /usr/share/icons/hicolor/scalable/apps/corvane-tune.svg"
   echo "-rw-r--r-- /usr/lib/udev/rules.d/70-corvane-tune.rules"

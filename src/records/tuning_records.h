@@ -187,6 +187,9 @@ public:
     RecordsTrouble trouble() const { return m_trouble; }
     QString path() const { return m_location.path; }
     const RecordsLocation& location() const { return m_location; }
+    // The Qt SQL connection the records use (for a reader that walks rows
+    // through the driver's own handle).
+    QString connectionName() const { return m_connection; }
 
     // Each query and store below gives back its result or why it failed:
     // records that cannot be read (closed, locked, damaged) are never shown

@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "history_cmd.h"
-#include "pdf_report_command.h"
+#include "dat_load.h"
 #include "report.h"
 #include "storage/data_file.h"
 #include "storage/own_files.h"
+#include "storage/program_folder.h"
 #include "storage/value_table.h"
 
 namespace {
@@ -42,33 +43,6 @@ const char* kUsage =
 int bad(const std::string& what) {
     std::cerr << "corvane-dat: " << what << "\n";
     return kExitBad;
-}
-
-std::string loadProblem(const corvane::LoadResult& r) {
-    switch (r.status) {
-        case corvane::LoadStatus::Loaded:
-            return {};
-        case corvane::LoadStatus::CannotRead:
-            return "cannot be read: " + r.detail;
-        case corvane::LoadStatus::NotDecodable:
-            if (!r.detail.empty()) return r.detail;  // too large for a tuning data file
-            return "not a tuning data file: the stream does not decode";
-        case corvane::LoadStatus::WrongLength:
-            return "not a tuning data file: the record is not 225 bytes";
-        case corvane::LoadStatus::WrongSignature:
-            return "not a tuning data file: wrong signature (expected SLQFEO)";
-    }
-    return "cannot be loaded";
-}
-
-bool load(const std::string& path, corvane::TuningImage& image, std::string& problem) {
-    const auto r = corvane::LoadTuningFile(path, corvane::LoadForm::Open);
-    if (!r.ok()) {
-        problem = path + ": " + loadProblem(r);
-        return false;
-    }
-    image = r.image;
-    return true;
 }
 
 // Reads all of standard input, but never more than any tuning data file
@@ -133,7 +107,7 @@ int runShow(const std::vector<std::string>& files) {
     for (std::size_t i = 0; i < files.size(); ++i) {
         corvane::TuningImage image;
         std::string problem;
-        if (!load(files[i], image, problem)) {
+        if (!corvane::LoadDatFile(files[i], image, problem)) {
             if (!out.flush()) return kExitBad;  // keep the message beside its place
             rc = bad(problem);
             continue;
@@ -150,13 +124,13 @@ int runShow(const std::vector<std::string>& files) {
 int runDiff(const std::vector<std::string>& files) {
     corvane::TuningImage first;
     std::string problem;
-    if (!load(files[0], first, problem)) return bad(problem);
+    if (!corvane::LoadDatFile(files[0], first, problem)) return bad(problem);
     Output out;
     bool differ = false;
     bool anyBad = false;
     for (std::size_t i = 1; i < files.size(); ++i) {
         corvane::TuningImage other;
-        if (!load(files[i], other, problem)) {
+        if (!corvane::LoadDatFile(files[i], other, problem)) {
             if (!out.flush()) return kExitBad;
             anyBad = true;
             bad(problem);
@@ -199,7 +173,7 @@ int runExport(const std::vector<std::string>& args) {
     for (const std::string& path : files) {
         corvane::TuningImage image;
         std::string problem;
-        if (!load(path, image, problem)) {
+        if (!corvane::LoadDatFile(path, image, problem)) {
             if (!out.flush()) return kExitBad;
             rc = bad(problem);
             continue;
@@ -249,6 +223,17 @@ int runExport(const std::vector<std::string>& args) {
     return out.flush() ? rc : kExitBad;
 }
 
+// `report` is a program of its own in the program folder: only it links
+// Qt's GUI and what that brings (fonts, X11, OpenGL), which every other
+// command would otherwise load at each start. It takes this command line
+// as it is.
+int runReport(char** argv) {
+    const std::string program = corvane::ProgramFolder() + "/corvane-dat-report";
+    argv[0] = const_cast<char*>(program.c_str());
+    ::execv(program.c_str(), argv);
+    return bad("report: " + program + " cannot be started: " + std::strerror(errno));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -271,10 +256,10 @@ int main(int argc, char** argv) {
     if (cmd == "show" && args.size() >= 2) return runShow({args.begin() + 1, args.end()});
     if (cmd == "diff" && args.size() >= 3) return runDiff({args.begin() + 1, args.end()});
     if (cmd == "export") return runExport({args.begin() + 1, args.end()});
-    if (cmd == "report") return corvane::RunReportCommand({args.begin() + 1, args.end()}, load);
+    if (cmd == "report") return runReport(argv);
     if (cmd == "unpack" && args.size() == 2) {
         corvane::TuningImage image;
-        if (!load(args[1], image, problem)) return bad(problem);
+        if (!corvane::LoadDatFile(args[1], image, problem)) return bad(problem);
         return writeStdout(image.bytes().data(), image.bytes().size());
     }
     if (cmd == "pack" && args.size() == 1) {

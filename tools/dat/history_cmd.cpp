@@ -1,4 +1,5 @@
 #include "history_cmd.h"
+#include "history_list.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -119,31 +120,15 @@ int RunHistory(const std::vector<std::string>& all) {
     if (!records.openReadOnly(where, error)) return bad(error.toStdString());
 
     if (list) {
-        // Each row written as it is read, oldest first: the records may hold
-        // millions, and no image is read.
-        bool written = true;
-        QByteArray line;
-        const auto field = [&line](const QString& text) {
-            line += "  ";
-            line += text.isEmpty() ? QByteArray("\"\"") : text.toUtf8();
-        };
-        const Result<void> read = records.eachSnapshot(
-            [&](const Snapshot& s) {
-                line = QByteArray::number(s.id);
-                field(s.takenAt);
-                field(EventName(s.event));
-                field(s.serial);
-                field(s.sha256.left(12));
-                field(s.bench);
-                field(s.operatorName);
-                if (s.original) line += "  original";
-                line += '\n';
-                written = std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout) ==
-                          std::size_t(line.size());
-                return written;
-            });
-        if (!read) return bad(read.error().toStdString());
-        return written && writeOut({}) ? kExitOk : bad("standard output: cannot be written");
+        switch (WriteSnapshotList(records, stdout, error)) {
+            case ListOutcome::ReadFailed:
+                return bad(error.toStdString());
+            case ListOutcome::WriteFailed:
+                return bad("standard output: cannot be written");
+            case ListOutcome::Done:
+                break;
+        }
+        return writeOut({}) ? kExitOk : bad("standard output: cannot be written");
     }
     if (stats) {
         const Result<std::vector<Snapshot>> radio = records.radioSnapshots();

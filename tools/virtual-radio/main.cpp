@@ -33,6 +33,7 @@
 #include "virtual-radio/instrument_server.h"
 #include "virtual-radio/radio_core.h"
 #include "virtual-radio/virtual_instrument.h"
+#include "storage/program_folder.h"
 
 namespace {
 
@@ -215,15 +216,6 @@ int parseOptions(int argc, char** argv, Options& options) {
     return -1;
 }
 
-std::string executableDir() {
-    char buf[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return ".";
-    std::string path(buf, static_cast<std::size_t>(n));
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-}
-
 // Loads the radio's block and puts --serial in; false (after saying why) when
 // --image names a bad file.
 bool loadBlock(const Options& options, VirtualRadio& radio) {
@@ -233,7 +225,7 @@ bool loadBlock(const Options& options, VirtualRadio& radio) {
             std::fprintf(stderr, "%s: %s: %s\n", kProgram, options.image.c_str(), error.c_str());
             return false;
         }
-    } else if (const std::string fallback = executableDir() + "/CSWJ.dat";
+    } else if (const std::string fallback = ProgramFolder() + "/CSWJ.dat";
                !radio.loadFile(fallback, LoadForm::StartUp, error)) {
         std::fprintf(stderr, "%s: %s: %s; starting with an all-zero block\n", kProgram,
                      fallback.c_str(), error.c_str());

@@ -33,6 +33,7 @@ class TestDatReport : public QObject {
     void refusals_data();
     void refusals();
     void otherCommandsStartNoGui();
+    void withoutTheReportProgram();
 
   private:
     QTemporaryDir m_dir;
@@ -110,6 +111,25 @@ void TestDatReport::otherCommandsStartNoGui() {
     const Run r = run(DAT_EXE, {"show", DEFAULT_DAT}, env);
     QCOMPARE(r.exitCode, 0);
     QVERIFY(r.out.contains("High Power (GGL)"));
+}
+
+void TestDatReport::withoutTheReportProgram() {
+    // Only the report program loads Qt's GUI and what it brings.
+    const Run libraries = run("ldd", {DAT_EXE});
+    QCOMPARE(libraries.exitCode, 0);
+    QVERIFY2(!libraries.out.contains("libQt6Gui"), libraries.out.constData());
+    // A corvane-dat whose program folder lacks the report program says which
+    // program it could not start, and makes no file.
+    QTemporaryDir alone;
+    const QString copy = alone.filePath("corvane-dat");
+    QVERIFY(QFile::copy(DAT_EXE, copy));
+    const QString pdf = alone.filePath("out.pdf");
+    const Run r = run(copy, {"report", DEFAULT_DAT, pdf});
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains(QFile::encodeName(alone.filePath("corvane-dat-report")) +
+                            " cannot be started: No such file or directory"),
+             r.err.constData());
+    QVERIFY(!QFile::exists(pdf));
 }
 
 QTEST_GUILESS_MAIN(TestDatReport)
