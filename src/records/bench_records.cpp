@@ -48,9 +48,9 @@ void RecordsForwarder::forward() {
     QString error;
     if (!m_local) {
         m_local = std::make_unique<TuningRecords>();
-        if (!m_local->attach(m_localLocation, error)) {
+        if (const Result<void> attached = m_local->attach(m_localLocation); !attached) {
             m_local.reset();
-            emit forwarded(false, 0, 0, error);
+            emit forwarded(false, 0, 0, attached.error());
             return;
         }
     }

@@ -321,27 +321,22 @@ bool TuningRecords::replaceDamaged(const QString& why, QString& error, QString& 
     return true;
 }
 
-bool TuningRecords::openReadOnly(const QString& path, QString& error) {
-    return openReadOnly(RecordsLocation::file(path), error);
+Result<void> TuningRecords::openReadOnly(const QString& path) {
+    return openReadOnly(RecordsLocation::file(path));
 }
 
-bool TuningRecords::openReadOnly(const RecordsLocation& location, QString& error) {
+Result<void> TuningRecords::openReadOnly(const RecordsLocation& location) {
     close();
     m_location = location;
+    QString error;
     if (location.isServer()) {
-        if (openServer(true, error) && checkVersion(error)) return true;
+        if (openServer(true, error) && checkVersion(error)) return {};
         close();
-        return false;
+        return Failure{error};
     }
     const QString& path = location.path;
-    if (!QSqlDatabase::isDriverAvailable(kSqliteDriver)) {
-        error = driverMissing(RecordsBackend::SQLite);
-        return false;
-    }
-    if (!QFileInfo(path).isFile()) {
-        error = QStringLiteral("%1: no records there").arg(path);
-        return false;
-    }
+    if (!QSqlDatabase::isDriverAvailable(kSqliteDriver)) return Failure{driverMissing(RecordsBackend::SQLite)};
+    if (!QFileInfo(path).isFile()) return Failure{QStringLiteral("%1: no records there").arg(path)};
     bool opened = false;
     {
         // Truly read-only: nothing is made beside the file, and a copy on
@@ -355,30 +350,27 @@ bool TuningRecords::openReadOnly(const RecordsLocation& location, QString& error
             error = QStringLiteral("%1: not readable as records (%2)").arg(path, db.lastError().text());
         }
     }
-    if (opened && checkVersion(error)) return true;
+    if (opened && checkVersion(error)) return {};
     close();
-    return false;
+    return Failure{error};
 }
 
-bool TuningRecords::attach(const RecordsLocation& location, QString& error) {
+Result<void> TuningRecords::attach(const RecordsLocation& location) {
     close();
     m_location = location;
+    QString error;
     if (location.isServer()) {
-        if (openServer(false, error) && checkVersion(error)) return true;
+        if (openServer(false, error) && checkVersion(error)) return {};
         close();
-        return false;
+        return Failure{error};
     }
-    if (!QSqlDatabase::isDriverAvailable(kSqliteDriver)) {
-        error = driverMissing(RecordsBackend::SQLite);
-        return false;
-    }
+    if (!QSqlDatabase::isDriverAvailable(kSqliteDriver)) return Failure{driverMissing(RecordsBackend::SQLite)};
     if (!QFileInfo(location.path).isFile()) {
-        error = QStringLiteral("%1: no records there").arg(location.path);
-        return false;
+        return Failure{QStringLiteral("%1: no records there").arg(location.path)};
     }
-    if (openFile(kBusyMs, error) && checkVersion(error) && setJournal(error)) return true;
+    if (openFile(kBusyMs, error) && checkVersion(error) && setJournal(error)) return {};
     close();
-    return false;
+    return Failure{error};
 }
 
 bool TuningRecords::openFile(int busyTimeoutMs, QString& error, QSqlError* failure) {

@@ -174,13 +174,13 @@ public:
     // its schema (under a lock, so that benches starting together take turns).
     bool open(const RecordsLocation& location, QString& error, QString& notice);
     // Opens existing records only to read them: nothing is created, upgraded
-    // or moved. False with the reason when they cannot be read.
-    bool openReadOnly(const QString& path, QString& error);
-    bool openReadOnly(const RecordsLocation& location, QString& error);
+    // or moved. A failure with the reason when they cannot be read.
+    Result<void> openReadOnly(const QString& path);
+    Result<void> openReadOnly(const RecordsLocation& location);
     // Opens existing records of this schema to read and write them, making,
     // upgrading and moving nothing (for a second connection to records that
     // another one has opened).
-    bool attach(const RecordsLocation& location, QString& error);
+    Result<void> attach(const RecordsLocation& location);
     bool isOpen() const;
     void close();
     // What stopped the last open(); None after one that worked.

@@ -13,6 +13,7 @@
 #include "e2e/e2e_support.h"
 #include "mainwin/value_exchange.h"
 #include "records/tuning_records.h"
+#include "support/verify_ok.h"
 
 using namespace corvane;
 using namespace e2e;
@@ -197,8 +198,7 @@ void TestE2eAutoTune::wholeRadioEndsWithinLimits() {
 
     // The records: the snapshot before the first change, and the results.
     TuningRecords records;
-    QString error;
-    QVERIFY2(records.openReadOnly(b.rig.recordsPath(), error), qPrintable(error));
+    VERIFY_OK(records.openReadOnly(b.rig.recordsPath()));
     const auto snapshot = records.snapshot(record->snapshotBefore);
     QVERIFY2(snapshot, qPrintable(snapshot.error()));
     QCOMPARE(snapshot->event, SnapshotEvent::BeforeAutoTune);

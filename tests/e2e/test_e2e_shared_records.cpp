@@ -35,8 +35,7 @@ TuningImage radioImage() {
 // The server's snapshots, oldest first.
 std::vector<Snapshot> onServer(const RecordsLocation& server) {
     TuningRecords records;
-    QString error;
-    if (!records.openReadOnly(server, error)) return {};
+    if (!records.openReadOnly(server)) return {};
     std::vector<Snapshot> all = *records.snapshots(0);
     std::reverse(all.begin(), all.end());
     return all;
@@ -152,8 +151,7 @@ void TestE2eSharedRecords::benchesShareTheirRecords() {
     }
     QCOMPARE(all[3].verified, std::optional<bool>(true));
     TuningRecords reader;
-    QString error;
-    QVERIFY(reader.openReadOnly(server, error));
+    VERIFY_OK(reader.openReadOnly(server));
     const auto radios = *reader.radios();
     QCOMPARE(radios.size(), std::size_t{1});
     QCOMPARE(radios[0].originalSnapshot, original);

@@ -37,7 +37,9 @@ NewSnapshot read(const char* serial, std::uint8_t fill, const QString& note = {}
 QStringList uidsIn(const RecordsLocation& where) {
     TuningRecords records;
     QString error;
-    if (!records.openReadOnly(where, error)) return {QStringLiteral("unreadable: ") + error};
+    if (const Result<void> opened = records.openReadOnly(where); !opened) {
+        return {QStringLiteral("unreadable: ") + opened.error()};
+    }
     QStringList uids;
     for (const Snapshot& s : *records.snapshots(0)) uids << s.uid;
     uids.sort();
@@ -135,7 +137,7 @@ void TestBenchRecords::serverGoesAwayAndComesBack() {
     QCOMPARE(onServer, uidsIn(RecordsLocation::file(file)));  // every one, each once
 
     TuningRecords reader;
-    QVERIFY(reader.openReadOnly(server, error));
+    VERIFY_OK(reader.openReadOnly(server));
     for (const Snapshot& s : *reader.snapshots(0)) {
         QCOMPARE(s.bench, DefaultBench());
         QCOMPARE(s.operatorName, QString("Zhang San"));
@@ -265,7 +267,7 @@ void TestBenchRecords::anAutoTuneGoesWithItsSnapshot() {
     QVERIFY2(id, qPrintable(id.error()));
 
     TuningRecords reader;
-    QVERIFY(reader.openReadOnly(server, error));
+    VERIFY_OK(reader.openReadOnly(server));
     QTRY_COMPARE_WITH_TIMEOUT(reader.autoTunes({}, {})->size(), std::size_t{1}, kWaitMs);
     const AutoTuneRecord here = *bench.local().autoTune(*id);
     const AutoTuneRecord there = reader.autoTunes({}, {})->at(0);

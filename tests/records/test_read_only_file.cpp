@@ -6,6 +6,7 @@
 
 #include "records/read_only_file.h"
 #include "records/tuning_records.h"
+#include "support/verify_ok.h"
 
 using namespace corvane;
 
@@ -88,7 +89,7 @@ void TestReadOnlyFile::anyNameOpens() {
     QVERIFY2(uri.startsWith("file:///") && uri.endsWith(uriEnd), qPrintable(uri));
     QCOMPARE(ReadOnlyUri(path, ReadOnlyAccess::ReadOnly), uri.chopped(qstrlen("immutable=1")) + "mode=ro");
     TuningRecords reader;
-    QVERIFY2(reader.openReadOnly(path, error), qPrintable(error));
+    VERIFY_OK(reader.openReadOnly(path));
     const auto all = *reader.snapshots(0);
     QCOMPARE(all.size(), std::size_t{1});
     QCOMPARE(all[0].note, name);

@@ -756,9 +756,9 @@ void TestTuningRecords::newerRecordsAreLeftAlone() {
     const Result<qint64> stored = records.store(SnapshotEvent::Read, TuningImage{}, {}, {});
     QVERIFY(!stored);
     QVERIFY(!stored.error().isEmpty());
-    QString why;
-    QVERIFY(!records.openReadOnly(where, why));
-    QVERIFY2(why.contains("schema 99"), qPrintable(why));
+    const Result<void> read = records.openReadOnly(where);
+    QVERIFY(!read);
+    QVERIFY2(read.error().contains("schema 99"), qPrintable(read.error()));
     Raw raw(where);
     QVERIFY(raw.value("SELECT count(*) FROM future").isValid());  // untouched
 }
@@ -1045,8 +1045,7 @@ void TestTuningRecords::twoBenchesShareOneServer() {
     QCOMPARE(reported.size(), 2 * kEach);  // no number given twice
 
     TuningRecords records;
-    QString error;
-    QVERIFY2(records.openReadOnly(where, error), qPrintable(error));
+    VERIFY_OK(records.openReadOnly(where));
     const auto all = *records.snapshots(0);
     QCOMPARE(all.size(), std::size_t(2 * kEach));
     QMap<QString, int> perBench;

@@ -117,7 +117,7 @@ int RunHistory(const std::vector<std::string>& all) {
     }
     const std::string whereText = where.display().toStdString();
     TuningRecords records;
-    if (!records.openReadOnly(where, error)) return bad(error.toStdString());
+    if (const Result<void> opened = records.openReadOnly(where); !opened) return bad(opened.error().toStdString());
 
     if (list) {
         switch (WriteSnapshotList(records, stdout, error)) {
