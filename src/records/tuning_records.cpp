@@ -335,7 +335,9 @@ Result<void> TuningRecords::openReadOnly(const RecordsLocation& location) {
         return Failure{error};
     }
     const QString& path = location.path;
-    if (!QSqlDatabase::isDriverAvailable(kSqliteDriver)) return Failure{driverMissing(RecordsBackend::SQLite)};
+    if (!QSqlDatabase::isDriverAvailable(kSqliteDriver)) {
+        return Failure{driverMissing(RecordsBackend::SQLite)};
+    }
     if (!QFileInfo(path).isFile()) return Failure{QStringLiteral("%1: no records there").arg(path)};
     bool opened = false;
     {
@@ -364,7 +366,9 @@ Result<void> TuningRecords::attach(const RecordsLocation& location) {
         close();
         return Failure{error};
     }
-    if (!QSqlDatabase::isDriverAvailable(kSqliteDriver)) return Failure{driverMissing(RecordsBackend::SQLite)};
+    if (!QSqlDatabase::isDriverAvailable(kSqliteDriver)) {
+        return Failure{driverMissing(RecordsBackend::SQLite)};
+    }
     if (!QFileInfo(location.path).isFile()) {
         return Failure{QStringLiteral("%1: no records there").arg(location.path)};
     }

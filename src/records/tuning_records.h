@@ -125,9 +125,14 @@ QString DefaultOperator();
 // Failures are reported, never thrown: the records must not stop the tuning.
 //
 // The schema is one for both back-ends and is made and upgraded by the
-// program, one step per version (see schemaSteps in tuning_records_schema.cpp); a database
-// keeps its version (SQLite: PRAGMA user_version; PostgreSQL: the table
-// records_schema).
+// program, one step per version (see schemaSteps in
+// tuning_records_schema.cpp); a database keeps its version (SQLite: PRAGMA
+// user_version; PostgreSQL: the table records_schema).
+//
+// One class for its callers, defined over one source per part: opening and
+// checking (tuning_records.cpp), the schema, snapshots, auto-tunes, station
+// runs and the outbox (tuning_records_*.cpp), with what they share in
+// records_sql.h.
 class TuningRecords {
 public:
     static constexpr int kSchemaVersion = 7;
@@ -226,7 +231,8 @@ public:
     // of them. A list shows page after page, keyed on the last number shown;
     // the image of the snapshot chosen comes from snapshot(id).
     Result<std::vector<Snapshot>> snapshotPage(qint64 radioId, qint64 below, int limit) const;
-    // One snapshot; a failure ("no snapshot 7") when these records hold none of that number.
+    // One snapshot; a failure ("no snapshot 7") when these records hold none
+    // of that number.
     Result<Snapshot> snapshot(qint64 id) const;
     Result<Snapshot> snapshotByUid(const QString& uid) const;
     // Every snapshot read from or written to a radio, oldest first, without
@@ -240,9 +246,9 @@ public:
     Result<void> eachSnapshot(const std::function<bool(const Snapshot&)>& visit) const;
     // Stores one auto-tune with its results in one transaction (queued for
     // the server with them when queueing is on); its id. An auto-tune whose
-    // unique id is here already is not
-    // stored again: the id it has is returned. Its snapshot before is found
-    // by that snapshot's unique id when the record names one.
+    // unique id is here already is not stored again: the id it has is
+    // returned. Its snapshot before is found by that snapshot's unique id
+    // when the record names one.
     Result<qint64> storeAutoTune(const AutoTuneRecord& run);
     // Auto-tunes with their results, newest first: of one radio (serial
     // number and machine identification), or every one when both are null.

@@ -103,7 +103,8 @@ AutoTuneRecord readAutoTune(const QSqlQuery& q) {
 }
 
 // The auto-tune whose `column` ("id", "uid") is `value`, with its points.
-Result<AutoTuneRecord> oneAutoTune(const QSqlDatabase& db, const char* column, const QVariant& value) {
+Result<AutoTuneRecord> oneAutoTune(const QSqlDatabase& db, const char* column,
+                                   const QVariant& value) {
     QSqlQuery q(db);
     q.prepare(QString::fromLatin1(kAutoTuneColumns) + QStringLiteral(" WHERE %1 = ?").arg(QLatin1String(column)));
     q.addBindValue(value);

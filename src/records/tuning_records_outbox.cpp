@@ -9,7 +9,8 @@ Result<qint64> TuningRecords::finishRecord(QSqlDatabase& db, qint64 id, const ch
     if (m_queueForServer) {
         QSqlQuery queue(db);
         queue.prepare(
-            "INSERT INTO outbox (uid, kind, queued_at) VALUES (?, ?, ?) ON CONFLICT (uid) DO NOTHING");
+            "INSERT INTO outbox (uid, kind, queued_at) VALUES (?, ?, ?)"
+            " ON CONFLICT (uid) DO NOTHING");
         queue.addBindValue(uid);
         queue.addBindValue(QString::fromLatin1(kind));
         queue.addBindValue(nowUtc());
@@ -22,7 +23,9 @@ Result<std::vector<QString>> TuningRecords::queued() const { return queuedOf("sn
 
 Result<std::vector<QString>> TuningRecords::queuedRuns() const { return queuedOf("run"); }
 
-Result<std::vector<QString>> TuningRecords::queuedAutoTunes() const { return queuedOf("auto-tune"); }
+Result<std::vector<QString>> TuningRecords::queuedAutoTunes() const {
+    return queuedOf("auto-tune");
+}
 
 Result<std::vector<QString>> TuningRecords::queuedOf(const char* kind) const {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));

@@ -189,7 +189,8 @@ Result<std::vector<RadioRecord>> TuningRecords::radios() const {
     return ReadRows(q, readRadio);
 }
 
-Result<std::vector<RadioRecord>> TuningRecords::radioPage(const RadioRecord* after, int limit) const {
+Result<std::vector<RadioRecord>> TuningRecords::radioPage(const RadioRecord* after,
+                                                          int limit) const {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.setForwardOnly(true);
     q.prepare(QString::fromLatin1(kRadioColumns) +

@@ -846,9 +846,9 @@ void TestTuningRecords::aQueryOfRecordsThatCannotBeReadSaysWhy_data() {
     QTest::addColumn<QString>("query");
     for (const char* backend : {"sqlite", "postgresql"}) {
         for (const char* state : {"closed", "tables gone"}) {
-            for (const char* query : {"radios", "radio page", "snapshots", "snapshot page", "snapshot",
-                                      "radio snapshots", "each snapshot", "auto-tunes",
-                                      "station runs", "queued", "queued count"}) {
+            for (const char* query :
+                 {"radios", "radio page", "snapshots", "snapshot page", "snapshot", "radio snapshots",
+                  "each snapshot", "auto-tunes", "station runs", "queued", "queued count"}) {
                 QTest::addRow("%s, %s, %s", backend, state, query) << backend << state << query;
             }
         }

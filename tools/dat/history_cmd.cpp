@@ -117,7 +117,9 @@ int RunHistory(const std::vector<std::string>& all) {
     }
     const std::string whereText = where.display().toStdString();
     TuningRecords records;
-    if (const Result<void> opened = records.openReadOnly(where); !opened) return bad(opened.error().toStdString());
+    if (const Result<void> opened = records.openReadOnly(where); !opened) {
+        return bad(opened.error().toStdString());
+    }
 
     if (list) {
         switch (WriteSnapshotList(records, stdout, error)) {
