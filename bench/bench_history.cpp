@@ -51,8 +51,7 @@ void oldList(TuningRecords& records, const std::function<void()>& shown) {
     table->viewport()->installEventFilter(&painted);
     table->resize(900, 300);
     table->show();
-    QString error;
-    const std::vector<Snapshot> all = records.snapshots(0, error);
+    const std::vector<Snapshot> all = records.snapshots(0).valueOr({});
     table->setRowCount(static_cast<int>(all.size()));
     for (std::size_t k = 0; k < all.size(); ++k) {
         const Snapshot& s = all[k];
@@ -71,9 +70,8 @@ void oldList(TuningRecords& records, const std::function<void()>& shown) {
 // taken while what was shown still stands.
 int sample(const QString& mode, const QString& path) {
     TuningRecords records;
-    QString error;
-    if (!records.attach(RecordsLocation::file(path), error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    if (const Result<void> attached = records.attach(RecordsLocation::file(path)); !attached) {
+        std::fprintf(stderr, "%s\n", qPrintable(attached.error()));
         return 1;
     }
     const double before = residentMiB();

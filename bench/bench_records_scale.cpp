@@ -118,9 +118,8 @@ int sampleStall(const QString& path, int watchMs) {
 // --sample history FILE: the radio's first page on show, "ms MiB".
 int sampleHistory(const QString& path) {
     TuningRecords records;
-    QString error;
-    if (!records.attach(RecordsLocation::file(path), error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    if (const Result<void> attached = records.attach(RecordsLocation::file(path)); !attached) {
+        std::fprintf(stderr, "%s\n", qPrintable(attached.error()));
         return 1;
     }
     const double before = residentMiB();
@@ -194,8 +193,8 @@ bool fill(Size& s, int storeUpTo) {
                 n.replyChecksumOk = true;
                 n.bench = QStringLiteral("bench-1");
                 n.operatorName = QStringLiteral("Li Wei");
-                if (!records.store(n, error)) {
-                    std::fprintf(stderr, "%s\n", qPrintable(error));
+                if (const Result<qint64> stored = records.store(n); !stored) {
+                    std::fprintf(stderr, "%s\n", qPrintable(stored.error()));
                     return false;
                 }
             }

@@ -194,13 +194,14 @@ void AutoTuneRunner::finished(const AutoTuneEnd& end) {
     facts.message = result.message;
     AutoTuneRecord record = MakeAutoTuneRecord(m_tune->results(), end, m_host.window.document.image(), facts);
     if (!record.rows.empty() && m_host.records != nullptr && m_host.records->isOpen()) {
-        if (const auto id = m_host.records->storeAutoTune(record, result.storeError)) {
+        if (const auto id = m_host.records->storeAutoTune(record)) {
             record.id = *id;
             result.stored = true;
         } else {
             result.storeFailed = true;
             result.reason += (result.reason.isEmpty() ? QString() : QStringLiteral(" ")) +
-                             q(Pick(kRecordsFailed, m_host.languageId)).arg(result.storeError);
+                             q(Pick(kRecordsFailed, m_host.languageId)).arg(id.error());
+            result.storeError = id.error();
         }
     }
     result.record = record;

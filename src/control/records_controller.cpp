@@ -114,9 +114,9 @@ void RecordsController::storeSnapshot(SnapshotEvent event, const TuningImage& im
     s.note = note;
     s.replyChecksumOk = replyChecksumOk;
     s.verified = verified;
-    QString error;
     // A record that cannot be stored never stops the tuning: it is reported.
-    if (!records().store(s, error)) status({&kRecordsFailed, {error.toStdString()}});
+    if (const Result<qint64> stored = records().store(s); !stored)
+        status({&kRecordsFailed, {stored.error().toStdString()}});
 }
 
 qint64 RecordsController::storeBeforeAutoTune(const TuningImage& image) {
@@ -124,18 +124,18 @@ qint64 RecordsController::storeBeforeAutoTune(const TuningImage& image) {
     NewSnapshot s;
     s.event = SnapshotEvent::BeforeAutoTune;
     s.image = image;
-    QString error;
     // The bench's records, sent on to a shared server like every snapshot.
-    const auto id = records().store(s, error);
-    if (!id) status({&kRecordsFailed, {error.toStdString()}});
-    return id.value_or(0);
+    const Result<qint64> id = records().store(s);
+    if (!id) status({&kRecordsFailed, {id.error().toStdString()}});
+    return id ? *id : 0;
 }
 
 QString RecordsController::storeRun(const StationRun& run) {
     if (!ready()) return {};
-    QString error;
     // A record that cannot be stored never stops the line: it is reported.
-    if (records().storeRun(run, error)) return {};
+    const Result<qint64> stored = records().storeRun(run);
+    if (stored) return {};
+    QString error = stored.error();
     if (error.isEmpty()) error = QStringLiteral("-");
     status({&kRecordsFailed, {error.toStdString()}});
     return error;

@@ -151,9 +151,12 @@ std::optional<Snapshot> frmHistory::chosen() const {
 std::optional<Snapshot> frmHistory::readChosen(QString& error) const {
     const Snapshot* row = m_snapshots->at(m_snapshotTable->currentIndex().row());
     if (!row) return std::nullopt;
-    auto snap = m_records.snapshot(row->id, error);
-    if (!snap) error = text(kHistorySnapshotFailed).arg(row->id).arg(error);
-    return snap;
+    Result<Snapshot> snap = m_records.snapshot(row->id);
+    if (!snap) {
+        error = text(kHistorySnapshotFailed).arg(row->id).arg(snap.error());
+        return std::nullopt;
+    }
+    return std::move(*snap);
 }
 
 std::optional<Snapshot> frmHistory::chosenOrSay() {

@@ -46,11 +46,10 @@ void PagedListModel::fetchMore(const QModelIndex& parent) {
     if (parent.isValid() || !m_more) return;
     // A view told of the new rows asks for no more while this page goes in.
     m_more = false;
-    QString error;
-    const std::optional<int> rows = readPage(kDefaultPageSize, error);
+    const Result<int> rows = readPage(kDefaultPageSize);
     if (!rows) {
-        m_error = error;
-        emit readFailed(error);
+        m_error = rows.error();
+        emit readFailed(m_error);
         return;
     }
     m_error.clear();
@@ -115,11 +114,11 @@ QVariant RadioListModel::headerData(int section, Qt::Orientation orientation, in
     return HistoryText(kHistoryRadioColumns[static_cast<std::size_t>(section)], m_language);
 }
 
-std::optional<int> RadioListModel::readPage(int limit, QString& error) {
-    std::vector<RadioRecord> page =
-        m_records.radioPage(m_rows.empty() ? nullptr : &m_rows.back(), limit, error);
-    if (!error.isEmpty()) return std::nullopt;
-    return appendPage(m_rows, std::move(page));
+Result<int> RadioListModel::readPage(int limit) {
+    Result<std::vector<RadioRecord>> page =
+        m_records.radioPage(m_rows.empty() ? nullptr : &m_rows.back(), limit);
+    if (!page) return page.failure();
+    return appendPage(m_rows, std::move(*page));
 }
 
 SnapshotListModel::SnapshotListModel(TuningRecords& records, std::uint8_t languageId,
@@ -203,11 +202,11 @@ QVariant SnapshotListModel::headerData(int section, Qt::Orientation orientation,
     return HistoryText(kHistorySnapshotColumns[static_cast<std::size_t>(section)], m_language);
 }
 
-std::optional<int> SnapshotListModel::readPage(int limit, QString& error) {
-    std::vector<Snapshot> page =
-        m_records.snapshotPage(m_radio, m_rows.empty() ? 0 : m_rows.back().id, limit, error);
-    if (!error.isEmpty()) return std::nullopt;
-    return appendPage(m_rows, std::move(page));
+Result<int> SnapshotListModel::readPage(int limit) {
+    Result<std::vector<Snapshot>> page =
+        m_records.snapshotPage(m_radio, m_rows.empty() ? 0 : m_rows.back().id, limit);
+    if (!page) return page.failure();
+    return appendPage(m_rows, std::move(*page));
 }
 
 }  // namespace corvane

@@ -40,9 +40,9 @@ protected:
     // The rows held.
     virtual int heldRows() const = 0;
     // Reads the page after the rows held and inserts its rows (between
-    // beginInsertRows and endInsertRows); its row count, or nullopt with the
-    // reason in `error`.
-    virtual std::optional<int> readPage(int limit, QString& error) = 0;
+    // beginInsertRows and endInsertRows); its row count, or why it could not
+    // be read.
+    virtual Result<int> readPage(int limit) = 0;
     virtual void clearRows() = 0;
     // Appends a page to the rows held, telling the views; its row count.
     template <typename Row>
@@ -78,7 +78,7 @@ public:
 
 protected:
     int heldRows() const override { return static_cast<int>(m_rows.size()) + 1; }
-    std::optional<int> readPage(int limit, QString& error) override;
+    Result<int> readPage(int limit) override;
     void clearRows() override { m_rows = {}; }
 
 private:
@@ -110,7 +110,7 @@ public:
 
 protected:
     int heldRows() const override { return static_cast<int>(m_rows.size()); }
-    std::optional<int> readPage(int limit, QString& error) override;
+    Result<int> readPage(int limit) override;
     void clearRows() override { m_rows = {}; }
 
 private:

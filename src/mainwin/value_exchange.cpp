@@ -151,10 +151,9 @@ std::optional<ValueExchange::LastWrite> LastWriteOf(const TuningRecords& records
                                                     const TuningImage& image) {
     const RadioIdentity radio = RadioIdentity::of(image);
     if (!records.isOpen() || radio.serial.trimmed().isEmpty()) return std::nullopt;
-    QString error;
-    for (const RadioRecord& r : records.radios(error)) {
+    for (const RadioRecord& r : records.radios().valueOr({})) {
         if (!r.identity.sameRadio(radio)) continue;
-        for (const Snapshot& s : records.snapshots(r.id, error)) {  // newest first
+        for (const Snapshot& s : records.snapshots(r.id).valueOr({})) {  // newest first
             if (s.event != SnapshotEvent::BeforeWrite) continue;
             const QDateTime taken = QDateTime::fromString(s.takenAt, Qt::ISODate);
             return ValueExchange::LastWrite{
@@ -169,8 +168,7 @@ std::optional<ValueExchange::LastWrite> LastWriteOf(const TuningRecords& records
 std::optional<AutoTuneRecord> LastAutoTuneOf(const TuningRecords& records, const TuningImage& image) {
     const RadioIdentity radio = RadioIdentity::of(image);
     if (!records.isOpen() || radio.serial.trimmed().isEmpty()) return std::nullopt;
-    QString error;
-    std::vector<AutoTuneRecord> runs = records.autoTunes(radio.serial, radio.machineId, error);
+    std::vector<AutoTuneRecord> runs = records.autoTunes(radio.serial, radio.machineId).valueOr({});
     for (AutoTuneRecord& run : runs) {  // newest first
         if (!run.rows.empty()) return std::move(run);
     }

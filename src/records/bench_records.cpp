@@ -48,22 +48,23 @@ void RecordsForwarder::forward() {
     QString error;
     if (!m_local) {
         m_local = std::make_unique<TuningRecords>();
-        if (!m_local->attach(m_localLocation, error)) {
+        if (const Result<void> attached = m_local->attach(m_localLocation); !attached) {
             m_local.reset();
-            emit forwarded(false, 0, 0, error);
+            emit forwarded(false, 0, 0, attached.error());
             return;
         }
     }
     // The snapshots first: an auto-tune names the snapshot taken before it.
-    const std::vector<QString> snapshots = m_local->queued(error);
-    const std::vector<QString> autoTunes =
-        error.isEmpty() ? m_local->queuedAutoTunes(error) : std::vector<QString>{};
-    const std::vector<QString> runs = error.isEmpty() ? m_local->queuedRuns(error) : std::vector<QString>{};
-    const int queuedTotal = static_cast<int>(snapshots.size() + autoTunes.size() + runs.size());
-    if (!error.isEmpty()) {
-        emit forwarded(m_server != nullptr, 0, 0, error);
-        return;
+    const Result<std::vector<QString>> snapshots = m_local->queued();
+    const Result<std::vector<QString>> autoTunes = m_local->queuedAutoTunes();
+    const Result<std::vector<QString>> runs = m_local->queuedRuns();
+    for (const auto* list : {&snapshots, &autoTunes, &runs}) {
+        if (!*list) {
+            emit forwarded(m_server != nullptr, 0, 0, list->error());
+            return;
+        }
     }
+    const int queuedTotal = static_cast<int>(snapshots->size() + autoTunes->size() + runs->size());
     if (!m_server && !connectServer(error)) {
         // The reason names the server.
         qCInfo(lcRecords, "%d records waiting to be sent: %s", queuedTotal, qUtf8Printable(error));
@@ -76,8 +77,7 @@ void RecordsForwarder::forward() {
     // One record to the server: true when it holds it (or will never take
     // it, which `refused` counts); false when the server is gone.
     const auto send = [&](const QString& uid, const auto& storeOnServer) {
-        QString why;
-        if (!storeOnServer(why)) {
+        if (!storeOnServer()) {
             // The connection may be one the server dropped when it restarted:
             // once more on a new one. Reached, yet refused: the server will
             // not take this one, the others still go.
@@ -87,15 +87,15 @@ void RecordsForwarder::forward() {
                 emit forwarded(false, sent, queuedTotal - sent, reconnect);
                 return false;
             }
-            if (!storeOnServer(why)) {
+            if (const Result<qint64> again = storeOnServer(); !again) {
                 qCInfo(lcRecords, "record %s refused by %s: %s", qUtf8Printable(uid),
-                       qUtf8Printable(m_serverLocation.display()), qUtf8Printable(why));
+                       qUtf8Printable(m_serverLocation.display()), qUtf8Printable(again.error()));
                 ++refused;
-                refusal = why;
+                refusal = again.error();
                 return true;
             }
         }
-        m_local->dequeue(uid, why);
+        (void)m_local->dequeue(uid);
         qCInfo(lcRecords, "record %s sent to %s", qUtf8Printable(uid),
                qUtf8Printable(m_serverLocation.display()));
         ++sent;
@@ -106,34 +106,29 @@ void RecordsForwarder::forward() {
     const auto sendEach = [&](const std::vector<QString>& uids, const auto& fetch, const auto& store) {
         for (const QString& uid : uids) {
             if (QThread::currentThread()->isInterruptionRequested()) return true;
-            QString why;
-            const auto record = fetch(uid, why);
+            const auto record = fetch(uid);
             if (!record) {
                 // Gone from the file (it cannot be, short of a hand at the file): nothing to send.
-                m_local->dequeue(uid, why);
+                (void)m_local->dequeue(uid);
                 continue;
             }
-            if (!send(uid, [&](QString& e) { return store(*record, e); })) return false;
+            if (!send(uid, [&] { return store(*record); })) return false;
         }
         return true;
     };
     const bool reached =
         sendEach(
-            snapshots, [&](const QString& uid, QString& e) { return m_local->snapshotByUid(uid, e); },
-            [&](const Snapshot& s, QString& e) {
-                return m_server->store(NewSnapshot::copyOf(s), e).has_value();
-            }) &&
+            *snapshots, [&](const QString& uid) { return m_local->snapshotByUid(uid); },
+            [&](const Snapshot& s) { return m_server->store(NewSnapshot::copyOf(s)); }) &&
         sendEach(
-            autoTunes, [&](const QString& uid, QString& e) { return m_local->autoTuneByUid(uid, e); },
-            [&](const AutoTuneRecord& run, QString& e) {
-                return m_server->storeAutoTune(run, e).has_value();
-            }) &&
+            *autoTunes, [&](const QString& uid) { return m_local->autoTuneByUid(uid); },
+            [&](const AutoTuneRecord& run) { return m_server->storeAutoTune(run); }) &&
         sendEach(
-            runs, [&](const QString& uid, QString& e) { return m_local->runByUid(uid, e); },
-            [&](const StationRun& run, QString& e) { return m_server->storeRun(run, e).has_value(); });
+            *runs, [&](const QString& uid) { return m_local->runByUid(uid); },
+            [&](const StationRun& run) { return m_server->storeRun(run); });
     if (!reached) return;
-    QString countError;
-    const int waiting = m_local->queuedCount(countError).value_or(refused);
+    const Result<int> count = m_local->queuedCount();
+    const int waiting = count ? *count : refused;
     emit forwarded(true, sent, waiting, refused ? refusal : QString());
 }
 
@@ -163,8 +158,8 @@ void BenchRecords::startSending() {
     m_local.setQueueForServer(true);
     m_status = ServerStatus{};
     m_status.state = ServerStatus::State::Connecting;
-    QString why;
-    m_status.waiting = m_local.queuedCount(why).value_or(0);
+    const Result<int> count = m_local.queuedCount();
+    m_status.waiting = count ? *count : 0;
 
     m_thread = new QThread(this);
     m_thread->setObjectName(QStringLiteral("records-forwarder"));
@@ -250,11 +245,11 @@ void BenchRecords::close() {
     m_kickQueued->store(false);
 }
 
-std::optional<qint64> BenchRecords::store(NewSnapshot snapshot, QString& error) {
+Result<qint64> BenchRecords::store(NewSnapshot snapshot) {
     if (snapshot.bench.isEmpty()) snapshot.bench = m_bench;
     if (snapshot.operatorName.isEmpty()) snapshot.operatorName = operatorName();
-    const auto id = m_local.store(snapshot, error);
-    logStored("snapshot", id, error);
+    const auto id = m_local.store(snapshot);
+    logStored("snapshot", id);
     if (id && m_server) sendNow();
     return id;
 }
@@ -274,15 +269,14 @@ TuningRecords& BenchRecords::forReading(TuningRecords& shared, QString& away) {
     return m_local;
 }
 
-void BenchRecords::logStored(const char* what, const std::optional<qint64>& id,
-                             const QString& error) const {
+void BenchRecords::logStored(const char* what, const Result<qint64>& id) const {
     const QString where = m_local.path();
     if (id) {
         qCInfo(lcRecords, "%s %lld stored in %s%s", what, static_cast<long long>(*id),
                qUtf8Printable(where), m_server ? ", to be sent" : "");
     } else {
         qCInfo(lcRecords, "%s not stored in %s: %s", what, qUtf8Printable(where),
-               qUtf8Printable(error));
+               qUtf8Printable(id.error()));
     }
 }
 
@@ -325,18 +319,18 @@ void BenchRecords::forwarded(bool reachable, int sent, int waiting, const QStrin
 
 namespace corvane {
 
-std::optional<qint64> BenchRecords::storeAutoTune(const AutoTuneRecord& run, QString& error) {
-    const auto id = m_local.storeAutoTune(run, error);
-    logStored("auto-tune", id, error);
+Result<qint64> BenchRecords::storeAutoTune(const AutoTuneRecord& run) {
+    const auto id = m_local.storeAutoTune(run);
+    logStored("auto-tune", id);
     if (id && m_server) sendNow();
     return id;
 }
 
-std::optional<qint64> BenchRecords::storeRun(StationRun run, QString& error) {
+Result<qint64> BenchRecords::storeRun(StationRun run) {
     if (run.bench.isEmpty()) run.bench = m_bench;
     if (run.operatorName.isEmpty()) run.operatorName = operatorName();
-    const auto id = m_local.storeRun(run, error);
-    logStored("station run", id, error);
+    const auto id = m_local.storeRun(run);
+    logStored("station run", id);
     if (id && m_server) sendNow();
     return id;
 }

@@ -65,13 +65,13 @@ class BenchRecords : public QObject {
 
     // Stores a snapshot in the bench's file, with this bench and operator,
     // and sends it on to the server.
-    std::optional<qint64> store(NewSnapshot snapshot, QString& error);
+    Result<qint64> store(NewSnapshot snapshot);
     // Stores an auto-tune with its results in the bench's file and sends it
     // on to the server.
-    std::optional<qint64> storeAutoTune(const AutoTuneRecord& run, QString& error);
+    Result<qint64> storeAutoTune(const AutoTuneRecord& run);
     // Stores a station run in the bench's file, with this bench and operator
     // and a new unique id when it has none, and sends it on to the server.
-    std::optional<qint64> storeRun(StationRun run, QString& error);
+    Result<qint64> storeRun(StationRun run);
 
     QString bench() const { return m_bench; }
     // The operator stored with each snapshot: a name typed for a shift, or
@@ -111,7 +111,7 @@ class BenchRecords : public QObject {
   private:
     // The corvane.records line of a store into the bench's file: what was
     // stored and where, or why it was not.
-    void logStored(const char* what, const std::optional<qint64>& id, const QString& error) const;
+    void logStored(const char* what, const Result<qint64>& id) const;
     void startSending();
     void startCheck(RecordsCheck due);
     void checkEnded(unsigned generation, RecordsTrouble found, const QString& detail);

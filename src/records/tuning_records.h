@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -10,9 +11,9 @@
 #include "model/tuning_image.h"
 #include "records/auto_tune_record.h"
 #include "records/records_location.h"
+#include "records/result.h"
 #include "records/station_run.h"
 
-class QSqlDatabase;
 class QSqlError;
 
 namespace corvane {
@@ -124,9 +125,14 @@ QString DefaultOperator();
 // Failures are reported, never thrown: the records must not stop the tuning.
 //
 // The schema is one for both back-ends and is made and upgraded by the
-// program, one step per version (see schemaSteps in the .cpp); a database
-// keeps its version (SQLite: PRAGMA user_version; PostgreSQL: the table
-// records_schema).
+// program, one step per version (see schemaSteps in
+// tuning_records_schema.cpp); a database keeps its version (SQLite: PRAGMA
+// user_version; PostgreSQL: the table records_schema).
+//
+// One class for its callers, defined over one source per part: opening and
+// checking (tuning_records.cpp), the schema, snapshots, auto-tunes, station
+// runs and the outbox (tuning_records_*.cpp), with what they share in
+// records_sql.h.
 class TuningRecords {
 public:
     static constexpr int kSchemaVersion = 7;
@@ -173,13 +179,13 @@ public:
     // its schema (under a lock, so that benches starting together take turns).
     bool open(const RecordsLocation& location, QString& error, QString& notice);
     // Opens existing records only to read them: nothing is created, upgraded
-    // or moved. False with the reason when they cannot be read.
-    bool openReadOnly(const QString& path, QString& error);
-    bool openReadOnly(const RecordsLocation& location, QString& error);
+    // or moved. A failure with the reason when they cannot be read.
+    Result<void> openReadOnly(const QString& path);
+    Result<void> openReadOnly(const RecordsLocation& location);
     // Opens existing records of this schema to read and write them, making,
     // upgrading and moving nothing (for a second connection to records that
     // another one has opened).
-    bool attach(const RecordsLocation& location, QString& error);
+    Result<void> attach(const RecordsLocation& location);
     bool isOpen() const;
     void close();
     // What stopped the last open(); None after one that worked.
@@ -190,12 +196,15 @@ public:
     // through the driver's own handle).
     QString connectionName() const { return m_connection; }
 
-    // Stores one snapshot; its id, or nothing with the reason in `error`. A
-    // snapshot whose unique id is here already is not stored again: the id
-    // it has is returned.
-    std::optional<qint64> store(const NewSnapshot& snapshot, QString& error);
-    std::optional<qint64> store(SnapshotEvent event, const TuningImage& image, const QString& note,
-                                std::optional<bool> replyChecksumOk, QString& error);
+    // Each query and store below gives back its result or why it failed:
+    // records that cannot be read (closed, locked, damaged) are never shown
+    // as records that hold nothing.
+
+    // Stores one snapshot; its id. A snapshot whose unique id is here
+    // already is not stored again: the id it has is returned.
+    Result<qint64> store(const NewSnapshot& snapshot);
+    Result<qint64> store(SnapshotEvent event, const TuningImage& image, const QString& note,
+                         std::optional<bool> replyChecksumOk);
 
     // With this on, each snapshot, auto-tune and station run stored is also
     // queued, in its transaction, to be sent on to the shared server (see
@@ -203,59 +212,63 @@ public:
     void setQueueForServer(bool on) { m_queueForServer = on; }
     // The unique ids of the snapshots waiting to be sent on, oldest first;
     // of the station runs waiting; of the auto-tunes waiting.
-    std::vector<QString> queued(QString& error) const;
-    std::vector<QString> queuedRuns(QString& error) const;
-    std::vector<QString> queuedAutoTunes(QString& error) const;
-    std::optional<int> queuedCount(QString& error) const;
+    Result<std::vector<QString>> queued() const;
+    Result<std::vector<QString>> queuedRuns() const;
+    Result<std::vector<QString>> queuedAutoTunes() const;
+    Result<int> queuedCount() const;
     // Takes a snapshot or a run off the queue once the server holds it.
-    bool dequeue(const QString& uid, QString& error);
+    Result<void> dequeue(const QString& uid);
 
     // Radios, last seen first.
-    std::vector<RadioRecord> radios(QString& error) const;
+    Result<std::vector<RadioRecord>> radios() const;
     // One page of that list: the radios after `after` in it (nullptr: from
     // the first), at most `limit` of them.
-    std::vector<RadioRecord> radioPage(const RadioRecord* after, int limit, QString& error) const;
+    Result<std::vector<RadioRecord>> radioPage(const RadioRecord* after, int limit) const;
     // Snapshots, newest first: of one radio, or every snapshot when radioId is 0.
-    std::vector<Snapshot> snapshots(qint64 radioId, QString& error) const;
+    Result<std::vector<Snapshot>> snapshots(qint64 radioId) const;
     // One page of that list without the images (each image left blank): the
     // snapshots numbered below `below` (0: from the newest), at most `limit`
     // of them. A list shows page after page, keyed on the last number shown;
     // the image of the snapshot chosen comes from snapshot(id).
-    std::vector<Snapshot> snapshotPage(qint64 radioId, qint64 below, int limit,
-                                       QString& error) const;
-    std::optional<Snapshot> snapshot(qint64 id, QString& error) const;
-    std::optional<Snapshot> snapshotByUid(const QString& uid, QString& error) const;
+    Result<std::vector<Snapshot>> snapshotPage(qint64 radioId, qint64 below, int limit) const;
+    // One snapshot; a failure ("no snapshot 7") when these records hold none
+    // of that number.
+    Result<Snapshot> snapshot(qint64 id) const;
+    Result<Snapshot> snapshotByUid(const QString& uid) const;
     // Every snapshot read from or written to a radio, oldest first, without
     // its image: what the line figures are made of.
-    std::vector<Snapshot> radioSnapshots(QString& error) const;
+    Result<std::vector<Snapshot>> radioSnapshots() const;
     // Every snapshot, oldest first, handed to `visit` as it is read (nothing
     // is kept), with what a list of them shows: number, time, event, serial
     // number, machine identification, hash, original, bench and operator
-    // (no image, note, unique id or flags). False from `visit` stops; false
-    // with the reason in `error` when the reading failed.
-    bool eachSnapshot(const std::function<bool(const Snapshot&)>& visit, QString& error) const;
+    // (no image, note, unique id or flags). False from `visit` stops; a
+    // failure when the reading failed.
+    Result<void> eachSnapshot(const std::function<bool(const Snapshot&)>& visit) const;
     // Stores one auto-tune with its results in one transaction (queued for
-    // the server with them when queueing is on); its id, or nothing with the
-    // reason in `error`. An auto-tune whose unique id is here already is not
-    // stored again: the id it has is returned. Its snapshot before is found
-    // by that snapshot's unique id when the record names one.
-    std::optional<qint64> storeAutoTune(const AutoTuneRecord& run, QString& error);
+    // the server with them when queueing is on); its id. An auto-tune whose
+    // unique id is here already is not stored again: the id it has is
+    // returned. Its snapshot before is found by that snapshot's unique id
+    // when the record names one.
+    Result<qint64> storeAutoTune(const AutoTuneRecord& run);
     // Auto-tunes with their results, newest first: of one radio (serial
     // number and machine identification), or every one when both are null.
-    std::vector<AutoTuneRecord> autoTunes(const QString& serial, const QString& machineId,
-                                          QString& error) const;
-    std::optional<AutoTuneRecord> autoTune(qint64 id, QString& error) const;
-    std::optional<AutoTuneRecord> autoTuneByUid(const QString& uid, QString& error) const;
-    // Stores one radio's pass through the station's sequence; its id, or
-    // nothing with the reason in `error`. A run whose unique id is here
-    // already is not stored again: the id it has is returned.
-    std::optional<qint64> storeRun(const StationRun& run, QString& error);
+    Result<std::vector<AutoTuneRecord>> autoTunes(const QString& serial,
+                                                  const QString& machineId) const;
+    // One auto-tune; a failure when these records hold none of that number or id.
+    Result<AutoTuneRecord> autoTune(qint64 id) const;
+    Result<AutoTuneRecord> autoTuneByUid(const QString& uid) const;
+    // Stores one radio's pass through the station's sequence; its id. A run
+    // whose unique id is here already is not stored again: the id it has is
+    // returned.
+    Result<qint64> storeRun(const StationRun& run);
     // Station runs, oldest first.
-    std::vector<StationRun> runs(QString& error) const;
-    std::optional<StationRun> runByUid(const QString& uid, QString& error) const;
+    Result<std::vector<StationRun>> runs() const;
+    // One run; a failure when these records hold none of that unique id.
+    Result<StationRun> runByUid(const QString& uid) const;
 
-    // SQLite: PRAGMA integrity_check said "ok"; a server keeps its own.
-    bool integrityOk(QString& error) const;
+    // SQLite: PRAGMA integrity_check said "ok" (else a failure with its
+    // verdict); a server keeps its own.
+    Result<void> integrityOk() const;
 
 private:
     // The file opened and made ready to use: a database that is no other
@@ -281,12 +294,16 @@ private:
     // PRAGMA integrity_check or quick_check on this connection: None when
     // whole, Damaged with the verdict in `detail`, else why it could not run.
     RecordsTrouble checkNow(RecordsCheck how, QString& detail) const;
-    // The connection with a record's transaction begun; false with the reason
-    // when the records are not open or the transaction cannot begin.
-    bool beginRecord(QSqlDatabase& db, QString& error);
+    // The connection with a record's transaction begun; a failure when the
+    // records are not open or the transaction cannot begin.
+    Result<QSqlDatabase> beginRecord();
+    // Ends a record's transaction: the record (of `kind`: "snapshot", "run",
+    // "auto-tune") queued for the server when queueing is on, then committed;
+    // its id, or the reason it was rolled back.
+    Result<qint64> finishRecord(QSqlDatabase& db, qint64 id, const char* kind, const QString& uid);
     // The unique ids of one kind of record ("snapshot", "run", "auto-tune")
     // waiting in the outbox.
-    std::vector<QString> queuedOf(const char* kind, QString& error) const;
+    Result<std::vector<QString>> queuedOf(const char* kind) const;
     QString m_connection;
     RecordsLocation m_location;
     bool m_newerSchema = false;

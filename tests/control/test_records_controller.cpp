@@ -8,6 +8,7 @@
 #include "control/records_controller.h"
 #include "records/station_run.h"
 #include "support/fake_dialogs.h"
+#include "support/verify_ok.h"
 
 using namespace corvane;
 
@@ -79,9 +80,9 @@ void TestRecordsController::opensWhenFirstNeeded() {
     QCOMPARE(&shown, &bench.controller->records().local());
     QCOMPARE(where,
              QString::fromUtf8(kHistoryWhereFile.en).arg(QDir::toNativeSeparators(bench.path)));
-    QString error;
-    const auto snapshots = shown.radioSnapshots(error);
-    QCOMPARE(error, QString());
+    const auto read = shown.radioSnapshots();
+    VERIFY_OK(read);
+    const std::vector<Snapshot>& snapshots = *read;
     QCOMPARE(snapshots.size(),
              std::size_t(1));  // the read; the one before the auto-tune is no radio's
     QVERIFY(before > snapshots.front().id);

@@ -13,6 +13,7 @@
 #include "e2e/e2e_support.h"
 #include "mainwin/value_exchange.h"
 #include "records/tuning_records.h"
+#include "support/verify_ok.h"
 
 using namespace corvane;
 using namespace e2e;
@@ -197,13 +198,12 @@ void TestE2eAutoTune::wholeRadioEndsWithinLimits() {
 
     // The records: the snapshot before the first change, and the results.
     TuningRecords records;
-    QString error;
-    QVERIFY2(records.openReadOnly(b.rig.recordsPath(), error), qPrintable(error));
-    const auto snapshot = records.snapshot(record->snapshotBefore, error);
-    QVERIFY2(snapshot, qPrintable(error));
+    VERIFY_OK(records.openReadOnly(b.rig.recordsPath()));
+    const auto snapshot = records.snapshot(record->snapshotBefore);
+    QVERIFY2(snapshot, qPrintable(snapshot.error()));
     QCOMPARE(snapshot->event, SnapshotEvent::BeforeAutoTune);
     QVERIFY(snapshot->image == b.before);
-    const auto stored = records.autoTunes("T0007", "VR00001", error);
+    const auto stored = *records.autoTunes("T0007", "VR00001");
     QCOMPARE(stored.size(), std::size_t{1});
     QCOMPARE(stored[0].rows.size(), std::size_t{15});
     QCOMPARE(stored[0].rows[1].group, QString("GGL"));

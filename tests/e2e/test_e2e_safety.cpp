@@ -52,7 +52,7 @@ std::vector<Snapshot> snapshots(const Rig& rig) {
     TuningRecords records;
     QString error, notice;
     if (!records.open(rig.recordsPath(), error, notice)) return {};
-    std::vector<Snapshot> all = records.snapshots(0, error);
+    std::vector<Snapshot> all = *records.snapshots(0);
     std::reverse(all.begin(), all.end());
     return all;
 }

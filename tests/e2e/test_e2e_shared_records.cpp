@@ -13,6 +13,7 @@
 #include "mainwin/frm_history.h"
 #include "records/tuning_records.h"
 #include "support/pg_server.h"
+#include "support/verify_ok.h"
 
 using namespace corvane;
 using namespace e2e;
@@ -34,9 +35,8 @@ TuningImage radioImage() {
 // The server's snapshots, oldest first.
 std::vector<Snapshot> onServer(const RecordsLocation& server) {
     TuningRecords records;
-    QString error;
-    if (!records.openReadOnly(server, error)) return {};
-    std::vector<Snapshot> all = records.snapshots(0, error);
+    if (!records.openReadOnly(server)) return {};
+    std::vector<Snapshot> all = *records.snapshots(0);
     std::reverse(all.begin(), all.end());
     return all;
 }
@@ -103,7 +103,7 @@ void TestE2eSharedRecords::benchesShareTheirRecords() {
         s.bench = "bench-7";
         s.operatorName = "Chen";
         s.takenAt = "2026-01-05T09:00:00.000Z";
-        original = bench7.store(s, error).value_or(0);
+        original = bench7.store(s).valueOr(0);
         QVERIFY(original > 0);
         // Its auto-tune there, which this bench's report shows.
         AutoTuneRecord run;
@@ -113,7 +113,7 @@ void TestE2eSharedRecords::benchesShareTheirRecords() {
         run.instrument = "Bench7Meter,SN42";
         run.outcome = "completed";
         run.rows.push_back({"GGL", 0, 400.225, "W", 2600, 2210, 4.02, 4.0, 3.8, 4.2, "pass", 3, ""});
-        QVERIFY2(bench7.storeAutoTune(run, error), qPrintable(error));
+        VERIFY_OK(bench7.storeAutoTune(run));
     }
     QVERIFY(writeFile(rig.path("radio.dat"), encodedFile(radioImage())));
     RadioProcess radio;
@@ -151,9 +151,8 @@ void TestE2eSharedRecords::benchesShareTheirRecords() {
     }
     QCOMPARE(all[3].verified, std::optional<bool>(true));
     TuningRecords reader;
-    QString error;
-    QVERIFY(reader.openReadOnly(server, error));
-    const auto radios = reader.radios(error);
+    VERIFY_OK(reader.openReadOnly(server));
+    const auto radios = *reader.radios();
     QCOMPARE(radios.size(), std::size_t{1});
     QCOMPARE(radios[0].originalSnapshot, original);
 

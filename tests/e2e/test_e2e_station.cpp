@@ -9,6 +9,7 @@
 #include "e2e/e2e_support.h"
 #include "records/tuning_records.h"
 #include "station/frm_station.h"
+#include "support/verify_ok.h"
 
 using namespace corvane;
 using namespace e2e;
@@ -101,9 +102,8 @@ void TestE2eStation::radioPasses() {
     QVERIFY2(run && run->outcome == StationOutcome::Passed, qPrintable(reason));
     {
         TuningRecords records;
-        QString error;
-        QVERIFY2(records.openReadOnly(s.rig.recordsPath(), error), qPrintable(error));
-        const auto stored = records.runs(error);
+        VERIFY_OK(records.openReadOnly(s.rig.recordsPath()));
+        const auto stored = *records.runs();
         QCOMPARE(stored.size(), std::size_t{1});
         QCOMPARE(stored[0].serial, QString("T0007"));
         QCOMPARE(stored[0].machineId, QString("VR00001"));
@@ -198,9 +198,8 @@ void TestE2eStation::failures() {
     QVERIFY(!QFile::exists(s.reports() + "/T0007.pdf"));
     // The run is in the bench's records, with the step and its reason.
     TuningRecords records;
-    QString error;
-    QVERIFY2(records.openReadOnly(s.rig.recordsPath(), error), qPrintable(error));
-    const auto stored = records.runs(error);
+    VERIFY_OK(records.openReadOnly(s.rig.recordsPath()));
+    const auto stored = *records.runs();
     QCOMPARE(stored.size(), std::size_t{1});
     QCOMPARE(stored[0].serial, scanned);
     QCOMPARE(stored[0].outcome, StationOutcome::Failed);

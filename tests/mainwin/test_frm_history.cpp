@@ -53,10 +53,9 @@ struct Fixture {
         NewSnapshot s;
         s.image = radioImage(serial, k);
         s.takenAt = takenAt;
-        QString error;
-        const auto id = records.store(s, error);
-        if (!id) qWarning("%s", qPrintable(error));
-        return id.value_or(0);
+        const auto id = records.store(s);
+        if (!id) qWarning("%s", qPrintable(id.error()));
+        return id.valueOr(0);
     }
     // Snapshot k of `count` is of radio "R<k % radios>".
     void storeMany(int count, int radios) {

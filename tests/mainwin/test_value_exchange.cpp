@@ -295,10 +295,10 @@ void TestValueExchange::reportShowsTheValuesBeforeTheLastWrite() {
         TuningImage other = newer;
         other.setByte(9, 'X');  // another radio's write
         other.setWordLE(77, 1903);
-        QVERIFY(records.store(SnapshotEvent::BeforeWrite, older, {}, {}, error));
-        QVERIFY(records.store(SnapshotEvent::BeforeWrite, newer, {}, {}, error));
-        QVERIFY(records.store(SnapshotEvent::AfterWrite, radio, {}, {}, error));
-        QVERIFY(records.store(SnapshotEvent::BeforeWrite, other, {}, {}, error));
+        QVERIFY(records.store(SnapshotEvent::BeforeWrite, older, {}, {}));
+        QVERIFY(records.store(SnapshotEvent::BeforeWrite, newer, {}, {}));
+        QVERIFY(records.store(SnapshotEvent::AfterWrite, radio, {}, {}));
+        QVERIFY(records.store(SnapshotEvent::BeforeWrite, other, {}, {}));
     }
     Window f(false, path);
     // The radio's data, as a file opened into the window.

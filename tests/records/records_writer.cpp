@@ -44,9 +44,9 @@ int main(int argc, char** argv) {
             s.bench = QString::fromLocal8Bit(argv[3]);
             s.operatorName = QStringLiteral("op-%1").arg(seed);
         }
-        const auto id = records.store(s, error);
+        const auto id = records.store(s);
         if (!id) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
+            std::fprintf(stderr, "%s\n", qPrintable(id.error()));
             return 1;
         }
         std::printf("%lld %s\n", static_cast<long long>(*id), qPrintable(corvane::ImageSha256(s.image)));

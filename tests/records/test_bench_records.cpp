@@ -9,6 +9,7 @@
 
 #include "records/bench_records.h"
 #include "support/pg_server.h"
+#include "support/verify_ok.h"
 
 using namespace corvane;
 
@@ -36,9 +37,11 @@ NewSnapshot read(const char* serial, std::uint8_t fill, const QString& note = {}
 QStringList uidsIn(const RecordsLocation& where) {
     TuningRecords records;
     QString error;
-    if (!records.openReadOnly(where, error)) return {QStringLiteral("unreadable: ") + error};
+    if (const Result<void> opened = records.openReadOnly(where); !opened) {
+        return {QStringLiteral("unreadable: ") + opened.error()};
+    }
     QStringList uids;
-    for (const Snapshot& s : records.snapshots(0, error)) uids << s.uid;
+    for (const Snapshot& s : *records.snapshots(0)) uids << s.uid;
     uids.sort();
     return uids;
 }
@@ -102,8 +105,8 @@ void TestBenchRecords::serverGoesAwayAndComesBack() {
     QTRY_COMPARE_WITH_TIMEOUT(bench.status().state, ServerStatus::State::Reachable, kWaitMs);
     QCOMPARE(bench.status().sentSinceAway, 0);
 
-    QVERIFY(bench.store(read("A1", 1), error));
-    QVERIFY(bench.store(read("A2", 2), error));
+    QVERIFY(bench.store(read("A1", 1)));
+    QVERIFY(bench.store(read("A2", 2)));
     QTRY_COMPARE_WITH_TIMEOUT(uidsIn(server).size(), 2, kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(bench.status().waiting, 0, kWaitMs);
 
@@ -111,13 +114,13 @@ void TestBenchRecords::serverGoesAwayAndComesBack() {
     // takes and says so.
     QVERIFY(m_pg.stop());
     for (std::uint8_t k = 3; k <= 5; ++k)
-        QVERIFY2(bench.store(read("A3", k), error), qPrintable(error));
+        VERIFY_OK(bench.store(read("A3", k)));
     StationRun run;  // a station's radio meanwhile: its run waits with the snapshots
     run.serial = "A3";
     run.outcome = StationOutcome::Failed;
     run.failedStep = "write";
-    QVERIFY2(bench.storeRun(run, error), qPrintable(error));
-    QVERIFY2(bench.storeAutoTune(autoTune("A3", 0), error), qPrintable(error));  // and its auto-tune
+    VERIFY_OK(bench.storeRun(run));
+    VERIFY_OK(bench.storeAutoTune(autoTune("A3", 0)));  // and its auto-tune
     QTRY_COMPARE_WITH_TIMEOUT(bench.status().state, ServerStatus::State::Unreachable, kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(bench.status().waiting, 5, kWaitMs);
     QVERIFY(!bench.status().reason.isEmpty());
@@ -134,17 +137,17 @@ void TestBenchRecords::serverGoesAwayAndComesBack() {
     QCOMPARE(onServer, uidsIn(RecordsLocation::file(file)));  // every one, each once
 
     TuningRecords reader;
-    QVERIFY(reader.openReadOnly(server, error));
-    for (const Snapshot& s : reader.snapshots(0, error)) {
+    VERIFY_OK(reader.openReadOnly(server));
+    for (const Snapshot& s : *reader.snapshots(0)) {
         QCOMPARE(s.bench, DefaultBench());
         QCOMPARE(s.operatorName, QString("Zhang San"));
     }
-    const auto runs = reader.runs(error);
+    const auto runs = *reader.runs();
     QCOMPARE(runs.size(), std::size_t{1});
-    QCOMPARE(runs[0].uid, bench.local().runs(error).at(0).uid);
+    QCOMPARE(runs[0].uid, bench.local().runs()->at(0).uid);
     QCOMPARE(runs[0].operatorName, QString("Zhang San"));
     QCOMPARE(runs[0].failedStep, QString("write"));
-    QCOMPARE(reader.autoTunes("A3", {}, error).size(), std::size_t{1});
+    QCOMPARE(reader.autoTunes("A3", {})->size(), std::size_t{1});
 
     // Sent again (as after a crash before the bench noted it): still once.
     {
@@ -161,7 +164,7 @@ void TestBenchRecords::serverGoesAwayAndComesBack() {
         QSqlDatabase::removeDatabase(raw);
     }
     bench.sendNow();
-    QTRY_COMPARE_WITH_TIMEOUT(bench.local().queuedCount(error).value_or(-1), 0, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(bench.local().queuedCount().valueOr(-1), 0, kWaitMs);
     QCOMPARE(uidsIn(server), onServer);
 }
 
@@ -176,8 +179,8 @@ void TestBenchRecords::whatAnEarlierSessionKeptGoesAtStart() {
     {
         BenchRecords bench;
         QVERIFY(bench.open(file, server, error, notice));
-        QVERIFY(bench.store(read("B1", 1), error));
-        QVERIFY(bench.store(read("B2", 2), error));
+        QVERIFY(bench.store(read("B1", 1)));
+        QVERIFY(bench.store(read("B2", 2)));
         QTRY_COMPARE_WITH_TIMEOUT(bench.status().state, ServerStatus::State::Unreachable, kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(bench.status().waiting, 2, kWaitMs);
     }
@@ -223,9 +226,9 @@ void TestBenchRecords::aSnapshotTheServerRefusesHoldsUpNoOther() {
     BenchRecords bench;
     bench.setRetryInterval(200);
     QVERIFY(bench.open(m_dir.filePath("refused/records.sqlite"), server, error, notice));
-    QVERIFY(bench.store(read("C1", 1), error));
-    QVERIFY(bench.store(read("C2", 2, "reject"), error));
-    QVERIFY(bench.store(read("C3", 3), error));
+    QVERIFY(bench.store(read("C1", 1)));
+    QVERIFY(bench.store(read("C2", 2, "reject")));
+    QVERIFY(bench.store(read("C3", 3)));
     // The status is what the sender reported at the end of its last pass; the
     // server's rows change during a pass. A pass that began before C3 was kept
     // refuses C2 and reports both C2 and C3 waiting, while the next one may
@@ -238,7 +241,7 @@ void TestBenchRecords::aSnapshotTheServerRefusesHoldsUpNoOther() {
     };
     QTRY_VERIFY_WITH_TIMEOUT(settled(), kWaitMs);
     QCOMPARE(uidsIn(server).size(), 2);
-    QCOMPARE(bench.local().queued(error), std::vector<QString>{bench.local().snapshots(0, error).at(1).uid});
+    QCOMPARE(*bench.local().queued(), std::vector<QString>{bench.local().snapshots(0)->at(1).uid});
 }
 
 // An auto-tune's results reach the server once, with its points, naming the
@@ -251,31 +254,31 @@ void TestBenchRecords::anAutoTuneGoesWithItsSnapshot() {
     {
         TuningRecords bench7;
         QVERIFY2(bench7.open(server, error, notice), qPrintable(error));
-        for (std::uint8_t k = 1; k <= 3; ++k) QVERIFY(bench7.store(read("E7", k), error));
+        for (std::uint8_t k = 1; k <= 3; ++k) QVERIFY(bench7.store(read("E7", k)));
     }
     BenchRecords bench;
     const QString file = m_dir.filePath("tuned/records.sqlite");
     QVERIFY(bench.open(file, server, error, notice));
     NewSnapshot before = read("D1", 4);
     before.event = SnapshotEvent::BeforeAutoTune;
-    const auto snapshot = bench.store(before, error);
-    QVERIFY2(snapshot, qPrintable(error));
-    const auto id = bench.storeAutoTune(autoTune("D1", *snapshot), error);
-    QVERIFY2(id, qPrintable(error));
+    const auto snapshot = bench.store(before);
+    QVERIFY2(snapshot, qPrintable(snapshot.error()));
+    const auto id = bench.storeAutoTune(autoTune("D1", *snapshot));
+    QVERIFY2(id, qPrintable(id.error()));
 
     TuningRecords reader;
-    QVERIFY(reader.openReadOnly(server, error));
-    QTRY_COMPARE_WITH_TIMEOUT(reader.autoTunes({}, {}, error).size(), std::size_t{1}, kWaitMs);
-    const AutoTuneRecord here = *bench.local().autoTune(*id, error);
-    const AutoTuneRecord there = reader.autoTunes({}, {}, error).at(0);
+    VERIFY_OK(reader.openReadOnly(server));
+    QTRY_COMPARE_WITH_TIMEOUT(reader.autoTunes({}, {})->size(), std::size_t{1}, kWaitMs);
+    const AutoTuneRecord here = *bench.local().autoTune(*id);
+    const AutoTuneRecord there = reader.autoTunes({}, {})->at(0);
     QCOMPARE(there.uid, here.uid);
-    QCOMPARE(there.snapshotBeforeUid, bench.local().snapshot(*snapshot, error)->uid);
-    QCOMPARE(there.snapshotBefore, reader.snapshotByUid(there.snapshotBeforeUid, error)->id);
+    QCOMPARE(there.snapshotBeforeUid, bench.local().snapshot(*snapshot)->uid);
+    QCOMPARE(there.snapshotBefore, reader.snapshotByUid(there.snapshotBeforeUid)->id);
     QVERIFY(there.snapshotBefore != *snapshot);
     QCOMPARE(there.rows.size(), std::size_t{2});
     QCOMPARE(there.rows[1].finalValue, 1480);
     QCOMPARE(there.instrument, QString("Maker,Set,1"));
-    QCOMPARE(reader.autoTunes("D1", {}, error).size(), std::size_t{1});
+    QCOMPARE(reader.autoTunes("D1", {})->size(), std::size_t{1});
 
     // Sent again (as after a crash before the bench noted it): still once.
     {
@@ -292,8 +295,8 @@ void TestBenchRecords::anAutoTuneGoesWithItsSnapshot() {
         QSqlDatabase::removeDatabase(raw);
     }
     bench.sendNow();
-    QTRY_COMPARE_WITH_TIMEOUT(bench.local().queuedCount(error).value_or(-1), 0, kWaitMs);
-    QCOMPARE(reader.autoTunes({}, {}, error).size(), std::size_t{1});
+    QTRY_COMPARE_WITH_TIMEOUT(bench.local().queuedCount().valueOr(-1), 0, kWaitMs);
+    QCOMPARE(reader.autoTunes({}, {})->size(), std::size_t{1});
     QCOMPARE(uidsIn(server).size(), 4);
 }
 

@@ -6,6 +6,7 @@
 
 #include "records/read_only_file.h"
 #include "records/tuning_records.h"
+#include "support/verify_ok.h"
 
 using namespace corvane;
 
@@ -50,7 +51,7 @@ void TestReadOnlyFile::factsAreReadBesideTheFile() {
     TuningRecords records;
     QString error, notice;
     QVERIFY(records.open(path, error, notice));
-    QVERIFY(records.store(SnapshotEvent::Opened, TuningImage(), "x", {}, error));
+    QVERIFY(records.store(SnapshotEvent::Opened, TuningImage(), "x", {}));
     ReadOnlyFacts facts = ReadOnlyFactsOf(path);
     QVERIFY(facts.folderWritable);
     QVERIFY(facts.walFormat);
@@ -82,14 +83,14 @@ void TestReadOnlyFile::anyNameOpens() {
     {
         TuningRecords records;
         QVERIFY2(records.open(path, error, notice), qPrintable(error));
-        QVERIFY(records.store(SnapshotEvent::Opened, TuningImage(), name, {}, error));
+        QVERIFY(records.store(SnapshotEvent::Opened, TuningImage(), name, {}));
     }
     const QString uri = ReadOnlyUri(path, ChooseReadOnlyAccess(ReadOnlyFactsOf(path)));
     QVERIFY2(uri.startsWith("file:///") && uri.endsWith(uriEnd), qPrintable(uri));
     QCOMPARE(ReadOnlyUri(path, ReadOnlyAccess::ReadOnly), uri.chopped(qstrlen("immutable=1")) + "mode=ro");
     TuningRecords reader;
-    QVERIFY2(reader.openReadOnly(path, error), qPrintable(error));
-    const auto all = reader.snapshots(0, error);
+    VERIFY_OK(reader.openReadOnly(path));
+    const auto all = *reader.snapshots(0);
     QCOMPARE(all.size(), std::size_t{1});
     QCOMPARE(all[0].note, name);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QFileInfo(path).fileName()});

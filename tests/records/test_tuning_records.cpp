@@ -13,6 +13,7 @@
 #include "records/tuning_records.h"
 #include "storage/own_files.h"
 #include "support/pg_server.h"
+#include "support/verify_ok.h"
 
 using namespace corvane;
 
@@ -99,6 +100,8 @@ private slots:
     void newerRecordsAreLeftAlone();
     void failedStoreIsReported_data();
     void failedStoreIsReported();
+    void aQueryOfRecordsThatCannotBeReadSaysWhy_data();
+    void aQueryOfRecordsThatCannotBeReadSaysWhy();
     void aFileSizeLimitFailsTheStoreNotTheProgram_data();
     void aFileSizeLimitFailsTheStoreNotTheProgram();
     void recordsAreTheirOwnersOnly();
@@ -161,7 +164,7 @@ void TestTuningRecords::schemaIsMade() {
         QString error, notice;
         QVERIFY2(records.open(where, error, notice), qPrintable(error));
         QVERIFY(notice.isEmpty());
-        QVERIFY(records.store(SnapshotEvent::Read, radioImage("A1", "M", 1), {}, true, error));
+        QVERIFY(records.store(SnapshotEvent::Read, radioImage("A1", "M", 1), {}, true));
     }
     Raw raw(where);
     if (where.isServer()) {
@@ -204,11 +207,11 @@ void TestTuningRecords::schemaIsUpgraded() {
     QString error, notice;
     QVERIFY2(records.open(old, error, notice), qPrintable(error));
     QVERIFY(notice.isEmpty());
-    const auto radios = records.radios(error);
+    const auto radios = *records.radios();
     QCOMPARE(radios.size(), std::size_t{1});
     QCOMPARE(radios[0].originalSnapshot, qint64{2});  // the first read, not the opened file
     QCOMPARE(radios[0].firstSeen, QString("2026-01-02T10:00:00Z"));
-    auto all = records.snapshots(0, error);
+    auto all = *records.snapshots(0);
     std::reverse(all.begin(), all.end());
     QCOMPARE(all.size(), std::size_t{5});
     QVERIFY(all[1].original);
@@ -225,14 +228,14 @@ void TestTuningRecords::schemaIsUpgraded() {
     }
     QCOMPARE(uids.size(), 5);
     // New snapshots go on as before.
-    QVERIFY(records.store(SnapshotEvent::Read, radioImage("A1", "M", 1), {}, true, error));
+    QVERIFY(records.store(SnapshotEvent::Read, radioImage("A1", "M", 1), {}, true));
     // The snapshots table made again for the auto-tune's event keeps its ids
     // going, its unique ids unique, still guards the original and holds its
     // foreign keys.
-    const auto next = records.store(SnapshotEvent::BeforeAutoTune, radioImage("A1", "M", 9), {}, {}, error);
-    QVERIFY2(next, qPrintable(error));
+    const auto next = records.store(SnapshotEvent::BeforeAutoTune, radioImage("A1", "M", 9), {}, {});
+    QVERIFY2(next, qPrintable(next.error()));
     QCOMPARE(*next, qint64{7});
-    QCOMPARE(records.snapshot(7, error)->event, SnapshotEvent::BeforeAutoTune);
+    QCOMPARE(records.snapshot(7)->event, SnapshotEvent::BeforeAutoTune);
     Raw raw(old);
     QVERIFY(!raw.exec("DELETE FROM snapshots WHERE id = 2"));
     QVERIFY(!raw.exec("UPDATE snapshots SET uid = (SELECT uid FROM snapshots WHERE id = 1) WHERE id = 3"));
@@ -255,8 +258,8 @@ void TestTuningRecords::autoTunesGetTheirIdsOnUpgrade() {
     {
         TuningRecords records;
         QVERIFY(records.open(file, error, notice));
-        QVERIFY(records.storeAutoTune(run, error));
-        QVERIFY(records.storeAutoTune(run, error));
+        QVERIFY(records.storeAutoTune(run));
+        QVERIFY(records.storeAutoTune(run));
     }
     {
         Raw raw(file);
@@ -266,13 +269,13 @@ void TestTuningRecords::autoTunesGetTheirIdsOnUpgrade() {
     }
     TuningRecords records;
     QVERIFY2(records.open(file, error, notice), qPrintable(error));
-    const auto all = records.autoTunes({}, {}, error);
+    const auto all = *records.autoTunes({}, {});
     QCOMPARE(all.size(), std::size_t{2});
     QVERIFY(QUuid::fromString(all[0].uid).version() == QUuid::Random);
     QVERIFY(QUuid::fromString(all[1].uid).version() == QUuid::Random);
     QVERIFY(all[0].uid != all[1].uid);
-    QCOMPARE(records.storeAutoTune(all[1], error), all[1].id);
-    QCOMPARE(records.autoTunes({}, {}, error).size(), std::size_t{2});
+    QCOMPARE(records.storeAutoTune(all[1]), all[1].id);
+    QCOMPARE(records.autoTunes({}, {})->size(), std::size_t{2});
 }
 
 void TestTuningRecords::firstReadOfARadioIsItsOriginal_data() { backends(); }
@@ -298,12 +301,12 @@ void TestTuningRecords::firstReadOfARadioIsItsOriginal() {
     std::vector<qint64> ids;
     std::uint8_t fill = 1;
     for (const auto& s : steps) {
-        const auto id = records.store(s.event, radioImage(s.serial, s.machine, fill++), {}, {}, error);
-        QVERIFY2(id, qPrintable(error));
+        const auto id = records.store(s.event, radioImage(s.serial, s.machine, fill++), {}, {});
+        QVERIFY2(id, qPrintable(id.error()));
         ids.push_back(*id);
     }
     for (std::size_t k = 0; k < std::size(steps); ++k) {
-        const auto snap = records.snapshot(ids[k], error);
+        const auto snap = records.snapshot(ids[k]);
         QVERIFY(snap);
         QCOMPARE(snap->original, steps[k].original);
         QCOMPARE(snap->event, steps[k].event);
@@ -313,20 +316,20 @@ void TestTuningRecords::firstReadOfARadioIsItsOriginal() {
         QCOMPARE(snap->bench, DefaultBench());
         QCOMPARE(snap->operatorName, DefaultOperator());
     }
-    const auto radios = records.radios(error);
+    const auto radios = *records.radios();
     QCOMPARE(radios.size(), std::size_t{3});
     const auto a1 = std::find_if(radios.begin(), radios.end(), [](const RadioRecord& r) {
         return r.identity.serial == "A1" && r.identity.machineId == "M1";
     });
     QVERIFY(a1 != radios.end());
     QCOMPARE(a1->identity.model, QString("SLDZ"));
-    QCOMPARE(records.snapshots(a1->id, error).size(), std::size_t{6});
-    QCOMPARE(records.snapshots(a1->id, error).front().id, ids.back());  // newest first
+    QCOMPARE(records.snapshots(a1->id)->size(), std::size_t{6});
+    QCOMPARE(records.snapshots(a1->id)->front().id, ids.back());  // newest first
 
     // Nobody deletes an original, not even with plain SQL.
     Raw raw(where);
     QVERIFY(!raw.exec(QStringLiteral("DELETE FROM snapshots WHERE id = %1").arg(ids[1])));
-    QVERIFY(records.snapshot(ids[1], error));
+    QVERIFY(records.snapshot(ids[1]));
     QVERIFY(raw.exec(QStringLiteral("DELETE FROM snapshots WHERE id = %1").arg(ids[0])));
 }
 
@@ -348,13 +351,13 @@ void TestTuningRecords::aResendIsKeptOnce() {
     s.operatorName = "Li Wei";
     s.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     s.takenAt = "2026-03-01T08:00:00.000Z";
-    const auto first = records.store(s, error);
-    QVERIFY2(first, qPrintable(error));
-    const auto again = records.store(s, error);
-    QVERIFY2(again, qPrintable(error));
+    const auto first = records.store(s);
+    QVERIFY2(first, qPrintable(first.error()));
+    const auto again = records.store(s);
+    QVERIFY2(again, qPrintable(again.error()));
     QCOMPARE(*again, *first);
-    QCOMPARE(records.snapshots(0, error).size(), std::size_t{1});
-    const auto back = records.snapshotByUid(s.uid, error);
+    QCOMPARE(records.snapshots(0)->size(), std::size_t{1});
+    const auto back = records.snapshotByUid(s.uid);
     QVERIFY(back);
     QCOMPARE(back->takenAt, s.takenAt);
     QCOMPARE(back->bench, QString("bench-3"));
@@ -367,8 +370,8 @@ void TestTuningRecords::aResendIsKeptOnce() {
     late.takenAt = "2026-02-27T08:00:00.000Z";
     late.event = SnapshotEvent::Read;
     late.image.setByte(15, 'X');  // another model then
-    QVERIFY(records.store(late, error));
-    const auto radios = records.radios(error);
+    QVERIFY(records.store(late));
+    const auto radios = *records.radios();
     QCOMPARE(radios.size(), std::size_t{1});
     QCOMPARE(radios[0].firstSeen, late.takenAt);
     QCOMPARE(radios[0].lastSeen, s.takenAt);
@@ -396,15 +399,16 @@ void TestTuningRecords::stationRunsAreKeptOnce() {
     failed.outcome = StationOutcome::Failed;
     failed.failedStep = "auto-tune";
     failed.reason = "High Power point 3: 4.1 W, limits 4.3–4.7 W; 'quoted'";
-    const auto first = records.storeRun(failed, error);
-    QVERIFY2(first, qPrintable(error));
-    QCOMPARE(records.storeRun(failed, error), first);
+    const auto first = records.storeRun(failed);
+    QVERIFY2(first, qPrintable(first.error()));
+    QCOMPARE(records.storeRun(failed), first);
     StationRun passed;  // bench, operator, uid and times left to the records
     passed.serial = "D5";
     passed.startedAt = "2026-03-02T08:05:00.000Z";
-    QVERIFY2(records.storeRun(passed, error), qPrintable(error));
-    const auto all = records.runs(error);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
+    VERIFY_OK(records.storeRun(passed));
+    const auto runs = records.runs();
+    VERIFY_OK(runs);
+    const auto& all = *runs;
     QCOMPARE(all.size(), std::size_t{2});
     const StationRun& back = all[0];
     QCOMPARE(back.id, *first);
@@ -419,8 +423,8 @@ void TestTuningRecords::stationRunsAreKeptOnce() {
     QCOMPARE(all[1].operatorName, DefaultOperator());
     QVERIFY(QUuid::fromString(all[1].uid).version() == QUuid::Random);
     QVERIFY(!all[1].endedAt.isEmpty());
-    QCOMPARE(records.runByUid(failed.uid, error)->reason, failed.reason);
-    QVERIFY(!records.runByUid("no-such-run", error));
+    QCOMPARE(records.runByUid(failed.uid)->reason, failed.reason);
+    QVERIFY(!records.runByUid("no-such-run"));
 
     Raw raw(where);
     QVERIFY(!raw.exec("INSERT INTO station_runs (uid, serial, started_at, ended_at, outcome)"
@@ -437,8 +441,8 @@ void TestTuningRecords::autoTunesAreStoredWithTheirPoints() {
     TuningRecords records;
     QString error, notice;
     QVERIFY2(records.open(where, error, notice), qPrintable(error));
-    const auto before = records.store(SnapshotEvent::BeforeAutoTune, radioImage("A1", "M1", 1), {}, {}, error);
-    QVERIFY2(before, qPrintable(error));
+    const auto before = records.store(SnapshotEvent::BeforeAutoTune, radioImage("A1", "M1", 1), {}, {});
+    QVERIFY2(before, qPrintable(before.error()));
     AutoTuneRecord run;
     run.startedAt = "2026-03-01T09:00:00.000Z";
     run.finishedAt = "2026-03-01T09:00:04.000Z";
@@ -452,15 +456,15 @@ void TestTuningRecords::autoTunesAreStoredWithTheirPoints() {
     run.rows.push_back({"GGL", 0, 400.225, "W", 2600, 2210, 4.02, 4.0, 3.8, 4.2, "pass", 3,
                         "2600:4.4 2640:4.45 2210:4.02"});
     run.rows.push_back({"GGL", 1, 410.225, "W", 1500, 1500, std::nullopt, 4.0, 3.8, 4.2, "stopped", 2, ""});
-    const auto id = records.storeAutoTune(run, error);
-    QVERIFY2(id, qPrintable(error));
+    const auto id = records.storeAutoTune(run);
+    QVERIFY2(id, qPrintable(id.error()));
     AutoTuneRecord other = run;
     other.serial = "B2";
     other.snapshotBefore = 0;
-    QVERIFY2(records.storeAutoTune(other, error), qPrintable(error));
+    VERIFY_OK(records.storeAutoTune(other));
 
-    const auto back = records.autoTune(*id, error);
-    QVERIFY2(back, qPrintable(error));
+    const auto back = records.autoTune(*id);
+    QVERIFY2(back, qPrintable(back.error()));
     QCOMPARE(back->instrument, run.instrument);
     QCOMPARE(back->snapshotBefore, *before);
     QCOMPARE(back->rows.size(), std::size_t{2});
@@ -469,31 +473,32 @@ void TestTuningRecords::autoTunesAreStoredWithTheirPoints() {
     QCOMPARE(back->rows[0].frequencyMhz, 400.225);
     QVERIFY(!back->rows[1].reading);
     QCOMPARE(back->rows[1].verdict, QString("stopped"));
-    QCOMPARE(records.autoTunes("A1", "M1", error).size(), std::size_t{1});
-    QCOMPARE(records.autoTunes({}, {}, error).size(), std::size_t{2});
+    QCOMPARE(records.autoTunes("A1", "M1")->size(), std::size_t{1});
+    QCOMPARE(records.autoTunes({}, {})->size(), std::size_t{2});
 
     AutoTuneRecord bad = run;
     bad.rows[1].verdict = "maybe";
-    QVERIFY(!records.storeAutoTune(bad, error));
-    QVERIFY(!error.isEmpty());
-    QCOMPARE(records.autoTunes({}, {}, error).size(), std::size_t{2});
+    const Result<qint64> refused = records.storeAutoTune(bad);
+    QVERIFY(!refused);
+    QVERIFY(!refused.error().isEmpty());
+    QCOMPARE(records.autoTunes({}, {})->size(), std::size_t{2});
 
     // Its own unique id, and its snapshot's: sent again, it is kept once; in
     // other records it names the snapshot there by that id, or none.
     QVERIFY(!back->uid.isEmpty());
-    QCOMPARE(back->snapshotBeforeUid, records.snapshot(*before, error)->uid);
-    QCOMPARE(records.autoTuneByUid(back->uid, error)->id, *id);
-    QCOMPARE(records.storeAutoTune(*back, error), id);
-    QCOMPARE(records.autoTunes({}, {}, error).size(), std::size_t{2});
+    QCOMPARE(back->snapshotBeforeUid, records.snapshot(*before)->uid);
+    QCOMPARE(records.autoTuneByUid(back->uid)->id, *id);
+    QCOMPARE(records.storeAutoTune(*back), id);
+    QCOMPARE(records.autoTunes({}, {})->size(), std::size_t{2});
     for (const bool holdsTheSnapshot : {true, false}) {
         TuningRecords elsewhere;
         QVERIFY(elsewhere.open(m_dir.filePath(QString("elsewhere-%1-%2.sqlite").arg(backend).arg(holdsTheSnapshot)),
                                error, notice));
-        QVERIFY(elsewhere.store(SnapshotEvent::Read, radioImage("Z9", "M9", 7), {}, true, error));
-        if (holdsTheSnapshot) QVERIFY(elsewhere.store(NewSnapshot::copyOf(*records.snapshot(*before, error)), error));
-        const auto there = elsewhere.storeAutoTune(*back, error);
-        QVERIFY2(there, qPrintable(error));
-        const auto copy = elsewhere.autoTune(*there, error);
+        QVERIFY(elsewhere.store(SnapshotEvent::Read, radioImage("Z9", "M9", 7), {}, true));
+        if (holdsTheSnapshot) QVERIFY(elsewhere.store(NewSnapshot::copyOf(*records.snapshot(*before))));
+        const auto there = elsewhere.storeAutoTune(*back);
+        QVERIFY2(there, qPrintable(there.error()));
+        const auto copy = elsewhere.autoTune(*there);
         QCOMPARE(copy->uid, back->uid);
         QCOMPARE(copy->snapshotBefore, holdsTheSnapshot ? qint64{2} : qint64{0});
         QCOMPARE(copy->rows.size(), std::size_t{2});
@@ -537,7 +542,7 @@ void TestTuningRecords::openingTroubleDecidesTheFilesFate() {
         QVERIFY(records.open(path, error, notice));
         for (int k = 0; k < count; ++k) {
             QVERIFY(records.store(SnapshotEvent::Read, radioImage("A1", "M", std::uint8_t(k)),
-                                  QString(500, 'n'), true, error));
+                                  QString(500, 'n'), true));
         }
     };
     const auto readAll = [&] {
@@ -601,9 +606,9 @@ void TestTuningRecords::openingTroubleDecidesTheFilesFate() {
         QFile kept(notice);
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), before);  // kept byte for byte
-        QVERIFY(records.integrityOk(error));
-        QVERIFY(records.store(SnapshotEvent::Read, radioImage("A1", "M", 1), {}, {}, error));
-        QCOMPARE(records.snapshots(0, error).size(), std::size_t{1});
+        QVERIFY(records.integrityOk());
+        QVERIFY(records.store(SnapshotEvent::Read, radioImage("A1", "M", 1), {}, {}));
+        QCOMPARE(records.snapshots(0)->size(), std::size_t{1});
         return;
     }
     QVERIFY(!opened);
@@ -613,8 +618,7 @@ void TestTuningRecords::openingTroubleDecidesTheFilesFate() {
     QCOMPARE(aside, QStringList());
     QCOMPARE(QFileInfo::exists(path), existed);  // no empty file made
     QCOMPARE(readAll(), before);
-    QString why;
-    QVERIFY(!records.store(SnapshotEvent::Read, radioImage("A1", "M", 9), {}, {}, why));
+    QVERIFY(!records.store(SnapshotEvent::Read, radioImage("A1", "M", 9), {}, {}));
     if (how == "foreign") {
         QVERIFY2(error.contains("contacts"), qPrintable(error));
         QVERIFY(!records.open(path, error, notice));  // refused every time
@@ -632,7 +636,7 @@ void TestTuningRecords::openingTroubleDecidesTheFilesFate() {
     if (how == "folder") QVERIFY(QDir(path).removeRecursively());
     QVERIFY2(records.open(path, error, notice), qPrintable(error));
     QVERIFY(notice.isEmpty());
-    QCOMPARE(records.snapshots(0, error).size(), std::size_t{how == "locked" || how == "full" ? 1u : 0u});
+    QCOMPARE(records.snapshots(0)->size(), std::size_t{how == "locked" || how == "full" ? 1u : 0u});
 }
 
 void TestTuningRecords::theCheckAfterOpenFollowsHowTheFileWasLeft_data() {
@@ -669,7 +673,7 @@ void TestTuningRecords::theCheckAfterOpenFollowsHowTheFileWasLeft() {
         QVERIFY(records.open(path, error, notice));
         for (int k = 0; k < 40; ++k) {
             QVERIFY(records.store(SnapshotEvent::Read, radioImage("A1", "M", std::uint8_t(k)),
-                                  QString(500, 'n'), true, error));
+                                  QString(500, 'n'), true));
         }
         QVERIFY(QFileInfo::exists(TuningRecords::openMarkerPath(path)));
     }
@@ -704,9 +708,10 @@ void TestTuningRecords::theCheckAfterOpenFollowsHowTheFileWasLeft() {
     QCOMPARE(asked, due);
     // A store into pages scribbled over may fail (and is reported); into a
     // file whose only fault is an index, it is kept.
-    const bool stored =
-        records.store(SnapshotEvent::Read, radioImage("B2", "M", 7), "meanwhile", true, error).has_value();
-    QVERIFY2(stored || damage == "scribbled", qPrintable(error));
+    const Result<qint64> meanwhile =
+        records.store(SnapshotEvent::Read, radioImage("B2", "M", 7), "meanwhile", true);
+    const bool stored = meanwhile.ok();
+    QVERIFY2(stored || damage == "scribbled", qPrintable(meanwhile.error()));
     QString detail;
     QCOMPARE(TuningRecords::checkFile(path, asked, detail), found);
     if (found == RecordsTrouble::None) return;
@@ -715,8 +720,8 @@ void TestTuningRecords::theCheckAfterOpenFollowsHowTheFileWasLeft() {
     QVERIFY(notice.startsWith(path + ".damaged-"));
     // Kept with all it held (and what went into it since the open).
     QVERIFY(QFileInfo(notice).size() >= before);
-    QVERIFY(records.integrityOk(error));
-    const std::vector<Snapshot> fresh = records.snapshots(0, error);
+    QVERIFY(records.integrityOk());
+    const std::vector<Snapshot> fresh = *records.snapshots(0);
     QCOMPARE(fresh.size(), std::size_t{stored ? 1u : 0u});
     if (stored) {
         QCOMPARE(fresh[0].note, QString("meanwhile"));
@@ -748,11 +753,12 @@ void TestTuningRecords::newerRecordsAreLeftAlone() {
     if (!where.isServer()) {
         QCOMPARE(QDir(QFileInfo(where.path).absolutePath()).entryList({"*.damaged-*"}, QDir::Files).size(), 0);
     }
-    QString why;
-    QVERIFY(!records.store(SnapshotEvent::Read, TuningImage{}, {}, {}, why));
-    QVERIFY(!why.isEmpty());
-    QVERIFY(!records.openReadOnly(where, why));
-    QVERIFY2(why.contains("schema 99"), qPrintable(why));
+    const Result<qint64> stored = records.store(SnapshotEvent::Read, TuningImage{}, {}, {});
+    QVERIFY(!stored);
+    QVERIFY(!stored.error().isEmpty());
+    const Result<void> read = records.openReadOnly(where);
+    QVERIFY(!read);
+    QVERIFY2(read.error().contains("schema 99"), qPrintable(read.error()));
     Raw raw(where);
     QVERIFY(raw.value("SELECT count(*) FROM future").isValid());  // untouched
 }
@@ -776,9 +782,9 @@ void TestTuningRecords::failedStoreIsReported() {
     TuningRecords records;
     QString error, notice;
     QVERIFY(records.open(path, error, notice));
-    QVERIFY(records.store(SnapshotEvent::Read, radioImage("A1", "M", 1), {}, {}, error));
+    QVERIFY(records.store(SnapshotEvent::Read, radioImage("A1", "M", 1), {}, {}));
 
-    std::optional<qint64> failed;
+    Result<qint64> failed = Failure{};
     if (how == "full") {
         // Files may not grow any further, as on a full disk.
         rlimit old{};
@@ -787,28 +793,91 @@ void TestTuningRecords::failedStoreIsReported() {
         rlimit tight = old;
         tight.rlim_cur = 1024;
         setrlimit(RLIMIT_FSIZE, &tight);
-        failed = records.store(SnapshotEvent::Read, radioImage("A1", "M", 2), QString(8000, 'x'), {},
-                               error);
+        failed = records.store(SnapshotEvent::Read, radioImage("A1", "M", 2), QString(8000, 'x'), {});
         setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, oldHandler);
     } else {
         QFile::setPermissions(dir.filePath("data"), QFile::ReadOwner | QFile::ExeOwner);
         QFile::setPermissions(path, QFile::ReadOwner);
-        failed = records.store(SnapshotEvent::Read, radioImage("A1", "M", 2), {}, {}, error);
+        failed = records.store(SnapshotEvent::Read, radioImage("A1", "M", 2), {}, {});
         QFile::setPermissions(dir.filePath("data"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     }
     QVERIFY(!failed);
-    QVERIFY(!error.isEmpty());
+    QVERIFY(!failed.error().isEmpty());
 
-    QString e2;
-    QVERIFY2(records.store(SnapshotEvent::Read, radioImage("A1", "M", 3), {}, {}, e2), qPrintable(e2));
-    const auto all = records.snapshots(0, e2);
+    const Result<qint64> later = records.store(SnapshotEvent::Read, radioImage("A1", "M", 3), {}, {});
+    QVERIFY2(later, qPrintable(later.error()));
+    const auto all = *records.snapshots(0);
     QCOMPARE(all.size(), std::size_t{2});
     QVERIFY(all[0].image == radioImage("A1", "M", 3));
     QVERIFY(all[1].image == radioImage("A1", "M", 1));
-    QVERIFY(records.integrityOk(e2));
+    QVERIFY(records.integrityOk());
+}
+
+namespace {
+
+// The query a row names, run on `records`: done, or why not.
+Result<void> runQuery(const TuningRecords& records, const QString& query) {
+    const auto done = [](const auto& result) -> Result<void> {
+        if (!result) return result.failure();
+        return {};
+    };
+    if (query == "radios") return done(records.radios());
+    if (query == "radio page") return done(records.radioPage(nullptr, 10));
+    if (query == "snapshots") return done(records.snapshots(0));
+    if (query == "snapshot page") return done(records.snapshotPage(0, 0, 10));
+    if (query == "snapshot") return done(records.snapshot(1));
+    if (query == "radio snapshots") return done(records.radioSnapshots());
+    if (query == "each snapshot") return records.eachSnapshot([](const Snapshot&) { return true; });
+    if (query == "auto-tunes") return done(records.autoTunes({}, {}));
+    if (query == "station runs") return done(records.runs());
+    if (query == "queued") return done(records.queued());
+    if (query == "queued count") return done(records.queuedCount());
+    return Failure{QStringLiteral("no query named ") + query};
+}
+
+}  // namespace
+
+void TestTuningRecords::aQueryOfRecordsThatCannotBeReadSaysWhy_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("query");
+    for (const char* backend : {"sqlite", "postgresql"}) {
+        for (const char* state : {"closed", "tables gone"}) {
+            for (const char* query :
+                 {"radios", "radio page", "snapshots", "snapshot page", "snapshot", "radio snapshots",
+                  "each snapshot", "auto-tunes", "station runs", "queued", "queued count"}) {
+                QTest::addRow("%s, %s, %s", backend, state, query) << backend << state << query;
+            }
+        }
+    }
+}
+
+// Records that cannot be read (closed, or their tables taken away behind
+// their back) are never shown as records that hold nothing: each query that
+// worked on them before now fails with the reason.
+void TestTuningRecords::aQueryOfRecordsThatCannotBeReadSaysWhy() {
+    FOR_BACKEND(backend);
+    QFETCH(QString, state);
+    QFETCH(QString, query);
+    TuningRecords records;
+    QString error, notice;
+    QVERIFY2(records.open(where, error, notice), qPrintable(error));
+    VERIFY_OK(records.store(SnapshotEvent::Read, radioImage("A1", "M", 1), {}, true));
+    VERIFY_OK(runQuery(records, query));
+    if (state == "closed") {
+        records.close();
+    } else {
+        Raw raw(where);
+        for (const char* table : {"snapshots", "radios", "auto_tunes", "station_runs", "outbox"}) {
+            QVERIFY(raw.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %1_gone").arg(table)));
+        }
+    }
+    const Result<void> after = runQuery(records, query);
+    QVERIFY(!after);
+    QVERIFY2(!after.error().trimmed().isEmpty(), "the failure gives no reason");
 }
 
 void TestTuningRecords::aFileSizeLimitFailsTheStoreNotTheProgram_data() {
@@ -849,7 +918,7 @@ void TestTuningRecords::aFileSizeLimitFailsTheStoreNotTheProgram() {
     QString error, notice;
     QVERIFY2(records.open(path, error, notice), qPrintable(error));
     QVERIFY(notice.isEmpty());
-    QCOMPARE(records.snapshots(0, error).size(), std::size_t(reported.size()));
+    QCOMPARE(records.snapshots(0)->size(), std::size_t(reported.size()));
 }
 
 // The records, what SQLite keeps beside them and the folders made for them
@@ -862,7 +931,7 @@ void TestTuningRecords::recordsAreTheirOwnersOnly() {
     TuningRecords records;
     QString error, notice;
     QVERIFY2(records.open(path, error, notice), qPrintable(error));
-    QVERIFY(records.store(SnapshotEvent::Read, radioImage("A1", "M", 1), {}, {}, error));
+    QVERIFY(records.store(SnapshotEvent::Read, radioImage("A1", "M", 1), {}, {}));
     const auto mode = [&](const QString& name) {
         struct stat st {};
         return ::stat(QFile::encodeName(dir.filePath(name)).constData(), &st) == 0
@@ -897,9 +966,9 @@ void TestTuningRecords::notesAreStoredAsTheyAre() {
     s.note = note;
     s.bench = "bench'; DELETE FROM radios; --";
     s.operatorName = QString::fromUtf8("王 \"Wang\" ?");
-    const auto id = records.store(s, error);
-    QVERIFY2(id, qPrintable(error));
-    const auto snap = records.snapshot(*id, error);
+    const auto id = records.store(s);
+    QVERIFY2(id, qPrintable(id.error()));
+    const auto snap = records.snapshot(*id);
     QVERIFY(snap);
     QCOMPARE(snap->note, note);
     QCOMPARE(snap->serial, QString("A'1"));
@@ -908,7 +977,7 @@ void TestTuningRecords::notesAreStoredAsTheyAre() {
     QCOMPARE(snap->operatorName, s.operatorName);
     QVERIFY(!snap->replyChecksumOk.has_value());
     QVERIFY(!snap->verified.has_value());
-    QCOMPARE(records.snapshots(0, error).size(), std::size_t{1});
+    QCOMPARE(records.snapshots(0)->size(), std::size_t{1});
 }
 
 void TestTuningRecords::killedWhileStoringLosesNothingReported_data() { backends(); }
@@ -942,10 +1011,10 @@ void TestTuningRecords::killedWhileStoringLosesNothingReported() {
     QString error, notice;
     QVERIFY2(records.open(where, error, notice), qPrintable(error));
     QVERIFY(notice.isEmpty());  // nothing was taken for damage
-    QVERIFY(records.integrityOk(error));
+    QVERIFY(records.integrityOk());
     for (auto it = reported.cbegin(); it != reported.cend(); ++it) {
-        const auto snap = records.snapshot(it.key(), error);
-        QVERIFY2(snap, qPrintable(QString::number(it.key()) + ": " + error));
+        const auto snap = records.snapshot(it.key());
+        QVERIFY2(snap, qPrintable(QString::number(it.key()) + ": " + snap.error()));
         QCOMPARE(snap->sha256, it.value());
         QCOMPARE(ImageSha256(snap->image), it.value());
     }
@@ -976,9 +1045,8 @@ void TestTuningRecords::twoBenchesShareOneServer() {
     QCOMPARE(reported.size(), 2 * kEach);  // no number given twice
 
     TuningRecords records;
-    QString error;
-    QVERIFY2(records.openReadOnly(where, error), qPrintable(error));
-    const auto all = records.snapshots(0, error);
+    VERIFY_OK(records.openReadOnly(where));
+    const auto all = *records.snapshots(0);
     QCOMPARE(all.size(), std::size_t(2 * kEach));
     QMap<QString, int> perBench;
     int originals = 0;
@@ -989,11 +1057,11 @@ void TestTuningRecords::twoBenchesShareOneServer() {
     }
     QCOMPARE(perBench.value("bench-1"), kEach);
     QCOMPARE(perBench.value("bench-2"), kEach);
-    const auto radios = records.radios(error);
+    const auto radios = *records.radios();
     QCOMPARE(radios.size(), std::size_t{5});
     QCOMPARE(originals, 5);
     for (const RadioRecord& r : radios) {
-        const auto original = records.snapshot(r.originalSnapshot, error);
+        const auto original = records.snapshot(r.originalSnapshot);
         QVERIFY(original && original->original && original->serial == r.identity.serial);
     }
     Raw raw(where);
@@ -1014,20 +1082,21 @@ void TestTuningRecords::pagesFollowTheListByKey() {
     QVERIFY2(records.open(where, error, notice), qPrintable(error));
     std::uint8_t fill = 1;
     for (int k = 0; k < 5; ++k) {
-        QVERIFY(records.store(SnapshotEvent::Read, radioImage("A1", "M1", fill++), "a", true, error));
-        QVERIFY(records.store(SnapshotEvent::Read, radioImage("B2", "M1", fill++), {}, false, error));
+        QVERIFY(records.store(SnapshotEvent::Read, radioImage("A1", "M1", fill++), "a", true));
+        QVERIFY(records.store(SnapshotEvent::Read, radioImage("B2", "M1", fill++), {}, false));
     }
-    QVERIFY(records.store(SnapshotEvent::Opened, radioImage("A1", "M1", fill++), "f.dat", {}, error));
+    QVERIFY(records.store(SnapshotEvent::Opened, radioImage("A1", "M1", fill++), "f.dat", {}));
     std::vector<qint64> lists{0};
-    for (const RadioRecord& r : records.radios(error)) lists.push_back(r.id);
+    for (const RadioRecord& r : *records.radios()) lists.push_back(r.id);
     QCOMPARE(lists.size(), std::size_t{3});
     for (qint64 radio : lists) {
-        const std::vector<Snapshot> whole = records.snapshots(radio, error);
+        const std::vector<Snapshot> whole = *records.snapshots(radio);
         QVERIFY(whole.size() >= 5);
         std::vector<Snapshot> paged;
         for (qint64 below = 0;;) {
-            const auto page = records.snapshotPage(radio, below, 3, error);
-            QVERIFY2(error.isEmpty(), qPrintable(error));
+            const auto read = records.snapshotPage(radio, below, 3);
+            VERIFY_OK(read);
+            const auto& page = *read;
             QVERIFY(page.size() <= 3);
             paged.insert(paged.end(), page.begin(), page.end());
             if (page.size() < 3) break;
@@ -1043,13 +1112,14 @@ void TestTuningRecords::pagesFollowTheListByKey() {
             QVERIFY(paged[k].image == TuningImage());  // no image read for a list
         }
     }
-    QVERIFY(records.snapshotPage(lists[1], 1, 3, error).empty());  // nothing below the first
+    QVERIFY(records.snapshotPage(lists[1], 1, 3)->empty());  // nothing below the first
     // Radios a page of one at a time: the radios, last seen first.
     std::vector<qint64> radios;
     RadioRecord last;
     for (const RadioRecord* after = nullptr;; after = &last) {
-        const auto page = records.radioPage(after, 1, error);
-        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const auto read = records.radioPage(after, 1);
+        VERIFY_OK(read);
+        const auto& page = *read;
         if (page.empty()) break;
         QCOMPARE(page.size(), std::size_t{1});
         radios.push_back(page[0].id);

@@ -117,7 +117,9 @@ int RunHistory(const std::vector<std::string>& all) {
     }
     const std::string whereText = where.display().toStdString();
     TuningRecords records;
-    if (!records.openReadOnly(where, error)) return bad(error.toStdString());
+    if (const Result<void> opened = records.openReadOnly(where); !opened) {
+        return bad(opened.error().toStdString());
+    }
 
     if (list) {
         switch (WriteSnapshotList(records, stdout, error)) {
@@ -131,17 +133,17 @@ int RunHistory(const std::vector<std::string>& all) {
         return writeOut({}) ? kExitOk : bad("standard output: cannot be written");
     }
     if (stats) {
-        const std::vector<Snapshot> radio = records.radioSnapshots(error);
-        if (!error.isEmpty()) return bad(error.toStdString());
-        const std::vector<StationRun> runs = records.runs(error);
-        if (!error.isEmpty()) return bad(error.toStdString());
-        const std::string out = statsText(LineStats(radio, runs, QTimeZone::systemTimeZone()));
+        const Result<std::vector<Snapshot>> radio = records.radioSnapshots();
+        if (!radio) return bad(radio.error().toStdString());
+        const Result<std::vector<StationRun>> runs = records.runs();
+        if (!runs) return bad(runs.error().toStdString());
+        const std::string out = statsText(LineStats(*radio, *runs, QTimeZone::systemTimeZone()));
         return writeOut(out) ? kExitOk : bad("standard output: cannot be written");
     }
 
     qint64 id = 0;
     if (!parseId(args[1], id)) return bad("'" + args[1] + "' is not a snapshot number");
-    const auto snap = records.snapshot(id, error);
+    const auto snap = records.snapshot(id);
     if (!snap) return bad("no snapshot " + args[1] + " in " + whereText);
     if (args[0] == "export") {
         const SaveResult r = SaveTuningFile(args[2], snap->image);

@@ -117,7 +117,7 @@ ListOutcome WriteSnapshotList(const TuningRecords& records, std::FILE* out, QStr
     if (sqlite3* db = SqliteHandle(records)) return WriteFromSqlite(db, lines, error);
 
     bool written = true;
-    const bool read = records.eachSnapshot(
+    const Result<void> read = records.eachSnapshot(
         [&](const Snapshot& s) {
             lines.number(s.id);
             lines.field(s.takenAt.toStdString());
@@ -129,9 +129,11 @@ ListOutcome WriteSnapshotList(const TuningRecords& records, std::FILE* out, QStr
             if (s.original) lines.text("  original");
             written = lines.endLine();
             return written;
-        },
-        error);
-    if (!read) return ListOutcome::ReadFailed;
+        });
+    if (!read) {
+        error = read.error();
+        return ListOutcome::ReadFailed;
+    }
     return written && lines.flush() ? ListOutcome::Done : ListOutcome::WriteFailed;
 }
 

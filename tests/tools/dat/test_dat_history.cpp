@@ -91,13 +91,13 @@ bool TestDatHistory::fill(const RecordsLocation& where, Filled& filled) {
     s.replyChecksumOk = true;
     s.bench = "bench-1";
     s.operatorName = "Li";
-    filled.first = records.store(s, error).value_or(0);
+    filled.first = records.store(s).valueOr(0);
     s.event = SnapshotEvent::Saved;
     s.image = image(0x41);
     s.note = "/tmp/x.dat";
     s.replyChecksumOk.reset();
     s.operatorName = "";  // the login name
-    filled.second = records.store(s, error).value_or(0);
+    filled.second = records.store(s).valueOr(0);
     // A day on the line: bench-1 tunes A1234 (its first check fails, the
     // second holds) and B1 (fails); bench-2 tunes C1.
     const struct {
@@ -125,7 +125,7 @@ bool TestDatHistory::fill(const RecordsLocation& where, Filled& filled) {
         n.takenAt = d.at;
         n.bench = d.bench;
         n.verified = d.verified;
-        if (!records.store(n, error)) return false;
+        if (!records.store(n)) return false;
     }
     // D1 went through bench-2's station: read, then its auto-tune failed.
     StationRun run;
@@ -135,7 +135,7 @@ bool TestDatHistory::fill(const RecordsLocation& where, Filled& filled) {
     run.endedAt = "2026-05-04T11:02:30.000Z";
     run.outcome = StationOutcome::Failed;
     run.failedStep = "auto-tune";
-    if (!records.storeRun(run, error)) return false;
+    if (!records.storeRun(run)) return false;
     return filled.first > 0 && filled.second > 0;
 }
 
@@ -301,7 +301,7 @@ void TestDatHistory::readsACopyWritingNothingBesideIt() {
         const QString live = m_dir.filePath(QString("live-%1.sqlite").arg(readOnlyFolder));
         QVERIFY(QFile::copy(m_file.db, live));
         QVERIFY2(open.open(live, error, notice), qPrintable(error));
-        QVERIFY(open.store(SnapshotEvent::Read, image(0x50), {}, true, error));
+        QVERIFY(open.store(SnapshotEvent::Read, image(0x50), {}, true));
         for (const char* extra : {"", "-wal", "-shm"}) QVERIFY(QFile::copy(live + extra, copy + extra));
     } else {
         QVERIFY(QFile::copy(m_file.db, copy));

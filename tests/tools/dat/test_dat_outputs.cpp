@@ -61,9 +61,9 @@ void TestDatOutputs::initTestCase() {
     QString error, notice;
     QVERIFY2(records.open(m_records, error, notice), qPrintable(error));
     const TuningImage image = LoadTuningFile(DEFAULT_DAT, LoadForm::Open).image;
-    QVERIFY(records.store(SnapshotEvent::Read, image, {}, {}, error));
-    const std::vector<Snapshot> all = records.snapshots(0, error);
-    QVERIFY2(!all.empty(), qPrintable(error));
+    QVERIFY(records.store(SnapshotEvent::Read, image, {}, {}));
+    const std::vector<Snapshot> all = *records.snapshots(0);
+    QVERIFY(!all.empty());
     m_snapshot = all.front().id;
 }
 

@@ -1,0 +1,150 @@
+#include "records/records_sql.h"
+
+namespace corvane {
+
+using namespace records_sql;
+
+Result<qint64> TuningRecords::storeAutoTune(const AutoTuneRecord& run) {
+    Result<QSqlDatabase> begun = beginRecord();
+    if (!begun) return begun.failure();
+    QSqlDatabase& db = *begun;
+    const QString uid = run.uid.isEmpty() ? newUid() : run.uid;
+    // An auto-tune sent on from other records names its snapshot before by
+    // that snapshot's unique id: its number differs here (none when these
+    // records do not hold it).
+    const bool beforeByUid = !run.snapshotBeforeUid.isEmpty();
+    const QVariant before = beforeByUid           ? QVariant(run.snapshotBeforeUid)
+                            : run.snapshotBefore > 0 ? QVariant(run.snapshotBefore)
+                                                     : QVariant(QMetaType(QMetaType::LongLong));
+    const Result<std::optional<qint64>> inserted = InsertNew(
+        db,
+        QStringLiteral(
+            "INSERT INTO auto_tunes (uid, started_at, finished_at, serial, machine_id, instrument,"
+            " profile, outcome, message, snapshot_before) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, %1)"
+            " ON CONFLICT (uid) DO NOTHING RETURNING id")
+            .arg(beforeByUid ? QLatin1String("(SELECT id FROM snapshots WHERE uid = ?)")
+                             : QLatin1String("?")),
+        {QVariant(uid), text(run.startedAt), text(run.finishedAt), text(run.serial),
+         text(run.machineId), text(run.instrument), text(run.profile), text(run.outcome),
+         text(run.message), before});
+    if (!inserted) return inserted.failure();
+    if (!*inserted) return StoredBefore(db, "auto_tunes", uid);
+    const qint64 id = **inserted;
+    QSqlQuery row(db);
+    row.prepare(
+        "INSERT INTO auto_tune_results (auto_tune, position, group_code, point, frequency_mhz,"
+        " unit, start_value, final_value, reading, target, lower_limit, upper_limit, verdict,"
+        " steps, readings) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    int position = 0;
+    for (const AutoTuneRow& r : run.rows) {
+        BindAll(row, {QVariant(id), QVariant(position++), text(r.group), QVariant(r.point),
+                      QVariant(r.frequencyMhz), text(r.unit), QVariant(r.startValue),
+                      QVariant(r.finalValue),
+                      r.reading ? QVariant(*r.reading) : QVariant(QMetaType(QMetaType::Double)),
+                      QVariant(r.target), QVariant(r.lower), QVariant(r.upper), text(r.verdict),
+                      QVariant(r.steps), text(r.readings)});
+        if (!row.exec()) return RollBack(db, row);
+    }
+    return finishRecord(db, id, "auto-tune", uid);
+}
+
+namespace {
+
+constexpr const char* kAutoTuneColumns =
+    "SELECT id, started_at, finished_at, serial, machine_id, instrument, profile, outcome,"
+    " message, snapshot_before, uid,"
+    " (SELECT s.uid FROM snapshots s WHERE s.id = auto_tunes.snapshot_before) FROM auto_tunes";
+
+// The points of an auto-tune read into it.
+Result<void> readAutoTuneRows(const QSqlDatabase& db, AutoTuneRecord& run) {
+    QSqlQuery q(db);
+    q.prepare(
+        "SELECT group_code, point, frequency_mhz, unit, start_value, final_value, reading, target,"
+        " lower_limit, upper_limit, verdict, steps, readings FROM auto_tune_results"
+        " WHERE auto_tune = ? ORDER BY position");
+    q.addBindValue(run.id);
+    if (!q.exec()) return Failed(q);
+    while (q.next()) {
+        AutoTuneRow r;
+        r.group = q.value(0).toString();
+        r.point = q.value(1).toInt();
+        r.frequencyMhz = q.value(2).toDouble();
+        r.unit = q.value(3).toString();
+        r.startValue = q.value(4).toInt();
+        r.finalValue = q.value(5).toInt();
+        if (!q.value(6).isNull()) r.reading = q.value(6).toDouble();
+        r.target = q.value(7).toDouble();
+        r.lower = q.value(8).toDouble();
+        r.upper = q.value(9).toDouble();
+        r.verdict = q.value(10).toString();
+        r.steps = q.value(11).toInt();
+        r.readings = q.value(12).toString();
+        run.rows.push_back(r);
+    }
+    if (q.lastError().isValid()) return Failed(q);
+    return {};
+}
+
+AutoTuneRecord readAutoTune(const QSqlQuery& q) {
+    AutoTuneRecord run;
+    run.id = q.value(0).toLongLong();
+    run.startedAt = q.value(1).toString();
+    run.finishedAt = q.value(2).toString();
+    run.serial = q.value(3).toString();
+    run.machineId = q.value(4).toString();
+    run.instrument = q.value(5).toString();
+    run.profile = q.value(6).toString();
+    run.outcome = q.value(7).toString();
+    run.message = q.value(8).toString();
+    run.snapshotBefore = q.value(9).toLongLong();
+    run.uid = q.value(10).toString();
+    run.snapshotBeforeUid = q.value(11).toString();
+    return run;
+}
+
+// The auto-tune whose `column` ("id", "uid") is `value`, with its points.
+Result<AutoTuneRecord> oneAutoTune(const QSqlDatabase& db, const char* column,
+                                   const QVariant& value) {
+    QSqlQuery q(db);
+    q.prepare(QString::fromLatin1(kAutoTuneColumns) + QStringLiteral(" WHERE %1 = ?").arg(QLatin1String(column)));
+    q.addBindValue(value);
+    if (!q.exec()) return Failed(q);
+    if (!q.next()) return Failure{QStringLiteral("no auto-tune %1").arg(value.toString())};
+    AutoTuneRecord run = readAutoTune(q);
+    q.finish();
+    if (const Result<void> rows = readAutoTuneRows(db, run); !rows) return rows.failure();
+    return run;
+}
+
+}  // namespace
+
+Result<std::vector<AutoTuneRecord>> TuningRecords::autoTunes(const QString& serial,
+                                                             const QString& machineId) const {
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    if (serial.isNull() && machineId.isNull()) {
+        q.prepare(QString(kAutoTuneColumns) + " ORDER BY id DESC");
+    } else {
+        q.prepare(QString(kAutoTuneColumns) +
+                  " WHERE serial = ? AND machine_id = ? ORDER BY id DESC");
+        q.addBindValue(text(serial));
+        q.addBindValue(text(machineId));
+    }
+    if (!q.exec()) return Failed(q);
+    Result<std::vector<AutoTuneRecord>> out = ReadRows(q, readAutoTune);
+    if (!out) return out;
+    for (AutoTuneRecord& run : *out) {
+        if (const Result<void> rows = readAutoTuneRows(db, run); !rows) return rows.failure();
+    }
+    return out;
+}
+
+Result<AutoTuneRecord> TuningRecords::autoTune(qint64 id) const {
+    return oneAutoTune(QSqlDatabase::database(m_connection, false), "id", id);
+}
+
+Result<AutoTuneRecord> TuningRecords::autoTuneByUid(const QString& uid) const {
+    return oneAutoTune(QSqlDatabase::database(m_connection, false), "uid", uid);
+}
+
+}  // namespace corvane

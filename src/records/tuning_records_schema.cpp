@@ -1,0 +1,404 @@
+#include "records/records_sql.h"
+
+#include <QStringList>
+#include <vector>
+
+namespace corvane {
+
+using namespace records_sql;
+
+namespace {
+
+// Benches that make or upgrade the shared schema at the same moment take
+// turns on this advisory lock (held until their migration commits).
+constexpr qint64 kSchemaLockKey = 0x436F7276616E6531;  // "Corvane1"
+
+// One statement of a schema step: for both back-ends, or for one of them
+// where their SQL differs. In a statement for both, {id} stands for the
+// column type of a table's own number, {ref} for a column holding one,
+// {blob} for bytes, {real} for a floating-point number and {uuid} for a new
+// random unique id (version 4, as text).
+struct SchemaStatement {
+    enum class Only { Both, SQLite, PostgreSQL };
+    Only only;
+    const char* sql;
+};
+using Only = SchemaStatement::Only;
+
+// The statements that make each schema version from the one before, the
+// same step on either back-end. A new version is one more case here (its
+// statements, portable where the two dialects allow) and kSchemaVersion one
+// higher; each database is brought up step by step, each step in one
+// transaction.
+std::vector<SchemaStatement> schemaSteps(int version) {
+    switch (version) {
+        case 1:
+            return {
+                {Only::Both,
+                 "CREATE TABLE snapshots ("
+                 " id {id},"
+                 " taken_at TEXT NOT NULL,"
+                 " event TEXT NOT NULL CHECK (event IN ('read','before-write','after-write','opened',"
+                 "'saved','closed')),"
+                 " serial TEXT NOT NULL,"
+                 " machine_id TEXT NOT NULL,"
+                 " image {blob} NOT NULL CHECK (length(image) = 209),"
+                 " sha256 TEXT NOT NULL,"
+                 " note TEXT NOT NULL DEFAULT '')"},
+                {Only::Both, "CREATE INDEX snapshots_by_radio ON snapshots (serial, machine_id, id)"},
+            };
+        case 2:
+            return {
+                {Only::Both, "ALTER TABLE snapshots ADD COLUMN reply_checksum_ok INTEGER"},
+                {Only::Both, "ALTER TABLE snapshots ADD COLUMN original INTEGER NOT NULL DEFAULT 0"},
+                {Only::Both,
+                 "CREATE TABLE radios ("
+                 " id {id},"
+                 " serial TEXT NOT NULL,"
+                 " machine_id TEXT NOT NULL,"
+                 " model TEXT NOT NULL DEFAULT '',"
+                 " frequency_range TEXT NOT NULL DEFAULT '',"
+                 " software_version TEXT NOT NULL DEFAULT '',"
+                 " software_date TEXT NOT NULL DEFAULT '',"
+                 " first_seen TEXT NOT NULL,"
+                 " last_seen TEXT NOT NULL,"
+                 " original_snapshot {ref} NOT NULL REFERENCES snapshots (id),"
+                 " UNIQUE (serial, machine_id))"},
+                // Radios already in the records from before: their first read is their original.
+                {Only::Both,
+                 "INSERT INTO radios (serial, machine_id, first_seen, last_seen, original_snapshot)"
+                 " SELECT serial, machine_id, min(taken_at), max(taken_at), min(id) FROM snapshots"
+                 " WHERE event IN ('read','before-write','after-write') GROUP BY serial, machine_id"},
+                {Only::Both,
+                 "UPDATE snapshots SET original = 1 WHERE id IN (SELECT original_snapshot FROM radios)"},
+                // The program never deletes an original.
+                {Only::SQLite,
+                 "CREATE TRIGGER originals_stay BEFORE DELETE ON snapshots WHEN old.original = 1"
+                 " BEGIN SELECT RAISE(ABORT, 'an original snapshot is kept'); END"},
+                {Only::PostgreSQL,
+                 "CREATE FUNCTION originals_stay() RETURNS trigger LANGUAGE plpgsql AS"
+                 " $$ BEGIN RAISE EXCEPTION 'an original snapshot is kept'; END $$"},
+                {Only::PostgreSQL,
+                 "CREATE TRIGGER originals_stay BEFORE DELETE ON snapshots FOR EACH ROW"
+                 " WHEN (old.original = 1) EXECUTE FUNCTION originals_stay()"},
+            };
+        case 3:
+            return {
+                // Who took each snapshot where, and its own id for a harmless resend.
+                {Only::Both, "ALTER TABLE snapshots ADD COLUMN uid TEXT"},
+                {Only::Both, "ALTER TABLE snapshots ADD COLUMN bench TEXT NOT NULL DEFAULT ''"},
+                {Only::Both, "ALTER TABLE snapshots ADD COLUMN operator_name TEXT NOT NULL DEFAULT ''"},
+                {Only::Both, "ALTER TABLE snapshots ADD COLUMN verified INTEGER"},
+                // Checks from before were written into the note only.
+                {Only::Both,
+                 "UPDATE snapshots SET verified = CASE WHEN note LIKE 'verified:%' THEN 1 ELSE 0 END"
+                 " WHERE event = 'after-write'"},
+                {Only::Both, "UPDATE snapshots SET uid = {uuid} WHERE uid IS NULL"},
+                {Only::Both, "CREATE UNIQUE INDEX snapshots_by_uid ON snapshots (uid)"},
+                {Only::Both, "CREATE INDEX snapshots_by_time ON snapshots (taken_at)"},
+                // What a bench kept while the shared server was away, until the
+                // server holds it; `kind` leaves room for more than snapshots.
+                {Only::Both,
+                 "CREATE TABLE outbox ("
+                 " uid TEXT PRIMARY KEY,"
+                 " kind TEXT NOT NULL DEFAULT 'snapshot',"
+                 " queued_at TEXT NOT NULL)"},
+            };
+        case 4:
+            return {
+                // The snapshot an auto-tune takes before its first change is an
+                // event of its own. SQLite cannot change a CHECK in place: the
+                // table is made again with its rows, ids, indexes and trigger,
+                // foreign keys off meanwhile (see migrate), as SQLite's own
+                // procedure for changing a table has it.
+                {Only::SQLite,
+                 "CREATE TABLE snapshots_new ("
+                 " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                 " taken_at TEXT NOT NULL,"
+                 " event TEXT NOT NULL CHECK (event IN ('read','before-write','after-write','opened',"
+                 "'saved','closed','before-auto-tune')),"
+                 " serial TEXT NOT NULL,"
+                 " machine_id TEXT NOT NULL,"
+                 " image BLOB NOT NULL CHECK (length(image) = 209),"
+                 " sha256 TEXT NOT NULL,"
+                 " note TEXT NOT NULL DEFAULT '',"
+                 " reply_checksum_ok INTEGER,"
+                 " original INTEGER NOT NULL DEFAULT 0,"
+                 " uid TEXT,"
+                 " bench TEXT NOT NULL DEFAULT '',"
+                 " operator_name TEXT NOT NULL DEFAULT '',"
+                 " verified INTEGER)"},
+                {Only::SQLite,
+                 "INSERT INTO snapshots_new (id, taken_at, event, serial, machine_id, image, sha256,"
+                 " note, reply_checksum_ok, original, uid, bench, operator_name, verified)"
+                 " SELECT id, taken_at, event, serial, machine_id, image, sha256, note,"
+                 " reply_checksum_ok, original, uid, bench, operator_name, verified FROM snapshots"},
+                {Only::SQLite, "DROP TABLE snapshots"},
+                {Only::SQLite, "ALTER TABLE snapshots_new RENAME TO snapshots"},
+                {Only::SQLite, "CREATE INDEX snapshots_by_radio ON snapshots (serial, machine_id, id)"},
+                {Only::SQLite, "CREATE UNIQUE INDEX snapshots_by_uid ON snapshots (uid)"},
+                {Only::SQLite, "CREATE INDEX snapshots_by_time ON snapshots (taken_at)"},
+                {Only::SQLite,
+                 "CREATE TRIGGER originals_stay BEFORE DELETE ON snapshots WHEN old.original = 1"
+                 " BEGIN SELECT RAISE(ABORT, 'an original snapshot is kept'); END"},
+                {Only::PostgreSQL, "ALTER TABLE snapshots DROP CONSTRAINT snapshots_event_check"},
+                {Only::PostgreSQL,
+                 "ALTER TABLE snapshots ADD CONSTRAINT snapshots_event_check CHECK (event IN"
+                 " ('read','before-write','after-write','opened','saved','closed','before-auto-tune'))"},
+                // Each auto-tune: the radio, the instrument, how it ended and the
+                // snapshot before it; and each of its points.
+                {Only::Both,
+                 "CREATE TABLE auto_tunes ("
+                 " id {id},"
+                 " started_at TEXT NOT NULL,"
+                 " finished_at TEXT NOT NULL,"
+                 " serial TEXT NOT NULL,"
+                 " machine_id TEXT NOT NULL,"
+                 " instrument TEXT NOT NULL,"
+                 " profile TEXT NOT NULL,"
+                 " outcome TEXT NOT NULL CHECK (outcome IN ('completed','stopped','failed')),"
+                 " message TEXT NOT NULL DEFAULT '',"
+                 " snapshot_before {ref} REFERENCES snapshots (id))"},
+                {Only::Both, "CREATE INDEX auto_tunes_by_radio ON auto_tunes (serial, machine_id, id)"},
+                {Only::Both,
+                 "CREATE TABLE auto_tune_results ("
+                 " id {id},"
+                 " auto_tune {ref} NOT NULL REFERENCES auto_tunes (id),"
+                 " position INTEGER NOT NULL,"
+                 " group_code TEXT NOT NULL,"
+                 " point INTEGER NOT NULL,"
+                 " frequency_mhz {real} NOT NULL,"
+                 " unit TEXT NOT NULL,"
+                 " start_value INTEGER NOT NULL,"
+                 " final_value INTEGER NOT NULL,"
+                 " reading {real},"
+                 " target {real} NOT NULL,"
+                 " lower_limit {real} NOT NULL,"
+                 " upper_limit {real} NOT NULL,"
+                 " verdict TEXT NOT NULL CHECK (verdict IN ('pass','fail','stopped','error')),"
+                 " steps INTEGER NOT NULL,"
+                 " readings TEXT NOT NULL DEFAULT '',"
+                 " UNIQUE (auto_tune, position))"},
+            };
+        case 5:
+            return {
+                // Each radio's pass through a station's sequence: who, where,
+                // when, and which step failed why; its own id for a harmless resend.
+                {Only::Both,
+                 "CREATE TABLE station_runs ("
+                 " id {id},"
+                 " uid TEXT NOT NULL UNIQUE,"
+                 " serial TEXT NOT NULL,"
+                 " machine_id TEXT NOT NULL DEFAULT '',"
+                 " bench TEXT NOT NULL DEFAULT '',"
+                 " operator_name TEXT NOT NULL DEFAULT '',"
+                 " started_at TEXT NOT NULL,"
+                 " ended_at TEXT NOT NULL,"
+                 " outcome TEXT NOT NULL CHECK (outcome IN ('passed','failed','skipped')),"
+                 " failed_step TEXT NOT NULL DEFAULT '',"
+                 " reason TEXT NOT NULL DEFAULT '')"},
+                {Only::Both, "CREATE INDEX station_runs_by_time ON station_runs (started_at)"},
+            };
+        case 6:
+            return {
+                // The History lists radios last seen first, a page at a time
+                // keyed on (last_seen, id): a line's many radios are walked
+                // down this index, never sorted whole.
+                {Only::Both, "CREATE INDEX radios_by_last_seen ON radios (last_seen, id)"},
+            };
+        case 7:
+            return {
+                // An auto-tune's own id, so that it goes to the shared server
+                // like the snapshots, and a second sending keeps it once.
+                {Only::Both, "ALTER TABLE auto_tunes ADD COLUMN uid TEXT"},
+                {Only::Both, "UPDATE auto_tunes SET uid = {uuid} WHERE uid IS NULL"},
+                {Only::Both, "CREATE UNIQUE INDEX auto_tunes_by_uid ON auto_tunes (uid)"},
+            };
+        default:
+            return {};
+    }
+}
+
+// The statements of one step for one back-end, their placeholders filled.
+QStringList schemaSql(int version, RecordsBackend backend) {
+    const bool server = backend == RecordsBackend::PostgreSQL;
+    QStringList out;
+    for (const SchemaStatement& s : schemaSteps(version)) {
+        if (s.only == Only::SQLite && server) continue;
+        if (s.only == Only::PostgreSQL && !server) continue;
+        QString sql = QString::fromUtf8(s.sql);
+        sql.replace(QLatin1String("{id}"), server ? QLatin1String("BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY")
+                                                  : QLatin1String("INTEGER PRIMARY KEY AUTOINCREMENT"));
+        sql.replace(QLatin1String("{ref}"), server ? QLatin1String("BIGINT") : QLatin1String("INTEGER"));
+        sql.replace(QLatin1String("{blob}"), server ? QLatin1String("BYTEA") : QLatin1String("BLOB"));
+        sql.replace(QLatin1String("{real}"), server ? QLatin1String("DOUBLE PRECISION") : QLatin1String("REAL"));
+        sql.replace(QLatin1String("{uuid}"),
+                    server ? QLatin1String("gen_random_uuid()::text")
+                           : QLatin1String("lower(hex(randomblob(4))) || '-' || lower(hex(randomblob(2))) ||"
+                                           " '-4' || substr(lower(hex(randomblob(2))), 2) || '-' ||"
+                                           " substr('89ab', 1 + abs(random()) % 4, 1) ||"
+                                           " substr(lower(hex(randomblob(2))), 2) || '-' ||"
+                                           " lower(hex(randomblob(6)))"));
+        out << sql;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<int> TuningRecords::storedVersion(QString& error, QSqlError* failure) const {
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (!m_location.isServer()) {
+        if (!q.exec("PRAGMA user_version") || !q.next()) {
+            error = q.lastError().text();
+            if (failure) *failure = q.lastError();
+            return std::nullopt;
+        }
+        return q.value(0).toInt();
+    }
+    if (!q.exec("SELECT to_regclass('records_schema') IS NOT NULL") || !q.next()) {
+        error = q.lastError().text();
+        return std::nullopt;
+    }
+    if (!q.value(0).toBool()) return 0;
+    if (!q.exec("SELECT max(version) FROM records_schema") || !q.next()) {
+        error = q.lastError().text();
+        return std::nullopt;
+    }
+    return q.value(0).toInt();
+}
+
+// The records are of this program's schema.
+bool TuningRecords::checkVersion(QString& error) {
+    QString why;
+    const auto version = storedVersion(why);
+    const QString where = m_location.display();
+    if (!version) {
+        error = QStringLiteral("%1: not readable as records (%2)").arg(where, why);
+        return false;
+    }
+    if (*version == 0 && m_location.isServer()) {
+        error = QStringLiteral("%1: no records there (no bench has stored any yet)").arg(where);
+        return false;
+    }
+    if (*version != kSchemaVersion) {
+        error = QStringLiteral("%1: records of schema %2, this program reads schema %3 (open them "
+                               "once in Corvane Tune to bring them up to date)")
+                    .arg(where)
+                    .arg(*version)
+                    .arg(kSchemaVersion);
+        return false;
+    }
+    return true;
+}
+
+bool TuningRecords::migrate(QString& error, QSqlError* failure) {
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    const auto version = storedVersion(error, failure);
+    if (!version) return false;
+    if (*version > kSchemaVersion) {
+        m_newerSchema = true;
+        error = QStringLiteral("the records were made by a newer version (schema %1)").arg(*version);
+        return false;
+    }
+    // Version 4 makes the snapshots table again; SQLite's procedure for that
+    // has foreign keys off, which only works outside a transaction, and
+    // checks them before the commit.
+    const bool rebuild = *version < 4;
+    if (rebuild && !execText(db, "PRAGMA foreign_keys=OFF", error, failure)) return false;
+    struct KeysBackOn {
+        QSqlDatabase& db;
+        bool on;
+        ~KeysBackOn() {
+            if (on) QSqlQuery(db).exec("PRAGMA foreign_keys=ON");
+        }
+    } keysBackOn{db, rebuild};
+    for (int v = *version + 1; v <= kSchemaVersion; ++v) {
+        if (!db.transaction()) {
+            error = sqliteWhy(db.lastError());
+            if (failure) *failure = db.lastError();
+            return false;
+        }
+        for (const QString& sql : schemaSql(v, RecordsBackend::SQLite)) {
+            if (!execText(db, sql, error, failure)) {
+                db.rollback();
+                return false;
+            }
+        }
+        if (v == 4) {
+            QSqlQuery check(db);
+            if (!check.exec("PRAGMA foreign_key_check") || check.next()) {
+                error = check.lastError().text().isEmpty()
+                            ? QStringLiteral("a foreign key does not hold after the upgrade")
+                            : check.lastError().text();
+                check.finish();
+                db.rollback();
+                return false;
+            }
+        }
+        if (!execText(db, QStringLiteral("PRAGMA user_version=%1").arg(v), error, failure)) {
+            db.rollback();
+            return false;
+        }
+        if (!db.commit()) {
+            error = sqliteWhy(db.lastError());
+            if (failure) *failure = db.lastError();
+            db.rollback();
+            return false;
+        }
+    }
+    return true;
+}
+
+// The shared schema made or brought up to date in one transaction, under an
+// advisory lock: the first bench makes it, one starting at the same moment
+// waits and then finds it made.
+bool TuningRecords::migrateServer(QString& error) {
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.transaction()) {
+        error = db.lastError().text();
+        return false;
+    }
+    const auto fail = [&] {
+        db.rollback();
+        return false;
+    };
+    QSqlQuery lock(db);
+    lock.prepare("SELECT pg_advisory_xact_lock(?)");
+    lock.addBindValue(kSchemaLockKey);
+    if (!exec(lock, error)) return fail();
+    lock.finish();
+    const auto version = storedVersion(error);
+    if (!version) return fail();
+    if (*version > kSchemaVersion) {
+        m_newerSchema = true;
+        error = QStringLiteral("%1: the records were made by a newer version (schema %2)")
+                    .arg(m_location.display())
+                    .arg(*version);
+        return fail();
+    }
+    if (*version == 0 &&
+        !(execText(db, "CREATE TABLE IF NOT EXISTS records_schema (version INTEGER NOT NULL)", error) &&
+          execText(db, "DELETE FROM records_schema", error) &&
+          execText(db, "INSERT INTO records_schema (version) VALUES (0)", error))) {
+        return fail();
+    }
+    for (int v = *version + 1; v <= kSchemaVersion; ++v) {
+        for (const QString& sql : schemaSql(v, RecordsBackend::PostgreSQL)) {
+            if (!execText(db, sql, error)) return fail();
+        }
+    }
+    if (*version < kSchemaVersion) {
+        QSqlQuery set(db);
+        set.prepare("UPDATE records_schema SET version = ?");
+        set.addBindValue(kSchemaVersion);
+        if (!exec(set, error)) return fail();
+    }
+    if (!db.commit()) {
+        error = db.lastError().text();
+        return fail();
+    }
+    return true;
+}
+
+}  // namespace corvane
