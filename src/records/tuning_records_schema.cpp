@@ -214,6 +214,27 @@ std::vector<SchemaStatement> schemaSteps(int version) {
                 {Only::Both, "UPDATE auto_tunes SET uid = {uuid} WHERE uid IS NULL"},
                 {Only::Both, "CREATE UNIQUE INDEX auto_tunes_by_uid ON auto_tunes (uid)"},
             };
+        case 9:
+            return {
+                // The targets and limits that judged each auto-tune and
+                // station run: each set's content once, keyed by its hash,
+                // and the file's name with every record that used it.
+                {Only::Both,
+                 "CREATE TABLE target_sets ("
+                 " sha256 TEXT PRIMARY KEY,"
+                 " content TEXT NOT NULL,"
+                 " first_stored TEXT NOT NULL)"},
+                {Only::Both, "ALTER TABLE auto_tunes ADD COLUMN targets_name TEXT NOT NULL DEFAULT ''"},
+                {Only::Both, "ALTER TABLE auto_tunes ADD COLUMN targets_sha256 TEXT REFERENCES target_sets (sha256)"},
+                {Only::Both, "ALTER TABLE station_runs ADD COLUMN targets_name TEXT NOT NULL DEFAULT ''"},
+                {Only::Both,
+                 "ALTER TABLE station_runs ADD COLUMN targets_sha256 TEXT REFERENCES target_sets (sha256)"},
+                // The instrument's calibration as its profile gave it, and the
+                // note that let one past its due date be used.
+                {Only::Both, "ALTER TABLE auto_tunes ADD COLUMN instrument_serial TEXT NOT NULL DEFAULT ''"},
+                {Only::Both, "ALTER TABLE auto_tunes ADD COLUMN calibration_due TEXT NOT NULL DEFAULT ''"},
+                {Only::Both, "ALTER TABLE auto_tunes ADD COLUMN calibration_note TEXT NOT NULL DEFAULT ''"},
+            };
         default:
             return {};
     }

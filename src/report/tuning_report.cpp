@@ -14,6 +14,7 @@
 #include "report/curve_painter.h"
 #include "storage/value_table.h"
 #include "text/auto_tune_texts.h"
+#include "text/calibration_texts.h"
 #include "text/exchange_texts.h"
 #include "text/texts.h"
 
@@ -402,10 +403,20 @@ void paintAutoTune(Pen& pen, double y, const ParameterGroup& g, const ReportInpu
     const QDateTime started = QDateTime::fromString(run.startedAt, Qt::ISODate);
     const QString when = started.isValid() ? started.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))
                                            : run.startedAt;
-    pen.text(0, y, pen.widthMm(), kRowMm,
-             q(FillIn(Pick(kReportAutoTuneRun, lang),
-                      {run.instrument.toStdString(), when.toStdString(), outcomeText(run.outcome, lang).toStdString()})),
-             pen.font(8), Qt::AlignLeft | Qt::AlignVCenter, QColor(0x40, 0x40, 0x40));
+    QString line = q(FillIn(Pick(kReportAutoTuneRun, lang),
+                            {run.instrument.toStdString(), when.toStdString(), outcomeText(run.outcome, lang).toStdString()}));
+    // The set that judged the points, and why an instrument past its date was used.
+    if (run.targets.recorded()) {
+        const QString name = run.targets.name.isEmpty() ? q(Pick(kBuiltInTargets, lang)) : run.targets.name;
+        line += QStringLiteral(" · ") + q(FillIn(Pick(kReportTargetSet, lang),
+                                                      {name.toStdString(), run.targets.shortHash().toStdString()}));
+    }
+    if (!run.calibrationNote.isEmpty()) {
+        line += QStringLiteral(" · ") + q(FillIn(Pick(kReportCalibrationNote, lang),
+                                                      {run.calibrationDue.toStdString(), run.calibrationNote.toStdString()}));
+    }
+    pen.text(0, y, pen.widthMm(), kRowMm, line, pen.font(8), Qt::AlignLeft | Qt::AlignVCenter,
+             QColor(0x40, 0x40, 0x40));
     y += kRowMm;
     std::vector<const AutoTuneRow*> picked;
     for (const AutoTuneRow& r : run.rows) {

@@ -3,10 +3,13 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 
+#include "rejudge.h"
 #include "report.h"
 #include "records/line_stats.h"
 #include "records/tuning_records.h"
@@ -70,6 +73,7 @@ bool parseId(const std::string& text, qint64& id) {
 int RunHistory(const std::vector<std::string>& all) {
     std::string db;
     bool dbGiven = false;
+    std::optional<std::string> targetsFile;
     std::vector<std::string> args;
     for (std::size_t i = 0; i < all.size(); ++i) {
         if (all[i] == "--db") {
@@ -78,6 +82,9 @@ int RunHistory(const std::vector<std::string>& all) {
             }
             db = all[++i];
             dbGiven = true;
+        } else if (all[i] == "--targets") {
+            if (i + 1 >= all.size()) return bad("--targets needs a targets file");
+            targetsFile = all[++i];
         } else {
             args.push_back(all[i]);
         }
@@ -90,16 +97,36 @@ int RunHistory(const std::vector<std::string>& all) {
     }
     const bool list = args.size() == 1 && args[0] == "list";
     const bool stats = args.size() == 1 && args[0] == "stats";
+    const bool rejudge = args.size() == 1 && args[0] == "rejudge";
     const bool withFile = args.size() == 3 && (args[0] == "export" || args[0] == "diff");
-    if (!list && !stats && !withFile) {
-        return bad("usage: corvane-dat history [--db RECORDS] list | stats | export ID FILE.dat | "
-                   "diff ID FILE.dat");
+    if ((!list && !stats && !rejudge && !withFile) || rejudge != targetsFile.has_value()) {
+        return bad("usage: corvane-dat history [--db RECORDS] list | stats | rejudge --targets FILE | "
+                   "export ID FILE.dat | diff ID FILE.dat");
     }
     // The SQL driver is a plugin; loading it needs an application object.
     int argc = 1;
     char name[] = "corvane-dat";
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
+
+    // The set to judge by is read before the records are opened: a file
+    // that is not one is refused with its line and reason.
+    TargetSet against;
+    std::optional<Targets> targets;
+    if (rejudge) {
+        if (!keepsItsBytes(*targetsFile)) return bad("--targets: the name is not valid UTF-8");
+        QFile file(QFile::decodeName(QByteArray::fromStdString(*targetsFile)));
+        if (!file.open(QIODevice::ReadOnly)) return bad(*targetsFile + ": " + file.errorString().toStdString());
+        // One byte over the limit is enough for the reader to refuse the file.
+        const QByteArray bytes = file.read(static_cast<qint64>(kMaxIniText) + 1);
+        IniError why;
+        targets = ParseTargets(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), why);
+        if (!targets) {
+            return bad(*targetsFile + (why.line > 0 ? ", line " + std::to_string(why.line) : std::string()) +
+                       ": " + why.message);
+        }
+        against = TargetSet::of(QFileInfo(file).fileName(), QString::fromStdString(FormatTargets(*targets)));
+    }
 
     QString error;
     RecordsLocation where;
@@ -138,6 +165,13 @@ int RunHistory(const std::vector<std::string>& all) {
         const Result<std::vector<StationRun>> runs = records.runs();
         if (!runs) return bad(runs.error().toStdString());
         const std::string out = statsText(LineStats(*radio, *runs, QTimeZone::systemTimeZone()));
+        return writeOut(out) ? kExitOk : bad("standard output: cannot be written");
+    }
+
+    if (rejudge) {
+        const Result<std::vector<AutoTuneRecord>> runs = records.autoTunes(QString(), QString());
+        if (!runs) return bad(runs.error().toStdString());
+        const std::string out = RejudgedText(Rejudge(*runs, *targets), against);
         return writeOut(out) ? kExitOk : bad("standard output: cannot be written");
     }
 
