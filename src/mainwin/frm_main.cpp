@@ -115,6 +115,7 @@ frmMain::frmMain(MainWindowOptions options, QWidget* parent)
     m_engine = std::make_unique<LinkEngine>(m_state.link, m_state.document.image(), m_state.settings, *m_traffic,
                                             *m_tmrSend, *m_tmrOvertime, static_cast<LinkUser&>(*this),
                                             static_cast<LinkHost&>(*this));
+    m_engine->setTimeouts(m_options.linkTimeouts);
     m_tmrSend->setHandler([this] { m_engine->onSendTick(); });
     m_tmrOvertime->setHandler([this] { m_engine->onOvertime(); });
     m_line->setNotificationHandler([this](CommEvent e) { m_engine->onComm(e); });
@@ -349,7 +350,7 @@ void frmMain::buildTuningPanels() {
     QWidget* area = m_panelArea;
     auto* stack = static_cast<QGridLayout*>(area->layout());
     const PanelContext context{m_state.document, m_state.flags,
-                               [this](std::int16_t kind) { startOwnRun(kind, kToRadio); }};
+                               [this](CommandKind kind) { startOwnRun(kind, kToRadio); }};
     m_panels = std::make_unique<TuningPanels>(context, m_state.languageId(), area);
     m_band = new BandPanel(m_state.document, m_state.band, m_state.settings, *m_dialogs, area);
     m_band->setCalibrateHandler([this] { startOwnRun(kind::CalibrateCPU, kToRadio); });
@@ -756,7 +757,7 @@ bool frmMain::writeCompleted() {
     return true;
 }
 
-void frmMain::startOwnRun(std::int16_t commandKind, std::uint8_t direction) {
+void frmMain::startOwnRun(CommandKind commandKind, std::uint8_t direction) {
     if (commandKind == kind::WholeImage || commandKind == kind::CalibrateCPU) newCommand();
     if (m_write->busy()) m_write->stop(&kWriteStopped);
     // A run of another kind replaces station mode's read.

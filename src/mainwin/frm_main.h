@@ -69,6 +69,8 @@ struct MainWindowOptions {
     // it did not show. The program sets it; tests that look panels or
     // records up right after load() leave it off.
     bool afterFirstPaint = false;
+    // The link's waits; tests shorten them.
+    LinkTimeouts linkTimeouts;
 };
 
 // The main window: owns the state of the run, builds the tree, the panels, the
@@ -109,7 +111,7 @@ private:
     // The link run of a kind the technician starts (a live change, an undo, a
     // read, the calibration): a write command under way ends first. A live
     // change's frame is written before this returns when the line is free.
-    void startOwnRun(std::int16_t kind, std::uint8_t direction);
+    void startOwnRun(CommandKind kind, std::uint8_t direction);
     void openRecords();
     // Says that the records file was found damaged and kept as `aside`.
     void showRecordsDamaged(const QString& aside);

@@ -30,6 +30,7 @@
 #include "platform/qt_settings_backend.h"
 #include "storage/data_file.h"
 #include "support/fake_dialogs.h"
+#include "support/quick_link.h"
 
 namespace e2e {
 
@@ -266,6 +267,7 @@ struct Window {
     int recordsRetryMs = 0;  // 0: the window's own
     std::function<void()> recordsCheckGate;  // see MainWindowOptions
     bool afterFirstPaint = false;  // as the program starts: panels and records after the paint
+    LinkTimeouts linkTimeouts;     // the radio's unless a test shortens them
     std::unique_ptr<frmMain> w;
 
     frmMain& start(const Rig& rig, bool withDefaultFile = true) {
@@ -280,6 +282,7 @@ struct Window {
         o.recordsRetryMs = recordsRetryMs;
         o.recordsCheckGate = recordsCheckGate;
         o.afterFirstPaint = afterFirstPaint;
+        o.linkTimeouts = linkTimeouts;
         w = std::make_unique<frmMain>(o);
         w->load();
         w->show();

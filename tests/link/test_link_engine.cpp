@@ -133,9 +133,9 @@ private slots:
 void TestLinkEngine::nothingHappensBeforeTheFirstRun() {
     Rig rig;
     const corvane::LinkState& s = rig.state;
-    QCOMPARE(s.CommandKind, std::int16_t{0});
+    QCOMPARE(s.CommandKind, kind::None);
     QCOMPARE(s.TransferDirection, std::uint8_t{0});
-    QCOMPARE(s.LastSentKind, std::int16_t{0});
+    QCOMPARE(s.LastSentKind, kind::None);
     QCOMPARE(s.ExpectedReplyLength, std::uint8_t{0});
     QVERIFY(!s.ReceiveClosed);
     QCOMPARE(s.RetryCount, std::uint8_t{0});
@@ -218,7 +218,7 @@ void TestLinkEngine::sendStepPerKind() {
     QFETCH(int, replyLength);
     QFETCH(int, timeoutMs);
     Rig rig;
-    const auto k = static_cast<std::int16_t>(commandKind);
+    const auto k = static_cast<corvane::CommandKind>(commandKind);
     const auto d = static_cast<std::uint8_t>(direction);
     rig.engine.startRun(k, d);
     auto& j = rig.fake.journal;
@@ -270,7 +270,7 @@ void TestLinkEngine::shortRunsEndSilently() {
     QFETCH(int, commandKind);
     QFETCH(bool, answered);
     Rig rig;
-    rig.engine.startRun(static_cast<std::int16_t>(commandKind), corvane::kToRadio);
+    rig.engine.startRun(static_cast<corvane::CommandKind>(commandKind), corvane::kToRadio);
     QVERIFY(rig.tick());
 
     if (answered) {
@@ -480,7 +480,7 @@ void TestLinkEngine::liveRunIsWrittenWithinItsStart() {
         if (step == "expire") QVERIFY(rig.expire());
     }
     const std::size_t written = rig.framesWritten();
-    const auto k = static_cast<std::int16_t>(commandKind);
+    const auto k = static_cast<corvane::CommandKind>(commandKind);
     auto frame = [&] { return corvane::BuildRequestFrame(k, corvane::kToRadio, rig.image, {40, 35}); };
 
     rig.image.setWordLE(77, 1000);
@@ -823,7 +823,7 @@ void TestLinkEngine::replacedRunReportsNothing() {
     QVERIFY(rig.tick());
     QVERIFY(rig.fake.tmrOvertime.isEnabled());
 
-    const auto k = static_cast<std::int16_t>(secondKind);
+    const auto k = static_cast<corvane::CommandKind>(secondKind);
     const auto d = static_cast<std::uint8_t>(secondDirection);
     rig.fake.journal.clear();
     rig.engine.startRun(k, d);
@@ -1107,7 +1107,7 @@ void TestLinkEngine::answerIsReadWhenItsWaitEnds() {
     QFETCH(bool, announced);
     Rig rig;
     rig.fake.settleAtOnce = false;
-    rig.engine.startRun(static_cast<std::int16_t>(commandKind), static_cast<std::uint8_t>(direction));
+    rig.engine.startRun(static_cast<corvane::CommandKind>(commandKind), static_cast<std::uint8_t>(direction));
     QVERIFY(rig.tick());
     auto& j = rig.fake.journal;
     j.clear();

@@ -28,73 +28,13 @@
 #include "model/catalogue.h"
 #include "storage/data_file.h"
 #include "support/fake_dialogs.h"
+#include "support/main_window.h"
 #include "support/radio_on_pty.h"
 #include "widgets/elided_label.h"
 
 using namespace corvane;
 
 namespace {
-
-// A main window on real widgets with a settings store, dialogs and a program
-// folder of the test's own. One per test.
-struct Window {
-    QTemporaryDir dir;
-    MemorySettingsBackend settings;
-    std::unique_ptr<QSettings> portSettings;
-    FakeDialogs dialogs;
-    std::function<void(QDialog&)> modal = [](QDialog&) {};
-    std::vector<QString> modalShown;
-    std::unique_ptr<frmMain> w;
-    std::string device;  // what every COMn opens; empty: the port map
-    bool afterFirstPaint = false;
-
-    explicit Window(bool withDefaultFile = true) {
-        if (withDefaultFile) QFile::copy(DEFAULT_DAT, dir.filePath("CSWJ.dat"));
-        portSettings = std::make_unique<QSettings>(dir.filePath("ports.conf"), QSettings::IniFormat);
-    }
-    frmMain& start() {
-        MainWindowOptions o;
-        o.programDir = dir.path();
-        o.settings = &settings;
-        o.portSettings = portSettings.get();
-        o.dialogs = &dialogs;
-        o.portList = [] { return std::vector<std::string>{"COM1", "COM3"}; };
-        if (!device.empty()) {
-            o.portResolver = [this](std::uint8_t, std::string&) -> std::optional<std::string> { return device; };
-        }
-        o.afterFirstPaint = afterFirstPaint;
-        o.runModal = [this](QDialog& d) {
-            modalShown.push_back(d.objectName());
-            modal(d);
-        };
-        w = std::make_unique<frmMain>(o);
-        w->load();
-        w->show();
-        return *w;
-    }
-    template <typename T = QWidget>
-    T* find(const QString& name) const {
-        T* found = w->findChild<T*>(name);
-        if (!found) qWarning("no child named %s", qPrintable(name));
-        return found;
-    }
-    QAction* action(const QString& name) const { return find<QAction>(name); }
-    FunctionTree* tree() const { return find<FunctionTree>("TreeAdv"); }
-    void click(const QString& key) {
-        QTreeWidgetItem* item = tree()->node(key);
-        tree()->scrollToItem(item);
-        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {},
-                          tree()->visualItemRect(item).center());
-    }
-    QStringList visiblePanels() const {
-        QStringList out;
-        for (QWidget* p : w->findChildren<QWidget*>(QRegularExpression("^Pic"))) {
-            if (p->isVisible()) out << p->objectName();
-        }
-        return out;
-    }
-    QString statusPort() const { return find<QLabel>("StatusBar1_Panel1")->text(); }
-};
 
 TuningImage defaultImage() { return LoadTuningFile(DEFAULT_DAT, LoadForm::Open).image; }
 

@@ -159,7 +159,7 @@ int RadioMeter::nearestPoint(double mhz) const {
     return best;
 }
 
-int RadioMeter::pointFor(std::int16_t group, double mhz) const {
+int RadioMeter::pointFor(CommandKind group, double mhz) const {
     const auto& live = m_radio.lastLiveTuned();
     if (live.kind == group && live.point >= 0 && live.point < kPoints) return live.point;
     return nearestPoint(mhz);
@@ -187,7 +187,7 @@ double RadioMeter::frequencyError(double mhz) const {
 
 double RadioMeter::deviation(double mhz) const {
     const RadioTraits t = traits();
-    const std::int16_t last = m_radio.lastLiveTuned().kind;
+    const CommandKind last = m_radio.lastLiveTuned().kind;
     const char* code = last == kind::TuneST ? "ST" : last == kind::TuneSQ9G ? "SQ9G" : "SQ9K";
     const ParameterGroup& g = *FindGroup(code);
     const int point = pointFor(g.live.kind, mhz);

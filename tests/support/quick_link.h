@@ -1,0 +1,10 @@
+#pragma once
+
+#include "link/link_engine.h"
+
+// The link's waits for a test whose radio does not answer in time on purpose
+// (silent, late, gone, a refused answer): each attempt's time-out costs a
+// fraction of the radio's, so the eight attempts before the question pass in
+// well under a second. The wait for the rest of an answer stays as it is.
+inline constexpr corvane::LinkTimeouts kQuickLinkTimeouts{
+    .replyMs = 60, .writeReplyMs = 60, .settleMs = corvane::LinkTimeouts{}.settleMs};
