@@ -241,6 +241,7 @@ void TestLinkOverPty::lateAnswerStillCompletesARead() {
 
 void TestLinkOverPty::aTalkingLineIsNotReadWhileTheQuestionIsOpen() {
     PtyRig rig(FaultMode{FaultKind::Silent, 0});
+    rig.quick();
     rig.radio.radio().loadImage(patterned(8));
     rig.user.retryAnswers = {true};
     std::uint64_t servedDuring = 0;
@@ -261,7 +262,9 @@ void TestLinkOverPty::aTalkingLineIsNotReadWhileTheQuestionIsOpen() {
         QTRY_VERIFY_WITH_TIMEOUT(full, 20000);
         talker.stop();
         servedDuring = rig.line.readsServed() - served;
-        rig.radio.radio().setFault({});  // the radio answers from now on
+        // The radio answers from now on, and the link waits for it as long as for a real one.
+        rig.radio.radio().setFault({});
+        rig.engine.setTimeouts({});
     };
     ReadFromRadio(rig.engine);
     QTRY_COMPARE_WITH_TIMEOUT(rig.user.count(Kind::Information), 1, 20000);

@@ -1176,7 +1176,7 @@ void TestFrmMain::treeKeepsItsNamesWhole() {
     if (chinese) f.action("mnuLan_CHS")->trigger();
     f.click(node);
     w.resize(400, w.height());  // as narrow as the window goes: the tree at its least
-    QTest::qWait(1);            // the layout settles
+    QCoreApplication::sendPostedEvents();  // the layout settles
     FunctionTree* tree = f.tree();
     tree->expandAll();
     const QFontMetrics metrics(tree->font());
