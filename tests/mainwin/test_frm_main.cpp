@@ -133,6 +133,8 @@ private slots:
     void openRefusesWrongFiles();
     void saveWritesTheImage();
     void saveOnTheBandPanelChecksFirst();
+    void commandsOnTheBandPanelCheckTheBandFirst_data();
+    void commandsOnTheBandPanelCheckTheBandFirst();
     void failedSaveIsReported();
     void saveRefusalSpeaksTheWindowLanguage_data();
     void saveRefusalSpeaksTheWindowLanguage();
@@ -789,6 +791,38 @@ void TestFrmMain::saveOnTheBandPanelChecksFirst() {
     QVERIFY(loaded.ok());
     QCOMPARE(int(loaded.image.byte(149)), 41);
     QCOMPARE(int(w.state().image().byte(149)), 41);
+}
+
+void TestFrmMain::commandsOnTheBandPanelCheckTheBandFirst_data() {
+    QTest::addColumn<QString>("command");
+    for (const char* command : {"mnuFileSave", "mnuFileExport", "mnuProgram_Write",
+                                "mnuToolsAutoTune", "mnuToolsStation"}) {
+        QTest::newRow(command) << QString(command);
+    }
+}
+
+// A command taken while the band panel shows a band the radio cannot hold
+// says so and goes no further: no dialog, no question, no run, no change.
+void TestFrmMain::commandsOnTheBandPanelCheckTheBandFirst() {
+    QFETCH(QString, command);
+    Window f;
+    frmMain& w = f.start();
+    f.tree()->expandAll();
+    f.click("Freq");
+    f.find<QTableWidget>("GridFreqSet")->item(1, 2)->setText("480");  // span 80
+    const TuningImage before = w.state().image();
+    f.dialogs.saveAnswers.push_back(f.dir.filePath("x.dat"));
+    f.dialogs.confirmAnswers.push_back(true);
+    f.action(command)->trigger();
+    QCOMPARE(f.dialogs.messages.size(), std::size_t{1});
+    QCOMPARE(f.dialogs.messages.back().text, QString("Frequency is wrong，Please reset."));
+    QCOMPARE(f.dialogs.filters.size(), 0);
+    QVERIFY(f.dialogs.confirmations.empty());
+    QVERIFY(f.modalShown.empty());
+    QCOMPARE(w.link().phase(), LinkPhase::Idle);
+    QVERIFY(!w.serialLine().isOpen());
+    QVERIFY(w.state().image() == before);
+    QCOMPARE(int(w.state().CurrentPanel), int(panel::FreqSet));
 }
 
 void TestFrmMain::failedSaveIsReported() {
