@@ -6,30 +6,26 @@
 
 #include <QDialog>
 #include <QFile>
-#include <QLabel>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTreeWidgetItem>
 #include <QtTest>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "mainwin/frm_main.h"
-#include "mainwin/function_tree.h"
 #include "storage/settings_store.h"
 #include "support/fake_dialogs.h"
+#include "support/window_view.h"
 
-struct Window {
+struct Window : WindowView {
     QTemporaryDir dir;
     corvane::MemorySettingsBackend settings;
     std::unique_ptr<QSettings> portSettings;
     FakeDialogs dialogs;
     std::function<void(QDialog&)> modal = [](QDialog&) {};
     std::vector<QString> modalShown;  // object names of the dialogs run modal, in order
-    std::unique_ptr<corvane::frmMain> w;
     std::string device;  // what every COMn opens; empty: the port map
     std::vector<std::string> ports{"COM1", "COM3"};  // the port dialog's list
     QString recordsPath;                             // empty: no records kept
@@ -68,22 +64,6 @@ struct Window {
         return *w;
     }
 
-    template <typename T = QWidget>
-    T* find(const QString& name) const {
-        T* found = w->findChild<T*>(name);
-        if (!found) qWarning("no child named %s", qPrintable(name));
-        return found;
-    }
-    QAction* action(const QString& name) const { return find<QAction>(name); }
-    corvane::FunctionTree* tree() const { return find<corvane::FunctionTree>("TreeAdv"); }
-    const corvane::TuningImage& image() const { return w->state().image(); }
-    // Chooses a tree node with the mouse, as the technician does.
-    void click(const QString& key) {
-        QTreeWidgetItem* item = tree()->node(key);
-        tree()->scrollToItem(item);
-        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {},
-                          tree()->visualItemRect(item).center());
-    }
     QStringList visiblePanels() const {
         QStringList out;
         for (QWidget* p : w->findChildren<QWidget*>(QRegularExpression("^Pic"))) {
@@ -91,7 +71,6 @@ struct Window {
         }
         return out;
     }
-    QString statusPort() const { return find<QLabel>("StatusBar1_Panel1")->text(); }
     QString status() const { return find<QLabel>("StatusMessage")->text(); }
     QString lastMessage() const {
         return dialogs.messages.empty() ? QString() : dialogs.messages.back().text;
