@@ -125,6 +125,8 @@ private slots:
     void runStartedInsideABoxReplacesTheRun();
     void answerIsReadWhenItsWaitEnds_data();
     void answerIsReadWhenItsWaitEnds();
+    void givenWaitsTakeThePlaceOfTheRadios_data();
+    void givenWaitsTakeThePlaceOfTheRadios();
     void lateBytesGetTheirWaitBeforeTheQuestion();
     void runStartedDuringTheWaitReplacesTheRun_data();
     void runStartedDuringTheWaitReplacesTheRun();
@@ -1134,6 +1136,47 @@ void TestLinkEngine::answerIsReadWhenItsWaitEnds() {
     QVERIFY(!rig.fake.line.isOpen());
     QVERIFY(!rig.fake.tmrOvertime.isEnabled());
     QCOMPARE(rig.framesWritten(), std::size_t{1});
+}
+
+void TestLinkEngine::givenWaitsTakeThePlaceOfTheRadios_data() {
+    QTest::addColumn<int>("commandKind");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<int>("replyLength");  // 0: no answer awaited
+    QTest::addColumn<int>("timeoutMs");
+    QTest::newRow("read") << int(kind::WholeImage) << int(corvane::kFromRadio) << 207 << 7;
+    QTest::newRow("write") << int(kind::WholeImage) << int(corvane::kToRadio) << 9 << 11;
+    QTest::newRow("calibration") << int(kind::CalibrateCPU) << int(corvane::kToRadio) << 9 << 7;
+    QTest::newRow("live tuning") << int(kind::TuneGGL) << int(corvane::kToRadio) << 0 << 7;
+}
+
+// Every wait of a run is the one given, the time-out of each attempt and the
+// wait for the rest of an answer alike.
+void TestLinkEngine::givenWaitsTakeThePlaceOfTheRadios() {
+    QFETCH(int, commandKind);
+    QFETCH(int, direction);
+    QFETCH(int, replyLength);
+    QFETCH(int, timeoutMs);
+    Rig rig;
+    rig.fake.settleAtOnce = false;
+    rig.engine.setTimeouts({.replyMs = 7, .writeReplyMs = 11, .settleMs = 3});
+    rig.engine.startRun(static_cast<corvane::CommandKind>(commandKind), static_cast<std::uint8_t>(direction));
+    QVERIFY(rig.tick());
+    QCOMPARE(rig.fake.tmrOvertime.interval(), timeoutMs);
+    if (replyLength == 0) {
+        QVERIFY(rig.expire());
+        QCOMPARE(rig.engine.phase(), LinkPhase::Idle);
+        return;
+    }
+    if (commandKind == int(kind::WholeImage)) {
+        QVERIFY(rig.expire());  // unanswered: the attempt again, with the same wait
+        QVERIFY(rig.tick());
+        QCOMPARE(rig.fake.tmrOvertime.interval(), timeoutMs);
+    }
+    rig.fake.line.arrive(markedReply(static_cast<std::size_t>(replyLength)));
+    QCOMPARE(rig.engine.phase(), LinkPhase::Settling);
+    QCOMPARE(rig.fake.tmrOvertime.interval(), 3);
+    QVERIFY(rig.expire());
+    QCOMPARE(rig.engine.phase(), LinkPhase::Idle);
 }
 
 void TestLinkEngine::lateBytesGetTheirWaitBeforeTheQuestion() {
