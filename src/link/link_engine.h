@@ -132,7 +132,6 @@ public:
 
     // Takes effect from the next wait on.
     void setTimeouts(const LinkTimeouts& timeouts) { m_timeouts = timeouts; }
-    const LinkTimeouts& timeouts() const { return m_timeouts; }
 
 private:
     void transferStep();
