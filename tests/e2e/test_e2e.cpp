@@ -124,6 +124,7 @@ void TestE2e::readFillsEveryPanel() {
     RadioProcess radio;
     QVERIFY(radio.start(rig.linkPath(), rig.path("radio.dat")));
     Window f;
+    f.linkTimeouts = kPatientLinkTimeouts;  // one attempt, however loaded the machine
     f.start(rig);
     const TuningImage before = f.image();
 

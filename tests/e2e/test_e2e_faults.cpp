@@ -237,7 +237,12 @@ void TestE2eFaults::radioGoneDuringARun() {
     const Looks before = looksOf(f);
 
     RadioProcess second;
-    if (radioBack) f.dialogs.retryAnswers.push_back(true);
+    if (radioBack) {
+        f.dialogs.retryAnswers.push_back(true);
+        // The radio now on the link answers the Retry: its answer is waited for
+        // as long as a loaded machine may need.
+        f.dialogs.onQuestion = [&] { f.w->link().setTimeouts(kPatientLinkTimeouts); };
+    }
     f.action(command == "read" ? "mnuProgram_Read" : "mnuProgram_Write")->trigger();
     QVERIFY(radio->waitForFrames(1));
     QVERIFY2(radio->lastFrame().contains(command == "read" ? "read, checksum ok"

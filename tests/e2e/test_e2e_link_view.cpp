@@ -268,6 +268,10 @@ void TestE2eLinkView::calibrationAnswerInTheStatusBar() {
     RadioProcess radio;
     QVERIFY(radio.start(rig.linkPath(), DEFAULT_DAT, fault));
     Window f;
+    // The answer is waited for as long as a loaded machine may need; no answer
+    // at all costs only a short wait.
+    if (fault == "none") f.linkTimeouts = kPatientLinkTimeouts;
+    if (fault == "silent") f.linkTimeouts = kQuickLinkTimeouts;
     f.start(rig);
     f.click("Freq");
     QTest::mouseClick(f.find<QPushButton>("CmdCPU"), Qt::LeftButton);

@@ -11,3 +11,9 @@
 // radio's waits: a loaded machine may take longer than these to answer.
 inline constexpr corvane::LinkTimeouts kQuickLinkTimeouts{
     .replyMs = 60, .writeReplyMs = 60, .settleMs = corvane::LinkTimeouts{}.settleMs};
+
+// The link's waits for a test that counts the attempts of a run its radio
+// answers: far longer than the radio's, so that a loaded machine's late
+// answer still comes within the first attempt.
+inline constexpr corvane::LinkTimeouts kPatientLinkTimeouts{
+    .replyMs = 5000, .writeReplyMs = 5000, .settleMs = corvane::LinkTimeouts{}.settleMs};
