@@ -33,7 +33,7 @@ using namespace corvane;
 namespace {
 
 constexpr std::uint16_t kTestPanel = 30;
-constexpr std::int16_t kTestKind = 30;
+constexpr CommandKind kTestKind = static_cast<CommandKind>(30);  // a code no shipped group uses
 constexpr std::uint8_t kTestCommand = 0x2A;
 constexpr int kSelector = 124;
 constexpr int kFirstValue = 125;
@@ -163,10 +163,10 @@ void TestGroupRecipe::treeHasItsNode() {
 void TestGroupRecipe::panelEditsTheImageAndStartsItsRun() {
     GroupRecipe recipe;
     MainState state;
-    std::vector<std::int16_t> kinds;
+    std::vector<CommandKind> kinds;
     QWidget area;
     const PanelContext context{state.document, state.flags,
-                               [&](std::int16_t k) { kinds.push_back(k); }};
+                               [&](CommandKind k) { kinds.push_back(k); }};
     TuningPanels panels(context, state.languageId(), &area);
     QWidget* panel = panels.panel(kTestPanel);
     QVERIFY(panel);
@@ -181,7 +181,7 @@ void TestGroupRecipe::panelEditsTheImageAndStartsItsRun() {
     slider->setValue(150);
     QCOMPARE(int(state.image().byte(kSelector)), 3);  // the selector names point 3
     QCOMPARE(int(state.image().byte(kFirstValue + 2)), 150);
-    QCOMPARE(kinds, std::vector<std::int16_t>{kTestKind});
+    QCOMPARE(kinds, std::vector<CommandKind>{kTestKind});
     QCOMPARE(state.document.undoGroup(), std::string_view("TST"));
     // The refresh shows a stored value above the maximum as the maximum.
     ImagePoke{state.document}.setByte(kFirstValue + 5, 250);
