@@ -7,6 +7,7 @@
 #include <string>
 
 #include "link/frames.h"
+#include "model/tuning_image.h"
 
 class QComboBox;
 class QGroupBox;

@@ -165,10 +165,17 @@ Refusal readInstrumentEntry(const IniEntry& e, InstrumentProfile& p) {
 }
 
 // The measurement commands, by key: each an empty text or a query.
-constexpr std::array<std::pair<std::string_view, std::string InstrumentProfile::*>, 3>
-    kMeasureKeys{{{"MeasurePower", &InstrumentProfile::measurePower},
-                  {"MeasureFrequencyError", &InstrumentProfile::measureFrequencyError},
-                  {"MeasureDeviation", &InstrumentProfile::measureDeviation}}};
+struct MeasureKey {
+    std::string_view key;
+    Measurement measurement;
+    std::string InstrumentProfile::*command;
+};
+constexpr std::array<MeasureKey, 3> kMeasureKeys{{
+    {"MeasurePower", Measurement::Power, &InstrumentProfile::measurePower},
+    {"MeasureFrequencyError", Measurement::FrequencyError,
+     &InstrumentProfile::measureFrequencyError},
+    {"MeasureDeviation", Measurement::Deviation, &InstrumentProfile::measureDeviation},
+}};
 
 Refusal readCommandsEntry(const IniEntry& e, InstrumentProfile& p) {
     if (isKey(e, "SetFrequency")) {
@@ -180,13 +187,13 @@ Refusal readCommandsEntry(const IniEntry& e, InstrumentProfile& p) {
         p.setFrequency = e.value;
         return {};
     }
-    for (const auto& [key, command] : kMeasureKeys) {
-        if (!isKey(e, key)) continue;
+    for (const MeasureKey& m : kMeasureKeys) {
+        if (!isKey(e, m.key)) continue;
         if (Refusal why = checkPlainCommand(e); !why.empty()) return why;
         if (!e.value.empty() && !isQuery(e.value)) {
             return "'" + e.key + "' must be a query ending in ?";
         }
-        p.*command = e.value;
+        p.*m.command = e.value;
         return {};
     }
     if (isKey(e, "PowerUnit")) return readWord(e, "PowerUnit", kPowerUnits, p.powerUnit);
@@ -256,26 +263,20 @@ std::string sectionList() {
 Refusal checkComplete(const InstrumentProfile& p) {
     if (p.name.empty()) return "[Instrument] has no Name";
     if (p.setFrequency.empty()) return "[Commands] has no SetFrequency";
-    if (p.measurePower.empty() && p.measureFrequencyError.empty() && p.measureDeviation.empty()) {
-        return "[Commands] has no measurement (MeasurePower, MeasureFrequencyError or "
-               "MeasureDeviation)";
+    std::vector<std::string> measureKeys;
+    for (const MeasureKey& m : kMeasureKeys) {
+        if (!(p.*m.command).empty()) return {};
+        measureKeys.emplace_back(m.key);
     }
-    return {};
+    return "[Commands] has no measurement (" + orList(measureKeys) + ")";
 }
 
 }  // namespace
 
 const std::string& InstrumentProfile::measureCommand(Measurement m) const {
     static const std::string none;
-    switch (m) {
-        case Measurement::Power:
-            return measurePower;
-        case Measurement::FrequencyError:
-            return measureFrequencyError;
-        case Measurement::Deviation:
-            return measureDeviation;
-        case Measurement::None:
-            break;
+    for (const MeasureKey& k : kMeasureKeys) {
+        if (k.measurement == m) return this->*k.command;
     }
     return none;
 }
