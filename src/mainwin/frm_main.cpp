@@ -139,6 +139,7 @@ void frmMain::buildLink() {
     };
     m_radio = std::make_unique<LinkController>(m_state.link, m_state.document, m_state.settings, *m_dialogs,
                                                m_options.portResolver, std::move(host));
+    m_radio->engine().setTimeouts(m_options.linkTimeouts);
 }
 
 void frmMain::buildRecords() {
@@ -225,7 +226,7 @@ void frmMain::buildTuningPanels() {
     QWidget* area = m_panelArea;
     auto* stack = static_cast<QGridLayout*>(area->layout());
     const PanelContext context{m_state.document, m_state.flags,
-                               [this](std::int16_t kind) { m_radio->startOwnRun(kind, kToRadio); }};
+                               [this](CommandKind kind) { m_radio->startOwnRun(kind, kToRadio); }};
     m_panels = std::make_unique<TuningPanels>(context, m_state.languageId(), area);
     m_band = new BandPanel(m_state.document, m_state.band, m_state.settings, *m_dialogs, area);
     m_band->setCalibrateHandler([this] { m_radio->startOwnRun(kind::CalibrateCPU, kToRadio); });

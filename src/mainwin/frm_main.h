@@ -61,6 +61,8 @@ struct MainWindowOptions {
     // it did not show. The program sets it; tests that look panels or
     // records up right after load() leave it off.
     bool afterFirstPaint = false;
+    // The link's waits; tests shorten them.
+    LinkTimeouts linkTimeouts;
 };
 
 // The main window: owns the state of the run, builds the tree, the panels and

@@ -68,70 +68,37 @@ bool parseId(const std::string& text, qint64& id) {
     return ok && id > 0;
 }
 
-}  // namespace
+int badOutput() { return bad("standard output: cannot be written"); }
 
-int RunHistory(const std::vector<std::string>& all) {
-    std::string db;
-    bool dbGiven = false;
-    std::optional<std::string> targetsFile;
-    std::vector<std::string> args;
+// The command line without --db PATH, which goes to `db`; an exit code when
+// the line cannot be run, nothing when it can.
+std::optional<int> takeDbOption(const std::vector<std::string>& all,
+                                std::optional<std::string>& db, std::vector<std::string>& args) {
     for (std::size_t i = 0; i < all.size(); ++i) {
         if (all[i] == "--db") {
             if (i + 1 >= all.size()) {
                 return bad("--db needs a records file's path or a postgresql:// address");
             }
             db = all[++i];
-            dbGiven = true;
-        } else if (all[i] == "--targets") {
-            if (i + 1 >= all.size()) return bad("--targets needs a targets file");
-            targetsFile = all[++i];
         } else {
             args.push_back(all[i]);
         }
     }
     // The records are opened by a name in Unicode: a name that is not UTF-8
     // would open another file than the one given, so it is refused.
-    if (dbGiven && !keepsItsBytes(db)) {
+    if (db && !keepsItsBytes(*db)) {
         return bad("--db: the name is not valid UTF-8 and cannot be opened as given; rename the "
                    "file, or give a link to it with a UTF-8 name");
     }
-    const bool list = args.size() == 1 && args[0] == "list";
-    const bool stats = args.size() == 1 && args[0] == "stats";
-    const bool rejudge = args.size() == 1 && args[0] == "rejudge";
-    const bool withFile = args.size() == 3 && (args[0] == "export" || args[0] == "diff");
-    if ((!list && !stats && !rejudge && !withFile) || rejudge != targetsFile.has_value()) {
-        return bad("usage: corvane-dat history [--db RECORDS] list | stats | rejudge --targets FILE | "
-                   "export ID FILE.dat | diff ID FILE.dat");
-    }
-    // The SQL driver is a plugin; loading it needs an application object.
-    int argc = 1;
-    char name[] = "corvane-dat";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
+    return std::nullopt;
+}
 
-    // The set to judge by is read before the records are opened: a file
-    // that is not one is refused with its line and reason.
-    TargetSet against;
-    std::optional<Targets> targets;
-    if (rejudge) {
-        if (!keepsItsBytes(*targetsFile)) return bad("--targets: the name is not valid UTF-8");
-        QFile file(QFile::decodeName(QByteArray::fromStdString(*targetsFile)));
-        if (!file.open(QIODevice::ReadOnly)) return bad(*targetsFile + ": " + file.errorString().toStdString());
-        // One byte over the limit is enough for the reader to refuse the file.
-        const QByteArray bytes = file.read(static_cast<qint64>(kMaxIniText) + 1);
-        IniError why;
-        targets = ParseTargets(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), why);
-        if (!targets) {
-            return bad(*targetsFile + (why.line > 0 ? ", line " + std::to_string(why.line) : std::string()) +
-                       ": " + why.message);
-        }
-        against = TargetSet::of(QFileInfo(file).fileName(), QString::fromStdString(FormatTargets(*targets)));
-    }
-
-    QString error;
-    RecordsLocation where;
-    if (dbGiven) {
-        const QString named = QString::fromStdString(db);
+// Where the records are: --db's, else the user's own file; an exit code when
+// neither can be named.
+std::optional<int> recordsLocation(const std::optional<std::string>& db, RecordsLocation& where) {
+    if (db) {
+        QString error;
+        const QString named = QString::fromStdString(*db);
         const auto parsed = RecordsLocation::parse(named, error);
         // What was refused, never a password it holds.
         if (!parsed)
@@ -140,41 +107,39 @@ int RunHistory(const std::vector<std::string>& all) {
         where = *parsed;
     } else {
         where = RecordsLocation::file(TuningRecords::defaultPath());
-        if (where.path.isEmpty()) return bad("no records file: neither XDG_DATA_HOME nor HOME names a folder");
-    }
-    const std::string whereText = where.display().toStdString();
-    TuningRecords records;
-    if (const Result<void> opened = records.openReadOnly(where); !opened) {
-        return bad(opened.error().toStdString());
-    }
-
-    if (list) {
-        switch (WriteSnapshotList(records, stdout, error)) {
-            case ListOutcome::ReadFailed:
-                return bad(error.toStdString());
-            case ListOutcome::WriteFailed:
-                return bad("standard output: cannot be written");
-            case ListOutcome::Done:
-                break;
+        if (where.path.isEmpty()) {
+            return bad("no records file: neither XDG_DATA_HOME nor HOME names a folder");
         }
-        return writeOut({}) ? kExitOk : bad("standard output: cannot be written");
     }
-    if (stats) {
-        const Result<std::vector<Snapshot>> radio = records.radioSnapshots();
-        if (!radio) return bad(radio.error().toStdString());
-        const Result<std::vector<StationRun>> runs = records.runs();
-        if (!runs) return bad(runs.error().toStdString());
-        const std::string out = statsText(LineStats(*radio, *runs, QTimeZone::systemTimeZone()));
-        return writeOut(out) ? kExitOk : bad("standard output: cannot be written");
-    }
+    return std::nullopt;
+}
 
-    if (rejudge) {
-        const Result<std::vector<AutoTuneRecord>> runs = records.autoTunes(QString(), QString());
-        if (!runs) return bad(runs.error().toStdString());
-        const std::string out = RejudgedText(Rejudge(*runs, *targets), against);
-        return writeOut(out) ? kExitOk : bad("standard output: cannot be written");
+int listSnapshots(const TuningRecords& records) {
+    QString error;
+    switch (WriteSnapshotList(records, stdout, error)) {
+        case ListOutcome::ReadFailed:
+            return bad(error.toStdString());
+        case ListOutcome::WriteFailed:
+            return badOutput();
+        case ListOutcome::Done:
+            break;
     }
+    return writeOut({}) ? kExitOk : badOutput();
+}
 
+int writeStats(const TuningRecords& records) {
+    const Result<std::vector<Snapshot>> radio = records.radioSnapshots();
+    if (!radio) return bad(radio.error().toStdString());
+    const Result<std::vector<StationRun>> runs = records.runs();
+    if (!runs) return bad(runs.error().toStdString());
+    const std::string out = statsText(LineStats(*radio, *runs, QTimeZone::systemTimeZone()));
+    return writeOut(out) ? kExitOk : badOutput();
+}
+
+// export ID FILE.dat and diff ID FILE.dat: the snapshot written to FILE, or
+// its differences from FILE printed.
+int snapshotWithFile(const TuningRecords& records, const std::vector<std::string>& args,
+                     const std::string& whereText) {
     qint64 id = 0;
     if (!parseId(args[1], id)) return bad("'" + args[1] + "' is not a snapshot number");
     const auto snap = records.snapshot(id);
@@ -186,13 +151,91 @@ int RunHistory(const std::vector<std::string>& all) {
     }
     const LoadResult r = LoadTuningFile(args[2], LoadForm::Open);
     if (!r.ok()) {
-        return bad(args[2] + ": " + (r.detail.empty() ? std::string("not a tuning data file") : r.detail));
+        return bad(args[2] + ": " +
+                   (r.detail.empty() ? std::string("not a tuning data file") : r.detail));
     }
     const std::string text = FormatDiff(snap->image, r.image);
     if (text.empty()) return kExitOk;
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
     return kExitDiffer;
+}
+
+// --targets FILE taken out of `args` into `file`; an exit code when FILE is missing.
+std::optional<int> takeTargetsOption(std::vector<std::string>& args, std::optional<std::string>& file) {
+    for (auto it = args.begin(); it != args.end(); ++it) {
+        if (*it != "--targets") continue;
+        if (std::next(it) == args.end()) return bad("--targets needs a targets file");
+        file = *std::next(it);
+        args.erase(it, it + 2);
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// The targets file to judge by, and its set as the records name one; an
+// exit code when it cannot be read or is not a targets file (with its line).
+std::optional<int> readTargets(const std::string& path, Targets& targets, TargetSet& set) {
+    if (!keepsItsBytes(path)) return bad("--targets: the name is not valid UTF-8");
+    QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
+    if (!file.open(QIODevice::ReadOnly)) return bad(path + ": " + file.errorString().toStdString());
+    // One byte over the limit is enough for the reader to refuse the file.
+    const QByteArray bytes = file.read(static_cast<qint64>(kMaxIniText) + 1);
+    IniError why;
+    const auto parsed = ParseTargets(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), why);
+    if (!parsed) {
+        return bad(path + (why.line > 0 ? ", line " + std::to_string(why.line) : std::string()) + ": " +
+                   why.message);
+    }
+    targets = *parsed;
+    set = TargetSet::of(QFileInfo(file).fileName(), QString::fromStdString(FormatTargets(targets)));
+    return std::nullopt;
+}
+
+int rejudgeRadios(const TuningRecords& records, const Targets& targets, const TargetSet& set) {
+    const Result<std::vector<AutoTuneRecord>> runs = records.autoTunes(QString(), QString());
+    if (!runs) return bad(runs.error().toStdString());
+    return writeOut(RejudgedText(Rejudge(*runs, targets), set)) ? kExitOk : badOutput();
+}
+
+}  // namespace
+
+int RunHistory(const std::vector<std::string>& all) {
+    std::optional<std::string> db;
+    std::vector<std::string> args;
+    if (const auto refused = takeDbOption(all, db, args)) return *refused;
+    std::optional<std::string> targetsFile;
+    if (const auto refused = takeTargetsOption(args, targetsFile)) return *refused;
+    const bool list = args.size() == 1 && args[0] == "list";
+    const bool stats = args.size() == 1 && args[0] == "stats";
+    const bool rejudge = args.size() == 1 && args[0] == "rejudge";
+    const bool withFile = args.size() == 3 && (args[0] == "export" || args[0] == "diff");
+    if ((!list && !stats && !rejudge && !withFile) || rejudge != targetsFile.has_value()) {
+        return bad("usage: corvane-dat history [--db RECORDS] list | stats | rejudge --targets FILE | "
+                   "export ID FILE.dat | diff ID FILE.dat");
+    }
+    // The set to judge by is read before the records are opened.
+    Targets targets;
+    TargetSet set;
+    if (rejudge) {
+        if (const auto refused = readTargets(*targetsFile, targets, set)) return *refused;
+    }
+    // The SQL driver is a plugin; loading it needs an application object.
+    int argc = 1;
+    char name[] = "corvane-dat";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    RecordsLocation where;
+    if (const auto refused = recordsLocation(db, where)) return *refused;
+    TuningRecords records;
+    if (const Result<void> opened = records.openReadOnly(where); !opened) {
+        return bad(opened.error().toStdString());
+    }
+    if (list) return listSnapshots(records);
+    if (stats) return writeStats(records);
+    if (rejudge) return rejudgeRadios(records, targets, set);
+    return snapshotWithFile(records, args, where.display().toStdString());
 }
 
 }  // namespace corvane
