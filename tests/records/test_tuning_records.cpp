@@ -64,6 +64,17 @@ struct Raw {
     }
 };
 
+// A completed auto-tune of the radio `serial` with one high-power point.
+AutoTuneRecord completedRun(const char* serial, const char* instrument) {
+    AutoTuneRecord run;
+    run.startedAt = run.finishedAt = "2026-03-01T09:00:00.000Z";
+    run.serial = serial;
+    run.instrument = instrument;
+    run.outcome = "completed";
+    run.rows.push_back({"GGL", 0, 400.225, "W", 2600, 2210, 4.02, 4.0, 3.8, 4.2, "pass", 3, "2600:4.4"});
+    return run;
+}
+
 // Takes records back to before they kept target sets and the instrument's
 // calibration, as a program of that time left them.
 void takeBackTargetSets(Raw& raw) {
@@ -546,15 +557,10 @@ void TestTuningRecords::eachTargetSetIsKeptOnce() {
     QCOMPARE(renamed.sha256, line.sha256);
     QVERIFY(tight.sha256 != line.sha256);
     QCOMPARE(line.sha256.size(), 64);
-    AutoTuneRecord run;
-    run.startedAt = run.finishedAt = "2026-03-01T09:00:00.000Z";
-    run.serial = "A1";
-    run.instrument = "Corvane,Virtual instrument,VI-0042,1.0";
+    AutoTuneRecord run = completedRun("A1", "Corvane,Virtual instrument,VI-0042,1.0");
     run.instrumentSerial = "VI-0042";
     run.calibrationDue = "2026-01-31";
     run.calibrationNote = QString::fromUtf8("校准室排期到下周；readings checked against the spare meter");
-    run.outcome = "completed";
-    run.rows.push_back({"GGL", 0, 400.225, "W", 2600, 2210, 4.02, 4.0, 3.8, 4.2, "pass", 3, ""});
     std::vector<qint64> ids;
     for (const TargetSet& set : {line, line, renamed, tight, TargetSet{}}) {
         run.targets = set;
@@ -609,12 +615,7 @@ void TestTuningRecords::recordsFromBeforeTargetSetsStayReadable_data() { backend
 // the upgrade they read as before, naming no set, and new ones name theirs.
 void TestTuningRecords::recordsFromBeforeTargetSetsStayReadable() {
     FOR_BACKEND(backend);
-    AutoTuneRecord run;
-    run.startedAt = run.finishedAt = "2026-03-01T09:00:00.000Z";
-    run.serial = "A1";
-    run.instrument = "Maker,Set,1,1";
-    run.outcome = "completed";
-    run.rows.push_back({"GGL", 0, 400.225, "W", 2600, 2210, 4.02, 4.0, 3.8, 4.2, "pass", 3, "2600:4.4"});
+    AutoTuneRecord run = completedRun("A1", "Maker,Set,1,1");
     StationRun station;
     station.serial = "A1";
     station.reason = "old";
