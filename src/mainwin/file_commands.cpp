@@ -73,6 +73,16 @@ void FileCommands::open() {
     m_host.loaded();
 }
 
+void FileCommands::openSnapshot(const Snapshot& snapshot) {
+    const QString what = q(Pick(kSnapshotSource, m_host.languageId()))
+                             .arg(QString::number(snapshot.id),
+                                  snapshot.serial.isEmpty() ? QStringLiteral("\"\"") : snapshot.serial,
+                                  snapshot.takenAt);
+    m_document.replace(snapshot.image,
+                       DataSource{DataOrigin::Snapshot, what.toStdString(), {}, {}});
+    m_host.loaded();
+}
+
 void FileCommands::save() {
     const auto path = m_dialogs.saveFileName(kDataFileFilter, suggestedSavePath());
     if (!path) return;

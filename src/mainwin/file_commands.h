@@ -10,6 +10,7 @@ namespace corvane {
 
 class Dialogs;
 class RecordsController;
+struct Snapshot;
 class TuningDocument;
 struct TextPair;
 
@@ -44,6 +45,8 @@ public:
     void save();
     // Loads a file at start-up (no message of its own); false when it cannot be read.
     bool openStartUp(const QString& path);
+    // A snapshot of the records opened into the window (from History).
+    void openSnapshot(const Snapshot& snapshot);
     // The last folder as the settings keep it.
     void restoreLastFolder();
 

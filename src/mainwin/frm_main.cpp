@@ -38,19 +38,6 @@ namespace corvane {
 
 namespace {
 
-// The menu bar and the toolbar share one background colour. On it, the item
-// under the pointer or the keyboard is a dark bar with white text (about 7:1),
-// and a disabled item grey text that no bar covers (about 3.5:1, against 12:1
-// for the enabled ones).
-constexpr const char* kBarStyle =
-    "QMenuBar, QMenuBar::item, QToolBar { background-color: rgb(171, 200, 247); }"
-    "QMenuBar::item:selected, QMenuBar::item:pressed { background-color: rgb(0, 84, 166); color: white; }"
-    "QMenuBar::item:disabled { color: rgb(96, 110, 135); }"
-    "QMenu { background-color: rgb(171, 200, 247); }"
-    "QMenu::item:selected { background-color: rgb(0, 84, 166); color: white; }"
-    "QMenu::item:disabled { color: rgb(96, 110, 135); }"
-    "QMenu::item:disabled:selected { background-color: transparent; }";
-
 QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 }  // namespace
@@ -64,20 +51,7 @@ frmMain::frmMain(MainWindowOptions options, QWidget* parent)
         m_ownDialogs = std::make_unique<QtDialogs>(this);
         m_dialogs = m_ownDialogs.get();
     }
-    if (!m_options.portList && m_options.portSettings) {
-        QSettings* s = m_options.portSettings;
-        m_options.portList = [s] { return EnumSerialPorts(*s); };
-    }
-    if (!m_options.portListings && m_options.portSettings) {
-        QSettings* s = m_options.portSettings;
-        m_options.portListings = [this, s] { return PortListings(*s, m_state.languageId()); };
-    }
-    if (!m_options.portResolver && m_options.portSettings) {
-        QSettings* s = m_options.portSettings;
-        m_options.portResolver = [this, s](std::uint8_t n, std::string& why) {
-            return ResolvePort(n, *s, why, m_state.languageId());
-        };
-    }
+    usePortMap();
 
     buildLink();
     buildValueExchange();
@@ -102,6 +76,24 @@ frmMain::~frmMain() {
     // gone: the monitor's visibility no longer reaches the View menu.
     if (m_monitor) disconnect(m_monitor, nullptr, this, nullptr);
     m_radio->shutDown();
+}
+
+// What the options leave unset of the ports comes from the port map.
+void frmMain::usePortMap() {
+    if (!m_options.portList && m_options.portSettings) {
+        QSettings* s = m_options.portSettings;
+        m_options.portList = [s] { return EnumSerialPorts(*s); };
+    }
+    if (!m_options.portListings && m_options.portSettings) {
+        QSettings* s = m_options.portSettings;
+        m_options.portListings = [this, s] { return PortListings(*s, m_state.languageId()); };
+    }
+    if (!m_options.portResolver && m_options.portSettings) {
+        QSettings* s = m_options.portSettings;
+        m_options.portResolver = [this, s](std::uint8_t n, std::string& why) {
+            return ResolvePort(n, *s, why, m_state.languageId());
+        };
+    }
 }
 
 void frmMain::buildLink() {
@@ -138,10 +130,10 @@ void frmMain::buildRecords() {
 
 void frmMain::buildCommands() {
     menuBar()->setObjectName("menuBar");
-    m_toolbar = addToolBar(QString());
-    m_toolbar->setObjectName("tlbActions");
-    m_toolbar->setMovable(false);
-    m_commands.build(MainCommands(), menuBar(), m_toolbar, static_cast<CommandTarget&>(*this), this);
+    QToolBar* toolbar = addToolBar(QString());
+    toolbar->setObjectName("tlbActions");
+    toolbar->setMovable(false);
+    m_commands.build(MainCommands(), menuBar(), toolbar, static_cast<CommandTarget&>(*this), this);
     m_commands.action("mnuSafetyBackup")->setChecked(m_radio->safety().backupBeforeWrite);
     m_commands.action("mnuSafetyVerify")->setChecked(m_radio->safety().verifyAfterWrite);
 }
@@ -258,14 +250,8 @@ QString frmMain::connectionCauses(CheckSituation situation) {
                             m_state.languageId());
 }
 
-void frmMain::applyColours() {
-    menuBar()->setStyleSheet(kBarStyle);
-    m_toolbar->setStyleSheet(kBarStyle);
-    for (auto& [name, m] : m_commands.menus()) m->setStyleSheet(kBarStyle);
-}
-
 void frmMain::load() {
-    applyColours();
+    m_commands.applyColours();
     setWindowTitle(q(kWindowCaption));
     if (m_options.settings) m_state.settings = ReadAppSettings(*m_options.settings);
     m_radio->stopTimers();
@@ -412,7 +398,7 @@ void frmMain::showHistory() {
     TuningRecords& shown = m_records->forHistory(shared, where);
     frmHistory history(
         shown, *m_dialogs, m_state.languageId(), [this] { return m_state.image(); },
-        [this](const Snapshot& s) { openSnapshot(s); }, this);
+        [this](const Snapshot& s) { m_files->openSnapshot(s); }, this);
     history.showWhere(where);
     runModal(history);
 }
@@ -470,16 +456,6 @@ void frmMain::showStation() {
     frmStation dialog(std::move(host), this);
     runModal(dialog);
     m_radio->forgetQuietRead();
-}
-
-void frmMain::openSnapshot(const Snapshot& snapshot) {
-    const QString what = q(Pick(kSnapshotSource, m_state.languageId()))
-                             .arg(QString::number(snapshot.id),
-                                  snapshot.serial.isEmpty() ? QStringLiteral("\"\"") : snapshot.serial,
-                                  snapshot.takenAt);
-    m_state.document.replace(snapshot.image,
-                             DataSource{DataOrigin::Snapshot, what.toStdString(), {}, {}});
-    showLoadedImage();
 }
 
 BandLowCopy frmMain::captureFreqSet() { return m_panels->captureFreqSet(); }

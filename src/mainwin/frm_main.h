@@ -17,7 +17,6 @@
 #include "mainwin/window_title.h"
 #include "state/main_state.h"
 
-class QToolBar;
 class QSettings;
 
 namespace corvane {
@@ -93,6 +92,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void usePortMap();
     // The link's and the records' side of the window.
     void buildLink();
     void buildRecords();
@@ -127,7 +127,6 @@ private:
     // What the Auto-Tune window and station mode's auto-tune get of the window.
     AutoTuneHost autoTuneHost();
     void showStation() override;
-    void openSnapshot(const Snapshot& snapshot);
     void setSafety(bool backup, bool verify);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -146,7 +145,6 @@ private:
     void buildCommands();
     // The tree and, beside it, the panels.
     void buildPanels();
-    void applyColours();
     void showLoadedImage();
     // The document changed: the title, the data-source notice, Undo and Redo;
     // after an undo or a redo also the panels and the radio.
@@ -195,7 +193,6 @@ private:
     ValueExchange* m_exchange = nullptr;
     CommandActions m_commands;  // the menus and the toolbar
     WindowTitle m_windowTitle{*this, m_state.document};
-    QToolBar* m_toolbar = nullptr;
 };
 
 }  // namespace corvane
