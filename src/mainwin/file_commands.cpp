@@ -17,7 +17,9 @@ namespace corvane {
 
 namespace {
 
-QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString q(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 }  // namespace
 
@@ -29,7 +31,10 @@ QString SerialFileStem(const QString& serial) {
 
 FileCommands::FileCommands(TuningDocument& document, Dialogs& dialogs, RecordsController& records,
                            QSettings* settings, Host host)
-    : m_document(document), m_dialogs(dialogs), m_records(records), m_settings(settings),
+    : m_document(document),
+      m_dialogs(dialogs),
+      m_records(records),
+      m_settings(settings),
       m_host(std::move(host)) {}
 
 void FileCommands::restoreLastFolder() {
@@ -46,9 +51,9 @@ bool FileCommands::openStartUp(const QString& path) {
 
 QString FileCommands::suggestedSavePath() const {
     const QString serial = SerialFileStem(RadioIdentity::of(m_document.image()).serial);
-    const QString name =
-        serial + u'-' + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm")) +
-        QStringLiteral(".dat");
+    const QString name = serial + u'-' +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm")) +
+                         QStringLiteral(".dat");
     const QString folder = m_lastFolder.isEmpty() ? QDir::homePath() : m_lastFolder;
     return QDir(folder).filePath(name);
 }
@@ -74,10 +79,11 @@ void FileCommands::open() {
 }
 
 void FileCommands::openSnapshot(const Snapshot& snapshot) {
-    const QString what = q(Pick(kSnapshotSource, m_host.languageId()))
-                             .arg(QString::number(snapshot.id),
-                                  snapshot.serial.isEmpty() ? QStringLiteral("\"\"") : snapshot.serial,
-                                  snapshot.takenAt);
+    const QString what =
+        q(Pick(kSnapshotSource, m_host.languageId()))
+            .arg(QString::number(snapshot.id),
+                 snapshot.serial.isEmpty() ? QStringLiteral("\"\"") : snapshot.serial,
+                 snapshot.takenAt);
     m_document.replace(snapshot.image,
                        DataSource{DataOrigin::Snapshot, what.toStdString(), {}, {}});
     m_host.loaded();

@@ -25,7 +25,7 @@ QString SerialFileStem(const QString& serial);
 // data file read into the document or written from it, each opened or saved
 // image kept in the records, and the folder of the last of them remembered.
 class FileCommands {
-public:
+  public:
     struct Host {
         std::function<std::uint8_t()> languageId;
         // The document's image was replaced by a file's: the window shows it.
@@ -50,7 +50,7 @@ public:
     // The last folder as the settings keep it.
     void restoreLastFolder();
 
-private:
+  private:
     // <serial>-<date>-<time>.dat in the last folder (the home folder at first).
     QString suggestedSavePath() const;
 

@@ -15,7 +15,7 @@ class CommandActions;
 // choose it, Qt's own texts, and every part of the window that shows texts,
 // each told the language on a switch in the order it was added.
 class LanguageSwitch {
-public:
+  public:
     using ApplyTexts = std::function<void(std::uint8_t languageId)>;
 
     LanguageSwitch(AppSettings& settings, CommandActions& commands);
@@ -29,7 +29,7 @@ public:
     // The menu item of the language on show ticked, the other not.
     void showChecks();
 
-private:
+  private:
     AppSettings& m_settings;
     CommandActions& m_commands;
     QtTranslations m_qtTexts;  // Qt's own dialogs and buttons in the language on show

@@ -13,12 +13,14 @@ namespace corvane {
 
 namespace {
 
-QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString q(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 }  // namespace
 
-MainPanels::MainPanels(MainState& state, Dialogs& dialogs, FunctionTree& tree, LiveTuneStarter startRun,
-                       QWidget* frameParent)
+MainPanels::MainPanels(MainState& state, Dialogs& dialogs, FunctionTree& tree,
+                       LiveTuneStarter startRun, QWidget* frameParent)
     : m_state(state), m_dialogs(dialogs), m_tree(tree), m_startRun(std::move(startRun)) {
     m_frame = new QWidget(frameParent);
     m_frame->setObjectName("Frame1");
@@ -93,9 +95,8 @@ void MainPanels::choose(const QString& key) {
     }
     const ParameterGroup* g = FindGroupByTreeKey(key.toStdString());
     if (!g) return;  // Root, FS, JS
-    QWidget* panelWidget = g->panelCode == panel::FreqSet
-                               ? static_cast<QWidget*>(m_band)
-                               : m_panels->panel(g->panelCode);
+    QWidget* panelWidget = g->panelCode == panel::FreqSet ? static_cast<QWidget*>(m_band)
+                                                          : m_panels->panel(g->panelCode);
     showPanel(*g, panelWidget);
     const double lower = LeadingNumber(m_state.band.StoredBandLow);
     const double upper = LeadingNumber(m_state.band.StoredBandHigh);

@@ -27,7 +27,7 @@ class TuningPanels;
 // asks for one through this class gets it built, with the texts and the data
 // it would have had from the start.
 class MainPanels {
-public:
+  public:
     // `frameParent` receives the frame (Frame1); `startRun` starts a command
     // of a kind towards the radio (a live change, the calibration).
     MainPanels(MainState& state, Dialogs& dialogs, FunctionTree& tree, LiveTuneStarter startRun,
@@ -69,7 +69,7 @@ public:
     // The editor of a group's element, the panels built first.
     PointEditor* editor(const ParameterGroup& group, int element);
 
-private:
+  private:
     void showPanel(const ParameterGroup& group, QWidget* panel);
     // The title of the panel on show, in the language on show.
     void showPanelTitle();

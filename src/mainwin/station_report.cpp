@@ -16,12 +16,15 @@ namespace corvane {
 
 namespace {
 
-QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString q(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 }  // namespace
 
-bool WriteStationReport(const TuningDocument& document, BenchRecords& records, std::uint8_t languageId,
-                        const QString& folder, QString& path, QString& error) {
+bool WriteStationReport(const TuningDocument& document, BenchRecords& records,
+                        std::uint8_t languageId, const QString& folder, QString& path,
+                        QString& error) {
     const std::uint8_t lang = languageId;
     path = QDir(folder).filePath(SerialFileStem(RadioIdentity::of(document.image()).serial) +
                                  QStringLiteral(".pdf"));

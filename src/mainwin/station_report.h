@@ -12,7 +12,8 @@ class TuningDocument;
 // File > Print Report shows it, with the records' part when they are open) as
 // <serial>.pdf in `folder`, which is made when missing. True with the path
 // written; false with the path and why it failed.
-bool WriteStationReport(const TuningDocument& document, BenchRecords& records, std::uint8_t languageId,
-                        const QString& folder, QString& path, QString& error);
+bool WriteStationReport(const TuningDocument& document, BenchRecords& records,
+                        std::uint8_t languageId, const QString& folder, QString& path,
+                        QString& error);
 
 }  // namespace corvane

@@ -10,7 +10,9 @@ namespace corvane {
 
 namespace {
 
-QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString q(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 }  // namespace
 
@@ -48,8 +50,10 @@ bool WindowTitle::update(std::uint8_t languageId) {
             QString serial;
             for (char c : raw) {
                 const auto b = static_cast<unsigned char>(c);
-                if (b >= 0x21 && b <= 0x7E) serial += QChar(b);
-                else if (b == 0x20) serial += u' ';
+                if (b >= 0x21 && b <= 0x7E)
+                    serial += QChar(b);
+                else if (b == 0x20)
+                    serial += u' ';
             }
             serial = serial.trimmed();
             what = q(Pick(kTitleRadio, lang));

@@ -15,14 +15,14 @@ namespace corvane {
 // while it has changes. Most changes are edits that leave every part of the
 // title as it was: the title is made again only when a part changed.
 class WindowTitle {
-public:
+  public:
     WindowTitle(QWidget& window, const TuningDocument& document);
 
     // Gives the window the title of the document's data in the language on
     // show; true when it was made again, false when it stood as it was.
     bool update(std::uint8_t languageId);
 
-private:
+  private:
     // What the title was last made of.
     struct TitleParts {
         DataSource source;

@@ -19,14 +19,16 @@ TuningImage imageWithSerial(const QByteArray& field) {
 }
 
 void modify(TuningDocument& document) {
-    document.edit({"SF", {}, -1}, [](TuningImage& image) { image.setByte(40, static_cast<std::uint8_t>(image.byte(40) + 1)); });
+    document.edit({"SF", {}, -1}, [](TuningImage& image) {
+        image.setByte(40, static_cast<std::uint8_t>(image.byte(40) + 1));
+    });
 }
 
 }  // namespace
 
 class TestWindowTitle : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void titleNamesWhereTheDataCameFrom_data();
     void titleNamesWhereTheDataCameFrom();
     void titleIsMadeAgainOnlyWhenAPartChanged();
@@ -41,28 +43,33 @@ void TestWindowTitle::titleNamesWhereTheDataCameFrom_data() {
     QTest::addColumn<QString>("title");
 
     const QString dash = QString::fromUtf8(" \xE2\x80\x94 ");
-    QTest::newRow("no data, modified: no mark") << DataOrigin::None << QString() << QByteArray() << 0 << true
-                                                << QStringLiteral("Corvane Tune");
-    QTest::newRow("default file") << DataOrigin::DefaultFile << QStringLiteral("/opt/x/CSWJ.dat") << QByteArray()
-                                  << 0 << false << "Corvane Tune" + dash + "default data, not read from a radio";
+    QTest::newRow("no data, modified: no mark") << DataOrigin::None << QString() << QByteArray()
+                                                << 0 << true << QStringLiteral("Corvane Tune");
+    QTest::newRow("default file") << DataOrigin::DefaultFile << QStringLiteral("/opt/x/CSWJ.dat")
+                                  << QByteArray() << 0 << false
+                                  << "Corvane Tune" + dash + "default data, not read from a radio";
     QTest::newRow("default file, Chinese")
-        << DataOrigin::DefaultFile << QStringLiteral("/opt/x/CSWJ.dat") << QByteArray() << 1 << false
-        << "Corvane Tune" + dash + QString::fromUtf8("默认数据，未从对讲机读取");
-    QTest::newRow("file: its name only, modified") << DataOrigin::File << QStringLiteral("/home/t/radio1.dat")
-                                                   << QByteArray() << 0 << true
-                                                   << "Corvane Tune" + dash + "radio1.dat *";
-    QTest::newRow("snapshot: as described") << DataOrigin::Snapshot << QStringLiteral("snapshot 7 (radio A1)")
-                                            << QByteArray() << 0 << false
-                                            << "Corvane Tune" + dash + "snapshot 7 (radio A1)";
+        << DataOrigin::DefaultFile << QStringLiteral("/opt/x/CSWJ.dat") << QByteArray() << 1
+        << false << "Corvane Tune" + dash + QString::fromUtf8("默认数据，未从对讲机读取");
+    QTest::newRow("file: its name only, modified")
+        << DataOrigin::File << QStringLiteral("/home/t/radio1.dat") << QByteArray() << 0 << true
+        << "Corvane Tune" + dash + "radio1.dat *";
+    QTest::newRow("snapshot: as described")
+        << DataOrigin::Snapshot << QStringLiteral("snapshot 7 (radio A1)") << QByteArray() << 0
+        << false << "Corvane Tune" + dash + "snapshot 7 (radio A1)";
     QTest::newRow("radio: its serial, unprintable bytes dropped")
-        << DataOrigin::Radio << QString() << QByteArray("A1\x01" "2 ", 5) << 0 << false
-        << "Corvane Tune" + dash + "radio A12 (read 10:42)";
+        << DataOrigin::Radio << QString()
+        << QByteArray(
+               "A1\x01"
+               "2 ",
+               5)
+        << 0 << false << "Corvane Tune" + dash + "radio A12 (read 10:42)";
     QTest::newRow("radio: a blank serial names just the radio")
         << DataOrigin::Radio << QString() << QByteArray("     ", 5) << 0 << false
         << "Corvane Tune" + dash + "radio (read 10:42)";
-    QTest::newRow("radio, Chinese, modified") << DataOrigin::Radio << QString() << QByteArray("B7", 2) << 1
-                                              << true
-                                              << "Corvane Tune" + dash + QString::fromUtf8("对讲机 B7（10:42 读取） *");
+    QTest::newRow("radio, Chinese, modified")
+        << DataOrigin::Radio << QString() << QByteArray("B7", 2) << 1 << true
+        << "Corvane Tune" + dash + QString::fromUtf8("对讲机 B7（10:42 读取） *");
 }
 
 void TestWindowTitle::titleNamesWhereTheDataCameFrom() {
@@ -75,8 +82,9 @@ void TestWindowTitle::titleNamesWhereTheDataCameFrom() {
 
     QWidget window;
     TuningDocument document;
-    document.replace(imageWithSerial(serial),
-                     DataSource{origin, path.toStdString(), origin == DataOrigin::Radio ? "10:42" : "", {}});
+    document.replace(
+        imageWithSerial(serial),
+        DataSource{origin, path.toStdString(), origin == DataOrigin::Radio ? "10:42" : "", {}});
     if (modified) modify(document);
     WindowTitle windowTitle(window, document);
     QVERIFY(windowTitle.update(static_cast<std::uint8_t>(language)));
