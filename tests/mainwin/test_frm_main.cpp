@@ -290,13 +290,15 @@ void TestFrmMain::runsBeforeThePanelsAreBuilt() {
     if (command == "mnuProgram_Read") QCOMPARE(late.find<QLineEdit>("TxtGGL_0")->text(), QString("3210"));
     for (Window* f : {&eager, &late}) f->click("Freq");
     // Alike but for the device of each window's own radio and the clock times
-    // (of the last result, of the read in the title): the runs may end apart.
+    // (of the last result, of the read in the title): the runs may end apart,
+    // so one window's link may already be idle (its port closed after the
+    // quiet time) while the other's still says how its run ended.
     const auto shown = [](frmMain& window) {
         return captions(window)
             .filter(QRegularExpression("^(?!StatusPortDevice=)"))
             .replaceInStrings(QRegularExpression("\\b\\d\\d:\\d\\d(:\\d\\d)?\\b"), "hh:mm");
     };
-    QCOMPARE(shown(w), shown(*eager.w));
+    QTRY_COMPARE_WITH_TIMEOUT(shown(w), shown(*eager.w), 5000);
 }
 
 void TestFrmMain::toolbarIconsDrawnOnTheFirstPaint_data() {
