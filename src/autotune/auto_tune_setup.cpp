@@ -170,6 +170,10 @@ AutoTuneRecord MakeAutoTuneRecord(const std::vector<PointResult>& results, const
                                                             : QStringLiteral("failed");
     run.message = end.outcome == AutoTuneOutcome::Completed ? QString() : facts.message;
     run.snapshotBefore = facts.snapshotBefore;
+    run.instrumentSerial = facts.instrumentSerial;
+    run.calibrationDue = facts.calibrationDue;
+    run.calibrationNote = facts.calibrationNote;
+    run.targets = facts.targets;
     for (const PointResult& r : results) {
         if (r.verdict == PointVerdict::Pending) continue;
         AutoTuneRow row;

@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "records/target_set.h"
+
 namespace corvane {
 
 // One point of an auto-tune as the records keep it.
@@ -30,8 +32,13 @@ struct AutoTuneRecord {
     QString finishedAt;
     QString serial;
     QString machineId;
-    QString instrument;  // the instrument's identity
+    QString instrument;  // the instrument's identity: its answer to the profile's identity query
     QString profile;     // the instrument profile's name
+    QString instrumentSerial;  // as the profile gives it; empty: not given
+    QString calibrationDue;    // the profile's due date, YYYY-MM-DD; empty: not given
+    // Why an instrument past its due date was used; empty when it was not past due.
+    QString calibrationNote;
+    TargetSet targets;  // the targets and limits that judged its points
     QString outcome;     // "completed", "stopped", "failed"
     QString message;     // what ended it, when it did not complete
     QString uid;  // made where it ran; the same in every database (empty: a new one when stored)

@@ -75,4 +75,18 @@ Result<qint64> StoredBefore(QSqlDatabase& db, const char* table, const QString& 
     return Commit(db, id);
 }
 
+Result<void> StoreTargetSet(QSqlDatabase& db, const TargetSet& set) {
+    if (!set.recorded()) return {};
+    QSqlQuery insert(db);
+    insert.prepare("INSERT INTO target_sets (sha256, content, first_stored) VALUES (?, ?, ?)"
+                   " ON CONFLICT (sha256) DO NOTHING");
+    BindAll(insert, {QVariant(set.sha256), text(set.content), QVariant(nowUtc())});
+    if (!insert.exec()) return RollBack(db, insert);
+    return {};
+}
+
+QVariant TargetSetKey(const TargetSet& set) {
+    return set.recorded() ? QVariant(set.sha256) : QVariant(QMetaType(QMetaType::QString));
+}
+
 }  // namespace corvane::records_sql

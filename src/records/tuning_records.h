@@ -135,7 +135,7 @@ QString DefaultOperator();
 // records_sql.h.
 class TuningRecords {
 public:
-    static constexpr int kSchemaVersion = 7;
+    static constexpr int kSchemaVersion = 9;
 
     TuningRecords();
     ~TuningRecords();

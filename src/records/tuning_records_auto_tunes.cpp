@@ -16,17 +16,21 @@ Result<qint64> TuningRecords::storeAutoTune(const AutoTuneRecord& run) {
     const QVariant before = beforeByUid           ? QVariant(run.snapshotBeforeUid)
                             : run.snapshotBefore > 0 ? QVariant(run.snapshotBefore)
                                                      : QVariant(QMetaType(QMetaType::LongLong));
+    if (const Result<void> set = StoreTargetSet(db, run.targets); !set) return set.failure();
     const Result<std::optional<qint64>> inserted = InsertNew(
         db,
         QStringLiteral(
             "INSERT INTO auto_tunes (uid, started_at, finished_at, serial, machine_id, instrument,"
-            " profile, outcome, message, snapshot_before) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, %1)"
+            " profile, outcome, message, instrument_serial, calibration_due, calibration_note,"
+            " targets_name, targets_sha256, snapshot_before)"
+            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, %1)"
             " ON CONFLICT (uid) DO NOTHING RETURNING id")
             .arg(beforeByUid ? QLatin1String("(SELECT id FROM snapshots WHERE uid = ?)")
                              : QLatin1String("?")),
         {QVariant(uid), text(run.startedAt), text(run.finishedAt), text(run.serial),
          text(run.machineId), text(run.instrument), text(run.profile), text(run.outcome),
-         text(run.message), before});
+         text(run.message), text(run.instrumentSerial), text(run.calibrationDue),
+         text(run.calibrationNote), text(run.targets.name), TargetSetKey(run.targets), before});
     if (!inserted) return inserted.failure();
     if (!*inserted) return StoredBefore(db, "auto_tunes", uid);
     const qint64 id = **inserted;
@@ -53,7 +57,10 @@ namespace {
 constexpr const char* kAutoTuneColumns =
     "SELECT id, started_at, finished_at, serial, machine_id, instrument, profile, outcome,"
     " message, snapshot_before, uid,"
-    " (SELECT s.uid FROM snapshots s WHERE s.id = auto_tunes.snapshot_before) FROM auto_tunes";
+    " (SELECT s.uid FROM snapshots s WHERE s.id = auto_tunes.snapshot_before),"
+    " instrument_serial, calibration_due, calibration_note, targets_name, targets_sha256,"
+    " (SELECT t.content FROM target_sets t WHERE t.sha256 = auto_tunes.targets_sha256)"
+    " FROM auto_tunes";
 
 // The points of an auto-tune read into it.
 Result<void> readAutoTuneRows(const QSqlDatabase& db, AutoTuneRecord& run) {
@@ -99,6 +106,10 @@ AutoTuneRecord readAutoTune(const QSqlQuery& q) {
     run.snapshotBefore = q.value(9).toLongLong();
     run.uid = q.value(10).toString();
     run.snapshotBeforeUid = q.value(11).toString();
+    run.instrumentSerial = q.value(12).toString();
+    run.calibrationDue = q.value(13).toString();
+    run.calibrationNote = q.value(14).toString();
+    run.targets = {q.value(15).toString(), q.value(17).toString(), q.value(16).toString()};
     return run;
 }
 

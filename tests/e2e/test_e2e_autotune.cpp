@@ -2,6 +2,7 @@
 // program: the radio on a pseudo-terminal, its instrument on loopback TCP.
 
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QSpinBox>
@@ -47,6 +48,13 @@ struct Bench {
         QDir(rig.dir.path()).mkpath("instruments");
         QByteArray text(kShippedProfiles[0].text.data(), static_cast<qsizetype>(kShippedProfiles[0].text.size()));
         text.replace("TimeoutMs = 1000", "TimeoutMs = " + QByteArray::number(timeoutMs));
+        writeFile(rig.path("instruments/" + name), text);
+    }
+    // A profile of the virtual instrument with more lines in [Instrument].
+    void addProfileWith(const QString& name, const QByteArray& lines) const {
+        QDir(rig.dir.path()).mkpath("instruments");
+        QByteArray text(kShippedProfiles[0].text.data(), static_cast<qsizetype>(kShippedProfiles[0].text.size()));
+        text.replace("[Instrument]\n", "[Instrument]\n" + lines);
         writeFile(rig.path("instruments/" + name), text);
     }
     // Opens Tools > Auto-Tune, lets `inside` work the window, then closes it.
@@ -133,6 +141,8 @@ private slots:
     void instrumentFaults_data();
     void instrumentFaults();
     void stopInTheMiddleOfAPoint();
+    void anInstrumentPastItsDateNeedsANote_data();
+    void anInstrumentPastItsDateNeedsANote();
     void defaultDataIsNotTuned();
     void addressSplits_data();
     void addressSplits();
@@ -259,6 +269,69 @@ void TestE2eAutoTune::instrumentFaults() {
         QCOMPARE(record->rows[0].finalValue, record->rows[0].startValue);
         QCOMPARE(record->outcome, QString("failed"));
     }
+}
+
+void TestE2eAutoTune::anInstrumentPastItsDateNeedsANote_data() {
+    QTest::addColumn<QString>("due");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<std::optional<QString>>("answer");
+    QTest::addColumn<QString>("note");  // as stored; a null one: the run does not start
+    QTest::newRow("due later") << "2999-12-31" << false << std::optional<QString>() << "";
+    QTest::newRow("past due, no note") << "2020-01-31" << true << std::optional<QString>() << QString();
+    QTest::newRow("past due, a blank note") << "2020-01-31" << true << std::optional<QString>("   ") << QString();
+    QTest::newRow("past due, with a note")
+        << "2020-01-31" << true << std::optional<QString>(" checked against the spare meter ")
+        << "checked against the spare meter";
+}
+
+// A profile names the instrument's serial and calibration due date; past the
+// date the run starts only with a note, asked through the dialogs, which the
+// records keep with the instrument's identity, its date and the targets set
+// that judged the points.
+void TestE2eAutoTune::anInstrumentPastItsDateNeedsANote() {
+    QFETCH(QString, due);
+    QFETCH(bool, asked);
+    QFETCH(std::optional<QString>, answer);
+    QFETCH(QString, note);
+    Bench b;
+    QVERIFY(b.start());
+    b.addProfileWith("calibrated.ini", "Serial = VTS-0042\nCalibrationDue = " + due.toLatin1() + "\n");
+    if (answer) b.f.dialogs.textAnswers.push_back(*answer);
+    const int framesBefore = b.radio.frames();
+    std::optional<AutoTuneRecord> record;
+    QString status;
+    b.autoTune([&](frmAutoTune& w) {
+        choose(w, {"SF"}, "calibrated.ini");
+        QVERIFY(runToEnd(w));
+        record = w.lastRecord();
+        status = w.findChild<QLabel*>("LabStatus")->text();
+    });
+    QCOMPARE(b.f.dialogs.textQuestions.size(), std::size_t(asked ? 1 : 0));
+    if (asked) QVERIFY2(b.f.dialogs.textQuestions[0].contains("was due on " + due), qPrintable(b.f.dialogs.textQuestions[0]));
+    if (note.isNull()) {
+        QVERIFY(!record);
+        const QString refusal = "The auto-tune does not start: the instrument's calibration was due on " + due;
+        QVERIFY2(status.startsWith(refusal), qPrintable(status));
+        QVERIFY2(b.f.lastMessage().startsWith(refusal), qPrintable(b.f.lastMessage()));
+        QCOMPARE(b.radio.frames(), framesBefore);
+        QVERIFY(b.f.image() == b.before);
+        return;
+    }
+    QVERIFY(record && record->outcome == "completed");
+    TuningRecords records;
+    VERIFY_OK(records.openReadOnly(b.rig.recordsPath()));
+    const auto stored = records.autoTune(record->id);
+    VERIFY_OK(stored);
+    QVERIFY2(stored->instrument.startsWith("Corvane,Virtual Test Set"), qPrintable(stored->instrument));
+    QCOMPARE(stored->instrumentSerial, QString("VTS-0042"));
+    QCOMPARE(stored->calibrationDue, due);
+    QCOMPARE(stored->calibrationNote, note);
+    // The set is the targets file, written with the defaults at first use.
+    const QByteArray targetsFile = fileBytes(b.rig.path("autotune-targets.ini"));
+    QCOMPARE(stored->targets.name, QString("autotune-targets.ini"));
+    QCOMPARE(stored->targets.content.toUtf8(), targetsFile);
+    QCOMPARE(stored->targets.sha256,
+             QString::fromLatin1(QCryptographicHash::hash(targetsFile, QCryptographicHash::Sha256).toHex()));
 }
 
 // Stop while the second point is tuned: the first keeps its value, the second
