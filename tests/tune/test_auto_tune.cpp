@@ -130,7 +130,7 @@ void TestAutoTune::stopInTheMiddleOfAPoint_data() {
 void TestAutoTune::stopInTheMiddleOfAPoint() {
     QFETCH(QString, where);
     Rig r;
-    r.radio.values["GGL"] = {2200, 1000, 1000, 1000, 1000, 1000, 1000};
+    r.radio.values["GGL"] = {2060, 1000, 1000, 1000, 1000, 1000, 1000};
     r.instrument.hold = true;
     r.start(r.plan());
     // Point 1: its one reading passes.
