@@ -21,6 +21,16 @@ struct AutoTuneRow {
     QString verdict;  // "pass", "fail", "stopped", "error"
     int steps = 0;
     QString readings;  // every reading: "2600:4.41 2560:4.33 ..."
+    // The aim band's half-width; none in points stored before it was kept.
+    std::optional<double> aim = std::nullopt;
+    // The line through the readings, reading = slope * value + intercept;
+    // none when they share one value (or in points stored before).
+    std::optional<double> slope = std::nullopt;
+    std::optional<double> intercept = std::nullopt;
+    // The final reading less the target; none without a final reading.
+    std::optional<double> offTarget() const {
+        return reading ? std::optional<double>(*reading - target) : std::nullopt;
+    }
 };
 
 // One auto-tune: which radio, which instrument, how it ended, and its points.

@@ -214,6 +214,16 @@ std::vector<SchemaStatement> schemaSteps(int version) {
                 {Only::Both, "UPDATE auto_tunes SET uid = {uuid} WHERE uid IS NULL"},
                 {Only::Both, "CREATE UNIQUE INDEX auto_tunes_by_uid ON auto_tunes (uid)"},
             };
+        case 8:
+            return {
+                // Each point's aim band and the line fitted through its
+                // readings (none in points stored before). The next radio's
+                // first probe learns the slope from a point's latest results,
+                // found newest first down the (auto_tune, position) index.
+                {Only::Both, "ALTER TABLE auto_tune_results ADD COLUMN aim {real}"},
+                {Only::Both, "ALTER TABLE auto_tune_results ADD COLUMN slope {real}"},
+                {Only::Both, "ALTER TABLE auto_tune_results ADD COLUMN intercept {real}"},
+            };
         default:
             return {};
     }

@@ -14,13 +14,10 @@ struct TuneSample {
 // What a point is tuned to: the reading aimed at, the limits it must end in,
 // and how near the target is near enough to stop (the aim band's half-width).
 struct TuneLimits {
-    TuneLimits() = default;
-    TuneLimits(double target_, double lower_, double upper_, std::optional<double> aim_ = std::nullopt)
-        : target(target_), lower(lower_), upper(upper_), aim(aim_) {}
     double target = 0.0;
     double lower = 0.0;
     double upper = 0.0;
-    std::optional<double> aim;  // nothing: a quarter of the limits' half-width
+    std::optional<double> aim = std::nullopt;  // nothing: a quarter of the limits' half-width
     bool holds(double reading) const { return reading >= lower && reading <= upper; }
     double halfWidth() const { return (upper - lower) / 2.0; }
     // The aim band's half-width as set, or its default.
@@ -53,7 +50,7 @@ struct StepBounds {
     int probeStep = 1;
     // How the reading changed with the value on the radios tuned before
     // (reading per unit of the value); the first probe goes where it points.
-    std::optional<double> learnedSlope;
+    std::optional<double> learnedSlope = std::nullopt;
 };
 
 // The most readings of one point, the first (at the start value) included.
