@@ -21,6 +21,13 @@ QString number(std::optional<double> v) { return v ? number(*v) : QString(); }
 
 }  // namespace
 
+QString OffTargetText(double offTarget, int decimals, const QString& unit) {
+    const QString number = QString::number(offTarget, 'f', decimals);
+    // A distance that rounds to nothing has no sign.
+    const bool zero = number.toDouble() == 0.0;
+    return (zero ? QString::number(0.0, 'f', decimals) : offTarget > 0 ? u'+' + number : number) + u' ' + unit;
+}
+
 QString AutoTuneCsv(const AutoTuneRecord& run) {
     const QStringList header{"started_utc", "serial",     "machine_id", "instrument",
                              "group",       "point",      "frequency_mhz", "unit",

@@ -50,6 +50,10 @@ struct AutoTuneRecord {
     std::vector<AutoTuneRow> rows;
 };
 
+// A reading's distance from its target as the window and the report show it:
+// signed ("+0.012 W", "-3.0 Hz"), with the reading's decimals and unit.
+QString OffTargetText(double offTarget, int decimals, const QString& unit);
+
 // The results as CSV (RFC 4180, a header line, one line per point, CR LF),
 // each line naming the radio, the instrument and the time, so that a
 // spreadsheet of many radios stays readable.

@@ -44,7 +44,7 @@ inline constexpr TextPair kStopButton{"停止(&P)", "Sto&p"};
 inline constexpr TextPair kExportButton{"导出 CSV(&E)...", "&Export CSV..."};
 inline constexpr TextPair kCloseButton{"关闭", "Close"};
 inline constexpr TextPair kCsvFilter{"CSV 文件 (*.csv)", "CSV files (*.csv)"};
-inline constexpr std::array<TextPair, 9> kResultColumns{{
+inline constexpr std::array<TextPair, 10> kResultColumns{{
     {"项目", "Group"},
     {"频点 (MHz)", "Point (MHz)"},
     {"起始值", "Start"},
@@ -54,6 +54,7 @@ inline constexpr std::array<TextPair, 9> kResultColumns{{
     {"限值", "Limits"},
     {"结果", "Result"},
     {"步数", "Steps"},
+    {"偏离目标", "Off target"},
 }};
 // The results table, as a screen reader names it.
 inline constexpr TextPair kResultsName{"调试结果", "Results"};
