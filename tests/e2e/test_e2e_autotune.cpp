@@ -10,6 +10,7 @@
 
 #include "autotune/auto_tune_setup.h"
 #include "autotune/frm_auto_tune.h"
+#include "autotune/frm_targets.h"
 #include "e2e/e2e_support.h"
 #include "mainwin/value_exchange.h"
 #include "records/tuning_records.h"
@@ -131,6 +132,8 @@ class TestE2eAutoTune : public QObject {
 private slots:
     void wholeRadioEndsWithinLimits();
     void theFirstProbeFollowsTheLearnedSlope();
+    void targetsTakeTheAimBand_data();
+    void targetsTakeTheAimBand();
     void instrumentFaults_data();
     void instrumentFaults();
     void stopInTheMiddleOfAPoint();
@@ -275,6 +278,55 @@ void TestE2eAutoTune::theFirstProbeFollowsTheLearnedSlope() {
         QCOMPARE(probe, static_cast<int>(std::clamp<long>(wanted, now.startValue - 400, now.startValue + 400)));
     }
     QVERIFY2(readingsNow < readingsBefore, qPrintable(QString("%1 readings, before %2").arg(readingsNow).arg(readingsBefore)));
+}
+
+void TestE2eAutoTune::targetsTakeTheAimBand_data() {
+    QTest::addColumn<QString>("typed");  // into High Power's aim band
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<double>("aim");     // the band then; NaN: the default
+    QTest::newRow("empty: the default") << "" << true << qQNaN();
+    QTest::newRow("a band") << "0.08" << true << 0.08;
+    QTest::newRow("as wide as the limits") << "0.2" << true << 0.2;
+    QTest::newRow("wider than the limits") << "0.25" << false << qQNaN();
+    QTest::newRow("not a number") << "near" << false << qQNaN();
+}
+
+// The Targets and Limits window shows each group's aim band, empty for the
+// default, and takes one from 0 to the limits' half-width.
+void TestE2eAutoTune::targetsTakeTheAimBand() {
+    QFETCH(QString, typed);
+    QFETCH(bool, saved);
+    QFETCH(double, aim);
+    Targets given = DefaultTargets();
+    given.find("DGL")->limits.aim = 0.03;
+    FakeDialogs dialogs;
+    frmTargets w(given, dialogs, 0);
+    w.show();
+    auto* table = w.findChild<QTableWidget*>("TblTargets");
+    const auto rowOf = [&](const char* code) {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            const std::string_view title = FindGroup(code)->titleEn;
+            if (table->item(row, 0)->text() == QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()))) return row;
+        }
+        return -1;
+    };
+    const int aimColumn = table->columnCount() - 1;
+    QCOMPARE(table->horizontalHeaderItem(aimColumn)->text(), QString::fromUtf8("Aim band (±)"));
+    QCOMPARE(table->item(rowOf("DGL"), aimColumn)->text(), QString("0.03"));
+    QCOMPARE(table->item(rowOf("GGL"), aimColumn)->text(), QString());
+    table->item(rowOf("GGL"), aimColumn)->setText(typed);
+    QTest::mouseClick(w.findChild<QPushButton*>("CmdSave"), Qt::LeftButton);
+    QCOMPARE(w.result() == QDialog::Accepted, saved);
+    if (!saved) {
+        QCOMPARE(dialogs.messages.size(), std::size_t{1});
+        QVERIFY2(dialogs.messages[0].text.startsWith("High Power: "), qPrintable(dialogs.messages[0].text));
+        return;
+    }
+    QVERIFY(dialogs.messages.empty());
+    const GroupTarget& high = *w.targets().find("GGL");
+    QCOMPARE(high.limits.aim.has_value(), !qIsNaN(aim));
+    if (high.limits.aim) QCOMPARE(*high.limits.aim, aim);
+    QCOMPARE(w.targets().find("DGL")->limits.aim, std::optional<double>(0.03));
 }
 
 void TestE2eAutoTune::instrumentFaults_data() {
