@@ -52,7 +52,7 @@ struct PointResult {
     std::optional<double> reading;  // at the final value, when it was read there
     PointVerdict verdict = PointVerdict::Pending;
     std::vector<TuneSample> samples;  // every reading, in order
-    std::optional<double> learnedSlope;  // the radios' before, that the first probe followed
+    std::optional<double> learnedSlope;  // of the radios tuned before, which the first probe followed
     int steps() const { return static_cast<int>(samples.size()); }
     // The final reading less the target; nothing without a final reading.
     std::optional<double> offTarget() const {
