@@ -22,6 +22,9 @@ namespace {
 QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
+// The radios before whose slopes start a point's first probe.
+constexpr int kLearnedRadios = 10;
+
 }  // namespace
 
 AutoTuneRunner::AutoTuneRunner(AutoTuneHost host)
@@ -102,6 +105,17 @@ bool AutoTuneRunner::start(TunePlan plan, Events events, AutoTuneContext context
     m_targets = TargetSet::of(context.targetsName, q(FormatTargets(plan.targets)));
     m_context = std::move(context);
     m_events = std::move(events);
+    if (!plan.learnedSlope && m_host.records != nullptr) {
+        // The bench's own file: the radios tuned at this bench. Records that
+        // cannot say leave the first probe to the group's step.
+        BenchRecords* records = m_host.records;
+        plan.learnedSlope = [records](const TuneItem& item) -> std::optional<double> {
+            if (!records->isOpen()) return std::nullopt;
+            const Result<std::optional<double>> slope =
+                records->local().learnedSlope(q(item.group->code), item.point, kLearnedRadios);
+            return slope ? *slope : std::nullopt;
+        };
+    }
     m_tune->start(std::move(plan), {[this](std::size_t i) {
                                         if (m_events.pointChanged) m_events.pointChanged(i);
                                     },

@@ -187,6 +187,11 @@ AutoTuneRecord MakeAutoTuneRecord(const std::vector<PointResult>& results, const
         row.target = r.limits.target;
         row.lower = r.limits.lower;
         row.upper = r.limits.upper;
+        row.aim = r.limits.aimHalfWidth();
+        if (const std::optional<TuneFit> fit = r.fit()) {
+            row.slope = fit->slope;
+            row.intercept = fit->intercept;
+        }
         row.verdict = verdictName(r.verdict);
         row.steps = r.steps();
         QStringList readings;

@@ -496,6 +496,7 @@ void frmAutoTune::showRow(std::size_t index) {
             q(FormatDecimal(r.limits.upper)) + u' ' + unit,
         verdict,
         begun ? QString::number(r.steps()) : QString(),
+        r.offTarget() ? OffTargetText(*r.offTarget(), decimals, unit) : QString(),
     };
     const int row = static_cast<int>(index);
     for (int c = 0; c < cells.size(); ++c) {

@@ -23,6 +23,16 @@ struct AutoTuneRow {
     QString verdict;  // "pass", "fail", "stopped", "error"
     int steps = 0;
     QString readings;  // every reading: "2600:4.41 2560:4.33 ..."
+    // The aim band's half-width; none in points stored before it was kept.
+    std::optional<double> aim = std::nullopt;
+    // The line through the readings, reading = slope * value + intercept;
+    // none when they share one value (or in points stored before).
+    std::optional<double> slope = std::nullopt;
+    std::optional<double> intercept = std::nullopt;
+    // The final reading less the target; none without a final reading.
+    std::optional<double> offTarget() const {
+        return reading ? std::optional<double>(*reading - target) : std::nullopt;
+    }
 };
 
 // One auto-tune: which radio, which instrument, how it ended, and its points.
@@ -46,6 +56,10 @@ struct AutoTuneRecord {
     QString snapshotBeforeUid;  // that snapshot's unique id, as read from records
     std::vector<AutoTuneRow> rows;
 };
+
+// A reading's distance from its target as the window and the report show it:
+// signed ("+0.012 W", "-3.0 Hz"), with the reading's decimals and unit.
+QString OffTargetText(double offTarget, int decimals, const QString& unit);
 
 // The results as CSV (RFC 4180, a header line, one line per point, CR LF),
 // each line naming the radio, the instrument and the time, so that a

@@ -9,6 +9,12 @@ QVariant text(const QString& s) { return s.isNull() ? QVariant(QStringLiteral(""
 
 QVariant flag(std::optional<bool> b) { return b ? QVariant(*b ? 1 : 0) : QVariant(); }
 
+QVariant real(std::optional<double> v) { return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Double)); }
+
+std::optional<double> realOf(const QVariant& v) {
+    return v.isNull() ? std::nullopt : std::optional<double>(v.toDouble());
+}
+
 QString nowUtc() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
 
 bool exec(QSqlQuery& q, QString& error) {

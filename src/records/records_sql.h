@@ -21,6 +21,9 @@ namespace corvane::records_sql {
 // A null QString is bound as NULL; the records keep empty texts as ''.
 QVariant text(const QString& s);
 QVariant flag(std::optional<bool> b);
+// A number that may be missing, bound as NULL then, and read back.
+QVariant real(std::optional<double> v);
+std::optional<double> realOf(const QVariant& v);
 QString nowUtc();
 // A record's own unique id, made where it is first stored.
 QString newUid();

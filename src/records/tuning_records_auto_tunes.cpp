@@ -1,5 +1,10 @@
 #include "records/records_sql.h"
 
+#include <set>
+#include <utility>
+
+#include "records/median.h"
+
 namespace corvane {
 
 using namespace records_sql;
@@ -38,15 +43,15 @@ Result<qint64> TuningRecords::storeAutoTune(const AutoTuneRecord& run) {
     row.prepare(
         "INSERT INTO auto_tune_results (auto_tune, position, group_code, point, frequency_mhz,"
         " unit, start_value, final_value, reading, target, lower_limit, upper_limit, verdict,"
-        " steps, readings) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        " steps, readings, aim, slope, intercept)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     int position = 0;
     for (const AutoTuneRow& r : run.rows) {
         BindAll(row, {QVariant(id), QVariant(position++), text(r.group), QVariant(r.point),
                       QVariant(r.frequencyMhz), text(r.unit), QVariant(r.startValue),
-                      QVariant(r.finalValue),
-                      r.reading ? QVariant(*r.reading) : QVariant(QMetaType(QMetaType::Double)),
-                      QVariant(r.target), QVariant(r.lower), QVariant(r.upper), text(r.verdict),
-                      QVariant(r.steps), text(r.readings)});
+                      QVariant(r.finalValue), real(r.reading), QVariant(r.target),
+                      QVariant(r.lower), QVariant(r.upper), text(r.verdict), QVariant(r.steps),
+                      text(r.readings), real(r.aim), real(r.slope), real(r.intercept)});
         if (!row.exec()) return RollBack(db, row);
     }
     return finishRecord(db, id, "auto-tune", uid);
@@ -67,7 +72,8 @@ Result<void> readAutoTuneRows(const QSqlDatabase& db, AutoTuneRecord& run) {
     QSqlQuery q(db);
     q.prepare(
         "SELECT group_code, point, frequency_mhz, unit, start_value, final_value, reading, target,"
-        " lower_limit, upper_limit, verdict, steps, readings FROM auto_tune_results"
+        " lower_limit, upper_limit, verdict, steps, readings, aim, slope, intercept"
+        " FROM auto_tune_results"
         " WHERE auto_tune = ? ORDER BY position");
     q.addBindValue(run.id);
     if (!q.exec()) return Failed(q);
@@ -79,13 +85,16 @@ Result<void> readAutoTuneRows(const QSqlDatabase& db, AutoTuneRecord& run) {
         r.unit = q.value(3).toString();
         r.startValue = q.value(4).toInt();
         r.finalValue = q.value(5).toInt();
-        if (!q.value(6).isNull()) r.reading = q.value(6).toDouble();
+        r.reading = realOf(q.value(6));
         r.target = q.value(7).toDouble();
         r.lower = q.value(8).toDouble();
         r.upper = q.value(9).toDouble();
         r.verdict = q.value(10).toString();
         r.steps = q.value(11).toInt();
         r.readings = q.value(12).toString();
+        r.aim = realOf(q.value(13));
+        r.slope = realOf(q.value(14));
+        r.intercept = realOf(q.value(15));
         run.rows.push_back(r);
     }
     if (q.lastError().isValid()) return Failed(q);
@@ -156,6 +165,30 @@ Result<AutoTuneRecord> TuningRecords::autoTune(qint64 id) const {
 
 Result<AutoTuneRecord> TuningRecords::autoTuneByUid(const QString& uid) const {
     return oneAutoTune(QSqlDatabase::database(m_connection, false), "uid", uid);
+}
+
+Result<std::optional<double>> TuningRecords::learnedSlope(const QString& group, int point,
+                                                          int radios) const {
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    // Newest first; a radio tuned again counts once, with its latest slope.
+    q.prepare(
+        "SELECT r.slope, a.serial, a.machine_id FROM auto_tune_results r"
+        " JOIN auto_tunes a ON a.id = r.auto_tune"
+        " WHERE r.group_code = ? AND r.point = ? AND r.slope IS NOT NULL"
+        " AND r.verdict IN ('pass', 'fail') ORDER BY r.auto_tune DESC LIMIT ?");
+    q.addBindValue(text(group));
+    q.addBindValue(point);
+    q.addBindValue(std::max(1, radios) * 4);
+    if (!q.exec()) return Failed(q);
+    std::set<std::pair<QString, QString>> seen;
+    std::vector<double> slopes;
+    while (static_cast<int>(slopes.size()) < radios && q.next()) {
+        if (seen.insert({q.value(1).toString(), q.value(2).toString()}).second) {
+            slopes.push_back(q.value(0).toDouble());
+        }
+    }
+    if (q.lastError().isValid()) return Failed(q);
+    return Median(std::move(slopes));
 }
 
 }  // namespace corvane

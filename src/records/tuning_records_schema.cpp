@@ -235,8 +235,18 @@ std::vector<SchemaStatement> autoTuneUids() {
     };
 }
 
-// Version 8 changes nothing of the tables below.
-std::vector<SchemaStatement> noChange() { return {}; }
+// Version 8: each point's aim band and its fitted line.
+std::vector<SchemaStatement> pointFits() {
+    return {
+        // Each point's aim band and the line fitted through its readings
+        // (none in points stored before). The next radio's first probe
+        // learns the slope from a point's latest results, found newest first
+        // down the (auto_tune, position) index.
+        {Only::Both, "ALTER TABLE auto_tune_results ADD COLUMN aim {real}"},
+        {Only::Both, "ALTER TABLE auto_tune_results ADD COLUMN slope {real}"},
+        {Only::Both, "ALTER TABLE auto_tune_results ADD COLUMN intercept {real}"},
+    };
+}
 
 // Version 9: the targets and limits that judged each auto-tune and station
 // run, and the instrument's calibration.
@@ -264,7 +274,7 @@ std::vector<SchemaStatement> targetSetsAndCalibration() {
 // The steps in their order: the first makes version 1.
 constexpr std::vector<SchemaStatement> (*kSchemaSteps[])() = {
     snapshotsTable, radiosAndOriginals, snapshotUidsAndOutbox, autoTunes,
-    stationRuns,    radiosByLastSeen,   autoTuneUids,          noChange,
+    stationRuns,    radiosByLastSeen,   autoTuneUids,          pointFits,
     targetSetsAndCalibration,
 };
 static_assert(std::size(kSchemaSteps) == TuningRecords::kSchemaVersion,

@@ -428,19 +428,20 @@ void paintAutoTune(Pen& pen, double y, const ParameterGroup& g, const ReportInpu
         if (r.group == q(g.code)) picked.push_back(&r);
     }
     if (picked.empty()) return;
-    // Point, frequency, reading, target, limits, result, steps: the window's columns.
-    const std::vector<double> widths{12, 30, 22, 14, 24, 16, 12};
+    // Point, frequency, reading, off target, target, limits, result, steps: the window's columns.
+    const std::vector<double> widths{10, 24, 20, 20, 12, 22, 14, 10};
     const std::vector<QString> header{
         q(Pick(kReportPoint, lang)),      q(Pick(kReportFrequency, lang)),
-        q(Pick(kResultColumns[4], lang)), q(Pick(kResultColumns[5], lang)),
-        q(Pick(kResultColumns[6], lang)), q(Pick(kResultColumns[7], lang)),
-        q(Pick(kResultColumns[8], lang))};
+        q(Pick(kResultColumns[4], lang)), q(Pick(kResultColumns[9], lang)),
+        q(Pick(kResultColumns[5], lang)), q(Pick(kResultColumns[6], lang)),
+        q(Pick(kResultColumns[7], lang)), q(Pick(kResultColumns[8], lang))};
     std::vector<std::vector<Cell>> rows;
     for (const AutoTuneRow* r : picked) {
         const int decimals = readingDecimals(r->unit);
         rows.push_back({{QString::number(r->point + 1)},
                         {QString::number(r->frequencyMhz, 'f', 3)},
                         {r->reading ? QString::number(*r->reading, 'f', decimals) + u' ' + r->unit : QString()},
+                        {r->offTarget() ? OffTargetText(*r->offTarget(), decimals, r->unit) : QString()},
                         {QString::number(r->target, 'g', 6)},
                         {QString::number(r->lower, 'g', 6) + QStringLiteral(" \u2013 ") + QString::number(r->upper, 'g', 6)},
                         {verdictText(r->verdict, lang), true},

@@ -87,6 +87,27 @@ void takeBackTargetSets(Raw& raw) {
     QVERIFY(raw.exec("DROP TABLE target_sets"));
 }
 
+// Takes records back to before they kept each point's aim and fit.
+bool dropTheFits(Raw& raw) {
+    return raw.exec("ALTER TABLE auto_tune_results DROP COLUMN aim") &&
+           raw.exec("ALTER TABLE auto_tune_results DROP COLUMN slope") &&
+           raw.exec("ALTER TABLE auto_tune_results DROP COLUMN intercept");
+}
+
+// A finished auto-tune of one radio with one GGL point whose line has `slope`.
+AutoTuneRecord tunedRadio(const QString& serial, int point, double slope, const QString& verdict = "pass") {
+    AutoTuneRecord run;
+    run.startedAt = run.finishedAt = "2026-03-01T09:00:00.000Z";
+    run.serial = serial;
+    run.machineId = "M";
+    run.outcome = "completed";
+    AutoTuneRow row{"GGL", point, 400.225, "W", 2600, 2210, 4.02, 4.0, 3.8, 4.2, verdict, 3, ""};
+    row.slope = slope;
+    row.intercept = 1.0;
+    run.rows.push_back(row);
+    return run;
+}
+
 // What the writer program reported: snapshot number -> image hash.
 QMap<qint64, QString> reportedLines(const QByteArray& out) {
     QMap<qint64, QString> reported;
@@ -119,6 +140,9 @@ private slots:
     void eachTargetSetIsKeptOnce();
     void recordsFromBeforeTargetSetsStayReadable_data();
     void recordsFromBeforeTargetSetsStayReadable();
+    void pointsStoredBeforeTheirFitReadWithout();
+    void learnedSlopeIsTheMedianOfTheLastRadios_data();
+    void learnedSlopeIsTheMedianOfTheLastRadios();
     void openingTroubleDecidesTheFilesFate_data();
     void openingTroubleDecidesTheFilesFate();
     void theCheckAfterOpenFollowsHowTheFileWasLeft_data();
@@ -291,6 +315,7 @@ void TestTuningRecords::autoTunesGetTheirIdsOnUpgrade() {
     {
         Raw raw(file);
         takeBackTargetSets(raw);
+        QVERIFY(dropTheFits(raw));
         QVERIFY(raw.exec("DROP INDEX auto_tunes_by_uid"));
         QVERIFY(raw.exec("ALTER TABLE auto_tunes DROP COLUMN uid"));
         QVERIFY(raw.exec("PRAGMA user_version=6"));
@@ -482,7 +507,7 @@ void TestTuningRecords::autoTunesAreStoredWithTheirPoints() {
     run.message = "Auto-tune stopped";
     run.snapshotBefore = *before;
     run.rows.push_back({"GGL", 0, 400.225, "W", 2600, 2210, 4.02, 4.0, 3.8, 4.2, "pass", 3,
-                        "2600:4.4 2640:4.45 2210:4.02"});
+                        "2600:4.4 2640:4.45 2210:4.02", 0.05, 0.00125, 1.25});
     run.rows.push_back({"GGL", 1, 410.225, "W", 1500, 1500, std::nullopt, 4.0, 3.8, 4.2, "stopped", 2, ""});
     const auto id = records.storeAutoTune(run);
     QVERIFY2(id, qPrintable(id.error()));
@@ -501,6 +526,11 @@ void TestTuningRecords::autoTunesAreStoredWithTheirPoints() {
     QCOMPARE(back->rows[0].frequencyMhz, 400.225);
     QVERIFY(!back->rows[1].reading);
     QCOMPARE(back->rows[1].verdict, QString("stopped"));
+    // The point's aim band and fitted line, and none where there was none.
+    QCOMPARE(back->rows[0].aim, std::optional<double>(0.05));
+    QCOMPARE(back->rows[0].slope, std::optional<double>(0.00125));
+    QCOMPARE(back->rows[0].intercept, std::optional<double>(1.25));
+    QVERIFY(!back->rows[1].aim && !back->rows[1].slope && !back->rows[1].intercept);
     QCOMPARE(records.autoTunes("A1", "M1")->size(), std::size_t{1});
     QCOMPARE(records.autoTunes({}, {})->size(), std::size_t{2});
 
@@ -537,8 +567,65 @@ void TestTuningRecords::autoTunesAreStoredWithTheirPoints() {
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[1], QString::fromUtf8("2026-03-01T09:00:00.000Z,A1,M1,\"Maker,\"\"Set\"\"; DROP TABLE "
                                          "auto_tunes; --,1\",GGL,1,400.225000,W,2600,2210,4.02,4,3.8,"
-                                         "4.2,PASS,3"));
-    QVERIFY(lines[2].endsWith(",W,1500,1500,,4,3.8,4.2,STOPPED,2"));
+                                         "4.2,PASS,3,0.02,0.05,0.00125,1.25"));
+    QVERIFY(lines[2].endsWith(",W,1500,1500,,4,3.8,4.2,STOPPED,2,,,,"));
+    QVERIFY(lines[0].endsWith(",steps,off_target,aim,slope,intercept"));
+}
+
+// Points stored before the records kept their aim band and line read back
+// without them; the points stored after the upgrade keep theirs.
+void TestTuningRecords::pointsStoredBeforeTheirFitReadWithout() {
+    const QString file = m_dir.filePath("seven.sqlite");
+    QString error, notice;
+    {
+        TuningRecords records;
+        QVERIFY(records.open(file, error, notice));
+        QVERIFY(records.storeAutoTune(tunedRadio("A1", 0, 0.001)));
+    }
+    {
+        Raw raw(file);
+        takeBackTargetSets(raw);
+        QVERIFY(dropTheFits(raw));
+        QVERIFY(raw.exec("PRAGMA user_version=7"));
+    }
+    TuningRecords records;
+    QVERIFY2(records.open(file, error, notice), qPrintable(error));
+    const auto before = records.autoTune(1);
+    QVERIFY2(before, qPrintable(before.error()));
+    QCOMPARE(before->rows.at(0).reading, std::optional<double>(4.02));
+    QVERIFY(!before->rows[0].slope && !before->rows[0].intercept && !before->rows[0].aim);
+    QCOMPARE(*records.learnedSlope("GGL", 0, 10), std::optional<double>());
+    const auto after = records.storeAutoTune(tunedRadio("A2", 0, 0.002));
+    QVERIFY2(after, qPrintable(after.error()));
+    QCOMPARE(records.autoTune(*after)->rows.at(0).slope, std::optional<double>(0.002));
+    QCOMPARE(*records.learnedSlope("GGL", 0, 10), std::optional<double>(0.002));
+}
+
+void TestTuningRecords::learnedSlopeIsTheMedianOfTheLastRadios_data() { backends(); }
+
+// The median over the latest radios of one group's point: a radio tuned
+// again counts once, with its latest slope; points stopped or in error, and
+// other points, do not count.
+void TestTuningRecords::learnedSlopeIsTheMedianOfTheLastRadios() {
+    FOR_BACKEND(backend);
+    TuningRecords records;
+    QString error, notice;
+    QVERIFY2(records.open(where, error, notice), qPrintable(error));
+    QCOMPARE(*records.learnedSlope("GGL", 0, 3), std::optional<double>());
+    const std::vector<AutoTuneRecord> runs{
+        tunedRadio("A1", 0, 0.009),            // older than the last three radios
+        tunedRadio("A2", 0, 0.001),
+        tunedRadio("A3", 0, 0.100),            // tuned again below: its latest counts
+        tunedRadio("A4", 0, 0.003),
+        tunedRadio("A3", 0, 0.002),
+        tunedRadio("A5", 0, 0.500, "stopped"),
+        tunedRadio("A6", 1, 0.700),            // another point
+    };
+    for (const AutoTuneRecord& run : runs) VERIFY_OK(records.storeAutoTune(run));
+    QCOMPARE(*records.learnedSlope("GGL", 0, 3), std::optional<double>(0.002));
+    QCOMPARE(*records.learnedSlope("GGL", 0, 2), std::optional<double>(0.0025));
+    QCOMPARE(*records.learnedSlope("GGL", 1, 3), std::optional<double>(0.7));
+    QCOMPARE(*records.learnedSlope("DGL", 0, 3), std::optional<double>());
 }
 
 void TestTuningRecords::eachTargetSetIsKeptOnce_data() { backends(); }
@@ -629,6 +716,7 @@ void TestTuningRecords::recordsFromBeforeTargetSetsStayReadable() {
     {
         Raw raw(where);
         takeBackTargetSets(raw);
+        QVERIFY(dropTheFits(raw));
         QVERIFY(raw.exec(where.isServer() ? "UPDATE records_schema SET version = 7" : "PRAGMA user_version=7"));
     }
     TuningRecords records;

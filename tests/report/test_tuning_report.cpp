@@ -272,6 +272,10 @@ void TestTuningReport::autoTuneResultsFollowTheValues() {
     QVERIFY(text.contains("3.612 W"));
     QVERIFY(text.contains("-12.5 Hz"));
     QVERIFY(text.contains(QString::fromUtf8("3.8 – 4.2")));
+    // Each point's distance from its target, signed.
+    QVERIFY(text.contains(zh ? QString::fromUtf8("偏离目标") : QString("Off target")));
+    QVERIFY2(text.contains("+0.011 W"), qPrintable(text));
+    QVERIFY(text.contains("-0.388 W"));
     QCOMPARE(text.count(zh ? QString::fromUtf8("不合格") : QString("FAIL")), 1);
     QVERIFY(text.count(zh ? QString::fromUtf8("合格") : QString("PASS")) >= 7);
 }
