@@ -53,7 +53,8 @@ namespace {
 constexpr const char* kAutoTuneColumns =
     "SELECT id, started_at, finished_at, serial, machine_id, instrument, profile, outcome,"
     " message, snapshot_before, uid,"
-    " (SELECT s.uid FROM snapshots s WHERE s.id = auto_tunes.snapshot_before) FROM auto_tunes";
+    " (SELECT s.uid FROM snapshots s WHERE s.id = auto_tunes.snapshot_before),"
+    " (SELECT s.bench FROM snapshots s WHERE s.id = auto_tunes.snapshot_before) FROM auto_tunes";
 
 // The points of an auto-tune read into it.
 Result<void> readAutoTuneRows(const QSqlDatabase& db, AutoTuneRecord& run) {
@@ -99,6 +100,7 @@ AutoTuneRecord readAutoTune(const QSqlQuery& q) {
     run.snapshotBefore = q.value(9).toLongLong();
     run.uid = q.value(10).toString();
     run.snapshotBeforeUid = q.value(11).toString();
+    run.bench = q.value(12).toString();
     return run;
 }
 
