@@ -342,6 +342,19 @@ std::vector<FigureTable> FigureTables(const TuneFigures& figures, const ShiftPla
     return out;
 }
 
+FigureTable DaysTable(const std::vector<LineFigures>& days) {
+    FigureTable t{"days",
+                  {"day", "bench", "tuned", "passed", "failed", "median_seconds"},
+                  {false, false, true, true, true, true},
+                  {}};
+    for (const LineFigures& f : days) {
+        t.rows.push_back({f.day.toString(Qt::ISODate), f.bench, QString::number(f.tuned),
+                          QString::number(f.passed), QString::number(f.failed),
+                          f.medianSeconds ? QString::number(*f.medianSeconds) : QString()});
+    }
+    return t;
+}
+
 QString FigureTablesCsv(const std::vector<FigureTable>& tables) {
     QString out;
     const auto line = [&out](const QStringList& cells) {

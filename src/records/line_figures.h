@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "records/auto_tune_record.h"
+#include "records/line_stats.h"
 
 namespace corvane {
 
@@ -141,6 +142,8 @@ struct FigureTable {
     std::vector<QStringList> rows;
 };
 std::vector<FigureTable> FigureTables(const TuneFigures& figures, const ShiftPlan& shifts);
+// The radios tuned per day and bench (LineStats) as the table "days".
+FigureTable DaysTable(const std::vector<LineFigures>& days);
 
 // The tables as CSV (a line naming the table before each, a blank line
 // between them, CR LF), as one JSON object of arrays of objects, and as

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "report.h"
+#include "records/line_figures.h"
 #include "records/line_stats.h"
 #include "records/tuning_records.h"
 #include "storage/data_file.h"
@@ -89,11 +90,26 @@ int RunHistory(const std::vector<std::string>& all) {
                    "file, or give a link to it with a UTF-8 name");
     }
     const bool list = args.size() == 1 && args[0] == "list";
-    const bool stats = args.size() == 1 && args[0] == "stats";
+    // stats [--csv | --json] [--shifts HOURS]
+    enum class StatsForm { Text, Csv, Json } form = StatsForm::Text;
+    ShiftPlan shifts;
+    bool stats = !args.empty() && args[0] == "stats";
+    for (std::size_t i = 1; stats && i < args.size(); ++i) {
+        if (args[i] == "--csv" || args[i] == "--json") {
+            form = args[i] == "--csv" ? StatsForm::Csv : StatsForm::Json;
+        } else if (args[i] == "--shifts" && i + 1 < args.size()) {
+            QString why;
+            const auto plan = ShiftPlan::parse(QString::fromStdString(args[++i]), why);
+            if (!plan) return bad("--shifts " + why.toStdString());
+            shifts = *plan;
+        } else {
+            stats = false;
+        }
+    }
     const bool withFile = args.size() == 3 && (args[0] == "export" || args[0] == "diff");
     if (!list && !stats && !withFile) {
-        return bad("usage: corvane-dat history [--db RECORDS] list | stats | export ID FILE.dat | "
-                   "diff ID FILE.dat");
+        return bad("usage: corvane-dat history [--db RECORDS] list | stats [--csv | --json] "
+                   "[--shifts HOURS] | export ID FILE.dat | diff ID FILE.dat");
     }
     // The SQL driver is a plugin; loading it needs an application object.
     int argc = 1;
@@ -137,7 +153,21 @@ int RunHistory(const std::vector<std::string>& all) {
         if (!radio) return bad(radio.error().toStdString());
         const Result<std::vector<StationRun>> runs = records.runs();
         if (!runs) return bad(runs.error().toStdString());
-        const std::string out = statsText(LineStats(*radio, *runs, QTimeZone::systemTimeZone()));
+        const Result<std::vector<AutoTuneRecord>> tunes = records.autoTunes({}, {});
+        if (!tunes) return bad(tunes.error().toStdString());
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        const std::vector<LineFigures> days = LineStats(*radio, *runs, zone);
+        std::vector<FigureTable> tables = FigureTables(LineTuneFigures(*tunes, zone, shifts), shifts);
+        std::string out;
+        if (form == StatsForm::Text) {
+            // The auto-tunes' figures follow the days' when there are any.
+            out = statsText(days);
+            if (!tunes->empty()) out += FigureTablesText(tables).toStdString();
+        } else {
+            tables.insert(tables.begin(), DaysTable(days));
+            out = form == StatsForm::Csv ? FigureTablesCsv(tables).toStdString()
+                                         : FigureTablesJson(tables).toStdString();
+        }
         return writeOut(out) ? kExitOk : bad("standard output: cannot be written");
     }
 
