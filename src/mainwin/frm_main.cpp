@@ -27,6 +27,7 @@
 #include "link/radio_commands.h"
 #include "mainwin/frm_about.h"
 #include "mainwin/frm_history.h"
+#include "mainwin/frm_line_figures.h"
 #include "mainwin/function_tree.h"
 #include "mainwin/status_bar.h"
 #include "mainwin/value_exchange.h"
@@ -620,6 +621,21 @@ void frmMain::showHistory() {
         [this](const Snapshot& s) { openSnapshot(s); }, this);
     history.showWhere(where);
     runModal(history);
+}
+
+// The line's figures from the records the History shows: every bench's
+// when they are shared.
+void frmMain::showLineFigures() {
+    CommitPendingEdits();
+    if (!m_records->ready()) {
+        m_dialogs->message(Dialogs::Icon::Information, q(kWindowCaption), m_status->messageText());
+        return;
+    }
+    TuningRecords shared;
+    QString where;
+    frmLineFigures figures(m_records->forHistory(shared, where), m_state.languageId(),
+                           ShiftsSetting(m_options.portSettings), this);
+    runModal(figures);
 }
 
 AutoTuneHost frmMain::autoTuneHost() {

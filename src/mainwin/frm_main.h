@@ -123,6 +123,7 @@ private:
     // What the Auto-Tune window and station mode's auto-tune get of the window.
     AutoTuneHost autoTuneHost();
     void showStation() override;
+    void showLineFigures() override;
     bool writeStationReport(const QString& folder, QString& path, QString& error);
     void openSnapshot(const Snapshot& snapshot);
     void setSafety(bool backup, bool verify);
