@@ -36,8 +36,10 @@ QString valueText(double v, double span) {
 // The background, the title and the legend across the top, the frame with
 // its value scale (ends and quarters) on the left and room for one line of
 // labels along the bottom: the plot inside.
+enum class Scale { Values, Percent, Counts };
+
 Plot drawFrame(QPainter& p, const QRectF& area, const CurveStyle& style, const QString& title,
-               double lo, double hi, const std::vector<LegendEntry>& legend, bool percent = false) {
+               double lo, double hi, const std::vector<LegendEntry>& legend, Scale scale = Scale::Values) {
     p.save();
     p.fillRect(area, style.background);
     p.setFont(style.font);
@@ -47,7 +49,15 @@ Plot drawFrame(QPainter& p, const QRectF& area, const CurveStyle& style, const Q
     plot.lo = lo;
     plot.hi = hi;
     const auto label = [&](double v) {
-        return percent ? QString::number(v * 100.0, 'f', 0) + QStringLiteral(" %") : valueText(v, hi - lo);
+        switch (scale) {
+            case Scale::Percent:
+                return QString::number(v * 100.0, 'f', 0) + QStringLiteral(" %");
+            case Scale::Counts:
+                return QString::number(v, 'f', 0);
+            case Scale::Values:
+                break;
+        }
+        return valueText(v, hi - lo);
     };
     const double labelWidth = std::max(fm.horizontalAdvance(label(lo)), fm.horizontalAdvance(label(hi))) + gap;
     plot.rect = QRectF(area.left() + labelWidth + gap, area.top() + fm.height() + 2 * gap, 0, 0);
@@ -182,7 +192,7 @@ void PaintYieldChart(QPainter& painter, const QRectF& area, const std::vector<Yi
     std::sort(days.begin(), days.end());
     std::vector<LegendEntry> legend;
     for (std::size_t k = 0; k < benches.size(); ++k) legend.push_back({benches[k], seriesColour(style, k), false});
-    const Plot plot = drawFrame(painter, area, style, texts.title, 0.0, 1.0, legend, true);
+    const Plot plot = drawFrame(painter, area, style, texts.title, 0.0, 1.0, legend, Scale::Percent);
     const double groupWidth = plot.rect.width() / static_cast<double>(days.size());
     const double barWidth = groupWidth * 0.8 / static_cast<double>(benches.size());
     const QFontMetricsF fm(style.font);
@@ -205,16 +215,19 @@ void PaintYieldChart(QPainter& painter, const QRectF& area, const std::vector<Yi
     painter.restore();
 }
 
-HistogramBins BinValues(const std::vector<double>& values, int bins) {
+HistogramBins BinValues(const std::vector<double>& values, int bins,
+                        std::optional<std::pair<double, double>> range) {
     HistogramBins out;
     if (values.empty() || bins < 1) return out;
-    const auto [least, most] = std::minmax_element(values.begin(), values.end());
-    out.from = *least;
-    if (*most == *least) {
+    const auto [leastAt, mostAt] = std::minmax_element(values.begin(), values.end());
+    const double least = range ? std::min(range->first, *leastAt) : *leastAt;
+    const double most = range ? std::max(range->second, *mostAt) : *mostAt;
+    out.from = least;
+    if (most == least) {
         out.counts = {static_cast<int>(values.size())};
         return out;
     }
-    out.width = (*most - *least) / bins;
+    out.width = (most - least) / bins;
     out.counts.assign(static_cast<std::size_t>(bins), 0);
     for (double v : values) {
         const auto at = static_cast<int>(std::floor((v - out.from) / out.width));
@@ -227,13 +240,22 @@ void PaintHistogram(QPainter& painter, const QRectF& area, const PointSeries& se
                     const CurveStyle& style, const ChartTexts& texts, int bins) {
     std::vector<double> values;
     for (const FinalReading& r : series.readings) values.push_back(r.reading);
-    const HistogramBins h = BinValues(values, bins);
+    const bool limits = HasLimits(series.lower, series.upper);
+    // The bins span the limits too, so that their width reads against them.
+    std::vector<double> span = values;
+    if (limits) {
+        for (double v : {series.lower, series.upper}) {
+            if (std::isfinite(v)) span.push_back(v);
+        }
+    }
+    const auto [spanFrom, spanTo] = std::minmax_element(span.begin(), span.end());
+    const HistogramBins h =
+        values.empty() ? HistogramBins{} : BinValues(values, bins, std::pair{*spanFrom, *spanTo});
     if (h.counts.empty()) return drawEmpty(painter, area, style, texts);
     const int most = *std::max_element(h.counts.begin(), h.counts.end());
-    const bool limits = HasLimits(series.lower, series.upper);
     std::vector<LegendEntry> legend;
     if (limits) legend.push_back({texts.limits, style.marker, true});
-    const Plot plot = drawFrame(painter, area, style, texts.title, 0.0, most, legend);
+    const Plot plot = drawFrame(painter, area, style, texts.title, 0.0, std::max(most, 4), legend, Scale::Counts);
     // Along the bottom: the readings' range and the limits.
     const double width = h.width > 0 ? h.width : std::max(std::fabs(h.from) * 0.01, 0.01);
     std::vector<double> xs{h.from, h.from + width * static_cast<double>(h.counts.size())};

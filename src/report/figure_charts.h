@@ -2,6 +2,8 @@
 
 #include <QRectF>
 #include <QString>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "records/line_figures.h"
@@ -33,15 +35,17 @@ void PaintYieldChart(QPainter& painter, const QRectF& area, const std::vector<Yi
 
 // A histogram of one point's final readings, with its limits.
 void PaintHistogram(QPainter& painter, const QRectF& area, const PointSeries& series,
-                    const CurveStyle& style, const ChartTexts& texts, int bins = 12);
+                    const CurveStyle& style, const ChartTexts& texts, int bins = 24);
 
 // Values counted into `bins` bins of equal width from their least to their
-// most (the most in the last bin); one bin of width 0 when all are equal.
+// most, or across `range` where it is wider (the most in the last bin); one
+// bin of width 0 when all are equal.
 struct HistogramBins {
     double from = 0.0;
     double width = 0.0;
     std::vector<int> counts;
 };
-HistogramBins BinValues(const std::vector<double>& values, int bins);
+HistogramBins BinValues(const std::vector<double>& values, int bins,
+                        std::optional<std::pair<double, double>> range = std::nullopt);
 
 }  // namespace corvane
