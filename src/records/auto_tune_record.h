@@ -54,6 +54,7 @@ struct AutoTuneRecord {
     QString uid;  // made where it ran; the same in every database (empty: a new one when stored)
     qint64 snapshotBefore = 0;  // the snapshot taken before its first change; 0: none
     QString snapshotBeforeUid;  // that snapshot's unique id, as read from records
+    QString bench;  // read from records: the bench of that snapshot (empty: none)
     std::vector<AutoTuneRow> rows;
 };
 

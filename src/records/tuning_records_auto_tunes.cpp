@@ -64,8 +64,8 @@ constexpr const char* kAutoTuneColumns =
     " message, snapshot_before, uid,"
     " (SELECT s.uid FROM snapshots s WHERE s.id = auto_tunes.snapshot_before),"
     " instrument_serial, calibration_due, calibration_note, targets_name, targets_sha256,"
-    " (SELECT t.content FROM target_sets t WHERE t.sha256 = auto_tunes.targets_sha256)"
-    " FROM auto_tunes";
+    " (SELECT t.content FROM target_sets t WHERE t.sha256 = auto_tunes.targets_sha256),"
+    " (SELECT s.bench FROM snapshots s WHERE s.id = auto_tunes.snapshot_before) FROM auto_tunes";
 
 // The points of an auto-tune read into it.
 Result<void> readAutoTuneRows(const QSqlDatabase& db, AutoTuneRecord& run) {
@@ -119,6 +119,7 @@ AutoTuneRecord readAutoTune(const QSqlQuery& q) {
     run.calibrationDue = q.value(13).toString();
     run.calibrationNote = q.value(14).toString();
     run.targets = {q.value(15).toString(), q.value(17).toString(), q.value(16).toString()};
+    run.bench = q.value(18).toString();
     return run;
 }
 

@@ -14,6 +14,7 @@
 #include "autotune/frm_targets.h"
 #include "e2e/e2e_support.h"
 #include "mainwin/value_exchange.h"
+#include "records/line_figures.h"
 #include "records/tuning_records.h"
 #include "support/verify_ok.h"
 
@@ -144,6 +145,7 @@ private slots:
     void targetsTakeTheAimBand();
     void instrumentFaults_data();
     void instrumentFaults();
+    void aDriftingInstrumentIsFlagged();
     void stopInTheMiddleOfAPoint();
     void anInstrumentPastItsDateNeedsANote_data();
     void anInstrumentPastItsDateNeedsANote();
@@ -444,6 +446,54 @@ void TestE2eAutoTune::anInstrumentPastItsDateNeedsANote() {
 
 // Stop while the second point is tuned: the first keeps its value, the second
 // has its start value again, on the radio too.
+// An instrument that reads power ever higher, radio after radio (one
+// Auto-Tune window each): the fitting keeps every reading within its limits
+// while the values it sets fall, and the line figures flag this bench and
+// this instrument against a line whose other bench tuned as the first radio
+// here did, before the drift began.
+void TestE2eAutoTune::aDriftingInstrumentIsFlagged() {
+    Bench b;
+    QVERIFY(b.start("drift:0.3"));
+    constexpr int kRadios = 8;
+    for (int k = 0; k < kRadios; ++k) {
+        bool ended = false;
+        b.autoTune([&](frmAutoTune& w) {
+            choose(w, {"GGL"});
+            ended = runToEnd(w);
+        });
+        QVERIFY2(ended, qPrintable(QString("radio %1").arg(k + 1)));
+    }
+    TuningRecords records;
+    VERIFY_OK(records.openReadOnly(b.rig.recordsPath()));
+    std::vector<AutoTuneRecord> tunes = *records.autoTunes({}, {});
+    QCOMPARE(tunes.size(), std::size_t{kRadios});
+    const AutoTuneRecord first = tunes.back();  // newest first
+    QVERIFY(!first.bench.isEmpty());
+    for (const AutoTuneRecord& t : tunes) {
+        QCOMPARE(t.outcome, QString("completed"));
+        for (const AutoTuneRow& r : t.rows) QVERIFY2(r.verdict == "pass", qPrintable(t.startedAt));
+    }
+    // The steady bench: twenty radios before these, tuned as the first one was.
+    const QDateTime start = QDateTime::fromString(first.startedAt, Qt::ISODateWithMs);
+    for (int k = 0; k < kDriftWindow; ++k) {
+        AutoTuneRecord steady = first;
+        steady.id = 0;
+        steady.serial = QString("S%1").arg(k);
+        steady.bench = "bench-A";
+        steady.instrument = "steady";
+        steady.startedAt = start.addSecs(-600 * (k + 1)).toString(Qt::ISODateWithMs);
+        tunes.push_back(steady);
+    }
+    const TuneFigures figures = LineTuneFigures(tunes, QTimeZone::utc(), ShiftPlan{});
+    QStringList flagged;
+    for (const DriftFlag& d : figures.drift) {
+        QVERIFY2(d.bench != "bench-A" && d.instrument != "steady", qPrintable(d.group));
+        if (d.quantity == DriftQuantity::Value) flagged << (d.bench.isEmpty() ? "instrument" : "bench");
+    }
+    QVERIFY2(flagged.contains("bench") && flagged.contains("instrument"),
+             qPrintable(FigureTablesText(FigureTables(figures, ShiftPlan{}))));
+}
+
 void TestE2eAutoTune::stopInTheMiddleOfAPoint() {
     Bench b;
     QVERIFY(b.start("slow:40"));

@@ -11,6 +11,7 @@
 
 #include "rejudge.h"
 #include "report.h"
+#include "records/line_figures.h"
 #include "records/line_stats.h"
 #include "records/tuning_records.h"
 #include "storage/data_file.h"
@@ -127,12 +128,51 @@ int listSnapshots(const TuningRecords& records) {
     return writeOut({}) ? kExitOk : badOutput();
 }
 
-int writeStats(const TuningRecords& records) {
+// How `stats` writes its tables.
+enum class StatsForm { Text, Csv, Json };
+
+// stats [--csv | --json] [--shifts HOURS]: the options taken out of `args`
+// (left as "stats" alone when every one is known); an exit code for a bad
+// --shifts.
+std::optional<int> takeStatsOptions(std::vector<std::string>& args, StatsForm& form, ShiftPlan& shifts) {
+    if (args.empty() || args[0] != "stats") return std::nullopt;
+    std::size_t i = 1;
+    for (; i < args.size(); ++i) {
+        if (args[i] == "--csv" || args[i] == "--json") {
+            form = args[i] == "--csv" ? StatsForm::Csv : StatsForm::Json;
+        } else if (args[i] == "--shifts" && i + 1 < args.size()) {
+            QString why;
+            const auto plan = ShiftPlan::parse(QString::fromStdString(args[++i]), why);
+            if (!plan) return bad("--shifts " + why.toStdString());
+            shifts = *plan;
+        } else {
+            return std::nullopt;  // an unknown option: the usage says what is known
+        }
+    }
+    args.resize(1);
+    return std::nullopt;
+}
+
+int writeStats(const TuningRecords& records, StatsForm form, const ShiftPlan& shifts) {
     const Result<std::vector<Snapshot>> radio = records.radioSnapshots();
     if (!radio) return bad(radio.error().toStdString());
     const Result<std::vector<StationRun>> runs = records.runs();
     if (!runs) return bad(runs.error().toStdString());
-    const std::string out = statsText(LineStats(*radio, *runs, QTimeZone::systemTimeZone()));
+    const Result<std::vector<AutoTuneRecord>> tunes = records.autoTunes({}, {});
+    if (!tunes) return bad(tunes.error().toStdString());
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const std::vector<LineFigures> days = LineStats(*radio, *runs, zone);
+    std::vector<FigureTable> tables = FigureTables(LineTuneFigures(*tunes, zone, shifts), shifts);
+    std::string out;
+    if (form == StatsForm::Text) {
+        // The auto-tunes' figures follow the days' when there are any.
+        out = statsText(days);
+        if (!tunes->empty()) out += FigureTablesText(tables).toStdString();
+    } else {
+        tables.insert(tables.begin(), DaysTable(days));
+        out = form == StatsForm::Csv ? FigureTablesCsv(tables).toStdString()
+                                     : FigureTablesJson(tables).toStdString();
+    }
     return writeOut(out) ? kExitOk : badOutput();
 }
 
@@ -206,13 +246,16 @@ int RunHistory(const std::vector<std::string>& all) {
     if (const auto refused = takeDbOption(all, db, args)) return *refused;
     std::optional<std::string> targetsFile;
     if (const auto refused = takeTargetsOption(args, targetsFile)) return *refused;
+    StatsForm form = StatsForm::Text;
+    ShiftPlan shifts;
+    if (const auto refused = takeStatsOptions(args, form, shifts)) return *refused;
     const bool list = args.size() == 1 && args[0] == "list";
     const bool stats = args.size() == 1 && args[0] == "stats";
     const bool rejudge = args.size() == 1 && args[0] == "rejudge";
     const bool withFile = args.size() == 3 && (args[0] == "export" || args[0] == "diff");
     if ((!list && !stats && !rejudge && !withFile) || rejudge != targetsFile.has_value()) {
-        return bad("usage: corvane-dat history [--db RECORDS] list | stats | rejudge --targets FILE | "
-                   "export ID FILE.dat | diff ID FILE.dat");
+        return bad("usage: corvane-dat history [--db RECORDS] list | stats [--csv | --json] "
+                   "[--shifts HOURS] | rejudge --targets FILE | export ID FILE.dat | diff ID FILE.dat");
     }
     // The set to judge by is read before the records are opened.
     Targets targets;
@@ -233,7 +276,7 @@ int RunHistory(const std::vector<std::string>& all) {
         return bad(opened.error().toStdString());
     }
     if (list) return listSnapshots(records);
-    if (stats) return writeStats(records);
+    if (stats) return writeStats(records, form, shifts);
     if (rejudge) return rejudgeRadios(records, targets, set);
     return snapshotWithFile(records, args, where.display().toStdString());
 }

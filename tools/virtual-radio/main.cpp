@@ -91,7 +91,8 @@ void printUsage(std::FILE* to) {
                  "  --instrument PORT  also serve a SCPI test set on 127.0.0.1:PORT that\n"
                  "                  measures this radio (0: a free port, printed at start)\n"
                  "  --instrument-fault MODE  none, silent, garbage (measurements answered\n"
-                 "                  with text that is not a number) or slow:MS\n"
+                 "                  with text that is not a number), slow:MS or drift:DB (power\n"
+                 "                  read DB dB higher with each radio: each *IDN? after the first)\n"
                  "  --quiet         print only the listening line and errors\n"
                  "  --help          show this help and exit\n"
                  "  --version       show the version and exit\n",

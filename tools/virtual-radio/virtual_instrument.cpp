@@ -13,6 +13,7 @@ namespace corvane {
 namespace {
 
 constexpr int kMaxSlowMs = 60000;
+constexpr double kMaxDriftDb = 10.0;
 constexpr double kNominalMhz = 435.0;
 
 std::uint64_t splitmix(std::uint64_t& state) {
@@ -101,8 +102,23 @@ std::optional<InstrumentFault> ParseInstrumentFault(std::string_view text, std::
         }
         return InstrumentFault{InstrumentFaultKind::Slow, ms};
     }
+    constexpr std::string_view kDrift = "drift:";
+    if (text.starts_with(kDrift)) {
+        const std::string_view number = text.substr(kDrift.size());
+        double db = 0.0;
+        const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), db);
+        if (number.empty() || ec != std::errc{} || end != number.data() + number.size() ||
+            !std::isfinite(db) || std::fabs(db) > kMaxDriftDb) {
+            error = "instrument fault '" + std::string(text) +
+                    "': the drift must be a number of dB per radio from -10 to 10, e.g. drift:0.05";
+            return std::nullopt;
+        }
+        InstrumentFault fault{InstrumentFaultKind::Drift, 0};
+        fault.driftDb = db;
+        return fault;
+    }
     error = "unknown instrument fault '" + std::string(text) +
-            "' (expected none, silent, garbage or slow:MS)";
+            "' (expected none, silent, garbage, slow:MS or drift:DB_PER_RADIO)";
     return std::nullopt;
 }
 
@@ -116,6 +132,11 @@ std::string InstrumentFaultName(InstrumentFault fault) {
             return "garbage";
         case InstrumentFaultKind::Slow:
             return "slow:" + std::to_string(fault.slowMs);
+        case InstrumentFaultKind::Drift: {
+            char buf[32];
+            const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, fault.driftDb);
+            return "drift:" + (ec == std::errc{} ? std::string(buf, ptr) : std::string("0"));
+        }
     }
     return "none";
 }
@@ -224,6 +245,11 @@ std::string VirtualInstrument::identity() const {
            ",1.0";
 }
 
+double VirtualInstrument::driftNowDb() const {
+    if (m_fault.kind != InstrumentFaultKind::Drift) return 0.0;
+    return m_fault.driftDb * std::max(0, m_radios - 1);
+}
+
 void VirtualInstrument::queueError(int code, std::string_view text) {
     if (m_errors.size() >= kMaxErrors) {
         m_errors.back() = {-350, "Queue overflow"};
@@ -256,7 +282,10 @@ VirtualInstrument::Answer VirtualInstrument::handle(std::string_view line) {
     const RadioMeter meter(m_radio);
     const double at = m_frequencyMhz;
 
-    if (header == "*IDN?") return answer(identity());
+    if (header == "*IDN?") {
+        ++m_radios;
+        return answer(identity());
+    }
     if (header == "*CLS") {
         m_errors.clear();
         return {};
@@ -297,12 +326,13 @@ VirtualInstrument::Answer VirtualInstrument::handle(std::string_view line) {
         return reading(measure(), sigma, decimals);
     };
     if (header == "MEAS:POW?") {
-        const double power = meter.measure(Measurement::Power, at);
+        const double power = meter.measure(Measurement::Power, at) * std::pow(10.0, driftNowDb() / 10.0);
         return measuring([&] { return power; }, 0.004 * power + 0.002, 4);
     }
     if (header == "MEAS:POW:DBM?") {
         const double power = meter.measure(Measurement::Power, at);
-        return measuring([&] { return 10.0 * std::log10(std::max(power, 1e-6)) + 30.0; }, 0.02, 3);
+        return measuring(
+            [&] { return 10.0 * std::log10(std::max(power, 1e-6)) + 30.0 + driftNowDb(); }, 0.02, 3);
     }
     if (header == "MEAS:FERR?") {
         return measuring([&] { return meter.measure(Measurement::FrequencyError, at); }, 2.0, 1);

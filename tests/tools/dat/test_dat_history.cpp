@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -15,6 +18,7 @@
 #include "support/many_snapshots.h"
 #include "support/pg_server.h"
 #include "support/program_run.h"
+#include "support/stored_tunes.h"
 
 using namespace corvane;
 
@@ -56,6 +60,8 @@ private slots:
     void exportsAndComparesASnapshot();
     void countsTheLine_data();
     void countsTheLine();
+    void figuresOfTheAutoTunes_data();
+    void figuresOfTheAutoTunes();
     void readsACopyWritingNothingBesideIt_data();
     void readsACopyWritingNothingBesideIt();
     void rejudgesTheStoredRadios_data();
@@ -68,6 +74,7 @@ private slots:
 private:
     void backends();
     bool fill(const RecordsLocation& where, Filled& filled);
+    bool fillTunes(const RecordsLocation& where);
     const Filled* place(const QString& backend);
 
     QTemporaryDir m_dir;
@@ -76,6 +83,8 @@ private:
     QString m_pgWhy;
     Filled m_file;
     Filled m_server;
+    QString m_tunesFile;    // records of auto-tunes only
+    QString m_tunesServer;
 };
 
 #define PLACE(backend)                                                    \
@@ -186,7 +195,35 @@ void TestDatHistory::initTestCase() {
         QVERIFY2(m_pg.createDatabase("line", error), qPrintable(error));
         QVERIFY(fill(m_pg.location("line"), m_server));
         m_server.db = m_pg.uri("line");
+        QVERIFY2(m_pg.createDatabase("tunes", error), qPrintable(error));
+        QVERIFY(fillTunes(m_pg.location("tunes")));
+        m_tunesServer = m_pg.uri("tunes");
     }
+    m_tunesFile = m_dir.filePath("tunes.sqlite");
+    QVERIFY(fillTunes(RecordsLocation::file(m_tunesFile)));
+}
+
+// Three radios auto-tuned at two benches (each bench known by the snapshot
+// taken before the tune): R2 failed its first pass high and passed the
+// second. Final readings 4.0, 3.9 and 4.1 within 3.8..4.2: mean 4, σ 0.1,
+// Cpk 0.2 / 0.3.
+bool TestDatHistory::fillTunes(const RecordsLocation& where) {
+    TuningRecords records;
+    QString error, notice;
+    if (!records.open(where, error, notice)) {
+        qWarning("%s", qPrintable(error));
+        return false;
+    }
+    const testtune::Tune tunes[] = {
+        {"2026-05-04T07:00:00.000Z", "R1", "bench-1", "Virtual Test Set", 4.0, "pass", 2},
+        {"2026-05-04T07:10:00.000Z", "R2", "bench-1", "Virtual Test Set", 4.3, "fail", 8},
+        {"2026-05-04T07:20:00.000Z", "R2", "bench-1", "Virtual Test Set", 3.9, "pass", 3},
+        {"2026-05-04T15:00:00.000Z", "R3", "bench-2", "Virtual Test Set", 4.1, "pass", 4},
+    };
+    for (const testtune::Tune& t : tunes) {
+        if (!testtune::store(records, t)) return false;
+    }
+    return true;
 }
 
 void TestDatHistory::backends() {
@@ -299,7 +336,9 @@ void TestDatHistory::countsTheLine() {
     const Run r = dat({"history", "--db", at.db, "stats"}, "UTC");
     QVERIFY2(r.err.isEmpty(), r.err.constData());
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(QString::fromUtf8(r.out),
+    // The days' table; the auto-tunes' figures (these records hold some)
+    // follow it after a blank line.
+    QCOMPARE(QString::fromUtf8(r.out).section(QStringLiteral("\n\n"), 0, 0) + u'\n',
              QString("day         bench    tuned  passed  failed  median\n"
                      "2026-05-04  bench-1      2       1       1    4:30\n"
                      "2026-05-04  bench-2      2       1       1    5:00\n"));
@@ -345,6 +384,64 @@ void TestDatHistory::rejudgesTheStoredRadios() {
     const Run again = dat({"history", "--db", at.db, "rejudge", "--targets", same});
     QCOMPARE(again.exitCode, 0);
     QCOMPARE(again.out.split('\n')[0].split(' ').last(), r.out.split('\n')[0].split(' ').last());
+}
+
+void TestDatHistory::figuresOfTheAutoTunes_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("sqlite") << "sqlite";
+    QTest::newRow("postgresql") << "postgresql";
+}
+
+// The auto-tunes' figures after the days' (none here: nothing was written
+// to a radio), as text, CSV and JSON.
+void TestDatHistory::figuresOfTheAutoTunes() {
+    QFETCH(QString, backend);
+    if (backend != "sqlite") REQUIRE_PG_SERVER(m_pgStarted, m_pgWhy);
+    const QString db = backend == "sqlite" ? m_tunesFile : m_tunesServer;
+
+    const Run text = dat({"history", "--db", db, "stats"}, "UTC");
+    QVERIFY2(text.err.isEmpty(), text.err.constData());
+    QCOMPARE(text.exitCode, 0);
+    const QStringList lines = QString::fromUtf8(text.out).split('\n');
+    QCOMPARE(lines[0], QString("day         bench  tuned  passed  failed  median"));
+    const auto cells = [&](const QString& table, int row) {
+        const auto at = lines.indexOf(table);
+        return at < 0 ? QStringList{} : lines.value(at + 2 + row).split(' ', Qt::SkipEmptyParts);
+    };
+    QCOMPARE(cells("points", 0), QString("GGL 0 W 3.8 4.2 3 0.666667 1 4 0.1 0.666667 4.25").split(' '));
+    QCOMPARE(cells("benches", 0), QString("bench-1 2 0.5 1 4.33333").split(' '));
+    QCOMPARE(cells("benches", 1), QString("bench-2 1 1 1 4").split(' '));
+    QCOMPARE(cells("shifts", 0), QString("2026-05-04 06-14 2 0.5 1 4.33333").split(' '));
+    QCOMPARE(cells("shifts", 1), QString("2026-05-04 14-22 1 1 1 4").split(' '));
+    // Shifts of the line's own hours.
+    const Run late = dat({"history", "--db", db, "stats", "--shifts", "8,20"}, "UTC");
+    QVERIFY2(late.out.contains("\n2026-05-03  20-08"), late.out.constData());
+
+    const Run csv = dat({"history", "--db", db, "stats", "--csv"}, "UTC");
+    QCOMPARE(csv.exitCode, 0);
+    const QString csvText = QString::fromUtf8(csv.out);
+    QVERIFY2(csvText.startsWith("days\r\nday,bench,tuned,passed,failed,median_seconds\r\n\r\npoints\r\n"
+                                "group,point,unit,lower,upper,radios,first_pass_yield,final_yield,mean,"
+                                "sigma,cpk,mean_readings\r\nGGL,0,W,3.8,4.2,3,0.666667,1,4,0.1,0.666667,"
+                                "4.25\r\n"),
+             csv.out.constData());
+    QVERIFY(csvText.contains("\r\ninstruments\r\ninstrument,radios,first_pass_yield,final_yield,"
+                             "mean_readings\r\nVirtual Test Set,3,0.666667,1,4.25\r\n"));
+
+    const Run json = dat({"history", "--db", db, "stats", "--json"}, "UTC");
+    QCOMPARE(json.exitCode, 0);
+    QJsonParseError error;
+    const QJsonObject all = QJsonDocument::fromJson(json.out, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(all.keys(), QStringList({"bench_days", "benches", "days", "drift", "instruments", "points",
+                                      "shifts"}));
+    const QJsonObject point = all["points"].toArray().at(0).toObject();
+    QCOMPARE(point["group"].toString(), QString("GGL"));
+    QCOMPARE(point["radios"].toInt(), 3);
+    QVERIFY(qAbs(point["cpk"].toDouble() - 2.0 / 3.0) < 1e-5);
+    QVERIFY(qAbs(point["sigma"].toDouble() - 0.1) < 1e-9);
+    QCOMPARE(all["benches"].toArray().at(1).toObject()["bench"].toString(), QString("bench-2"));
+    QVERIFY(all["drift"].toArray().isEmpty());
 }
 
 void TestDatHistory::readsACopyWritingNothingBesideIt_data() {
@@ -446,6 +543,10 @@ void TestDatHistory::errors_data() {
     QTest::newRow("no server there")
         << QStringList{"history", "--db", "postgresql://corvane@127.0.0.1:1/records", "stats"}
         << "postgresql://corvane@127.0.0.1:1/records: ";
+    QTest::newRow("shifts not rising") << QStringList{"history", "--db", "DB", "stats", "--shifts", "14,6"}
+                                       << "--shifts shifts '14,6': give the hours";
+    QTest::newRow("stats, unknown option") << QStringList{"history", "--db", "DB", "stats", "--xml"}
+                                           << "usage: corvane-dat history";
 }
 
 void TestDatHistory::errors() {
