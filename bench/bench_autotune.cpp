@@ -30,11 +30,10 @@
 #include <vector>
 
 #include "autotune/frm_auto_tune.h"
-#include "bench_support.h"
+#include "window_support.h"
 #include "instrument/instrument_profile.h"
 #include "link/frames.h"
 #include "mainwin/frm_main.h"
-#include "platform/dialogs.h"
 #include "storage/data_file.h"
 
 using namespace corvane;
@@ -44,20 +43,16 @@ namespace {
 
 constexpr int kSettleMs = 10;  // the shipped virtual profile's
 
-class QuietDialogs : public Dialogs {
+// Boxes are answered at once; information boxes are counted, warnings kept.
+class CountingDialogs : public QuietDialogs {
 public:
+    CountingDialogs() : QuietDialogs(true) {}
     int information = 0;
     QStringList warnings;
     void message(Icon icon, const QString&, const QString& text) override {
         if (icon == Icon::Information) ++information;
         else warnings << text;
     }
-    bool askRetryCancel(const QString&, const QString&) override { return false; }
-    std::optional<QString> openFileName(const QString&) override { return std::nullopt; }
-    bool askConfirm(Icon, const QString&, const QString&, const QString&, const QString&) override {
-        return true;
-    }
-    std::optional<QString> saveFileName(const QString&, const QString&) override { return std::nullopt; }
 };
 
 // The radio program with its standard output counted line by line.
@@ -238,19 +233,11 @@ int main(int argc, char** argv) {
             return 1;
         }
         // One settings file beside the profiles' folder; each radio has its own link.
-        QSettings settings(dir.filePath("Corvane Tune.conf"), QSettings::IniFormat);
-        settings.setValue("SerialPorts/COM9", link);
-        settings.sync();
-        MemorySettingsBackend store;
-        store.setValue(kSettingsKey, "gbPort", {StoredValue::Kind::Text, "9", 0});
-        QuietDialogs dialogs;
-        MainWindowOptions options;
-        options.programDir = bin;
-        options.settings = &store;
-        options.portSettings = &settings;
-        options.dialogs = &dialogs;
-        options.runModal = [](QDialog& d) { g_modal(d); };
-        frmMain w(options);
+        CountingDialogs dialogs;
+        WindowFixture fixture(dir.filePath("Corvane Tune.conf"), link, dialogs);
+        QSettings& settings = fixture.portMap;
+        fixture.options.runModal = [](QDialog& d) { g_modal(d); };
+        frmMain w(fixture.options);
         w.load();
         w.show();
         for (QAction* a : w.findChildren<QAction*>()) {

@@ -131,8 +131,8 @@ bool round(Pair& pair, const QString& measureMode, const QString& measureFile,
     const auto a = run(measureMode, measureFile);
     const auto b = run(baseMode, baseFile);
     if (!a || !b) return false;
-    pair.time.addRound(std::vector<double>{a->ms}, std::vector<double>{b->ms});
-    pair.memory.addRound(std::vector<double>{a->mib}, std::vector<double>{b->mib});
+    pair.time.addRound(a->ms, b->ms);
+    pair.memory.addRound(a->mib, b->mib);
     return true;
 }
 

@@ -85,18 +85,9 @@ int main(int argc, char** argv) {
     if (!floorPort.ok()) return 1;
 
     Paired vsFloor, vsOpen;
-    for (int r = 0; r < rounds; ++r) {
-        std::vector<double> a, b, c;
-        for (int i = 0; i < samples; ++i) {
-            a.push_back(change());
-            const auto f = floorPort.write(frame);
-            const auto o = openSetUpAndWrite(openRadio, frame);
-            if (!f || !o) return 1;
-            b.push_back(*f);
-            c.push_back(*o);
-        }
-        vsFloor.addRound(a, b);
-        vsOpen.addRound(a, c);
+    if (!timeAgainstBaselines(rounds, samples, change, floorPort, openRadio, frame, vsFloor,
+                              vsOpen)) {
+        return 1;
     }
     printHeader();
     printRow("link alone: live-tuning run started to the last byte at the radio", vsFloor,

@@ -227,7 +227,7 @@ bool round(Size& s, const QString& none, const std::string& dat) {
     leaveUnclean(none);
     const auto stallNone = runSample({"--sample", "stall", none, watch});
     if (!stall || !stallNone) return false;
-    s.stall.addRound(std::vector<double>{stall->at(0).toDouble()}, std::vector<double>{stallNone->at(0).toDouble()});
+    s.stall.addRound(stall->at(0).toDouble(), stallNone->at(0).toDouble());
     const auto history = runSample({"--sample", "history", s.path});
     if (!history || history->size() != 2) return false;
     s.historyMs.push_back(history->at(0).toDouble());
@@ -239,8 +239,8 @@ bool round(Size& s, const QString& none, const std::string& dat) {
                                "SELECT id, taken_at, event, serial, substr(sha256, 1, 12), bench,"
                                " operator_name, original FROM snapshots ORDER BY id"});
     if (!list || !sqlite) return false;
-    s.listTime.addRound(std::vector<double>{list->ms}, std::vector<double>{sqlite->ms});
-    s.listMemory.addRound(std::vector<double>{list->peakMiB}, std::vector<double>{sqlite->peakMiB});
+    s.listTime.addRound(list->ms, sqlite->ms);
+    s.listMemory.addRound(list->peakMiB, sqlite->peakMiB);
     return true;
 }
 

@@ -34,6 +34,7 @@
 #include "panels/tuning_panels.h"
 #include "portdlg/frm_com_port.h"
 #include "portdlg/mod_comm.h"
+#include "records/serial_file_stem.h"
 #include "report/tuning_report.h"
 #include "station/frm_station.h"
 #include "storage/data_file.h"
@@ -61,14 +62,6 @@ constexpr const char* kBarStyle =
     "QMenu::item:disabled:selected { background-color: transparent; }";
 
 QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-// A radio's serial number as the start of a file name: letters, digits and
-// '-' as they are, anything else '_'; "radio" for a blank one.
-QString SerialFileStem(const QString& serial) {
-    QString stem;
-    for (const QChar c : serial) stem += (c.isLetterOrNumber() || c == u'-') ? c : u'_';
-    return stem.isEmpty() ? QStringLiteral("radio") : stem;
-}
 
 }  // namespace
 
