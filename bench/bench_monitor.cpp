@@ -50,13 +50,9 @@ int main(int argc, char** argv) {
     fixture.options.afterFirstPaint = true;  // as the program starts
 
     frmMain w(fixture.options);
-    w.load();
-    w.show();
-    if (!waitUntil([&] { return w.windowHandle() && w.windowHandle()->isExposed(); }, 5000))
-        fail("no window");
-    if (!clickTreeNode(w, "High Power")) fail("no High Power node");
-    QAbstractSlider* slider = shownSlider(w, "SldGGL_3");
-    if (!slider) fail("the High Power panel did not show");
+    const char* failure = "";
+    QAbstractSlider* slider = showHighPower(w, failure);
+    if (!slider) fail(failure);
     QAction* view = w.findChild<QAction*>("mnuViewTraffic");
     if (!view) fail("no View > Traffic Monitor");
     view->trigger();  // the dock is made when first shown

@@ -102,15 +102,11 @@ int main(int argc, char** argv) {
     fixture.options.afterFirstPaint = true;  // as the program starts
 
     frmMain w(fixture.options);
-    w.load();
-    w.show();
-    if (!waitUntil([&] { return w.windowHandle() && w.windowHandle()->isExposed(); }, 5000))
-        fail("no window");
-    // Choose High Power in the tree with the mouse, as a technician does; its
+    // High Power chosen in the tree with the mouse, as a technician does; its
     // panel is built when it is first shown.
-    if (!clickTreeNode(w, "High Power")) fail("no High Power node");
-    QAbstractSlider* slider = shownSlider(w, "SldGGL_3");
-    if (!slider) fail("the High Power panel did not show");
+    const char* failure = "";
+    QAbstractSlider* slider = showHighPower(w, failure);
+    if (!slider) fail(failure);
     slider->setFocus();
     QWindow* window = w.windowHandle();
     const std::size_t valueOffset =

@@ -81,6 +81,25 @@ inline QAbstractSlider* shownSlider(frmMain& w, const char* name) {
     return shown ? slider : nullptr;
 }
 
+// Loads and shows the window, chooses High Power in the tree with the mouse
+// once the window is exposed, and returns the panel's High Power slider once
+// it shows; nullptr with what went wrong in `failure` otherwise.
+inline QAbstractSlider* showHighPower(frmMain& w, const char*& failure) {
+    w.load();
+    w.show();
+    if (!waitUntil([&] { return w.windowHandle() && w.windowHandle()->isExposed(); }, 5000)) {
+        failure = "no window";
+        return nullptr;
+    }
+    if (!clickTreeNode(w, "High Power")) {
+        failure = "no High Power node";
+        return nullptr;
+    }
+    QAbstractSlider* slider = shownSlider(w, "SldGGL_3");
+    if (!slider) failure = "the High Power panel did not show";
+    return slider;
+}
+
 // One live change: Up or Down pressed on the focused slider through `window`,
 // turning between 1000 and 3000, to the last byte of its frame at `radio`;
 // nullopt when no frame arrived.
