@@ -34,6 +34,7 @@
 #include "instrument/instrument_profile.h"
 #include "link/frames.h"
 #include "mainwin/frm_main.h"
+#include "sample_image.h"
 #include "storage/data_file.h"
 
 using namespace corvane;
@@ -217,7 +218,7 @@ int main(int argc, char** argv) {
         char serial[16];
         std::snprintf(serial, sizeof serial, "B%04d", (r + 1) % 10000);
         TuningImage image = defaults.image;
-        for (std::size_t i = 0; i < 5; ++i) image.setByte(9 + i, static_cast<std::uint8_t>(serial[i]));
+        setInfoText(image, kInfoFields[0], serial);
         const QString imagePath = dir.filePath(QString("radio-%1.dat").arg(r));
         ByteArray file;
         EncodeTuningFile(image, file);

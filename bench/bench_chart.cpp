@@ -22,6 +22,7 @@
 #include "mainwin/function_tree.h"
 #include "model/tuning_document.h"
 #include "panels/point_chart.h"
+#include "sample_image.h"
 
 #ifdef BENCH_QTCHARTS
 #include <QChartView>
@@ -72,8 +73,7 @@ double execToExit(const QString& program) {
 
 TuningImage sampleImage() {
     TuningImage image;
-    image.setByte(149, 40);
-    image.setByte(151, 47);
+    setBandTensOfMhz(image, 40, 47);
     for (std::size_t off = 77; off < 91; off += 2) image.setWordLE(off, 2600);
     return image;
 }

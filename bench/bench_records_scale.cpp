@@ -34,6 +34,7 @@
 
 #include "history_probe.h"
 #include "mainwin/frm_main.h"
+#include "sample_image.h"
 #include "stats.h"
 #include "storage/settings_store.h"
 #include "support/many_snapshots.h"
@@ -47,8 +48,8 @@ namespace {
 
 TuningImage radioImage(int k) {
     TuningImage img;
-    for (std::size_t i = 0; i < 5; ++i) img.setByte(9 + i, std::uint8_t("A1234"[i]));
-    for (std::size_t i = 0; i < 4; ++i) img.setByte(21 + i, std::uint8_t("M-77"[i]));
+    setInfoText(img, kInfoFields[0], "A1234");
+    setInfoText(img, kInfoFields[2], "M-77");
     for (std::size_t i = 60; i < 200; ++i) img.setByte(i, std::uint8_t(k + int(i)));
     img.setWordLE(200, std::uint16_t(k));
     return img;

@@ -439,8 +439,10 @@ void frmMain::updateTitle() {
     // Most changes are edits that leave every part of the title as it was:
     // nothing is built again for them.
     const bool modified = m_state.document.modified();
-    std::string serial =
-        source.origin == DataOrigin::Radio ? m_state.image().textField(9, 5) : std::string();
+    const InfoField& serialField = kInfoFields[0];
+    std::string serial = source.origin == DataOrigin::Radio
+                             ? m_state.image().textField(serialField.offset, serialField.length)
+                             : std::string();
     if (source == m_titleParts.source && modified == m_titleParts.modified &&
         lang == m_titleParts.language && serial == m_titleParts.serial &&
         windowTitle() == m_titleText) {
@@ -462,7 +464,8 @@ void frmMain::updateTitle() {
             break;
         case DataOrigin::Radio: {
             // The serial number as the radio keeps it; a blank one names just "radio".
-            const std::string raw = m_state.image().textField(9, 5);
+            const std::string raw =
+                m_state.image().textField(serialField.offset, serialField.length);
             QString serial;
             for (char c : raw) {
                 const auto b = static_cast<unsigned char>(c);
