@@ -158,7 +158,7 @@ TuneRun autoTune(frmMain& w, QSettings& settings, RadioProgram& radio, const QSt
 // up once (the tool keeps its port open between runs that follow each other),
 // and `queries` SCPI round trips on one connection.
 double floorMs(const QString& link, const TuningImage& image, int port, int frames, int queries) {
-    const ByteArray frame = BuildRequestFrame(kind::TuneGGL, kToRadio, image, {image.byte(149), image.byte(150)});
+    const ByteArray frame = BuildRequestFrame(kind::TuneGGL, kToRadio, image, {image.byte(kBandLowHighPair), image.byte(kBandLowLowPair)});
     QElapsedTimer clock;
     clock.start();
     QSerialPort line;

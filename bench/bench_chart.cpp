@@ -74,7 +74,7 @@ double execToExit(const QString& program) {
 TuningImage sampleImage() {
     TuningImage image;
     setBandTensOfMhz(image, 40, 47);
-    for (std::size_t off = 77; off < 91; off += 2) image.setWordLE(off, 2600);
+    for (int p = 0; p < 7; ++p) image.setWordLE(editorOffset("GGL", p), 2600);
     return image;
 }
 
@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
     auto changePainter = [&](int i) {
         const auto t0 = Clock::now();
         document.edit({"GGL", "", 76}, [&](TuningImage& img) {
-            img.setWordLE(81, static_cast<std::uint16_t>(1000 + i % 2000));
+            img.setWordLE(editorOffset("GGL", 2), static_cast<std::uint16_t>(1000 + i % 2000));
         });
         live.repaint();
         return ms(Clock::now() - t0);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "bench_support.h"
+#include "sample_image.h"
 #include "link/link_engine.h"
 #include "model/catalogue.h"
 #include "platform/qt_link_timer.h"
@@ -68,8 +69,9 @@ int main(int argc, char** argv) {
     line.setNotificationHandler([&](CommEvent e) { engine.onComm(e); });
 
     int value = 0;
+    const std::size_t offset = editorOffset("GGL", 0);
     auto change = [&]() -> double {
-        image.setWordLE(77, static_cast<std::uint16_t>(1000 + value++ % 2000));
+        image.setWordLE(offset, static_cast<std::uint16_t>(1000 + value++ % 2000));
         const auto before = radio.frames();
         const auto start = Clock::now();
         engine.startRun(kind::TuneGGL, kToRadio);

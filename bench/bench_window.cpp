@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "sample_image.h"
 #include "window_support.h"
 #include "link/frames.h"
 #include "mainwin/frm_main.h"
@@ -109,8 +110,7 @@ int main(int argc, char** argv) {
     if (!slider) fail(failure);
     slider->setFocus();
     QWindow* window = w.windowHandle();
-    const std::size_t valueOffset =
-        static_cast<std::size_t>(EditorValueOffset(*FindEditor("GGL"), 3));
+    const std::size_t valueOffset = editorOffset("GGL", 3);
     auto radioValue = [&](RadioThread& radio) {
         const auto block = radio.block();
         return block[valueOffset - 9] | block[valueOffset - 8] << 8;

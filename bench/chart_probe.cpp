@@ -13,6 +13,7 @@
 #else
 #include "model/tuning_document.h"
 #include "panels/point_chart.h"
+#include "sample_image.h"
 #endif
 
 namespace {
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
     corvane::TuningDocument document;
     corvane::TuningImage image;
     for (int p = 0; p < 7; ++p)
-        image.setWordLE(77 + 2 * static_cast<std::size_t>(p),
+        image.setWordLE(corvane::bench::editorOffset("GGL", p),
                         static_cast<std::uint16_t>(2600 + 10 * p));
     document.replace(image, {});
     corvane::PointChart view(*corvane::FindGroup("GGL"), document, nullptr);

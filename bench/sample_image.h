@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "model/catalogue.h"
 #include "model/named_values.h"
 #include "model/tuning_image.h"
 
@@ -22,6 +23,11 @@ inline void setInfoText(TuningImage& image, const InfoField& field, std::string_
 inline void setBandTensOfMhz(TuningImage& image, std::uint8_t lower, std::uint8_t upper) {
     image.setByte(kBandLowHighPair, lower);
     image.setByte(kBandHighHighPair, upper);
+}
+
+// The image offset of element `element` of the value editor of `group`.
+inline std::size_t editorOffset(std::string_view group, int element) {
+    return static_cast<std::size_t>(EditorValueOffset(*FindEditor(group), element));
 }
 
 }  // namespace corvane::bench
