@@ -49,6 +49,7 @@ frmAutoTune::frmAutoTune(AutoTuneHost host, QWidget* parent)
     reloadProfiles();
     QString warning;
     m_targets = m_files.loadTargets(m_host.languageId, warning);
+    if (warning.isEmpty()) m_targetsName = m_files.targetsName();
     loadSettings();
     updateConnectionFields();
     setRunning(false);
@@ -379,6 +380,9 @@ void frmAutoTune::editTargets() {
     QString error;
     if (m_files.hasFolder() && !m_files.saveTargets(m_targets, error)) {
         say(text(kCsvFailed).arg(QDir::toNativeSeparators(m_files.targetsPath()), error));
+        m_targetsName.clear();
+    } else {
+        m_targetsName = m_files.targetsName();
     }
 }
 
@@ -407,6 +411,9 @@ void frmAutoTune::start() {
             return refuse(text(kNoMeasurement).arg(q(scpi->profile().name), groupName(*g)));
         }
     }
+    QString why;
+    const std::optional<QString> note = m_runner->calibrationNote(scpi->profile(), why);
+    if (!note) return refuse(why);
     saveSettings();
 
     TunePlan plan = AutoTuneRunner::planOf(std::move(items), m_targets, scpi->profile());
@@ -425,7 +432,7 @@ void frmAutoTune::start() {
             .arg(QString::number(static_cast<double>(m_clock.elapsed()) / 1000.0, 'f', 1));
     };
     events.done = [this](const AutoTuneRunner::End& end) { finished(end); };
-    m_runner->start(std::move(plan), std::move(events));
+    m_runner->start(std::move(plan), std::move(events), {m_targetsName, *note});
     for (std::size_t i = 0; i < m_runner->results().size(); ++i) showRow(i);
 }
 
@@ -490,6 +497,7 @@ void frmAutoTune::showRow(std::size_t index) {
             q(FormatDecimal(r.limits.upper)) + u' ' + unit,
         verdict,
         begun ? QString::number(r.steps()) : QString(),
+        r.offTarget() ? OffTargetText(*r.offTarget(), decimals, unit) : QString(),
     };
     const int row = static_cast<int>(index);
     for (int c = 0; c < cells.size(); ++c) {

@@ -61,6 +61,8 @@ QString InstrumentFiles::targetsPath() const {
     return hasFolder() ? QDir(m_folder).filePath(QStringLiteral("autotune-targets.ini")) : QString();
 }
 
+QString InstrumentFiles::targetsName() const { return QFileInfo(targetsPath()).fileName(); }
+
 bool InstrumentFiles::shipProfiles(QString& error) const {
     if (!hasFolder()) return true;
     if (!QDir().mkpath(profileFolder())) {

@@ -37,6 +37,8 @@ const char* kUsage =
     "       corvane-dat decode < in > out\n"
     "       corvane-dat history [--db RECORDS] list\n"
     "       corvane-dat history [--db RECORDS] stats\n"
+    "       corvane-dat history [--db RECORDS] rejudge --targets FILE   (pass and fail per point,\n"
+    "         as judged and under the limits of FILE)\n"
     "       corvane-dat history [--db RECORDS] export ID FILE.dat\n"
     "       corvane-dat history [--db RECORDS] diff ID FILE.dat   (exit 0 equal, 1 different)\n"
     "         RECORDS: a records file, or postgresql://USER@HOST:PORT/DATABASE\n"

@@ -1,6 +1,8 @@
 // corvane-dat history: the tuning records listed, counted, exported and
 // compared from the shell, without changing them, from a file or a server.
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -56,6 +58,8 @@ private slots:
     void countsTheLine();
     void readsACopyWritingNothingBesideIt_data();
     void readsACopyWritingNothingBesideIt();
+    void rejudgesTheStoredRadios_data();
+    void rejudgesTheStoredRadios();
     void errors_data();
     void errors();
     void aPasswordIsNeverShown_data();
@@ -136,10 +140,43 @@ bool TestDatHistory::fill(const RecordsLocation& where, Filled& filled) {
     run.outcome = StationOutcome::Failed;
     run.failedStep = "auto-tune";
     if (!records.storeRun(run)) return false;
+    // Auto-tunes judged by the targets file: R1 and R2 (whose first run
+    // failed point 1, its second passed), and R3 from before sets were kept.
+    const TargetSet judging = TargetSet::of("autotune-targets.ini", "[GGL]\nLower = 3.8\nUpper = 4.2\n");
+    const auto ggl = [](int point, std::optional<double> reading, const char* verdict) {
+        return AutoTuneRow{"GGL", point, 400.0, "W", 2600, 2500, reading, 4.0, 3.8, 4.2, verdict, 3, ""};
+    };
+    const TargetSet none;
+    const struct {
+        const char* serial;
+        const TargetSet* set;
+        std::vector<AutoTuneRow> rows;
+    } tunes[] = {
+        {"R1", &judging, {ggl(0, 3.85, "pass"), ggl(1, 4.12, "pass")}},
+        {"R2", &judging, {ggl(0, 3.79, "fail")}},
+        {"R2", &judging, {ggl(0, 3.95, "pass")}},
+        {"R3", &none,
+         {ggl(0, 4.15, "pass"), ggl(1, std::nullopt, "stopped"),
+          AutoTuneRow{"SF", 0, 400.0, "Hz", 2048, 2050, 50.0, 0.0, -100.0, 100.0, "pass", 2, ""}}},
+    };
+    for (const auto& t : tunes) {
+        AutoTuneRecord a;
+        a.startedAt = a.finishedAt = "2026-05-04T12:00:00.000Z";
+        a.serial = t.serial;
+        a.machineId = "M";
+        a.outcome = "completed";
+        a.targets = *t.set;
+        a.rows = t.rows;
+        if (!records.storeAutoTune(a)) return false;
+    }
     return filled.first > 0 && filled.second > 0;
 }
 
 void TestDatHistory::initTestCase() {
+    QFile badTargets(m_dir.filePath("bad-targets.ini"));
+    QVERIFY(badTargets.open(QIODevice::WriteOnly));
+    badTargets.write("[GGL]\nLimit = 4\n");
+    badTargets.close();
     const QString file = m_dir.filePath("records.sqlite");
     QVERIFY(fill(RecordsLocation::file(file), m_file));
     m_file.db = file;
@@ -271,6 +308,45 @@ void TestDatHistory::countsTheLine() {
     QVERIFY(tokyo.out.contains("2026-05-04  bench-2      2       1       1    5:00\n"));
 }
 
+void TestDatHistory::rejudgesTheStoredRadios_data() { backends(); }
+
+// Each radio's last reading per group and point, as judged then and under
+// tighter high-power limits (3.9 .. 4.1 W): R1's 3.85 W and 4.12 W and R3's 4.15 W
+// fail now, R2's second run passes; a stopped point is not counted. A file
+// of the same values with other comments is the same set.
+void TestDatHistory::rejudgesTheStoredRadios() {
+    PLACE(backend);
+    const QString tight = m_dir.filePath("tight.ini");
+    const QString same = m_dir.filePath("same.ini");
+    for (const auto& [path, text] : {std::pair{tight, QByteArray("[GGL]\nLower = 3.9\nUpper = 4.1\n")},
+                                     std::pair{same, QByteArray("; tighter\n[GGL]\nUpper = 4.10\n; lower\nLower = 3.90\n")}}) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    const Run r = dat({"history", "--db", at.db, "rejudge", "--targets", tight});
+    QVERIFY2(r.err.isEmpty(), r.err.constData());
+    QCOMPARE(r.exitCode, 0);
+    const QStringList lines = QString::fromUtf8(r.out).split('\n');
+    QCOMPARE(lines.size(), 9);
+    QVERIFY2(QRegularExpression("^targets    tight.ini  sha256 [0-9a-f]{12}$").match(lines[0]).hasMatch(),
+             qPrintable(lines[0]));
+    QVERIFY2(QRegularExpression("^judged by  autotune-targets.ini  sha256 [0-9a-f]{12}  \\(2 radios\\)$")
+                 .match(lines[1])
+                 .hasMatch(),
+             qPrintable(lines[1]));
+    QCOMPARE(lines[2], QString("judged by  (not recorded)  (1 radio)"));
+    QCOMPARE(lines.mid(3).join('\n'),
+             QString("\n"
+                     "group  point  radios  passed  failed  now passed  now failed\n"
+                     "SF         1       1       1       0           1           0\n"
+                     "GGL        1       3       3       0           1           2\n"
+                     "GGL        2       1       1       0           0           1\n"));
+    const Run again = dat({"history", "--db", at.db, "rejudge", "--targets", same});
+    QCOMPARE(again.exitCode, 0);
+    QCOMPARE(again.out.split('\n')[0].split(' ').last(), r.out.split('\n')[0].split(' ').last());
+}
+
 void TestDatHistory::readsACopyWritingNothingBesideIt_data() {
     QTest::addColumn<QString>("form");
     QTest::addColumn<bool>("readOnlyFolder");
@@ -350,6 +426,18 @@ void TestDatHistory::errors_data() {
                                   << "'7x' is not a snapshot number";
     QTest::newRow("no command") << QStringList{"history", "--db", "DB"} << "usage: corvane-dat history";
     QTest::newRow("--db alone") << QStringList{"history", "list", "--db"} << "--db needs";
+    QTest::newRow("rejudge without a set") << QStringList{"history", "--db", "DB", "rejudge"}
+                                           << "usage: corvane-dat history";
+    QTest::newRow("a set for another command")
+        << QStringList{"history", "--db", "DB", "--targets", "BADT", "stats"} << "usage: corvane-dat history";
+    QTest::newRow("--targets alone") << QStringList{"history", "--db", "DB", "rejudge", "--targets"}
+                                     << "--targets needs a targets file";
+    QTest::newRow("no such targets file")
+        << QStringList{"history", "--db", "DB", "rejudge", "--targets", "/nonexistent/t.ini"}
+        << "/nonexistent/t.ini: ";
+    QTest::newRow("a targets file that is not one")
+        << QStringList{"history", "--db", "DB", "rejudge", "--targets", "BADT"}
+        << "bad-targets.ini, line 2: unknown key 'Limit'";
     QTest::newRow("a password in the address")
         << QStringList{"history", "--db", "postgresql://tune:secret@db1/records", "list"}
         << "a password is not taken in the address: put it in ~/.pgpass";
@@ -364,6 +452,7 @@ void TestDatHistory::errors() {
     QFETCH(QStringList, args);
     QFETCH(QString, says);
     args.replaceInStrings("DB", m_file.db);
+    args.replaceInStrings("BADT", m_dir.filePath("bad-targets.ini"));
     const Run r = dat(args);
     QCOMPARE(r.exitCode, 2);
     QVERIFY(r.out.isEmpty());
