@@ -37,11 +37,11 @@
 #include <vector>
 
 #include "autotune/frm_auto_tune.h"
-#include "bench_support.h"
+#include "window_support.h"
 #include "instrument/instrument_profile.h"
 #include "link/frames.h"
 #include "mainwin/frm_main.h"
-#include "platform/dialogs.h"
+#include "sample_image.h"
 #include "storage/data_file.h"
 
 using namespace corvane;
@@ -51,20 +51,16 @@ namespace {
 
 constexpr int kSettleMs = 10;  // the shipped virtual profile's
 
-class QuietDialogs : public Dialogs {
+// Boxes are answered at once; information boxes are counted, warnings kept.
+class CountingDialogs : public QuietDialogs {
 public:
+    CountingDialogs() : QuietDialogs(true) {}
     int information = 0;
     QStringList warnings;
     void message(Icon icon, const QString&, const QString& text) override {
         if (icon == Icon::Information) ++information;
         else warnings << text;
     }
-    bool askRetryCancel(const QString&, const QString&) override { return false; }
-    std::optional<QString> openFileName(const QString&) override { return std::nullopt; }
-    bool askConfirm(Icon, const QString&, const QString&, const QString&, const QString&) override {
-        return true;
-    }
-    std::optional<QString> saveFileName(const QString&, const QString&) override { return std::nullopt; }
 };
 
 // The radio program with its standard output counted line by line.
@@ -171,7 +167,7 @@ TuneRun autoTune(frmMain& w, QSettings& settings, RadioProgram& radio, const QSt
 // up once (the tool keeps its port open between runs that follow each other),
 // and `queries` SCPI round trips on one connection.
 double floorMs(const QString& link, const TuningImage& image, int port, int frames, int queries) {
-    const ByteArray frame = BuildRequestFrame(kind::TuneGGL, kToRadio, image, {image.byte(149), image.byte(150)});
+    const ByteArray frame = BuildRequestFrame(kind::TuneGGL, kToRadio, image, {image.byte(kBandLowHighPair), image.byte(kBandLowLowPair)});
     QElapsedTimer clock;
     clock.start();
     QSerialPort line;
@@ -202,10 +198,9 @@ double floorMs(const QString& link, const TuningImage& image, int port, int fram
 // `work` tunes it; false when the radio could not be read.
 bool withRadio(const QTemporaryDir& dir, const TuningImage& defaults, const char* serial, int index,
                const QString& recordsPath,
-               const std::function<bool(frmMain&, QSettings&, RadioProgram&, const QString&, QuietDialogs&)>& work) {
-    const QString bin = QCoreApplication::applicationDirPath();
+               const std::function<bool(frmMain&, QSettings&, RadioProgram&, const QString&, CountingDialogs&)>& work) {
     TuningImage image = defaults;
-    for (std::size_t i = 0; i < 5; ++i) image.setByte(9 + i, static_cast<std::uint8_t>(serial[i]));
+    setInfoText(image, kInfoFields[0], serial);
     const QString imagePath = dir.filePath(QString("radio-%1.dat").arg(index));
     ByteArray file;
     EncodeTuningFile(image, file);
@@ -221,20 +216,12 @@ bool withRadio(const QTemporaryDir& dir, const TuningImage& defaults, const char
         return false;
     }
     // One settings file beside the profiles' folder; each radio has its own link.
-    QSettings settings(dir.filePath("Corvane Tune.conf"), QSettings::IniFormat);
-    settings.setValue("SerialPorts/COM9", link);
-    settings.sync();
-    MemorySettingsBackend store;
-    store.setValue(kSettingsKey, "gbPort", {StoredValue::Kind::Text, "9", 0});
-    QuietDialogs dialogs;
-    MainWindowOptions options;
-    options.programDir = bin;
-    options.settings = &store;
-    options.portSettings = &settings;
-    options.dialogs = &dialogs;
-    options.recordsPath = recordsPath;
-    options.runModal = [](QDialog& d) { g_modal(d); };
-    frmMain w(options);
+    CountingDialogs dialogs;
+    WindowFixture fixture(dir.filePath("Corvane Tune.conf"), link, dialogs);
+    QSettings& settings = fixture.portMap;
+    fixture.options.recordsPath = recordsPath;
+    fixture.options.runModal = [](QDialog& d) { g_modal(d); };
+    frmMain w(fixture.options);
     w.load();
     w.show();
     for (QAction* a : w.findChildren<QAction*>()) {
@@ -286,7 +273,7 @@ int main(int argc, char** argv) {
         serialOf(r, serial);
         const bool ok = withRadio(dir, defaults.image, serial, r, {}, [&](frmMain& w, QSettings& settings,
                                                                        RadioProgram& radio, const QString& link,
-                                                                       QuietDialogs& dialogs) {
+                                                                       CountingDialogs& dialogs) {
             const TuningImage read = w.state().image();
             const TuneRun a = autoTune(w, settings, radio, "instant.ini");
             // The radio returns to its start for C, through the window's undo.
@@ -355,7 +342,7 @@ int main(int argc, char** argv) {
         serialOf(1000 + r, serial);
         const bool ok = withRadio(dir, defaults.image, serial, radios + r, lineRecords,
                                   [&](frmMain& w, QSettings& settings, RadioProgram& radio, const QString&,
-                                      QuietDialogs& dialogs) {
+                                      CountingDialogs& dialogs) {
                                       const TuneRun a = autoTune(w, settings, radio, "instant.ini");
                                       if (!a.ok || !dialogs.warnings.isEmpty()) {
                                           std::fprintf(stderr, "radio %s: the run did not complete (%s)\n",

@@ -24,6 +24,7 @@
 #include "model/tuning_document.h"
 #include "platform/dialogs.h"
 #include "platform/qt_instrument_channel.h"
+#include "records/serial_file_stem.h"
 #include "text/auto_tune_texts.h"
 
 namespace corvane {
@@ -536,10 +537,7 @@ void frmAutoTune::finished(const AutoTuneRunner::End& end) {
 
 void frmAutoTune::exportCsv() {
     if (!m_record) return;
-    QString serial;
-    for (const QChar c : m_record->serial) serial += (c.isLetterOrNumber() || c == u'-') ? c : u'_';
-    if (serial.isEmpty()) serial = QStringLiteral("radio");
-    const QString name = serial + QStringLiteral("-autotune-") +
+    const QString name = SerialFileStem(m_record->serial) + QStringLiteral("-autotune-") +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm")) +
                          QStringLiteral(".csv");
     const auto path = m_host.dialogs.saveFileName(text(kCsvFilter), QDir(QDir::homePath()).filePath(name));

@@ -16,7 +16,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <climits>
 #include <csignal>
@@ -34,6 +33,7 @@
 #include "virtual-radio/instrument_server.h"
 #include "virtual-radio/radio_core.h"
 #include "virtual-radio/virtual_instrument.h"
+#include "virtual-radio/whole_number.h"
 #include "storage/program_folder.h"
 
 namespace {
@@ -108,13 +108,7 @@ std::string defaultLinkPath() {
 }
 
 std::optional<int> ParseInstrumentPort(const std::string& text) {
-    int port = -1;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
-    if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || port < 0 ||
-        port > 65535) {
-        return std::nullopt;
-    }
-    return port;
+    return ParseWholeNumber(text, 0, 65535);
 }
 
 // A serial number the radio's field can hold: 1 to 5 printable ASCII

@@ -7,6 +7,7 @@
 #include "model/catalogue.h"
 #include "model/named_values.h"
 #include "tune/tune_items.h"
+#include "virtual-radio/whole_number.h"
 
 namespace corvane {
 
@@ -88,19 +89,14 @@ std::optional<InstrumentFault> ParseInstrumentFault(std::string_view text, std::
     if (text == "garbage") return InstrumentFault{InstrumentFaultKind::Garbage, 0};
     constexpr std::string_view kSlow = "slow:";
     if (text.starts_with(kSlow)) {
-        const std::string_view digits = text.substr(kSlow.size());
-        int ms = 0;
-        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), ms);
-        const bool allDigits = !digits.empty() && std::all_of(digits.begin(), digits.end(),
-                                                              [](char c) { return c >= '0' && c <= '9'; });
-        if (!allDigits || ec != std::errc{} || end != digits.data() + digits.size() || ms < 1 ||
-            ms > kMaxSlowMs) {
+        const auto ms = ParseWholeNumber(text.substr(kSlow.size()), 1, kMaxSlowMs);
+        if (!ms) {
             error = "instrument fault '" + std::string(text) +
                     "': the delay must be a whole number of milliseconds from 1 to " +
                     std::to_string(kMaxSlowMs) + ", e.g. slow:500";
             return std::nullopt;
         }
-        return InstrumentFault{InstrumentFaultKind::Slow, ms};
+        return InstrumentFault{InstrumentFaultKind::Slow, *ms};
     }
     constexpr std::string_view kDrift = "drift:";
     if (text.starts_with(kDrift)) {
