@@ -1,8 +1,8 @@
 #include "history_cmd.h"
 #include "history_list.h"
+#include "line_records.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
@@ -54,12 +54,6 @@ std::string statsText(const std::vector<LineFigures>& figures) {
     return out;
 }
 
-// Whether a name from the command line survives Qt's file-name conversion.
-bool keepsItsBytes(const std::string& name) {
-    const QByteArray bytes = QByteArray::fromStdString(name);
-    return QFile::encodeName(QFile::decodeName(bytes)) == bytes;
-}
-
 bool parseId(const std::string& text, qint64& id) {
     bool ok = false;
     id = QString::fromStdString(text).toLongLong(&ok);
@@ -82,12 +76,6 @@ int RunHistory(const std::vector<std::string>& all) {
         } else {
             args.push_back(all[i]);
         }
-    }
-    // The records are opened by a name in Unicode: a name that is not UTF-8
-    // would open another file than the one given, so it is refused.
-    if (dbGiven && !keepsItsBytes(db)) {
-        return bad("--db: the name is not valid UTF-8 and cannot be opened as given; rename the "
-                   "file, or give a link to it with a UTF-8 name");
     }
     const bool list = args.size() == 1 && args[0] == "list";
     // stats [--csv | --json] [--shifts HOURS]
@@ -118,24 +106,12 @@ int RunHistory(const std::vector<std::string>& all) {
     QCoreApplication app(argc, argv);
 
     QString error;
-    RecordsLocation where;
-    if (dbGiven) {
-        const QString named = QString::fromStdString(db);
-        const auto parsed = RecordsLocation::parse(named, error);
-        // What was refused, never a password it holds.
-        if (!parsed)
-            return bad("--db " + RecordsLocation::withoutPassword(named).toStdString() + ": " +
-                       error.toStdString());
-        where = *parsed;
-    } else {
-        where = RecordsLocation::file(TuningRecords::defaultPath());
-        if (where.path.isEmpty()) return bad("no records file: neither XDG_DATA_HOME nor HOME names a folder");
-    }
-    const std::string whereText = where.display().toStdString();
     TuningRecords records;
-    if (const Result<void> opened = records.openReadOnly(where); !opened) {
-        return bad(opened.error().toStdString());
+    std::string problem;
+    if (!OpenRecordsReadOnly(dbGiven ? std::optional<std::string>(db) : std::nullopt, records, problem)) {
+        return bad(problem);
     }
+    const std::string whereText = records.location().display().toStdString();
 
     if (list) {
         switch (WriteSnapshotList(records, stdout, error)) {
@@ -149,22 +125,16 @@ int RunHistory(const std::vector<std::string>& all) {
         return writeOut({}) ? kExitOk : bad("standard output: cannot be written");
     }
     if (stats) {
-        const Result<std::vector<Snapshot>> radio = records.radioSnapshots();
-        if (!radio) return bad(radio.error().toStdString());
-        const Result<std::vector<StationRun>> runs = records.runs();
-        if (!runs) return bad(runs.error().toStdString());
-        const Result<std::vector<AutoTuneRecord>> tunes = records.autoTunes({}, {});
-        if (!tunes) return bad(tunes.error().toStdString());
+        const Result<LineRecords> line = ReadLineRecords(records);
+        if (!line) return bad(line.error().toStdString());
         const QTimeZone zone = QTimeZone::systemTimeZone();
-        const std::vector<LineFigures> days = LineStats(*radio, *runs, zone);
-        std::vector<FigureTable> tables = FigureTables(LineTuneFigures(*tunes, zone, shifts), shifts);
         std::string out;
         if (form == StatsForm::Text) {
             // The auto-tunes' figures follow the days' when there are any.
-            out = statsText(days);
-            if (!tunes->empty()) out += FigureTablesText(tables).toStdString();
+            out = statsText(LineStats(line->radioSnapshots, line->runs, zone));
+            if (!line->tunes.empty()) out += FigureTablesText(LineTables(*line, zone, shifts, false)).toStdString();
         } else {
-            tables.insert(tables.begin(), DaysTable(days));
+            const std::vector<FigureTable> tables = LineTables(*line, zone, shifts, true);
             out = form == StatsForm::Csv ? FigureTablesCsv(tables).toStdString()
                                          : FigureTablesJson(tables).toStdString();
         }
