@@ -607,17 +607,22 @@ void frmMain::chooseOperator() {
     m_records->chooseOperator();
 }
 
-void frmMain::showHistory() {
+TuningRecords* frmMain::recordsToShow(TuningRecords& shared, QString& where) {
     CommitPendingEdits();
     if (!m_records->ready()) {
         m_dialogs->message(Dialogs::Icon::Information, q(kWindowCaption), m_status->messageText());
-        return;
+        return nullptr;
     }
+    return &m_records->forHistory(shared, where);
+}
+
+void frmMain::showHistory() {
     TuningRecords shared;
     QString where;
-    TuningRecords& shown = m_records->forHistory(shared, where);
+    TuningRecords* shown = recordsToShow(shared, where);
+    if (!shown) return;
     frmHistory history(
-        shown, *m_dialogs, m_state.languageId(), [this] { return m_state.image(); },
+        *shown, *m_dialogs, m_state.languageId(), [this] { return m_state.image(); },
         [this](const Snapshot& s) { openSnapshot(s); }, this);
     history.showWhere(where);
     runModal(history);
@@ -626,15 +631,11 @@ void frmMain::showHistory() {
 // The line's figures from the records the History shows: every bench's
 // when they are shared.
 void frmMain::showLineFigures() {
-    CommitPendingEdits();
-    if (!m_records->ready()) {
-        m_dialogs->message(Dialogs::Icon::Information, q(kWindowCaption), m_status->messageText());
-        return;
-    }
     TuningRecords shared;
     QString where;
-    frmLineFigures figures(m_records->forHistory(shared, where), m_state.languageId(),
-                           ShiftsSetting(m_options.portSettings), this);
+    const TuningRecords* shown = recordsToShow(shared, where);
+    if (!shown) return;
+    frmLineFigures figures(*shown, m_state.languageId(), ShiftsSetting(m_options.portSettings), this);
     runModal(figures);
 }
 

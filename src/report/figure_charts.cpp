@@ -230,7 +230,9 @@ HistogramBins BinValues(const std::vector<double>& values, int bins,
     out.width = (most - least) / bins;
     out.counts.assign(static_cast<std::size_t>(bins), 0);
     for (double v : values) {
-        const auto at = static_cast<int>(std::floor((v - out.from) / out.width));
+        // A value on a bin's lower edge (4.1 for bins of 0.1 from 3.8) is in
+        // that bin, whatever the division's last bit says.
+        const auto at = static_cast<int>(std::floor((v - out.from) / out.width + 1e-9));
         ++out.counts[static_cast<std::size_t>(std::clamp(at, 0, bins - 1))];
     }
     return out;

@@ -12,6 +12,7 @@
 #include "records/tuning_records.h"
 #include "report/curve_painter.h"
 #include "support/fake_dialogs.h"
+#include "support/stored_tunes.h"
 
 using namespace corvane;
 
@@ -29,33 +30,14 @@ bool fillLine(const QString& path) {
     QDateTime at(QDate(2026, 3, 2), QTime(7, 0), QTimeZone::utc());
     for (int k = 0; k < 40; ++k) {
         const bool drifting = k >= 30;
-        NewSnapshot before;
-        before.event = SnapshotEvent::BeforeAutoTune;
-        before.bench = drifting ? "bench-2" : "bench-1";
-        before.takenAt = at.toString(Qt::ISODateWithMs);
-        const Result<qint64> id = records.store(before);
-        if (!id) return false;
-        AutoTuneRecord run;
-        run.startedAt = before.takenAt;
-        run.finishedAt = before.takenAt;
-        run.serial = QString("S%1").arg(k);
-        run.machineId = "M";
-        run.instrument = drifting ? "VTS-2" : "VTS-1";
-        run.profile = "bench";
-        run.outcome = "completed";
-        run.snapshotBefore = *id;
-        AutoTuneRow row;
-        row.group = "GGL";
-        row.unit = "W";
-        row.reading = k % 2 ? 3.98 : 4.02;
-        row.target = 4.0;
-        row.lower = 3.8;
-        row.upper = 4.2;
-        row.verdict = "pass";
-        row.steps = 2;
-        row.finalValue = drifting ? 2600 + 5 * (k - 29) : (k % 2 ? 2598 : 2602);
-        run.rows.push_back(row);
-        if (!records.storeAutoTune(run)) return false;
+        testtune::Tune t;
+        t.at = at.toString(Qt::ISODateWithMs);
+        t.serial = QString("S%1").arg(k);
+        t.bench = drifting ? "bench-2" : "bench-1";
+        t.instrument = drifting ? "VTS-2" : "VTS-1";
+        t.reading = k % 2 ? 3.98 : 4.02;
+        t.finalValue = drifting ? 2600 + 5 * (k - 29) : (k % 2 ? 2598 : 2602);
+        if (!testtune::store(records, t)) return false;
         at = at.addSecs(600);
     }
     return true;

@@ -16,6 +16,7 @@
 #include "support/many_snapshots.h"
 #include "support/pg_server.h"
 #include "support/program_run.h"
+#include "support/stored_tunes.h"
 
 using namespace corvane;
 
@@ -176,47 +177,14 @@ bool TestDatHistory::fillTunes(const RecordsLocation& where) {
         qWarning("%s", qPrintable(error));
         return false;
     }
-    const struct {
-        const char* at;
-        const char* serial;
-        const char* bench;
-        double reading;
-        const char* verdict;
-        int steps;
-    } tunes[] = {
-        {"2026-05-04T07:00:00.000Z", "R1", "bench-1", 4.0, "pass", 2},
-        {"2026-05-04T07:10:00.000Z", "R2", "bench-1", 4.3, "fail", 8},
-        {"2026-05-04T07:20:00.000Z", "R2", "bench-1", 3.9, "pass", 3},
-        {"2026-05-04T15:00:00.000Z", "R3", "bench-2", 4.1, "pass", 4},
+    const testtune::Tune tunes[] = {
+        {"2026-05-04T07:00:00.000Z", "R1", "bench-1", "Virtual Test Set", 4.0, "pass", 2},
+        {"2026-05-04T07:10:00.000Z", "R2", "bench-1", "Virtual Test Set", 4.3, "fail", 8},
+        {"2026-05-04T07:20:00.000Z", "R2", "bench-1", "Virtual Test Set", 3.9, "pass", 3},
+        {"2026-05-04T15:00:00.000Z", "R3", "bench-2", "Virtual Test Set", 4.1, "pass", 4},
     };
-    for (const auto& t : tunes) {
-        NewSnapshot before;
-        before.event = SnapshotEvent::BeforeAutoTune;
-        before.image = image(0x43);
-        before.bench = t.bench;
-        before.takenAt = t.at;
-        const Result<qint64> id = records.store(before);
-        if (!id) return false;
-        AutoTuneRecord run;
-        run.startedAt = t.at;
-        run.finishedAt = t.at;
-        run.serial = t.serial;
-        run.machineId = "M1";
-        run.instrument = "Virtual Test Set";
-        run.profile = "bench";
-        run.outcome = "completed";
-        run.snapshotBefore = *id;
-        AutoTuneRow row;
-        row.group = "GGL";
-        row.unit = "W";
-        row.reading = t.reading;
-        row.target = 4.0;
-        row.lower = 3.8;
-        row.upper = 4.2;
-        row.verdict = t.verdict;
-        row.steps = t.steps;
-        run.rows.push_back(row);
-        if (!records.storeAutoTune(run)) return false;
+    for (const testtune::Tune& t : tunes) {
+        if (!testtune::store(records, t)) return false;
     }
     return true;
 }
