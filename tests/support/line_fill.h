@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "records/tuning_records.h"
+#include "support/stored_tunes.h"
 
 namespace linefill {
 
@@ -31,41 +32,14 @@ inline bool fill(const corvane::RecordsLocation& where, const QDateTime& now, QS
     if (!records.open(where, error, notice)) return false;
     const QDateTime first = QDateTime(QDate(2026, 5, 4), QTime(7, 0), Qt::UTC);
     for (int i = 0; i < 50; ++i) {
-        const bool second = i >= 40;
-        const char* bench = second ? "bench-2" : "bench-1";
-        const QString at = first.addSecs(600 * i).toString(Qt::ISODateWithMs);
-        NewSnapshot before;
-        before.event = SnapshotEvent::BeforeAutoTune;
-        before.bench = bench;
-        before.takenAt = at;
-        const Result<qint64> id = records.store(before);
-        if (!id) {
-            error = id.error();
-            return false;
-        }
-        AutoTuneRecord run;
-        run.startedAt = at;
-        run.finishedAt = at;
-        run.serial = QStringLiteral("R%1").arg(i, 3, 10, QLatin1Char('0'));
-        run.machineId = QStringLiteral("M%1").arg(i);
-        run.instrument = "Virtual Test Set";
-        run.profile = "bench";
-        run.outcome = "completed";
-        run.snapshotBefore = *id;
-        AutoTuneRow row;
-        row.group = "GGL";
-        row.unit = "W";
-        row.reading = 4.0 + 0.01 * ((i * 7) % 9 - 4);
-        row.target = 4.0;
-        row.lower = 3.8;
-        row.upper = 4.2;
-        row.startValue = 2600;
-        row.finalValue = (second ? 2700 : 2600) + (i * 5) % 7 - 3;
-        row.verdict = "pass";
-        row.steps = 3;
-        run.rows.push_back(row);
-        if (const Result<qint64> stored = records.storeAutoTune(run); !stored) {
-            error = stored.error();
+        testtune::Tune t;
+        t.at = first.addSecs(600 * i).toString(Qt::ISODateWithMs);
+        t.serial = QStringLiteral("R%1").arg(i, 3, 10, QLatin1Char('0'));
+        t.bench = i >= 40 ? QStringLiteral("bench-2") : QStringLiteral("bench-1");
+        t.reading = 4.0 + 0.01 * ((i * 7) % 9 - 4);
+        t.finalValue = (i >= 40 ? 2700 : 2600) + (i * 5) % 7 - 3;
+        if (!testtune::store(records, t)) {
+            error = QStringLiteral("auto-tune %1 not stored").arg(i);
             return false;
         }
     }

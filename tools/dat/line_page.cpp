@@ -6,41 +6,20 @@
 #include <cmath>
 
 #include "text/line_figures_texts.h"
+#include "text/line_figures_words.h"
 #include "text/station_texts.h"
 #include "text/web_texts.h"
 
 namespace corvane {
 
-QString WebText(const TextPair& pair, std::uint8_t languageId) {
-    const std::string_view t = Pick(pair, languageId);
-    return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
-}
-
 namespace {
 
-QString tr(const TextPair& pair, std::uint8_t languageId) { return WebText(pair, languageId); }
-
 QString esc(const QString& s) { return s.toHtmlEscaped(); }
-
-// A cell of the figures' tables as the Line Figures window shows it: yields
-// in per cent, the drift table's kinds and quantities in words.
-QString cellText(const QString& column, const QString& cell, std::uint8_t languageId) {
-    if (column.endsWith(QLatin1String("_yield")) && !cell.isEmpty()) {
-        return QString::number(cell.toDouble() * 100.0, 'f', 1) + QStringLiteral(" %");
-    }
-    if (column == QLatin1String("kind") || column == QLatin1String("quantity")) {
-        if (const TextPair* word = FindNamedText(kLineFiguresWords, cell.toStdString())) {
-            return tr(*word, languageId);
-        }
-    }
-    return cell;
-}
 
 QString tableHtml(const FigureTable& table, std::uint8_t languageId) {
     QString out = QStringLiteral("<table class=\"figures\" id=\"table-%1\"><thead><tr>").arg(esc(table.name));
     for (const QString& c : table.columns) {
-        const TextPair* name = FindNamedText(kLineFiguresColumns, c.toStdString());
-        out += QStringLiteral("<th>%1</th>").arg(esc(name ? tr(*name, languageId) : c));
+        out += QStringLiteral("<th>%1</th>").arg(esc(FigureColumnText(c, languageId)));
     }
     out += QStringLiteral("</tr></thead><tbody>");
     for (const QStringList& row : table.rows) {
@@ -49,7 +28,7 @@ QString tableHtml(const FigureTable& table, std::uint8_t languageId) {
             const bool number = table.numeric[static_cast<std::size_t>(c)];
             out += QStringLiteral("<td%1>%2</td>")
                        .arg(number ? QStringLiteral(" class=\"n\"") : QString(),
-                            esc(cellText(table.columns[c], row[c], languageId)));
+                            esc(FigureCellText(table.columns[c], row[c], languageId)));
         }
         out += QStringLiteral("</tr>");
     }
@@ -64,18 +43,10 @@ const FigureTable* named(const std::vector<FigureTable>& tables, const char* nam
 }
 
 QString driftHtml(const std::vector<DriftFlag>& drift, std::uint8_t languageId) {
-    if (drift.empty()) return QStringLiteral("<p class=\"ok\">%1</p>").arg(esc(tr(kLineFiguresNoDrift, languageId)));
+    if (drift.empty()) return QStringLiteral("<p class=\"ok\">%1</p>").arg(esc(TextIn(kLineFiguresNoDrift, languageId)));
     QString out = QStringLiteral("<ul class=\"drift\">");
     for (const DriftFlag& d : drift) {
-        const bool bench = !d.bench.isEmpty();
-        const TextPair* kind = FindNamedText(kLineFiguresWords, bench ? "bench" : "instrument");
-        const TextPair* quantity =
-            FindNamedText(kLineFiguresWords, d.quantity == DriftQuantity::Reading ? "reading" : "value");
-        const QString flag = tr(kLineFiguresDriftFlag, languageId)
-                                 .arg(tr(*kind, languageId), bench ? d.bench : d.instrument, d.group)
-                                 .arg(d.point)
-                                 .arg(tr(*quantity, languageId));
-        out += QStringLiteral("<li>%1</li>").arg(esc(tr(kLineFiguresDrifting, languageId).arg(flag)));
+        out += QStringLiteral("<li>%1</li>").arg(esc(TextIn(kLineFiguresDrifting, languageId).arg(DriftFlagText(d, languageId))));
     }
     return out + QStringLiteral("</ul>\n");
 }
@@ -95,10 +66,10 @@ QString todayHtml(const LineRecords& line, const QDate& today, const QTimeZone& 
                     .arg(f.failed)
                     .arg(yield, f.medianSeconds ? FormatDuration(*f.medianSeconds) : QString());
     }
-    if (rows.isEmpty()) return QStringLiteral("<p>%1</p>").arg(esc(tr(kWebNothingToday, languageId)));
+    if (rows.isEmpty()) return QStringLiteral("<p>%1</p>").arg(esc(TextIn(kWebNothingToday, languageId)));
     QString head;
     for (const TextPair* t : {&kWebColumnBench, &kWebTuned, &kWebPassed, &kWebFailed, &kWebYield, &kWebMedianTime}) {
-        head += QStringLiteral("<th>%1</th>").arg(esc(tr(*t, languageId)));
+        head += QStringLiteral("<th>%1</th>").arg(esc(TextIn(*t, languageId)));
     }
     return QStringLiteral("<table id=\"table-today\"><thead><tr>%1</tr></thead><tbody>%2</tbody></table>\n")
         .arg(head, rows);
@@ -106,9 +77,9 @@ QString todayHtml(const LineRecords& line, const QDate& today, const QTimeZone& 
 
 QString outcomeText(StationOutcome outcome, std::uint8_t languageId) {
     switch (outcome) {
-        case StationOutcome::Passed: return tr(kWebOutcomePassed, languageId);
-        case StationOutcome::Failed: return tr(kWebOutcomeFailed, languageId);
-        case StationOutcome::Skipped: return tr(kWebOutcomeSkipped, languageId);
+        case StationOutcome::Passed: return TextIn(kWebOutcomePassed, languageId);
+        case StationOutcome::Failed: return TextIn(kWebOutcomeFailed, languageId);
+        case StationOutcome::Skipped: return TextIn(kWebOutcomeSkipped, languageId);
     }
     return {};
 }
@@ -117,7 +88,7 @@ QString outcomeText(StationOutcome outcome, std::uint8_t languageId) {
 QString stepText(const QString& step, std::uint8_t languageId) {
     static const char* const kStored[] = {"read", "auto-tune", "write", "report"};
     for (std::size_t i = 0; i < kStationStepNames.size(); ++i) {
-        if (step == QLatin1String(kStored[i])) return tr(kStationStepNames[i], languageId);
+        if (step == QLatin1String(kStored[i])) return TextIn(kStationStepNames[i], languageId);
     }
     return step;
 }
@@ -129,11 +100,11 @@ std::vector<StationRun> newestFirst(std::vector<StationRun> runs) {
 }
 
 QString runsHtml(const std::vector<StationRun>& runs, const QTimeZone& zone, std::uint8_t languageId) {
-    if (runs.empty()) return QStringLiteral("<p>%1</p>").arg(esc(tr(kWebNoRadios, languageId)));
+    if (runs.empty()) return QStringLiteral("<p>%1</p>").arg(esc(TextIn(kWebNoRadios, languageId)));
     QString out = QStringLiteral("<table id=\"table-runs\"><thead><tr>");
     for (const TextPair* t : {&kWebColumnTime, &kWebColumnSerial, &kWebColumnBench, &kWebColumnOperator,
                               &kWebColumnOutcome, &kWebColumnFailedStep, &kWebColumnReason}) {
-        out += QStringLiteral("<th>%1</th>").arg(esc(tr(*t, languageId)));
+        out += QStringLiteral("<th>%1</th>").arg(esc(TextIn(*t, languageId)));
     }
     out += QStringLiteral("</tr></thead><tbody>");
     const std::vector<StationRun> sorted = newestFirst(runs);
@@ -244,7 +215,7 @@ QByteArray LinePageHtml(const LineRecords& line, const QString& where, const QDa
                         const QTimeZone& zone, std::uint8_t languageId) {
     const TuneFigures figures = LineTuneFigures(line.tunes, zone, ShiftPlan{});
     const std::vector<FigureTable> tables = FigureTables(figures, ShiftPlan{});
-    const QString title = tr(kWebTitle, languageId).arg(where);
+    const QString title = TextIn(kWebTitle, languageId).arg(where);
     const QDateTime local = now.toTimeZone(zone);
     QString html = QStringLiteral(
                        "<!DOCTYPE html>\n<html lang=\"%1\"><head><meta charset=\"utf-8\">"
@@ -259,31 +230,31 @@ QByteArray LinePageHtml(const LineRecords& line, const QString& where, const QDa
                        .arg(esc(title));
     html += QStringLiteral("<header><h1>%1</h1><p>%2 <a href=\"?lang=%3\">%4</a></p></header>\n")
                 .arg(esc(title),
-                     esc(tr(kWebUpdated, languageId)
+                     esc(TextIn(kWebUpdated, languageId)
                              .arg(local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
                              .arg(kPageRefreshSeconds)),
                      languageId == 1 ? QStringLiteral("en") : QStringLiteral("zh"),
-                     esc(tr(kWebOtherLanguage, languageId)));
+                     esc(TextIn(kWebOtherLanguage, languageId)));
     html += QStringLiteral("<section id=\"today\"><h2>%1</h2>%2</section>\n")
-                .arg(esc(tr(kWebToday, languageId)), todayHtml(line, local.date(), zone, languageId));
+                .arg(esc(TextIn(kWebToday, languageId)), todayHtml(line, local.date(), zone, languageId));
     html += QStringLiteral("<section id=\"drift\"><h2>%1</h2>%2</section>\n")
-                .arg(esc(tr(kWebDriftHeading, languageId)), driftHtml(figures.drift, languageId));
+                .arg(esc(TextIn(kWebDriftHeading, languageId)), driftHtml(figures.drift, languageId));
     if (const FigureTable* points = named(tables, "points")) {
         html += QStringLiteral("<section id=\"points\"><h2>%1</h2>%2</section>\n")
-                    .arg(esc(tr(kWebCpkTable, languageId)), tableHtml(*points, languageId));
+                    .arg(esc(TextIn(kWebCpkTable, languageId)), tableHtml(*points, languageId));
     }
     if (const FigureTable* benches = named(tables, "benches")) {
         html += QStringLiteral("<section id=\"benches\"><h2>%1</h2>%2</section>\n")
-                    .arg(esc(tr(kWebBenchYield, languageId)), tableHtml(*benches, languageId));
+                    .arg(esc(TextIn(kWebBenchYield, languageId)), tableHtml(*benches, languageId));
     }
-    html += QStringLiteral("<section id=\"charts\"><h2>%1</h2>").arg(esc(tr(kWebControlCharts, languageId)));
-    if (figures.series.empty()) html += QStringLiteral("<p>%1</p>").arg(esc(tr(kLineFiguresNoData, languageId)));
+    html += QStringLiteral("<section id=\"charts\"><h2>%1</h2>").arg(esc(TextIn(kWebControlCharts, languageId)));
+    if (figures.series.empty()) html += QStringLiteral("<p>%1</p>").arg(esc(TextIn(kLineFiguresNoData, languageId)));
     for (const PointSeries& s : figures.series) {
         html += QStringLiteral("<figure><figcaption>%1</figcaption>%2</figure>")
-                    .arg(esc(tr(kLineFiguresControlChart, languageId).arg(s.group).arg(s.point)), ControlChartSvg(s));
+                    .arg(esc(TextIn(kLineFiguresControlChart, languageId).arg(s.group).arg(s.point)), ControlChartSvg(s));
     }
     html += QStringLiteral("</section>\n<section id=\"runs\"><h2>%1</h2>%2</section>\n</body></html>\n")
-                .arg(esc(tr(kWebLastRadios, languageId).arg(kPageRadios)), runsHtml(line.runs, zone, languageId));
+                .arg(esc(TextIn(kWebLastRadios, languageId).arg(kPageRadios)), runsHtml(line.runs, zone, languageId));
     return html.toUtf8();
 }
 

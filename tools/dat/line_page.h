@@ -8,7 +8,6 @@
 #include <cstdint>
 
 #include "line_records.h"
-#include "text/texts.h"
 
 namespace corvane {
 
@@ -22,9 +21,6 @@ inline constexpr int kPageRadios = 50;
 // `languageId` 1 is Chinese, anything else English.
 QByteArray LinePageHtml(const LineRecords& line, const QString& where, const QDateTime& now,
                         const QTimeZone& zone, std::uint8_t languageId);
-
-// A text of the tables in one language (1 Chinese, else English).
-QString WebText(const TextPair& pair, std::uint8_t languageId);
 
 // One point's final readings over time as an SVG control chart: the
 // readings in order, their limits, their mean and mean ± 3σ.

@@ -13,6 +13,7 @@
 #include "line_page.h"
 #include "line_records.h"
 #include "text/line_figures_texts.h"
+#include "text/line_figures_words.h"
 #include "text/web_texts.h"
 
 namespace corvane {
@@ -20,8 +21,6 @@ namespace corvane {
 namespace {
 
 constexpr int kExitBad = 2;
-
-QString tr(const TextPair& pair, std::uint8_t languageId) { return WebText(pair, languageId); }
 
 WebReply plain(int status, const QString& text) {
     return {status, QByteArrayLiteral("text/plain; charset=utf-8"), (text + u'\n').toUtf8()};
@@ -57,28 +56,28 @@ std::uint8_t LanguageFromHeader(const QByteArray& acceptLanguage) {
 
 WebReply AnswerWebRequest(const WebRequest& request, const TuningRecords& records, const QDateTime& now) {
     std::uint8_t languageId = LanguageFromHeader(request.acceptLanguage);
-    if (request.method != "GET" && request.method != "HEAD") return plain(405, tr(kWebReadOnly, languageId));
+    if (request.method != "GET" && request.method != "HEAD") return plain(405, TextIn(kWebReadOnly, languageId));
     if (request.query.hasQueryItem(QStringLiteral("lang"))) {
         const QString lang = request.query.queryItemValue(QStringLiteral("lang"), QUrl::FullyDecoded);
         if (lang != QLatin1String("en") && lang != QLatin1String("zh")) {
-            return plain(400, tr(kWebBadLanguage, languageId).arg(lang));
+            return plain(400, TextIn(kWebBadLanguage, languageId).arg(lang));
         }
         languageId = lang == QLatin1String("zh") ? 1 : 0;
     }
     const bool page = request.path == QLatin1String("/");
     const bool stats = request.path == QLatin1String("/api/stats");
     const bool runs = request.path == QLatin1String("/api/runs");
-    if (!page && !stats && !runs) return plain(404, tr(kWebNotFound, languageId));
+    if (!page && !stats && !runs) return plain(404, TextIn(kWebNotFound, languageId));
     QDateTime since;
     if (runs && request.query.hasQueryItem(QStringLiteral("since"))) {
         const QString text = request.query.queryItemValue(QStringLiteral("since"), QUrl::FullyDecoded);
         since = QDateTime::fromString(text, Qt::ISODateWithMs);
-        if (!since.isValid()) return plain(400, tr(kWebBadSince, languageId).arg(text));
+        if (!since.isValid()) return plain(400, TextIn(kWebBadSince, languageId).arg(text));
         // A time without an offset is UTC, as the records keep theirs.
         if (since.timeSpec() == Qt::LocalTime) since.setTimeSpec(Qt::UTC);
     }
     const Result<LineRecords> line = ReadLineRecords(records);
-    if (!line) return plain(503, tr(kLineFiguresUnreadable, languageId).arg(line.error()));
+    if (!line) return plain(503, TextIn(kLineFiguresUnreadable, languageId).arg(line.error()));
     const QTimeZone zone = QTimeZone::systemTimeZone();
     if (stats) {
         return {200, QByteArrayLiteral("application/json"),
