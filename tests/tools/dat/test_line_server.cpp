@@ -17,6 +17,7 @@
 #include "line_server.h"
 #include "records/records_location.h"
 #include "support/line_fill.h"
+#include "support/program_run.h"
 
 using namespace corvane;
 
@@ -49,6 +50,8 @@ private slots:
     void language();
     void listenAddress_data();
     void listenAddress();
+    void serveRefuses_data();
+    void serveRefuses();
     void cleanupTestCase();
 
 private:
@@ -230,6 +233,38 @@ void TestLineServer::listenAddress() {
     if (!ok) return;
     QCOMPARE(parsed->first, QHostAddress(address));
     QCOMPARE(int(parsed->second), port);
+}
+
+// corvane-dat serve stops at once, saying why, when it cannot serve.
+void TestLineServer::serveRefuses_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<QString>("notSaid");
+    QTest::newRow("a host name to listen on")
+        << QStringList{"--db", m_file, "--listen", "line-pc:8080"} << "--listen line-pc:8080: not an address" << "";
+    QTest::newRow("no port") << QStringList{"--db", m_file, "--listen", "127.0.0.1"} << "such as 127.0.0.1:8080"
+                             << "";
+    QTest::newRow("the port taken")
+        << QStringList{"--db", m_file, "--listen", QStringLiteral("127.0.0.1:%1").arg(m_port)} << "cannot listen on"
+        << "";
+    QTest::newRow("no such records") << QStringList{"--db", m_dir.filePath("none.sqlite"), "--listen", "127.0.0.1:0"}
+                                     << "none.sqlite" << "";
+    QTest::newRow("a password in the address")
+        << QStringList{"--db", "postgresql://tune:hunter2@127.0.0.1:1/records", "--listen", "127.0.0.1:0"}
+        << "***" << "hunter2";
+    QTest::newRow("an unknown option") << QStringList{"--db", m_file, "--port", "80"} << "usage: corvane-dat serve"
+                                       << "";
+}
+
+void TestLineServer::serveRefuses() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, said);
+    QFETCH(QString, notSaid);
+    const testrun::Run r = testrun::run(DAT_EXE, QStringList{"serve"} + args);
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains(said.toUtf8()), r.err.constData());
+    if (!notSaid.isEmpty()) QVERIFY2(!r.err.contains(notSaid.toUtf8()), r.err.constData());
+    QVERIFY(!r.out.contains("serving"));
 }
 
 // Whatever was asked, the records file is as it was.
