@@ -36,7 +36,6 @@ inline constexpr TextPair kWebNoRadios{"还没有工位记录。", "No station r
 // The columns of the radios' table.
 inline constexpr TextPair kWebColumnTime{"时间", "Time"};
 inline constexpr TextPair kWebColumnSerial{"序列号", "Serial"};
-inline constexpr TextPair kWebColumnBench{"工位", "Bench"};
 inline constexpr TextPair kWebColumnOperator{"操作员", "Operator"};
 inline constexpr TextPair kWebColumnOutcome{"结果", "Outcome"};
 inline constexpr TextPair kWebColumnFailedStep{"失败步骤", "Failed step"};

@@ -68,7 +68,7 @@ QString todayHtml(const LineRecords& line, const QDate& today, const QTimeZone& 
     }
     if (rows.isEmpty()) return QStringLiteral("<p>%1</p>").arg(esc(TextIn(kWebNothingToday, languageId)));
     QString head;
-    for (const TextPair* t : {&kWebColumnBench, &kWebTuned, &kWebPassed, &kWebFailed, &kWebYield, &kWebMedianTime}) {
+    for (const TextPair* t : {FindNamedText(kLineFiguresColumns, "bench"), &kWebTuned, &kWebPassed, &kWebFailed, &kWebYield, &kWebMedianTime}) {
         head += QStringLiteral("<th>%1</th>").arg(esc(TextIn(*t, languageId)));
     }
     return QStringLiteral("<table id=\"table-today\"><thead><tr>%1</tr></thead><tbody>%2</tbody></table>\n")
@@ -102,7 +102,7 @@ std::vector<StationRun> newestFirst(std::vector<StationRun> runs) {
 QString runsHtml(const std::vector<StationRun>& runs, const QTimeZone& zone, std::uint8_t languageId) {
     if (runs.empty()) return QStringLiteral("<p>%1</p>").arg(esc(TextIn(kWebNoRadios, languageId)));
     QString out = QStringLiteral("<table id=\"table-runs\"><thead><tr>");
-    for (const TextPair* t : {&kWebColumnTime, &kWebColumnSerial, &kWebColumnBench, &kWebColumnOperator,
+    for (const TextPair* t : {&kWebColumnTime, &kWebColumnSerial, FindNamedText(kLineFiguresColumns, "bench"), &kWebColumnOperator,
                               &kWebColumnOutcome, &kWebColumnFailedStep, &kWebColumnReason}) {
         out += QStringLiteral("<th>%1</th>").arg(esc(TextIn(*t, languageId)));
     }
