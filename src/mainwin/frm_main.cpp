@@ -182,13 +182,11 @@ void frmMain::buildValueExchange() {
          // Every bench's work on the radio when the records are shared.
          [this] {
              TuningRecords shared;
-             QString away;
-             return LastWriteOf(records().forReading(shared, away), m_state.image());
+             return LastWriteOf(records().forReading(shared).records, m_state.image());
          },
          [this] {
              TuningRecords shared;
-             QString away;
-             return LastAutoTuneOf(records().forReading(shared, away), m_state.image());
+             return LastAutoTuneOf(records().forReading(shared).records, m_state.image());
          }},
         this);
 }
@@ -698,8 +696,7 @@ bool frmMain::writeStationReport(const QString& folder, QString& path, QString& 
     input.source = DataSourceText(m_state.document.source(), lang);
     if (records().isOpen()) {
         TuningRecords shared;
-        QString away;
-        const TuningRecords& from = records().forReading(shared, away);
+        const TuningRecords& from = records().forReading(shared).records;
         if (const auto last = LastWriteOf(from, m_state.image())) {
             input.before = last->before;
             input.beforeTaken = last->taken;

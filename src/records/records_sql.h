@@ -46,6 +46,15 @@ auto ReadRows(QSqlQuery& q, Read read) -> Result<std::vector<decltype(read(q))>>
     return out;
 }
 
+// A record looked up where it must be there: the record, or a failure that
+// says it is not (`missing`) as well as one that says why it could not be read.
+template <typename T>
+Result<T> Required(Result<std::optional<T>> found, const QString& missing) {
+    if (!found) return found.failure();
+    if (!*found) return Failure{missing};
+    return std::move(**found);
+}
+
 // Binds `values` to the placeholders of a prepared statement, in order.
 void BindAll(QSqlQuery& q, std::initializer_list<QVariant> values);
 // Runs a record's "INSERT ... ON CONFLICT (uid) DO NOTHING RETURNING id" with

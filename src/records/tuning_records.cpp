@@ -184,63 +184,66 @@ void TuningRecords::close() {
     if (std::exchange(m_marked, false)) QFile::remove(openMarkerPath(m_location.path));
 }
 
-bool TuningRecords::open(const RecordsLocation& location, QString& error, QString& notice) {
-    if (!location.isServer()) return open(location.path, error, notice);
+RecordsOpenResult TuningRecords::open(const RecordsLocation& location) {
+    if (!location.isServer()) return open(location.path);
     close();
     m_location = location;
     m_newerSchema = false;
-    if (openServer(false, error) && migrateServer(error)) return true;
+    QString error;
+    if (openServer(false, error) && migrateServer(error)) return RecordsOpened{};
     close();
-    return false;
+    return BasicFailure<RecordsFault>{{error, RecordsTrouble::Unusable, {}}};
 }
 
-bool TuningRecords::open(const QString& path, QString& error, QString& notice) {
-    return openPath(path, true, error, notice);
-}
+RecordsOpenResult TuningRecords::open(const QString& path) { return openPath(path, true); }
 
-bool TuningRecords::openUnchecked(const QString& path, QString& error, QString& notice,
-                                  RecordsCheck& due) {
-    if (!openPath(path, false, error, notice)) return false;
-    due = m_uncleanEnd ? RecordsCheck::Full : RecordsCheck::Quick;
-    return true;
+RecordsOpenResult TuningRecords::openUnchecked(const QString& path) {
+    RecordsOpenResult opened = openPath(path, false);
+    if (opened) opened->due = m_uncleanEnd ? RecordsCheck::Full : RecordsCheck::Quick;
+    return opened;
 }
 
 QString TuningRecords::openMarkerPath(const QString& path) { return path + QStringLiteral("-inuse"); }
 
-bool TuningRecords::openPath(const QString& path, bool check, QString& error, QString& notice) {
+RecordsOpenResult TuningRecords::openPath(const QString& path, bool check) {
     close();
     m_location = RecordsLocation::file(path);
     m_newerSchema = false;
     m_trouble = RecordsTrouble::Unusable;
+    // Why not, and its kind (kept for trouble()); `aside` where a damaged
+    // file went before the fresh one failed.
+    const auto fail = [&](const RecordsFault& fault, const QString& aside = {}) {
+        m_trouble = fault.trouble;
+        return BasicFailure<RecordsFault>{{fault.why, fault.trouble, aside}};
+    };
     if (!QSqlDatabase::isDriverAvailable(kSqliteDriver)) {
-        error = driverMissing(RecordsBackend::SQLite);
-        return false;
+        return fail({driverMissing(RecordsBackend::SQLite), RecordsTrouble::Unusable, {}});
     }
     if (path.isEmpty()) {
-        error = QStringLiteral("there is no folder for the records (no home folder)");
-        return false;
+        return fail({QStringLiteral("there is no folder for the records (no home folder)"),
+                     RecordsTrouble::Unusable, {}});
     }
     m_uncleanEnd = QFileInfo::exists(openMarkerPath(path));
     // The folders and the file made here hold serial numbers, operators and
     // calibrations: their owner's only, as is what SQLite makes beside the
     // file (it gives the -wal and -shm files the file's own mode).
-    const auto makeFile = [&](bool& created) {
+    const auto makeFile = [&](bool& created) -> BasicResult<void, RecordsFault> {
         std::string why;
         const QFileInfo info(path);
         if (MakeOwnFolders(QFile::encodeName(info.absolutePath()).toStdString(), why) &&
             CreateOwnFile(QFile::encodeName(path).toStdString(), created, why)) {
-            return true;
+            return {};
         }
-        m_trouble = RecordsTrouble::Unwritable;
-        error = QString::fromLocal8Bit(why.c_str());
-        return false;
+        return BasicFailure<RecordsFault>{
+            {QString::fromLocal8Bit(why.c_str()), RecordsTrouble::Unwritable, {}}};
     };
     // Set up, or taken away again when this call made it: no empty file is
     // left where the records were to be. Once set up, the open marker says
     // so until close(); the newest snapshot's number marks what this
     // session stores.
-    const auto setUp = [&](bool created, QString& why) {
-        if (setUpFile(check, why)) {
+    const auto setUp = [&](bool created) {
+        BasicResult<void, RecordsFault> set = setUpFile(check);
+        if (set) {
             QSqlQuery newest(QSqlDatabase::database(m_connection, false));
             m_lastIdAtOpen = newest.exec("SELECT coalesce(max(id), 0) FROM snapshots") && newest.next()
                                  ? newest.value(0).toLongLong()
@@ -248,46 +251,49 @@ bool TuningRecords::openPath(const QString& path, bool check, QString& error, QS
             bool made = false;
             std::string ignored;
             m_marked = CreateOwnFile(QFile::encodeName(openMarkerPath(path)).toStdString(), made, ignored);
-            return true;
+            m_trouble = RecordsTrouble::None;
+            return set;
         }
         close();
         if (created) removeMadeFile(path);
-        return false;
+        return set;
     };
     bool created = false;
-    if (!makeFile(created)) return false;
-    QString why;
-    if (setUp(created, why)) return true;
-    if (m_trouble != RecordsTrouble::Damaged || created) {
+    if (const auto made = makeFile(created); !made) return fail(made.error());
+    const auto first = setUp(created);
+    if (first) return RecordsOpened{};
+    if (first.error().trouble != RecordsTrouble::Damaged || created) {
         // A lock, a full disk, another program's database or a newer
         // version's records: the file stays where it is, as it is.
-        error = why;
-        return false;
+        return fail(first.error());
     }
-    return moveAside(why, error, notice) && makeFile(created) && setUp(created, error);
+    const auto aside = moveAside(first.error().why);
+    if (!aside) return fail(aside.error());
+    if (const auto made = makeFile(created); !made) return fail(made.error(), *aside);
+    if (const auto fresh = setUp(created); !fresh) return fail(fresh.error(), *aside);
+    return RecordsOpened{*aside, RecordsCheck::Quick};
 }
 
-bool TuningRecords::moveAside(const QString& why, QString& error, QString& notice) {
+BasicResult<QString, RecordsFault> TuningRecords::moveAside(const QString& why) {
     // Keep the damaged file for whoever can rescue it, and go on with a fresh one.
     const QString path = m_location.path;
     const QString aside =
         path + QStringLiteral(".damaged-") +
         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     if (!QFile::rename(path, aside)) {
-        m_trouble = RecordsTrouble::Unusable;
-        error = QStringLiteral("%1 is damaged (%2) and cannot be moved aside").arg(path, why);
-        return false;
+        return BasicFailure<RecordsFault>{
+            {QStringLiteral("%1 is damaged (%2) and cannot be moved aside").arg(path, why),
+             RecordsTrouble::Unusable, {}}};
     }
     for (const char* extra : {"-wal", "-shm"}) {
         if (QFile::exists(path + extra)) QFile::rename(path + extra, aside + extra);
     }
     // The fresh file starts clean.
     QFile::remove(openMarkerPath(path));
-    notice = aside;
-    return true;
+    return aside;
 }
 
-bool TuningRecords::replaceDamaged(const QString& why, QString& error, QString& notice) {
+RecordsOpenResult TuningRecords::replaceDamaged(const QString& why) {
     // What this session stored went into the damaged file: read back as far
     // as it can be, to be stored again in the fresh one.
     std::vector<Snapshot> since;
@@ -303,9 +309,16 @@ bool TuningRecords::replaceDamaged(const QString& why, QString& error, QString& 
     const QString path = m_location.path;
     const bool queue = m_queueForServer;
     close();
-    if (!moveAside(why, error, notice)) return false;
-    QString ignored;
-    if (!openPath(path, true, error, ignored)) return false;
+    const auto aside = moveAside(why);
+    if (!aside) {
+        m_trouble = aside.error().trouble;
+        return aside.failure();
+    }
+    if (const RecordsOpenResult fresh = openPath(path, true); !fresh) {
+        RecordsFault fault = fresh.error();
+        fault.aside = *aside;
+        return BasicFailure<RecordsFault>{fault};
+    }
     m_queueForServer = queue;
     for (const Snapshot& s : since) {
         if (const Result<qint64> stored = store(NewSnapshot::copyOf(s)); !stored) {
@@ -313,7 +326,7 @@ bool TuningRecords::replaceDamaged(const QString& why, QString& error, QString& 
                      qPrintable(stored.error()));
         }
     }
-    return true;
+    return RecordsOpened{*aside, RecordsCheck::Quick};
 }
 
 Result<void> TuningRecords::openReadOnly(const QString& path) {
@@ -407,11 +420,11 @@ QStringList TuningRecords::foreignTables(QString& error, QSqlError* failure) {
     return names;
 }
 
-bool TuningRecords::setUpFile(bool check, QString& error) {
+BasicResult<void, RecordsFault> TuningRecords::setUpFile(bool check) {
+    QString error;
     QSqlError failure;
     const auto fail = [&](RecordsTrouble trouble) {
-        m_trouble = trouble;
-        return false;
+        return BasicFailure<RecordsFault>{{error, trouble, {}}};
     };
     if (!openFile(kOpenBusyMs, error, &failure)) return fail(troubleOf(failure));
     // Read before anything is written: another program's database gets not
@@ -439,15 +452,13 @@ bool TuningRecords::setUpFile(bool check, QString& error) {
     }
     if (!setJournal(error, &failure) || !migrate(error, &failure)) return fail(troubleOf(failure));
     if (check) {
-        const RecordsTrouble found = checkNow(RecordsCheck::Full, error);
-        if (found != RecordsTrouble::None) return fail(found);
+        if (RecordsCheckResult whole = checkNow(RecordsCheck::Full); !whole) return whole;
     }
     if (!execText(QSqlDatabase::database(m_connection, false),
                   QStringLiteral("PRAGMA busy_timeout=%1").arg(kBusyMs), error, &failure)) {
         return fail(troubleOf(failure));
     }
-    m_trouble = RecordsTrouble::None;
-    return true;
+    return {};
 }
 
 bool TuningRecords::openServer(bool readOnly, QString& error) {
@@ -470,35 +481,39 @@ bool TuningRecords::openServer(bool readOnly, QString& error) {
     return !readOnly || execText(db, "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY", error);
 }
 
-RecordsTrouble TuningRecords::checkNow(RecordsCheck how, QString& detail) const {
+RecordsCheckResult TuningRecords::checkNow(RecordsCheck how) const {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.setForwardOnly(true);
     if (!q.exec(how == RecordsCheck::Full ? "PRAGMA integrity_check" : "PRAGMA quick_check") ||
         !q.next()) {
-        detail = sqliteWhy(q.lastError());
-        return troubleOf(q.lastError());
+        return BasicFailure<RecordsFault>{{sqliteWhy(q.lastError()), troubleOf(q.lastError()), {}}};
     }
     const QString verdict = q.value(0).toString();
-    if (verdict == QLatin1String("ok")) return RecordsTrouble::None;
-    detail = QStringLiteral("%1: %2").arg(
-        how == RecordsCheck::Full ? QStringLiteral("integrity check") : QStringLiteral("quick check"),
-        verdict);
-    return RecordsTrouble::Damaged;
+    if (verdict == QLatin1String("ok")) return {};
+    return BasicFailure<RecordsFault>{
+        {QStringLiteral("%1: %2").arg(how == RecordsCheck::Full ? QStringLiteral("integrity check")
+                                                                : QStringLiteral("quick check"),
+                                      verdict),
+         RecordsTrouble::Damaged, {}}};
 }
 
 Result<void> TuningRecords::integrityOk() const {
     if (m_location.isServer()) return {};  // the server checks its own pages
-    QString verdict;
-    if (checkNow(RecordsCheck::Full, verdict) != RecordsTrouble::None) return Failure{verdict};
+    if (const RecordsCheckResult whole = checkNow(RecordsCheck::Full); !whole) {
+        return Failure{whole.error().why};
+    }
     return {};
 }
 
-RecordsTrouble TuningRecords::checkFile(const QString& path, RecordsCheck how, QString& detail) {
+RecordsCheckResult TuningRecords::checkFile(const QString& path, RecordsCheck how) {
     TuningRecords records;
     records.m_location = RecordsLocation::file(path);
+    QString detail;
     QSqlError failure;
-    if (!records.openFile(kBusyMs, detail, &failure)) return troubleOf(failure);
-    return records.checkNow(how, detail);
+    if (!records.openFile(kBusyMs, detail, &failure)) {
+        return BasicFailure<RecordsFault>{{detail, troubleOf(failure), {}}};
+    }
+    return records.checkNow(how);
 }
 
 Result<QSqlDatabase> TuningRecords::beginRecord() {

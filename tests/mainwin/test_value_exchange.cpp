@@ -12,6 +12,7 @@
 #include "storage/value_table.h"
 #include "support/fake_dialogs.h"
 #include "support/output_targets.h"
+#include "support/verify_ok.h"
 
 using namespace corvane;
 
@@ -286,8 +287,7 @@ void TestValueExchange::reportShowsTheValuesBeforeTheLastWrite() {
     for (std::size_t i = 0; i < 5; ++i) radio.setByte(9 + i, static_cast<std::uint8_t>("R0042"[i]));
     {
         TuningRecords records;
-        QString error, notice;
-        QVERIFY2(records.open(path, error, notice), qPrintable(error));
+        VERIFY_OK(records.open(path));
         TuningImage older = radio;
         older.setWordLE(77, 1901);
         TuningImage newer = radio;

@@ -16,11 +16,15 @@ int main(int argc, char** argv) {
     corvane::IgnoreFileSizeSignal();
     QCoreApplication app(argc, argv);
     if (argc != 3 && argc != 5) return 2;
-    QString error, notice;
+    QString error;
     const auto where = corvane::RecordsLocation::parse(QString::fromLocal8Bit(argv[1]), error);
     corvane::TuningRecords records;
-    if (!where || !records.open(*where, error, notice)) {
+    if (!where) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 2;
+    }
+    if (const auto opened = records.open(*where); !opened) {
+        std::fprintf(stderr, "%s\n", qPrintable(opened.error().why));
         return 2;
     }
     const unsigned seed = static_cast<unsigned>(std::atoi(argv[2]));

@@ -13,6 +13,7 @@
 #include "support/many_snapshots.h"
 #include "support/pg_server.h"
 #include "support/program_run.h"
+#include "support/verify_ok.h"
 
 using namespace corvane;
 
@@ -81,9 +82,8 @@ private:
 
 bool TestDatHistory::fill(const RecordsLocation& where, Filled& filled) {
     TuningRecords records;
-    QString error, notice;
-    if (!records.open(where, error, notice)) {
-        qWarning("%s", qPrintable(error));
+    if (const auto opened = records.open(where); !opened) {
+        qWarning("%s", qPrintable(opened.error().why));
         return false;
     }
     NewSnapshot s;
@@ -203,8 +203,7 @@ void TestDatHistory::listsManySnapshotsRowByRow() {
     const QString path = dir.filePath("many.sqlite");
     {
         TuningRecords made;
-        QString error, notice;
-        QVERIFY2(made.open(path, error, notice), qPrintable(error));
+        VERIFY_OK(made.open(path));
     }
     constexpr int kCount = 20000;
     const auto radio = [](int k) {
@@ -297,10 +296,9 @@ void TestDatHistory::readsACopyWritingNothingBesideIt() {
     const QString copy = QDir(folder).filePath("records.sqlite");
     if (form == "wal+sidecars") {
         TuningRecords open;  // the tool, still running as the copy is made
-        QString error, notice;
         const QString live = m_dir.filePath(QString("live-%1.sqlite").arg(readOnlyFolder));
         QVERIFY(QFile::copy(m_file.db, live));
-        QVERIFY2(open.open(live, error, notice), qPrintable(error));
+        VERIFY_OK(open.open(live));
         QVERIFY(open.store(SnapshotEvent::Read, image(0x50), {}, true));
         for (const char* extra : {"", "-wal", "-shm"}) QVERIFY(QFile::copy(live + extra, copy + extra));
     } else {
