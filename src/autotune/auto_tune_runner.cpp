@@ -98,8 +98,7 @@ bool AutoTuneRunner::start(const QStringList& groupCodes, Done done, QString& wh
     why = refusal();
     if (!why.isEmpty()) return false;
     InstrumentFiles files(m_host.settingsFolder);
-    QString error;
-    files.shipProfiles(error);  // a folder that cannot take them shows up as no profile below
+    (void)files.shipProfiles();  // a folder that cannot take them shows up as no profile below
     QString warning;
     const Targets targets = files.loadTargets(m_host.languageId, warning, kStationTargetsBad);
     // Unattended, the defaults in place of a targets file that cannot be

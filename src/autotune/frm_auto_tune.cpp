@@ -43,8 +43,9 @@ frmAutoTune::frmAutoTune(AutoTuneHost host, QWidget* parent)
     setObjectName("frmAutoTune");
     setWindowTitle(text(kAutoTuneTitle));
     buildUi();
-    QString error;
-    if (!m_files.shipProfiles(error)) say(text(kNoProfiles).arg(error));
+    if (const Result<void> shipped = m_files.shipProfiles(); !shipped) {
+        say(text(kNoProfiles).arg(shipped.error()));
+    }
     reloadProfiles();
     QString warning;
     m_targets = m_files.loadTargets(m_host.languageId, warning);
@@ -350,9 +351,9 @@ void frmAutoTune::editTargets() {
     frmTargets dialog(m_targets, m_host.dialogs, m_host.languageId, this);
     if (dialog.exec() != QDialog::Accepted) return;
     m_targets = dialog.targets();
-    QString error;
-    if (m_files.hasFolder() && !m_files.saveTargets(m_targets, error)) {
-        say(text(kCsvFailed).arg(QDir::toNativeSeparators(m_files.targetsPath()), error));
+    if (!m_files.hasFolder()) return;
+    if (const Result<void> saved = m_files.saveTargets(m_targets); !saved) {
+        say(text(kCsvFailed).arg(QDir::toNativeSeparators(m_files.targetsPath()), saved.error()));
     }
 }
 
@@ -511,9 +512,9 @@ void frmAutoTune::exportCsv() {
                          QStringLiteral(".csv");
     const auto path = m_host.dialogs.saveFileName(text(kCsvFilter), QDir(QDir::homePath()).filePath(name));
     if (!path) return;
-    QString error;
-    if (!WriteWholeFile(*path, AutoTuneCsv(*m_record).toUtf8(), error, m_host.languageId)) {
-        const QString why = text(kCsvFailed).arg(QDir::toNativeSeparators(*path), error);
+    if (const Result<void> written = WriteWholeFile(*path, AutoTuneCsv(*m_record).toUtf8(), m_host.languageId);
+        !written) {
+        const QString why = text(kCsvFailed).arg(QDir::toNativeSeparators(*path), written.error());
         say(why);
         m_host.dialogs.message(Dialogs::Icon::Critical, text(kAutoTuneTitle), why);
         return;

@@ -189,10 +189,11 @@ RecordsOpenResult TuningRecords::open(const RecordsLocation& location) {
     close();
     m_location = location;
     m_newerSchema = false;
-    QString error;
-    if (openServer(false, error) && migrateServer(error)) return RecordsOpened{};
+    Result<void> ready = openServer(false);
+    if (ready) ready = migrateServer();
+    if (ready) return RecordsOpened{};
     close();
-    return BasicFailure<RecordsFault>{{error, RecordsTrouble::Unusable, {}}};
+    return BasicFailure<RecordsFault>{{ready.error(), RecordsTrouble::Unusable, {}}};
 }
 
 RecordsOpenResult TuningRecords::open(const QString& path) { return openPath(path, true); }
@@ -228,14 +229,17 @@ RecordsOpenResult TuningRecords::openPath(const QString& path, bool check) {
     // calibrations: their owner's only, as is what SQLite makes beside the
     // file (it gives the -wal and -shm files the file's own mode).
     const auto makeFile = [&](bool& created) -> BasicResult<void, RecordsFault> {
-        std::string why;
         const QFileInfo info(path);
-        if (MakeOwnFolders(QFile::encodeName(info.absolutePath()).toStdString(), why) &&
-            CreateOwnFile(QFile::encodeName(path).toStdString(), created, why)) {
+        const PlainResult<void> folders =
+            MakeOwnFolders(QFile::encodeName(info.absolutePath()).toStdString());
+        const PlainResult<bool> made = folders ? CreateOwnFile(QFile::encodeName(path).toStdString())
+                                               : PlainResult<bool>(folders.failure());
+        if (made) {
+            created = *made;
             return {};
         }
         return BasicFailure<RecordsFault>{
-            {QString::fromLocal8Bit(why.c_str()), RecordsTrouble::Unwritable, {}}};
+            {QString::fromLocal8Bit(made.error().c_str()), RecordsTrouble::Unwritable, {}}};
     };
     // Set up, or taken away again when this call made it: no empty file is
     // left where the records were to be. Once set up, the open marker says
@@ -248,9 +252,7 @@ RecordsOpenResult TuningRecords::openPath(const QString& path, bool check) {
             m_lastIdAtOpen = newest.exec("SELECT coalesce(max(id), 0) FROM snapshots") && newest.next()
                                  ? newest.value(0).toLongLong()
                                  : 0;
-            bool made = false;
-            std::string ignored;
-            m_marked = CreateOwnFile(QFile::encodeName(openMarkerPath(path)).toStdString(), made, ignored);
+            m_marked = CreateOwnFile(QFile::encodeName(openMarkerPath(path)).toStdString()).ok();
             m_trouble = RecordsTrouble::None;
             return set;
         }
@@ -336,18 +338,18 @@ Result<void> TuningRecords::openReadOnly(const QString& path) {
 Result<void> TuningRecords::openReadOnly(const RecordsLocation& location) {
     close();
     m_location = location;
-    QString error;
     if (location.isServer()) {
-        if (openServer(true, error) && checkVersion(error)) return {};
-        close();
-        return Failure{error};
+        Result<void> ready = openServer(true);
+        if (ready) ready = checkVersion();
+        if (!ready) close();
+        return ready;
     }
     const QString& path = location.path;
     if (!QSqlDatabase::isDriverAvailable(kSqliteDriver)) {
         return Failure{driverMissing(RecordsBackend::SQLite)};
     }
     if (!QFileInfo(path).isFile()) return Failure{QStringLiteral("%1: no records there").arg(path)};
-    bool opened = false;
+    Result<void> ready;
     {
         // Truly read-only: nothing is made beside the file, and a copy on
         // read-only media opens (see ChooseReadOnlyAccess).
@@ -355,24 +357,24 @@ Result<void> TuningRecords::openReadOnly(const RecordsLocation& location) {
         db.setDatabaseName(ReadOnlyUri(path, ChooseReadOnlyAccess(ReadOnlyFactsOf(path))));
         db.setConnectOptions(
             QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
-        opened = db.open();
-        if (!opened) {
-            error = QStringLiteral("%1: not readable as records (%2)").arg(path, db.lastError().text());
+        if (!db.open()) {
+            ready = Failure{
+                QStringLiteral("%1: not readable as records (%2)").arg(path, db.lastError().text())};
         }
     }
-    if (opened && checkVersion(error)) return {};
-    close();
-    return Failure{error};
+    if (ready) ready = checkVersion();
+    if (!ready) close();
+    return ready;
 }
 
 Result<void> TuningRecords::attach(const RecordsLocation& location) {
     close();
     m_location = location;
-    QString error;
     if (location.isServer()) {
-        if (openServer(false, error) && checkVersion(error)) return {};
-        close();
-        return Failure{error};
+        Result<void> ready = openServer(false);
+        if (ready) ready = checkVersion();
+        if (!ready) close();
+        return ready;
     }
     if (!QSqlDatabase::isDriverAvailable(kSqliteDriver)) {
         return Failure{driverMissing(RecordsBackend::SQLite)};
@@ -380,39 +382,37 @@ Result<void> TuningRecords::attach(const RecordsLocation& location) {
     if (!QFileInfo(location.path).isFile()) {
         return Failure{QStringLiteral("%1: no records there").arg(location.path)};
     }
-    if (openFile(kBusyMs, error) && checkVersion(error) && setJournal(error)) return {};
-    close();
-    return Failure{error};
+    Result<void> ready = whyNot(openFile(kBusyMs));
+    if (ready) ready = checkVersion();
+    if (ready) ready = whyNot(setJournal());
+    if (!ready) close();
+    return ready;
 }
 
-bool TuningRecords::openFile(int busyTimeoutMs, QString& error, QSqlError* failure) {
+SqlResult<void> TuningRecords::openFile(int busyTimeoutMs) {
     QSqlDatabase db = QSqlDatabase::addDatabase(kSqliteDriver, m_connection);
     db.setDatabaseName(m_location.path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
-    if (!db.open()) {
-        error = sqliteWhy(db.lastError());
-        if (failure) *failure = db.lastError();
-        return false;
-    }
-    return true;
+    if (!db.open()) return SqlFailure{{sqliteWhy(db.lastError()), db.lastError()}};
+    return {};
 }
 
-bool TuningRecords::setJournal(QString& error, QSqlError* failure) {
+SqlResult<void> TuningRecords::setJournal() {
     const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     // A record is kept once its transaction is committed, even if the program
     // is killed the moment after.
-    return execText(db, "PRAGMA journal_mode=WAL", error, failure) &&
-           execText(db, "PRAGMA synchronous=FULL", error, failure) &&
-           execText(db, "PRAGMA foreign_keys=ON", error, failure);
+    for (const char* pragma :
+         {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON"}) {
+        if (SqlResult<void> done = execText(db, pragma); !done) return done;
+    }
+    return {};
 }
 
-QStringList TuningRecords::foreignTables(QString& error, QSqlError* failure) {
+SqlResult<QStringList> TuningRecords::foreignTables() {
     QStringList names;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     if (!q.exec("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') ORDER BY name")) {
-        error = sqliteWhy(q.lastError());
-        if (failure) *failure = q.lastError();
-        return names;
+        return SqlFailure{{sqliteWhy(q.lastError()), q.lastError()}};
     }
     while (q.next()) {
         if (!isRecordsTable(q.value(0).toString())) names << q.value(0).toString();
@@ -421,50 +421,50 @@ QStringList TuningRecords::foreignTables(QString& error, QSqlError* failure) {
 }
 
 BasicResult<void, RecordsFault> TuningRecords::setUpFile(bool check) {
-    QString error;
-    QSqlError failure;
-    const auto fail = [&](RecordsTrouble trouble) {
-        return BasicFailure<RecordsFault>{{error, trouble, {}}};
+    const auto fail = [](const QString& why, RecordsTrouble trouble) {
+        return BasicFailure<RecordsFault>{{why, trouble, {}}};
     };
-    if (!openFile(kOpenBusyMs, error, &failure)) return fail(troubleOf(failure));
+    // A statement's failure, its kind told by the driver's error.
+    const auto failed = [&](const SqlFault& fault) { return fail(fault.why, troubleOf(fault.cause)); };
+    if (const SqlResult<void> opened = openFile(kOpenBusyMs); !opened) return failed(opened.error());
     // Read before anything is written: another program's database gets not
     // even the journal mode changed.
-    const auto version = storedVersion(error, &failure);
+    const SqlResult<int> version = storedVersion();
     if (!version) {
-        error = sqliteWhy(failure);
-        return fail(troubleOf(failure));
+        return fail(sqliteWhy(version.error().cause), troubleOf(version.error().cause));
     }
     if (*version > kSchemaVersion) {
         // A newer program's records are left as they are, not taken for damage.
         m_newerSchema = true;
-        error = QStringLiteral("the records were made by a newer version (schema %1)").arg(*version);
-        return fail(RecordsTrouble::Newer);
+        return fail(QStringLiteral("the records were made by a newer version (schema %1)").arg(*version),
+                    RecordsTrouble::Newer);
     }
     if (*version == 0) {
         // Records not yet made have no tables; tables there are another program's.
-        const QStringList tables = foreignTables(error, &failure);
-        if (failure.isValid()) return fail(troubleOf(failure));
-        if (!tables.isEmpty()) {
-            error = QStringLiteral("tables %1, no tuning records; nothing is made in it")
-                        .arg(tables.join(QStringLiteral(", ")));
-            return fail(RecordsTrouble::Foreign);
+        const SqlResult<QStringList> tables = foreignTables();
+        if (!tables) return failed(tables.error());
+        if (!tables->isEmpty()) {
+            return fail(QStringLiteral("tables %1, no tuning records; nothing is made in it")
+                            .arg(tables->join(QStringLiteral(", "))),
+                        RecordsTrouble::Foreign);
         }
     }
-    if (!setJournal(error, &failure) || !migrate(error, &failure)) return fail(troubleOf(failure));
+    if (const SqlResult<void> journal = setJournal(); !journal) return failed(journal.error());
+    if (const SqlResult<void> migrated = migrate(); !migrated) return failed(migrated.error());
     if (check) {
         if (RecordsCheckResult whole = checkNow(RecordsCheck::Full); !whole) return whole;
     }
-    if (!execText(QSqlDatabase::database(m_connection, false),
-                  QStringLiteral("PRAGMA busy_timeout=%1").arg(kBusyMs), error, &failure)) {
-        return fail(troubleOf(failure));
+    if (const SqlResult<void> busy = execText(QSqlDatabase::database(m_connection, false),
+                                              QStringLiteral("PRAGMA busy_timeout=%1").arg(kBusyMs));
+        !busy) {
+        return failed(busy.error());
     }
     return {};
 }
 
-bool TuningRecords::openServer(bool readOnly, QString& error) {
+Result<void> TuningRecords::openServer(bool readOnly) {
     if (!QSqlDatabase::isDriverAvailable(kServerDriver)) {
-        error = driverMissing(RecordsBackend::PostgreSQL);
-        return false;
+        return Failure{driverMissing(RecordsBackend::PostgreSQL)};
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(kServerDriver, m_connection);
     db.setHostName(m_location.host);
@@ -473,12 +473,15 @@ bool TuningRecords::openServer(bool readOnly, QString& error) {
     db.setUserName(m_location.user);
     db.setConnectOptions(QString::fromLatin1(kServerOptions));
     if (!db.open()) {
-        error = QStringLiteral("%1: %2").arg(m_location.display(), db.lastError().text().simplified());
-        return false;
+        return Failure{
+            QStringLiteral("%1: %2").arg(m_location.display(), db.lastError().text().simplified())};
     }
     // The server's notices ("already exists, skipping") are no one's business here.
-    if (!execText(db, "SET client_min_messages = warning", error)) return false;
-    return !readOnly || execText(db, "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY", error);
+    Result<void> ready = whyNot(execText(db, "SET client_min_messages = warning"));
+    if (ready && readOnly) {
+        ready = whyNot(execText(db, "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
+    }
+    return ready;
 }
 
 RecordsCheckResult TuningRecords::checkNow(RecordsCheck how) const {
@@ -508,10 +511,8 @@ Result<void> TuningRecords::integrityOk() const {
 RecordsCheckResult TuningRecords::checkFile(const QString& path, RecordsCheck how) {
     TuningRecords records;
     records.m_location = RecordsLocation::file(path);
-    QString detail;
-    QSqlError failure;
-    if (!records.openFile(kBusyMs, detail, &failure)) {
-        return BasicFailure<RecordsFault>{{detail, troubleOf(failure), {}}};
+    if (const SqlResult<void> opened = records.openFile(kBusyMs); !opened) {
+        return BasicFailure<RecordsFault>{{opened.error().why, troubleOf(opened.error().cause), {}}};
     }
     return records.checkNow(how);
 }

@@ -18,6 +18,8 @@ class QSqlError;
 
 namespace corvane {
 
+struct SqlFault;
+
 // Why a snapshot was taken.
 enum class SnapshotEvent {
     Read,         // a completed read from the radio
@@ -310,17 +312,17 @@ private:
     // Moves the damaged file (`why`) and what SQLite keeps beside it aside;
     // where it is kept.
     BasicResult<QString, RecordsFault> moveAside(const QString& why);
-    bool openFile(int busyTimeoutMs, QString& error, QSqlError* failure = nullptr);
+    BasicResult<void, SqlFault> openFile(int busyTimeoutMs);
     // WAL, full synchronous commits and foreign keys on the open file.
-    bool setJournal(QString& error, QSqlError* failure = nullptr);
+    BasicResult<void, SqlFault> setJournal();
     // Another program's tables in a file that holds no records schema:
     // their names, or empty.
-    QStringList foreignTables(QString& error, QSqlError* failure);
-    bool openServer(bool readOnly, QString& error);
-    bool migrate(QString& error, QSqlError* failure = nullptr);
-    bool migrateServer(QString& error);
-    bool checkVersion(QString& error);
-    std::optional<int> storedVersion(QString& error, QSqlError* failure = nullptr) const;
+    BasicResult<QStringList, SqlFault> foreignTables();
+    Result<void> openServer(bool readOnly);
+    BasicResult<void, SqlFault> migrate();
+    Result<void> migrateServer();
+    Result<void> checkVersion();
+    BasicResult<int, SqlFault> storedVersion() const;
     // PRAGMA integrity_check or quick_check on this connection: ok when
     // whole, a Damaged fault with the verdict, else why it could not run.
     RecordsCheckResult checkNow(RecordsCheck how) const;
