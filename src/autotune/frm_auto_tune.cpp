@@ -72,6 +72,30 @@ QString frmAutoTune::groupName(const ParameterGroup& g) const {
 void frmAutoTune::say(const QString& line) { m_status->setText(line); }
 
 void frmAutoTune::buildUi() {
+    QWidget* instrumentBox = buildInstrumentBox();
+    QWidget* groupsBox = buildGroupsBox();
+    QWidget* pointsBox = buildPointsBox();
+    QLayout* buttons = buildButtons();
+    buildResultsTable();
+
+    m_status = new QLabel(this);
+    m_status->setObjectName("LabStatus");
+    m_status->setTextFormat(Qt::PlainText);
+    m_status->setWordWrap(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(instrumentBox);
+    layout->addWidget(groupsBox);
+    layout->addWidget(pointsBox);
+    layout->addLayout(buttons);
+    layout->addWidget(m_table, 1);
+    layout->addWidget(m_status);
+    resize(900, 700);
+
+    connectUi();
+}
+
+QWidget* frmAutoTune::buildInstrumentBox() {
     auto* instrumentBox = new QGroupBox(text(kInstrumentBox), this);
     auto* grid = new QGridLayout(instrumentBox);
     // Each field is named by its label, for a screen reader too.
@@ -114,7 +138,10 @@ void frmAutoTune::buildUi() {
     grid->addWidget(m_profile, 2, 1, 1, 3);
     grid->addWidget(m_connect, 2, 5);
     grid->addWidget(m_identity, 3, 0, 1, 6);
+    return instrumentBox;
+}
 
+QWidget* frmAutoTune::buildGroupsBox() {
     auto* groupsBox = new QGroupBox(text(kGroupsBox), this);
     auto* groupsLayout = new QGridLayout(groupsBox);
     int n = 0;
@@ -127,6 +154,10 @@ void frmAutoTune::buildUi() {
         m_groups[std::string(g->code)] = box;
         ++n;
     }
+    return groupsBox;
+}
+
+QWidget* frmAutoTune::buildPointsBox() {
     auto* pointsBox = new QGroupBox(text(kPointsBox), this);
     auto* pointsLayout = new QHBoxLayout(pointsBox);
     for (int p = 0; p < kPoints; ++p) {
@@ -140,7 +171,10 @@ void frmAutoTune::buildUi() {
         m_points[static_cast<std::size_t>(p)] = box;
     }
     pointsLayout->addStretch(1);
+    return pointsBox;
+}
 
+QLayout* frmAutoTune::buildButtons() {
     m_targetsButton = new QPushButton(text(kTargetsButton), this);
     m_targetsButton->setObjectName("CmdTargets");
     m_start = new QPushButton(text(kStartButton), this);
@@ -158,7 +192,10 @@ void frmAutoTune::buildUi() {
     buttons->addWidget(m_stop);
     buttons->addWidget(m_export);
     buttons->addWidget(m_close);
+    return buttons;
+}
 
+void frmAutoTune::buildResultsTable() {
     m_table = new QTableWidget(this);
     m_table->setObjectName("TblResults");
     m_table->setColumnCount(static_cast<int>(kResultColumns.size()));
@@ -176,21 +213,9 @@ void frmAutoTune::buildUi() {
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
     m_table->setWordWrap(false);
     m_table->setAccessibleName(text(kResultsName));
+}
 
-    m_status = new QLabel(this);
-    m_status->setObjectName("LabStatus");
-    m_status->setTextFormat(Qt::PlainText);
-    m_status->setWordWrap(true);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(instrumentBox);
-    layout->addWidget(groupsBox);
-    layout->addWidget(pointsBox);
-    layout->addLayout(buttons);
-    layout->addWidget(m_table, 1);
-    layout->addWidget(m_status);
-    resize(900, 700);
-
+void frmAutoTune::connectUi() {
     connect(m_connection, &QComboBox::currentIndexChanged, this, [this] { updateConnectionFields(); });
     connect(m_connect, &QPushButton::clicked, this, [this] {
         if (ScpiInstrument* scpi = m_runner->currentInstrument(); scpi && scpi->connected()) {

@@ -13,6 +13,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QSettings;
@@ -41,6 +42,12 @@ public:
 
 private:
     void buildUi();
+    QWidget* buildInstrumentBox();
+    QWidget* buildGroupsBox();
+    QWidget* buildPointsBox();
+    QLayout* buildButtons();
+    void buildResultsTable();
+    void connectUi();
     void loadSettings();
     void saveSettings() const;
     void updateConnectionFields();

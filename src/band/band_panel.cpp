@@ -202,7 +202,15 @@ BandPanel::BandPanel(TuningDocument& document, StoredBand& band, const AppSettin
                      Dialogs& dialogs, QWidget* parent)
     : QWidget(parent), m_document(document), m_band(band), m_settings(settings), m_dialogs(dialogs) {
     setObjectName(QStringLiteral("PicCPU"));
+    buildGrid();
+    buildCellEditor();
+    buildFields();
+    buildIdentity();
+    layOut();
+    applyTexts(m_settings.languageId);
+}
 
+void BandPanel::buildGrid() {
     m_grid = new FreqGrid(kGridRows, kGridColumns, this);
     m_grid->setObjectName(QStringLiteral("GridFreqSet"));
     m_grid->horizontalHeader()->hide();
@@ -221,7 +229,9 @@ BandPanel::BandPanel(TuningDocument& document, StoredBand& band, const AppSettin
     m_grid->onLeftMouseUp = [this] { EditFreqSetCell(); };
     connect(m_grid, &QTableWidget::currentCellChanged, this,
             [this](int row, int column, int, int) { gridEnterCell(row, column); });
+}
 
+void BandPanel::buildCellEditor() {
     m_editor = new FreqEditor(this);
     m_editor->setObjectName(QStringLiteral("TxtFreqSet"));
     m_editor->hide();
@@ -230,7 +240,9 @@ BandPanel::BandPanel(TuningDocument& document, StoredBand& band, const AppSettin
     m_editor->setContextMenuPolicy(Qt::NoContextMenu);
     m_editor->onKeyPress = [this](const QKeyEvent* e) { return editorKeyPress(e); };
     m_editor->onLostFocus = [this](Qt::FocusReason reason) { editorLostFocus(reason); };
+}
 
+void BandPanel::buildFields() {
     m_knobLabel = new QLabel(this);
     m_knobLabel->setObjectName(QStringLiteral("Label2"));
     m_knob = new QComboBox(this);  // a drop-down list: not editable
@@ -254,7 +266,11 @@ BandPanel::BandPanel(TuningDocument& document, StoredBand& band, const AppSettin
     connect(m_calibrate, &QPushButton::clicked, this, [this] {
         if (m_calibrateHandler) m_calibrateHandler();
     });
+}
 
+// One row per identity text: its caption and its value, which the mouse may
+// select but nothing edits.
+void BandPanel::buildIdentity() {
     m_identity = new QGroupBox(this);
     m_identity->setObjectName(QStringLiteral("GrpIdentity"));
     auto* info = new QGridLayout(m_identity);
@@ -271,7 +287,9 @@ BandPanel::BandPanel(TuningDocument& document, StoredBand& band, const AppSettin
         info->addWidget(value, static_cast<int>(i), 1);
     }
     info->setColumnStretch(1, 1);
+}
 
+void BandPanel::layOut() {
     auto* layout = new QGridLayout(this);
     layout->addWidget(m_grid, 0, 0, 1, 2, Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(m_knobLabel, 1, 0);
@@ -287,8 +305,6 @@ BandPanel::BandPanel(TuningDocument& document, StoredBand& band, const AppSettin
     setTabOrder(m_grid, m_knob);
     setTabOrder(m_knob, m_model);
     setTabOrder(m_model, m_calibrate);
-
-    applyTexts(m_settings.languageId);
 }
 
 BandPanel::~BandPanel() {

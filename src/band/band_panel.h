@@ -7,6 +7,7 @@
 #include <string>
 
 #include "link/frames.h"
+#include "model/tuning_image.h"
 
 class QComboBox;
 class QGroupBox;
@@ -94,6 +95,14 @@ public:
     int freqSetCol() const { return m_freqSetCol; }
 
 private:
+    // The constructor's steps: the children, each with its name and handlers,
+    // then the layout and the tab order.
+    void buildGrid();
+    void buildCellEditor();
+    void buildFields();
+    void buildIdentity();
+    void layOut();
+
     // Handlers of the controls' events.
     // The key handlers return true for a key they used or swallowed.
     void gridEnterCell(int row, int column);
@@ -119,8 +128,8 @@ private:
     QLabel* m_calibrationLabel = nullptr;
     QPushButton* m_calibrate = nullptr;
     QGroupBox* m_identity = nullptr;  // the radio's information texts, read-only
-    std::array<QLabel*, 6> m_infoCaptions{};
-    std::array<QLabel*, 6> m_infoValues{};
+    std::array<QLabel*, kInfoFields.size()> m_infoCaptions{};
+    std::array<QLabel*, kInfoFields.size()> m_infoValues{};
     std::function<void()> m_calibrateHandler;
 
     int m_freqSetRow = 1;

@@ -125,7 +125,7 @@ void LinkController::endQuietRead(const QString& reason) {
     if (auto done = std::exchange(m_quietDone, nullptr)) done(false, {}, {}, reason);
 }
 
-void LinkController::startOwnRun(std::int16_t commandKind, std::uint8_t direction) {
+void LinkController::startOwnRun(CommandKind commandKind, std::uint8_t direction) {
     if (commandKind == kind::WholeImage || commandKind == kind::CalibrateCPU) newCommand();
     stopWrite();
     // A run of another kind replaces station mode's read.

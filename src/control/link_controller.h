@@ -83,7 +83,7 @@ class LinkController : public QObject, private LinkHost, private LinkUser {
     // read, the calibration): a write command under way ends first, and so
     // does station mode's read. A live change's frame is written before this
     // returns when the line is free.
-    void startOwnRun(std::int16_t commandKind, std::uint8_t direction);
+    void startOwnRun(CommandKind commandKind, std::uint8_t direction);
     // Device > Read.
     void read();
     // Device > Write: the band check when the band panel is on show, then the

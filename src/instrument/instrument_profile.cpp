@@ -1,6 +1,7 @@
 #include "instrument/instrument_profile.h"
 
 #include <charconv>
+#include <vector>
 
 namespace corvane {
 
@@ -13,47 +14,62 @@ constexpr std::string_view kSectionSerial = "Serial";
 
 constexpr std::array<std::string_view, 3> kPlaceholders{"{MHZ}", "{KHZ}", "{HZ}"};
 
+// A word a profile writes for a setting, and what it stands for.
+template <typename T>
+struct Word {
+    std::string_view word;
+    T value;
+};
+
 // The units a profile may give the answers of its measurements in, by the
 // word it writes: how many of the tool's units (W, Hz, kHz) one of them is.
 // Power in dBm is not a scale; it is converted on its own.
-struct UnitWord {
-    std::string_view word;
-    double scale;
-};
-constexpr std::array<UnitWord, 2> kFrequencyErrorUnits{{{"HZ", 1.0}, {"KHZ", 1000.0}}};
-constexpr std::array<UnitWord, 2> kDeviationUnits{{{"KHZ", 1.0}, {"HZ", 0.001}}};
+constexpr std::array<Word<double>, 2> kFrequencyErrorUnits{{{"HZ", 1.0}, {"KHZ", 1000.0}}};
+constexpr std::array<Word<double>, 2> kDeviationUnits{{{"KHZ", 1.0}, {"HZ", 0.001}}};
+constexpr std::array<Word<PowerUnit>, 2> kPowerUnits{
+    {{"W", PowerUnit::Watt}, {"DBM", PowerUnit::Dbm}}};
+constexpr std::array<Word<LineEnd>, 2> kLineEnds{{{"LF", LineEnd::Lf}, {"CRLF", LineEnd::CrLf}}};
 
-template <std::size_t N>
-std::optional<double> scaleOf(const std::array<UnitWord, N>& units, std::string_view word) {
-    for (const UnitWord& u : units) {
-        if (EqualsNoCase(word, u.word)) return u.scale;
+template <typename T, std::size_t N>
+std::optional<T> valueOf(const std::array<Word<T>, N>& words, std::string_view word) {
+    for (const Word<T>& w : words) {
+        if (EqualsNoCase(word, w.word)) return w.value;
     }
     return std::nullopt;
 }
 
-template <std::size_t N>
-std::string_view wordOf(const std::array<UnitWord, N>& units, double scale) {
-    for (const UnitWord& u : units) {
-        if (u.scale == scale) return u.word;
+template <typename T, std::size_t N>
+std::string_view wordOf(const std::array<Word<T>, N>& words, T value) {
+    for (const Word<T>& w : words) {
+        if (w.value == value) return w.word;
     }
-    return units.front().word;
+    return words.front().word;
 }
+
+// "A", "A or B", "A, B or C".
+std::string orList(const std::vector<std::string>& items) {
+    std::string list;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) list += i + 1 == items.size() ? " or " : ", ";
+        list += items[i];
+    }
+    return list;
+}
+
+// Why an entry cannot be taken; empty when it is taken.
+using Refusal = std::string;
 
 // Printable ASCII only, within the length limit; `placeholders` counts the
 // {..} fields, all of which must be known ones.
-bool checkCommand(const IniEntry& e, IniError& error, int& placeholders) {
+Refusal checkCommand(const IniEntry& e, int& placeholders) {
     placeholders = 0;
     if (e.value.size() > kMaxCommandLength) {
-        error = {e.line, "'" + e.key + "' is longer than " + std::to_string(kMaxCommandLength) +
-                             " characters"};
-        return false;
+        return "'" + e.key + "' is longer than " + std::to_string(kMaxCommandLength) +
+               " characters";
     }
     for (char c : e.value) {
         const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b > 0x7E) {
-            error = {e.line, "'" + e.key + "' may hold only printable ASCII characters"};
-            return false;
-        }
+        if (b < 0x20 || b > 0x7E) return "'" + e.key + "' may hold only printable ASCII characters";
     }
     std::size_t pos = 0;
     while ((pos = e.value.find_first_of("{}", pos)) != std::string::npos) {
@@ -66,29 +82,201 @@ bool checkCommand(const IniEntry& e, IniError& error, int& placeholders) {
                 break;
             }
         }
-        if (!known) {
-            error = {e.line, "'" + e.key + "': the only placeholders are {MHZ}, {KHZ} and {HZ}"};
-            return false;
-        }
+        if (!known) return "'" + e.key + "': the only placeholders are {MHZ}, {KHZ} and {HZ}";
     }
-    return true;
+    return {};
 }
 
 bool isQuery(std::string_view command) { return !command.empty() && command.back() == '?'; }
+
+// A command that takes no frequency: checked, and refused with a placeholder.
+Refusal checkPlainCommand(const IniEntry& e) {
+    int placeholders = 0;
+    if (Refusal why = checkCommand(e, placeholders); !why.empty()) return why;
+    if (placeholders > 0) return "'" + e.key + "' takes no placeholder";
+    return {};
+}
+
+// A whole number from `low` to `high`, read into `out`; `subject` names it in the refusal.
+Refusal readWhole(const IniEntry& e, const std::string& subject, int low, int high, int& out) {
+    const auto v = ParseWhole(e.value);
+    if (!v || *v < low || *v > high) {
+        return subject + " must be a whole number from " + std::to_string(low) + " to " +
+               std::to_string(high);
+    }
+    out = *v;
+    return {};
+}
+
+// One of `words`, read into `out`; `key` names the setting in the refusal.
+template <typename T, std::size_t N>
+Refusal readWord(const IniEntry& e, std::string_view key, const std::array<Word<T>, N>& words,
+                 T& out) {
+    const auto v = valueOf(words, e.value);
+    if (!v) {
+        std::vector<std::string> choices;
+        for (const Word<T>& w : words) choices.emplace_back(w.word);
+        return "'" + std::string(key) + "' must be " + orList(choices);
+    }
+    out = *v;
+    return {};
+}
+
+Refusal unknownKey(const IniEntry& e, std::string_view section) {
+    return "unknown key '" + e.key + "' in [" + std::string(section) + "]";
+}
+
+bool isKey(const IniEntry& e, std::string_view key) { return EqualsNoCase(e.key, key); }
+
+Refusal readInstrumentEntry(const IniEntry& e, InstrumentProfile& p) {
+    if (isKey(e, "Name")) {
+        if (e.value.empty()) return "'Name' must not be empty";
+        p.name = e.value;
+        return {};
+    }
+    if (isKey(e, "LineEnd")) return readWord(e, "LineEnd", kLineEnds, p.lineEnd);
+    if (isKey(e, "TimeoutMs")) {
+        return readWhole(e, "'TimeoutMs'", kMinTimeoutMs, kMaxTimeoutMs, p.timeoutMs);
+    }
+    if (isKey(e, "SettleMs")) return readWhole(e, "'SettleMs'", 0, kMaxSettleMs, p.settleMs);
+    if (isKey(e, "Identify")) {
+        if (Refusal why = checkPlainCommand(e); !why.empty()) return why;
+        if (!isQuery(e.value)) return "'Identify' must be a query ending in ?";
+        p.identify = e.value;
+        return {};
+    }
+    if (isKey(e, "ErrorQuery")) {
+        if (Refusal why = checkPlainCommand(e); !why.empty()) return why;
+        if (!e.value.empty() && !isQuery(e.value)) {
+            return "'ErrorQuery' must be empty or a query ending in ?";
+        }
+        p.errorQuery = e.value;
+        return {};
+    }
+    if (isKey(e, "Setup")) {
+        if (Refusal why = checkPlainCommand(e); !why.empty()) return why;
+        if (isQuery(e.value)) {
+            return "'Setup' must be a command, not a query: nothing reads its answer";
+        }
+        p.setup = e.value;
+        return {};
+    }
+    return unknownKey(e, kSectionInstrument);
+}
+
+// The measurement commands, by key: each an empty text or a query.
+struct MeasureKey {
+    std::string_view key;
+    Measurement measurement;
+    std::string InstrumentProfile::*command;
+};
+constexpr std::array<MeasureKey, 3> kMeasureKeys{{
+    {"MeasurePower", Measurement::Power, &InstrumentProfile::measurePower},
+    {"MeasureFrequencyError", Measurement::FrequencyError,
+     &InstrumentProfile::measureFrequencyError},
+    {"MeasureDeviation", Measurement::Deviation, &InstrumentProfile::measureDeviation},
+}};
+
+Refusal readCommandsEntry(const IniEntry& e, InstrumentProfile& p) {
+    if (isKey(e, "SetFrequency")) {
+        int placeholders = 0;
+        if (Refusal why = checkCommand(e, placeholders); !why.empty()) return why;
+        if (placeholders != 1 || isQuery(e.value)) {
+            return "'SetFrequency' must be a command with one of {MHZ}, {KHZ} or {HZ}";
+        }
+        p.setFrequency = e.value;
+        return {};
+    }
+    for (const MeasureKey& m : kMeasureKeys) {
+        if (!isKey(e, m.key)) continue;
+        if (Refusal why = checkPlainCommand(e); !why.empty()) return why;
+        if (!e.value.empty() && !isQuery(e.value)) {
+            return "'" + e.key + "' must be a query ending in ?";
+        }
+        p.*m.command = e.value;
+        return {};
+    }
+    if (isKey(e, "PowerUnit")) return readWord(e, "PowerUnit", kPowerUnits, p.powerUnit);
+    if (isKey(e, "FrequencyErrorUnit")) {
+        return readWord(e, "FrequencyErrorUnit", kFrequencyErrorUnits, p.frequencyErrorScale);
+    }
+    if (isKey(e, "DeviationUnit")) {
+        return readWord(e, "DeviationUnit", kDeviationUnits, p.deviationScale);
+    }
+    return unknownKey(e, kSectionCommands);
+}
+
+// A key is a measured group's code (the last row of that code counts), its
+// value the largest step of the group's first value.
+Refusal readMaxStepEntry(const IniEntry& e, InstrumentProfile& p) {
+    const ParameterGroup* g = nullptr;
+    for (const ParameterGroup& row : Groups()) {
+        if (EqualsNoCase(row.code, e.key)) g = &row;
+    }
+    if (g == nullptr || !IsMeasured(*g)) {
+        return "'" + e.key + "' in [MaxStep] is not a group an instrument measures (" +
+               MeasuredGroupCodes() + ")";
+    }
+    int step = 0;
+    const std::string subject = "'" + e.key + "' in [MaxStep]";
+    if (Refusal why = readWhole(e, subject, 1, EditorRange(g->editor, 0), step); !why.empty()) {
+        return why;
+    }
+    p.maxSteps.emplace_back(std::string(g->code), step);
+    return {};
+}
+
+Refusal readSerialEntry(const IniEntry& e, InstrumentProfile& p) {
+    if (!isKey(e, "BaudRate")) return unknownKey(e, kSectionSerial);
+    return readWhole(e, "'BaudRate'", 300, 4000000, p.baudRate);
+}
+
+// The sections a profile may hold, each with the reader of its entries.
+struct ProfileSection {
+    std::string_view name;
+    Refusal (*read)(const IniEntry&, InstrumentProfile&);
+};
+constexpr std::array<ProfileSection, 4> kProfileSections{{
+    {kSectionInstrument, readInstrumentEntry},
+    {kSectionCommands, readCommandsEntry},
+    {kSectionMaxStep, readMaxStepEntry},
+    {kSectionSerial, readSerialEntry},
+}};
+
+const ProfileSection* profileSection(std::string_view name) {
+    for (const ProfileSection& s : kProfileSections) {
+        if (EqualsNoCase(name, s.name)) return &s;
+    }
+    return nullptr;
+}
+
+// "[Instrument], [Commands], [MaxStep] or [Serial]"
+std::string sectionList() {
+    std::vector<std::string> names;
+    for (const ProfileSection& s : kProfileSections) {
+        names.push_back("[" + std::string(s.name) + "]");
+    }
+    return orList(names);
+}
+
+// What a profile must hold besides what its entries hold; the refusal has no line.
+Refusal checkComplete(const InstrumentProfile& p) {
+    if (p.name.empty()) return "[Instrument] has no Name";
+    if (p.setFrequency.empty()) return "[Commands] has no SetFrequency";
+    std::vector<std::string> measureKeys;
+    for (const MeasureKey& m : kMeasureKeys) {
+        if (!(p.*m.command).empty()) return {};
+        measureKeys.emplace_back(m.key);
+    }
+    return "[Commands] has no measurement (" + orList(measureKeys) + ")";
+}
 
 }  // namespace
 
 const std::string& InstrumentProfile::measureCommand(Measurement m) const {
     static const std::string none;
-    switch (m) {
-        case Measurement::Power:
-            return measurePower;
-        case Measurement::FrequencyError:
-            return measureFrequencyError;
-        case Measurement::Deviation:
-            return measureDeviation;
-        case Measurement::None:
-            break;
+    for (const MeasureKey& k : kMeasureKeys) {
+        if (k.measurement == m) return this->*k.command;
     }
     return none;
 }
@@ -96,7 +284,7 @@ const std::string& InstrumentProfile::measureCommand(Measurement m) const {
 std::string InstrumentProfile::unitSetting(Measurement m) const {
     switch (m) {
         case Measurement::Power:
-            return std::string("PowerUnit = ") + (powerUnit == PowerUnit::Dbm ? "DBM" : "W");
+            return "PowerUnit = " + std::string(wordOf(kPowerUnits, powerUnit));
         case Measurement::FrequencyError:
             return "FrequencyErrorUnit = " +
                    std::string(wordOf(kFrequencyErrorUnits, frequencyErrorScale));
@@ -119,137 +307,21 @@ int InstrumentProfile::maxStep(const ParameterGroup& group) const {
 std::optional<InstrumentProfile> ParseInstrumentProfile(std::string_view text, IniError& error) {
     const auto doc = ParseIni(text, error);
     if (!doc) return std::nullopt;
-    InstrumentProfile p;
-    const auto fail = [&](const IniEntry& e, const std::string& why) {
-        error = {e.line, why};
-        return std::nullopt;
-    };
     for (const auto& [name, line] : doc->sections) {
-        if (!EqualsNoCase(name, kSectionInstrument) && !EqualsNoCase(name, kSectionCommands) &&
-            !EqualsNoCase(name, kSectionMaxStep) && !EqualsNoCase(name, kSectionSerial)) {
-            error = {line, "unknown section [" + name +
-                               "] (expected [Instrument], [Commands], [MaxStep] or [Serial])"};
+        if (profileSection(name) == nullptr) {
+            error = {line, "unknown section [" + name + "] (expected " + sectionList() + ")"};
             return std::nullopt;
         }
     }
-    bool named = false;
+    InstrumentProfile p;
     for (const IniEntry& e : doc->entries) {
-        int placeholders = 0;
-        const auto key = [&](std::string_view k) { return EqualsNoCase(e.key, k); };
-        if (EqualsNoCase(e.section, kSectionInstrument)) {
-            if (key("Name")) {
-                if (e.value.empty()) return fail(e, "'Name' must not be empty");
-                p.name = e.value;
-                named = true;
-            } else if (key("LineEnd")) {
-                if (EqualsNoCase(e.value, "LF")) p.lineEnd = LineEnd::Lf;
-                else if (EqualsNoCase(e.value, "CRLF")) p.lineEnd = LineEnd::CrLf;
-                else return fail(e, "'LineEnd' must be LF or CRLF");
-            } else if (key("TimeoutMs")) {
-                const auto v = ParseWhole(e.value);
-                if (!v || *v < kMinTimeoutMs || *v > kMaxTimeoutMs) {
-                    return fail(e, "'TimeoutMs' must be a whole number from " +
-                                       std::to_string(kMinTimeoutMs) + " to " +
-                                       std::to_string(kMaxTimeoutMs));
-                }
-                p.timeoutMs = *v;
-            } else if (key("SettleMs")) {
-                const auto v = ParseWhole(e.value);
-                if (!v || *v < 0 || *v > kMaxSettleMs) {
-                    return fail(e, "'SettleMs' must be a whole number from 0 to " +
-                                       std::to_string(kMaxSettleMs));
-                }
-                p.settleMs = *v;
-            } else if (key("Identify") || key("ErrorQuery") || key("Setup")) {
-                if (!checkCommand(e, error, placeholders)) return std::nullopt;
-                if (placeholders > 0) return fail(e, "'" + e.key + "' takes no placeholder");
-                if (key("Identify")) {
-                    if (!isQuery(e.value)) return fail(e, "'Identify' must be a query ending in ?");
-                    p.identify = e.value;
-                } else if (key("ErrorQuery")) {
-                    if (!e.value.empty() && !isQuery(e.value)) {
-                        return fail(e, "'ErrorQuery' must be empty or a query ending in ?");
-                    }
-                    p.errorQuery = e.value;
-                } else {
-                    if (isQuery(e.value)) {
-                        return fail(e, "'Setup' must be a command, not a query: nothing reads "
-                                       "its answer");
-                    }
-                    p.setup = e.value;
-                }
-            } else {
-                return fail(e, "unknown key '" + e.key + "' in [Instrument]");
-            }
-        } else if (EqualsNoCase(e.section, kSectionCommands)) {
-            if (key("SetFrequency")) {
-                if (!checkCommand(e, error, placeholders)) return std::nullopt;
-                if (placeholders != 1 || isQuery(e.value)) {
-                    return fail(e, "'SetFrequency' must be a command with one of {MHZ}, {KHZ} "
-                                   "or {HZ}");
-                }
-                p.setFrequency = e.value;
-            } else if (key("MeasurePower") || key("MeasureFrequencyError") ||
-                       key("MeasureDeviation")) {
-                if (!checkCommand(e, error, placeholders)) return std::nullopt;
-                if (placeholders > 0) return fail(e, "'" + e.key + "' takes no placeholder");
-                if (!e.value.empty() && !isQuery(e.value)) {
-                    return fail(e, "'" + e.key + "' must be a query ending in ?");
-                }
-                if (key("MeasurePower")) p.measurePower = e.value;
-                else if (key("MeasureFrequencyError")) p.measureFrequencyError = e.value;
-                else p.measureDeviation = e.value;
-            } else if (key("PowerUnit")) {
-                if (EqualsNoCase(e.value, "W")) p.powerUnit = PowerUnit::Watt;
-                else if (EqualsNoCase(e.value, "DBM")) p.powerUnit = PowerUnit::Dbm;
-                else return fail(e, "'PowerUnit' must be W or DBM");
-            } else if (key("FrequencyErrorUnit")) {
-                const auto scale = scaleOf(kFrequencyErrorUnits, e.value);
-                if (!scale) return fail(e, "'FrequencyErrorUnit' must be HZ or KHZ");
-                p.frequencyErrorScale = *scale;
-            } else if (key("DeviationUnit")) {
-                const auto scale = scaleOf(kDeviationUnits, e.value);
-                if (!scale) return fail(e, "'DeviationUnit' must be KHZ or HZ");
-                p.deviationScale = *scale;
-            } else {
-                return fail(e, "unknown key '" + e.key + "' in [Commands]");
-            }
-        } else if (EqualsNoCase(e.section, kSectionMaxStep)) {
-            const ParameterGroup* g = nullptr;
-            for (const ParameterGroup& row : Groups()) {
-                if (EqualsNoCase(row.code, e.key)) g = &row;
-            }
-            if (g == nullptr || !IsMeasured(*g)) {
-                return fail(e, "'" + e.key + "' in [MaxStep] is not a group an instrument "
-                               "measures (" + MeasuredGroupCodes() + ")");
-            }
-            const int range = EditorRange(g->editor, 0);
-            const auto v = ParseWhole(e.value);
-            if (!v || *v < 1 || *v > range) {
-                return fail(e, "'" + e.key + "' in [MaxStep] must be a whole number from 1 to " +
-                                   std::to_string(range));
-            }
-            p.maxSteps.emplace_back(std::string(g->code), *v);
-        } else {  // [Serial]
-            if (!key("BaudRate")) return fail(e, "unknown key '" + e.key + "' in [Serial]");
-            const auto v = ParseWhole(e.value);
-            if (!v || *v < 300 || *v > 4000000) {
-                return fail(e, "'BaudRate' must be a whole number from 300 to 4000000");
-            }
-            p.baudRate = *v;
+        if (Refusal why = profileSection(e.section)->read(e, p); !why.empty()) {
+            error = {e.line, why};
+            return std::nullopt;
         }
     }
-    if (!named) {
-        error = {0, "[Instrument] has no Name"};
-        return std::nullopt;
-    }
-    if (p.setFrequency.empty()) {
-        error = {0, "[Commands] has no SetFrequency"};
-        return std::nullopt;
-    }
-    if (p.measurePower.empty() && p.measureFrequencyError.empty() && p.measureDeviation.empty()) {
-        error = {0, "[Commands] has no measurement (MeasurePower, MeasureFrequencyError or "
-                    "MeasureDeviation)"};
+    if (Refusal why = checkComplete(p); !why.empty()) {
+        error = {0, why};
         return std::nullopt;
     }
     return p;

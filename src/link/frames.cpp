@@ -58,7 +58,7 @@ std::optional<FrameLayout> LiveFrameLayout(const ParameterGroup& group) {
                        lengthByte,       kHeaderLength + body + 1};
 }
 
-std::optional<FrameLayout> FindFrameLayout(std::int16_t commandKind, std::uint8_t direction) {
+std::optional<FrameLayout> FindFrameLayout(CommandKind commandKind, std::uint8_t direction) {
     for (const auto& l : kWholeImageLayouts) {
         if (l.commandKind == commandKind && l.direction == direction) return l;
     }
@@ -86,7 +86,7 @@ bool FrameChecksumValid(std::span<const std::uint8_t> frame) {
     return fold(wordSum(frame)) == 0xFFFF;
 }
 
-ByteArray BuildRequestFrame(std::int16_t commandKind, std::uint8_t direction,
+ByteArray BuildRequestFrame(CommandKind commandKind, std::uint8_t direction,
                             const TuningImage& image, BandLowCopy band) {
     const auto layout = FindFrameLayout(commandKind, direction);
     if (!layout) return {};

@@ -30,7 +30,7 @@ inline constexpr std::uint8_t kToRadio = 1;
 
 // What a request frame of one kind looks like.
 struct FrameLayout {
-    std::int16_t commandKind;
+    CommandKind commandKind;
     std::uint8_t direction;    // the direction it is built for (17 has one of each)
     std::uint8_t commandByte;
     int imageFirst;            // -1: no image bytes
@@ -47,7 +47,7 @@ std::optional<FrameLayout> LiveFrameLayout(const ParameterGroup& group);
 // Layout of the frame of a kind and direction: the groups' live frames and the
 // whole-image read and write; nullopt when the kind has no frame (live-tuning
 // kinds exist only towards the radio).
-std::optional<FrameLayout> FindFrameLayout(std::int16_t commandKind, std::uint8_t direction);
+std::optional<FrameLayout> FindFrameLayout(CommandKind commandKind, std::uint8_t direction);
 
 // Every request the tool can send, the whole-image read and write last.
 std::vector<FrameLayout> AllFrameLayouts();
@@ -63,7 +63,7 @@ bool FrameChecksumValid(std::span<const std::uint8_t> frame);
 
 // The request frame of a kind and direction from the image and the two band
 // bytes captured at the start of the run; empty when the kind has no frame.
-ByteArray BuildRequestFrame(std::int16_t commandKind, std::uint8_t direction,
+ByteArray BuildRequestFrame(CommandKind commandKind, std::uint8_t direction,
                             const TuningImage& image, BandLowCopy band);
 // The frame of a layout, built the same way.
 ByteArray BuildFrame(const FrameLayout& layout, const TuningImage& image, BandLowCopy band);

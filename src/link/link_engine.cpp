@@ -12,10 +12,7 @@ constexpr const char* kBoxTitle = "Corvane";
 constexpr std::size_t kReceiveBufferSize = 1024;
 constexpr std::size_t kTransmitBufferSize = 512;
 constexpr int kSendTickMs = 1;
-constexpr int kTimeoutMs = 300;
-constexpr int kWriteTimeoutMs = 1000;  // the 207-byte write frame takes about 40 ms on the line
-constexpr int kResendNowMs = 1;        // a refused reply is re-sent at once
-constexpr int kSettleMs = 30;          // lets the rest of a reply arrive before it is read
+constexpr int kResendNowMs = 1;  // a refused reply is re-sent at once
 constexpr std::uint8_t kMaxResends = 7;
 
 bool isWholeImage(const LinkState& s) { return s.CommandKind == kind::WholeImage; }
@@ -75,7 +72,7 @@ void LinkEngine::guarded(Step step) {
     }
 }
 
-void LinkEngine::startRun(std::int16_t commandKind, std::uint8_t direction) {
+void LinkEngine::startRun(CommandKind commandKind, std::uint8_t direction) {
     m_sendAtOnce = false;
     m_state.CommandKind = commandKind;
     m_state.TransferDirection = direction;
@@ -83,7 +80,7 @@ void LinkEngine::startRun(std::int16_t commandKind, std::uint8_t direction) {
     TransferDatas();
 }
 
-void LinkEngine::startLiveRun(std::int16_t commandKind) {
+void LinkEngine::startLiveRun(CommandKind commandKind) {
     m_sendAtOnce = true;
     m_state.CommandKind = commandKind;
     m_state.TransferDirection = kToRadio;
@@ -207,7 +204,8 @@ void LinkEngine::sendStep() {
     m_line.setReceiveThreshold(m_state.ExpectedReplyLength);
     m_state.LastSentKind = m_state.CommandKind;
 
-    m_tmrOvertime.setInterval(isWholeImageWrite(m_state) ? kWriteTimeoutMs : kTimeoutMs);
+    m_tmrOvertime.setInterval(isWholeImageWrite(m_state) ? m_timeouts.writeReplyMs
+                                                       : m_timeouts.replyMs);
     m_tmrOvertime.setEnabled(true);
     m_phase = LinkPhase::Awaiting;
 }
@@ -239,7 +237,7 @@ void LinkEngine::settle(AfterSettle next) {
     // the timer with everything else of the run it replaces.
     m_afterSettle = next;
     m_phase = LinkPhase::Settling;
-    m_tmrOvertime.setInterval(kSettleMs);
+    m_tmrOvertime.setInterval(m_timeouts.settleMs);
     m_tmrOvertime.setEnabled(true);
 }
 

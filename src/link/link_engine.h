@@ -5,20 +5,32 @@
 
 #include "link/frames.h"
 #include "link/link_interfaces.h"
+#include "model/catalogue.h"
 #include "model/tuning_image.h"
 #include "storage/settings_store.h"
 
 namespace corvane {
 
 // LastSentKind while the current request has not been sent yet.
-inline constexpr std::int16_t kNotYetSent = 1800;
+inline constexpr CommandKind kNotYetSent = CommandKind::NotYetSent;
+
+// How long the link waits at each step, in ms. The defaults are what the
+// radio needs; a test shortens them so that a silent radio costs it
+// milliseconds, not seconds.
+struct LinkTimeouts {
+    // An answer to a request; after a live-tuning frame, which awaits none, it
+    // is how long the port stays open.
+    int replyMs = 300;
+    int writeReplyMs = 1000;  // a whole-image write: its 207-byte frame takes about 40 ms on the line
+    int settleMs = 30;        // lets the rest of an answer arrive before it is read
+};
 
 // The link state of the application, owned by the window's state object. Every
 // value is zero at start, so a tick or an expiry before the first run does nothing.
 struct LinkState {
-    std::int16_t CommandKind = 0;          // operation of the current (or last) run
+    corvane::CommandKind CommandKind = kind::None;   // operation of the current (or last) run
     std::uint8_t TransferDirection = 0;    // kFromRadio or kToRadio
-    std::int16_t LastSentKind = 0;         // kind last sent; kNotYetSent: request pending
+    corvane::CommandKind LastSentKind = kind::None;  // kind last sent; kNotYetSent: request pending
     std::uint8_t ExpectedReplyLength = 0;  // 0 (no reply), 9 or 207
     bool ReceiveClosed = false;            // notifications are ignored while set
     std::uint8_t RetryCount = 0;           // re-sends since the start or the last Retry, 0..7
@@ -87,7 +99,7 @@ public:
 
     // Starts a run: sets CommandKind and TransferDirection, marks the request as
     // not yet sent and calls TransferDatas.
-    void startRun(std::int16_t commandKind, std::uint8_t direction);
+    void startRun(CommandKind commandKind, std::uint8_t direction);
 
     // Starts a live-tuning run towards the radio whose frame leaves within
     // this call: when the run it takes over from awaits no answer (or there
@@ -97,7 +109,7 @@ public:
     // tick sends it with the image as it is then: a burst of changes costs one
     // frame at once and one more with the last value. Otherwise, and for the
     // kinds that await an answer, the same as startRun(commandKind, kToRadio).
-    void startLiveRun(std::int16_t commandKind);
+    void startLiveRun(CommandKind commandKind);
 
     // Captures the band panel, makes sure the port is open and enables the send
     // timer. A port still open from the run before is used as it is when it is
@@ -117,6 +129,9 @@ public:
     void onComm(CommEvent event);
 
     LinkPhase phase() const { return m_phase; }
+
+    // Takes effect from the next wait on.
+    void setTimeouts(const LinkTimeouts& timeouts) { m_timeouts = timeouts; }
 
 private:
     void transferStep();
@@ -148,6 +163,7 @@ private:
     LinkTimer& m_tmrOvertime;
     LinkUser& m_user;
     LinkHost& m_host;
+    LinkTimeouts m_timeouts;
 
     LinkPhase m_phase = LinkPhase::Idle;
     AfterSettle m_afterSettle = AfterSettle::ReadReply;

@@ -15,7 +15,7 @@ namespace corvane {
 // were valid replies, read in time or too late.
 struct RunTally {
     bool active = false;  // from the run's first open to its close
-    std::int16_t commandKind = 0;
+    CommandKind commandKind = kind::None;
     std::uint8_t direction = 0;
     int framesSent = 0;
     std::size_t bytesBack = 0;

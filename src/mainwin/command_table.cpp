@@ -11,6 +11,19 @@ namespace corvane {
 
 namespace {
 
+// The menu bar and the toolbar share one background colour. On it, the item
+// under the pointer or the keyboard is a dark bar with white text (about 7:1),
+// and a disabled item grey text that no bar covers (about 3.5:1, against 12:1
+// for the enabled ones).
+constexpr const char* kBarStyle =
+    "QMenuBar, QMenuBar::item, QToolBar { background-color: rgb(171, 200, 247); }"
+    "QMenuBar::item:selected, QMenuBar::item:pressed { background-color: rgb(0, 84, 166); color: white; }"
+    "QMenuBar::item:disabled { color: rgb(96, 110, 135); }"
+    "QMenu { background-color: rgb(171, 200, 247); }"
+    "QMenu::item:selected { background-color: rgb(0, 84, 166); color: white; }"
+    "QMenu::item:disabled { color: rgb(96, 110, 135); }"
+    "QMenu::item:disabled:selected { background-color: transparent; }";
+
 using T = CommandTarget;
 
 constexpr CommandRow kCommands[] = {
@@ -123,6 +136,8 @@ bool KeyGoesToCommand(const CommandRow& row, const QKeySequence& pressed, bool b
 
 void CommandActions::build(std::span<const CommandRow> rows, QMenuBar* bar, QToolBar* toolbar,
                            CommandTarget& target, QObject* context) {
+    m_bar = bar;
+    m_toolbar = toolbar;
     for (std::string_view name : kMenuNames) {
         QMenu* m = bar->addMenu(QString());
         m->setObjectName(q(name));
@@ -205,6 +220,12 @@ QAction* CommandActions::button(std::string_view key) const {
         if (b.button && b.row->toolbarKey == key) return b.button;
     }
     return nullptr;
+}
+
+void CommandActions::applyColours() {
+    m_bar->setStyleSheet(kBarStyle);
+    m_toolbar->setStyleSheet(kBarStyle);
+    for (auto& [name, m] : m_menus) m->setStyleSheet(kBarStyle);
 }
 
 }  // namespace corvane

@@ -121,6 +121,8 @@ public:
                CommandTarget& target, QObject* context);
     // Every caption and tooltip in a language.
     void applyTexts(std::uint8_t languageId);
+    // The menu bar, its menus and the toolbar in the tool's colours.
+    void applyColours();
     // Every item and button enabled as its row says for `state`.
     void applyState(const CommandState& state);
     // A key press in a text box that a command takes instead.
@@ -138,6 +140,8 @@ private:
     };
     std::vector<Built> m_built;
     std::map<QString, QMenu*> m_menus;
+    QMenuBar* m_bar = nullptr;
+    QToolBar* m_toolbar = nullptr;
 };
 
 }  // namespace corvane

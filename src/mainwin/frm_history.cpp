@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "model/catalogue.h"
+#include "mainwin/file_commands.h"
 #include "mainwin/history_lists.h"
 #include "model/image_diff.h"
 #include "platform/dialogs.h"
@@ -23,8 +24,6 @@
 namespace corvane {
 
 namespace {
-
-constexpr const char* kFileFilter = "FPU Data Files (*.dat)";
 
 void setUpList(QTableView* t, const QString& name) {
     t->setObjectName(name);
@@ -64,6 +63,21 @@ frmHistory::frmHistory(TuningRecords& records, Dialogs& dialogs, std::uint8_t la
     setObjectName("frmHistory");
     setWindowTitle(text(kHistoryTitle));
     resize(900, 600);
+    setUpViews();
+    QLayout* buttons = buildButtons();
+    QWidget* split = buildParts();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_where);
+    layout->addWidget(split, 1);
+    layout->addLayout(buttons);
+
+    connectLists();
+    m_radios->showAll();
+    m_radioTable->resizeColumnsToContents();  // to the first page's texts
+    m_radioTable->selectRow(m_radios->rowCount() > 1 ? 1 : 0);
+}
+
+void frmHistory::setUpViews() {
     setUpList(m_radioTable, QStringLiteral("TblRadios"));
     setUpList(m_snapshotTable, QStringLiteral("TblSnapshots"));
     m_radioTable->setModel(m_radios);
@@ -79,7 +93,9 @@ frmHistory::frmHistory(TuningRecords& records, Dialogs& dialogs, std::uint8_t la
     m_compare->setObjectName("TxtCompare");
     m_compare->setReadOnly(true);
     m_compare->setFont(QFont(QStringLiteral("monospace")));
+}
 
+QLayout* frmHistory::buildButtons() {
     auto* buttons = new QHBoxLayout;
     const auto button = [&](const char* name, const TextPair& caption, auto slot) {
         auto* b = new QPushButton(text(caption), this);
@@ -93,7 +109,10 @@ frmHistory::frmHistory(TuningRecords& records, Dialogs& dialogs, std::uint8_t la
     button("CmdExport", kHistoryExport, [this] { exportChosen(); });
     buttons->addStretch(1);
     button("CmdClose", kHistoryClose, [this] { reject(); });
+    return buttons;
+}
 
+QWidget* frmHistory::buildParts() {
     auto* split = new QSplitter(Qt::Vertical, this);
     // Each part under its caption, which also names it to a screen reader.
     const auto part = [&](const TextPair& caption, QWidget* input) {
@@ -110,11 +129,10 @@ frmHistory::frmHistory(TuningRecords& records, Dialogs& dialogs, std::uint8_t la
     part(kHistoryRadiosLabel, m_radioTable);
     part(kHistorySnapshotsLabel, m_snapshotTable);
     part(kHistoryCompareLabel, m_compare);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_where);
-    layout->addWidget(split, 1);
-    layout->addLayout(buttons);
+    return split;
+}
 
+void frmHistory::connectLists() {
     connect(m_radioTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { fillSnapshots(); });
     for (PagedListModel* list : {static_cast<PagedListModel*>(m_radios),
@@ -123,9 +141,6 @@ frmHistory::frmHistory(TuningRecords& records, Dialogs& dialogs, std::uint8_t la
             m_compare->setPlainText(text(kHistoryListFailed).arg(why));
         });
     }
-    m_radios->showAll();
-    m_radioTable->resizeColumnsToContents();  // to the first page's texts
-    m_radioTable->selectRow(m_radios->rowCount() > 1 ? 1 : 0);
 }
 
 void frmHistory::showWhere(const QString& text) {
@@ -214,7 +229,7 @@ void frmHistory::exportChosen() {
     if (!snap) return;
     const QString name = (snap->serial.isEmpty() ? QStringLiteral("radio") : snap->serial) +
                          u'-' + QString::number(snap->id) + QStringLiteral(".dat");
-    const auto path = m_dialogs.saveFileName(kFileFilter, QDir::home().filePath(name));
+    const auto path = m_dialogs.saveFileName(kDataFileFilter, QDir::home().filePath(name));
     if (!path) return;
     const SaveResult r = SaveTuningFile(path->toStdString(), snap->image);
     if (!r.ok) {

@@ -8,6 +8,7 @@
 #include "records/tuning_records.h"
 
 class QLabel;
+class QLayout;
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
@@ -47,6 +48,12 @@ public:
     void exportChosen();
 
 private:
+    // The window's parts: the lists and the compare box, the buttons under
+    // them, the three parts under their captions, the lists' signals.
+    void setUpViews();
+    QLayout* buildButtons();
+    QWidget* buildParts();
+    void connectLists();
     void fillSnapshots();
     // The chosen snapshot read with its image; nullopt when none is chosen
     // or, with the reason in `error`, when it cannot be read.

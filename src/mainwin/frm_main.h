@@ -14,22 +14,20 @@
 #include "control/records_controller.h"
 #include "mainwin/command_table.h"
 #include "platform/qt_dialogs.h"
-#include "platform/qt_translations.h"
+#include "mainwin/window_title.h"
 #include "state/main_state.h"
 
-class QLabel;
-class QToolBar;
 class QSettings;
 
 namespace corvane {
 
-class BandPanel;
-struct ParameterGroup;
+class FileCommands;
 class FunctionTree;
+class LanguageSwitch;
+class MainPanels;
 class LinkStatusBar;
 class MainStatusBar;
 class TrafficMonitor;
-class TuningPanels;
 class ValueExchange;
 
 // What the main window needs from outside: where the program lies, the
@@ -61,11 +59,14 @@ struct MainWindowOptions {
     // it did not show. The program sets it; tests that look panels or
     // records up right after load() leave it off.
     bool afterFirstPaint = false;
+    // The link's waits; tests shorten them.
+    LinkTimeouts linkTimeouts;
 };
 
-// The main window: owns the state of the run, builds the tree, the panels and
-// the band panel, composes the link and the records controllers, and routes
-// the commands of its menus and toolbar (built from the command table) to them.
+// The main window: owns the state of the run and composes the tree, the
+// panels beside it, the link and the records controllers, the file commands,
+// the language switch and the title, and routes the commands of its menus and
+// toolbar (built from the command table) to them.
 class frmMain : public QMainWindow, private CommandTarget {
     Q_OBJECT
 public:
@@ -93,9 +94,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void usePortMap();
     // The link's and the records' side of the window.
     void buildLink();
     void buildRecords();
+    // File > Open and Save, and the default file at start-up.
+    void buildFiles();
+    // The parts that change their texts with the language.
+    void buildLanguage();
     // The band panel's part in a run: its copy into the image, whether it is
     // on show, its check.
     BandLowCopy captureFreqSet();
@@ -123,10 +129,7 @@ private:
     // What the Auto-Tune window and station mode's auto-tune get of the window.
     AutoTuneHost autoTuneHost();
     void showStation() override;
-    bool writeStationReport(const QString& folder, QString& path, QString& error);
-    void openSnapshot(const Snapshot& snapshot);
     void setSafety(bool backup, bool verify);
-    QString suggestedSavePath() const;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // CommandTarget: the commands of the menus and the toolbar.
@@ -142,37 +145,21 @@ private:
     void aboutUnowned() override { showAbout(false); }
 
     void buildCommands();
+    // The tree and, beside it, the panels.
     void buildPanels();
-    void buildTuningPanels();
-    // Builds the panels if they are not yet, with the texts and data they
-    // would have had from the start.
-    void ensurePanels();
-    void applyColours();
-    void setLanguageChecks();
     void showLoadedImage();
     // The document changed: the title, the data-source notice, Undo and Redo;
     // after an undo or a redo also the panels and the radio.
     void documentChanged(const ChangeNotice& notice);
     void updateTitle();
-    // What the title was last made of, and the title made of it.
-    struct TitleParts {
-        DataSource source;
-        bool modified = false;
-        std::uint8_t language = 0;
-        std::string serial;  // the radio's serial number field, for a read
-    };
     // Every command enabled as the document's state allows.
     void updateCommands();
     void editUndo() override;
     void editRedo() override;
-    void fitTreeWidth();
     // File > Export, Import and Print Report: the values leave and come back.
     void buildValueExchange();
 
     void nodeClick(const QString& key);
-    void showPanel(const ParameterGroup& group, QWidget* panel);
-    // The title of the panel on show, in the language on show.
-    void showPanelTitle();
 
     void fileOpen() override;
     void fileSave() override;
@@ -191,30 +178,23 @@ private:
 
     MainWindowOptions m_options;
     std::unique_ptr<QtDialogs> m_ownDialogs;
-    QtTranslations m_qtTexts;  // Qt's own dialogs and buttons in the language on show
+    std::unique_ptr<LanguageSwitch> m_language;  // Qt's own texts too
     Dialogs* m_dialogs = nullptr;
     MainState m_state;
 
     std::unique_ptr<LinkController> m_radio;  // the link to the radio on the cable
 
     FunctionTree* m_tree = nullptr;
-    QWidget* m_frame = nullptr;
-    QLabel* m_title = nullptr;  // LabBT
-    QWidget* m_panelArea = nullptr;
     bool m_firstPaintPending = false;  // the records open after the first paint
     MainStatusBar* m_status = nullptr;
     LinkStatusBar* m_linkStatus = nullptr;
     TrafficMonitor* m_monitor = nullptr;  // made when first shown (monitor())
     std::unique_ptr<RecordsController> m_records;
-    QString m_lastFolder;  // of the last Open or Save
-    BandPanel* m_band = nullptr;
-    std::unique_ptr<TuningPanels> m_panels;
+    std::unique_ptr<FileCommands> m_files;
+    std::unique_ptr<MainPanels> m_panels;  // LabBT over the tuning and band panels
     ValueExchange* m_exchange = nullptr;
-    std::vector<QWidget*> m_panelOrder;  // PicSF ... Pic1846, the order of every switch
     CommandActions m_commands;  // the menus and the toolbar
-    TitleParts m_titleParts;
-    QString m_titleText;
-    QToolBar* m_toolbar = nullptr;
+    WindowTitle m_windowTitle{*this, m_state.document};
 };
 
 }  // namespace corvane

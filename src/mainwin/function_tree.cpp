@@ -1,12 +1,18 @@
 #include "mainwin/function_tree.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <QStyle>
+#include <algorithm>
 
 #include "mainwin/drawn_icons.h"
+#include "text/texts.h"
 
 namespace corvane {
 
 namespace {
+
+QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 constexpr int kKeyRole = Qt::UserRole;
 constexpr int kIconRole = Qt::UserRole + 1;
@@ -96,6 +102,44 @@ void FunctionTree::keyPressEvent(QKeyEvent* event) {
     const bool confirm = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
                          event->key() == Qt::Key_Space;
     if (after && (after != before || confirm)) emit nodeClick(keyOf(after));
+}
+
+void FunctionTree::applyTexts(std::uint8_t languageId) {
+    for (const auto& t : TreeTexts()) setNodeText(q(t.key), q(Pick(t.text, languageId)));
+    setAccessibleName(q(Pick(kFunctionTreeName, languageId)));
+    fitWidth(languageId);
+}
+
+void FunctionTree::fitWidth(std::uint8_t languageId) {
+    // Wide enough for the longest node caption in the language on show (made
+    // again when it changes), so that a panel with two columns cannot squeeze
+    // the names. The other language's captions are not measured: in English
+    // that would load a Chinese font (megabytes, and time at start) for text
+    // that is not on screen.
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    for (const TreeNode& n : TreeNodes()) {
+        const TreeText* text = nullptr;
+        for (const auto& t : TreeTexts()) {
+            if (t.key == n.key) text = &t;
+        }
+        if (text == nullptr) continue;
+        int depth = 0;
+        for (std::string_view parent = n.parentKey; !parent.empty(); ++depth) {
+            std::string_view next;
+            for (const TreeNode& p : TreeNodes()) {
+                if (p.key == parent) next = p.parentKey;
+            }
+            parent = next;
+        }
+        {
+            const std::string_view caption = languageId == 1 ? text->text.zh : text->text.en;
+            const int w = metrics.horizontalAdvance(q(caption)) + indentation() * (depth + 1) +
+                          iconSize().width() + 16;
+            widest = std::max(widest, w);
+        }
+    }
+    setMinimumWidth(widest + 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 }
 
 }  // namespace corvane

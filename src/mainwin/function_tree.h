@@ -26,6 +26,9 @@ public:
     void setNodeText(const QString& key, const QString& text);
     // Selects a node without raising NodeClick.
     void selectQuietly(const QString& key);
+    // The nodes' captions and the tree's name in a language, the tree made
+    // wide enough for them.
+    void applyTexts(std::uint8_t languageId);
 
 signals:
     void nodeClick(const QString& key);
@@ -35,6 +38,7 @@ protected:
 
 private:
     void setIcon(QTreeWidgetItem* item, int index);
+    void fitWidth(std::uint8_t languageId);
 };
 
 }  // namespace corvane

@@ -97,14 +97,19 @@ void ValueExchange::importValues() {
     m_context.status({&kImportDone, {std::to_string(result.values.size()), shown.toStdString()}});
 }
 
+ReportInput ReportOfShownData(const TuningDocument& document, std::uint8_t languageId) {
+    ReportInput input;
+    input.image = document.image();
+    input.languageId = languageId;
+    input.printedAt = QDateTime::currentDateTime();
+    input.source = DataSourceText(document.source(), languageId);
+    return input;
+}
+
 void ValueExchange::printReport() {
     if (!m_context.commitPending()) return;
     const std::uint8_t lang = m_context.languageId();
-    ReportInput input;
-    input.image = m_context.document.image();
-    input.languageId = lang;
-    input.printedAt = QDateTime::currentDateTime();
-    input.source = DataSourceText(m_context.document.source(), lang);
+    ReportInput input = ReportOfShownData(m_context.document, lang);
     if (m_context.lastWrite) {
         if (const std::optional<LastWrite> last = m_context.lastWrite()) {
             input.before = last->before;

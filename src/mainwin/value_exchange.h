@@ -17,6 +17,7 @@ namespace corvane {
 
 class Dialogs;
 class TuningRecords;
+struct ReportInput;
 
 // The window's values leaving it and coming back, and the printable report:
 // File > Export Values... (CSV or JSON), Import Values... (one step of the
@@ -57,6 +58,12 @@ class ValueExchange : public QObject {
     Context m_context;
     QWidget* m_window;
 };
+
+// The report of the data on show as File > Print Report begins it: the
+// image, where it came from, the language and the time of printing; the
+// records' part (the values before the last write, the last auto-tune) is
+// left to the caller.
+ReportInput ReportOfShownData(const TuningDocument& document, std::uint8_t languageId);
 
 // The radio's values before its last write, as the records hold them: the
 // newest before-write snapshot of the radio `image` names (serial number and

@@ -74,7 +74,7 @@ const ParameterGroup* FindGroupByTreeKey(std::string_view treeKey) {
     return nullptr;
 }
 
-const ParameterGroup* FindGroupByLiveKind(std::int16_t commandKind) {
+const ParameterGroup* FindGroupByLiveKind(CommandKind commandKind) {
     if (commandKind == kind::None) return nullptr;
     for (const auto& g : Groups()) {
         if (g.live.kind == commandKind) return &g;

@@ -13,17 +13,25 @@ namespace corvane {
 // only write the image and travel with the next whole-image write. A group's
 // row gives its own code; the names here are for the codes the program itself
 // refers to, and a new group needs none.
+enum class CommandKind : std::int16_t {
+    None = 0,
+    TuneSF = 2,
+    TuneGGL = 3,
+    TuneDGL = 4,
+    TuneST = 5,
+    TuneSQ0K = 12,
+    TuneSQ9K = 14,
+    TuneSQ9G = 15,
+    CalibrateCPU = 16,
+    WholeImage = 17,
+    // The link's LastSentKind while a run's request has not been sent yet;
+    // never the kind of a run.
+    NotYetSent = 1800,
+};
+
+// The codes as the code spells them: kind::TuneGGL.
 namespace kind {
-inline constexpr std::int16_t None = 0;
-inline constexpr std::int16_t TuneSF = 2;
-inline constexpr std::int16_t TuneGGL = 3;
-inline constexpr std::int16_t TuneDGL = 4;
-inline constexpr std::int16_t TuneST = 5;
-inline constexpr std::int16_t TuneSQ0K = 12;
-inline constexpr std::int16_t TuneSQ9K = 14;
-inline constexpr std::int16_t TuneSQ9G = 15;
-inline constexpr std::int16_t CalibrateCPU = 16;
-inline constexpr std::int16_t WholeImage = 17;
+using enum CommandKind;
 }  // namespace kind
 
 // Codes of the panel on show (CurrentPanel). As with the kinds, a group's row
@@ -89,7 +97,7 @@ enum class FrameTrailer {
 // The request a change of the group sends at once. kind::None: a change only
 // writes the image and travels with the next whole-image write.
 struct LiveFrame {
-    std::int16_t kind = kind::None;
+    CommandKind kind = kind::None;
     std::string_view kindName;  // "TuneGGL"
     std::uint8_t commandByte = 0;
     ByteRange block;            // the run of the image the frame carries; empty: none
@@ -317,7 +325,7 @@ std::string MeasuredGroupCodes();
 const ParameterGroup* FindGroupByPanel(std::uint16_t panelCode);
 const ParameterGroup* FindGroupByTreeKey(std::string_view treeKey);
 // The group whose changes start live-tuning runs of `commandKind`.
-const ParameterGroup* FindGroupByLiveKind(std::int16_t commandKind);
+const ParameterGroup* FindGroupByLiveKind(CommandKind commandKind);
 // Panel object name of a group: "PicGGL"; the band panel is "PicCPU".
 std::string PanelName(const ParameterGroup& group);
 

@@ -8,10 +8,11 @@ namespace corvane {
 
 class TuningDocument;
 struct EditorFlags;
+enum class CommandKind : std::int16_t;
 
 // Starts a live-tuning LinkRun of a kind towards the radio; the window wires it
 // to its link engine (startRun(kind, toRadio)).
-using LiveTuneStarter = std::function<void(std::int16_t commandKind)>;
+using LiveTuneStarter = std::function<void(CommandKind commandKind)>;
 
 // What every panel works with: the document it edits, the editors' flags, and
 // the start of a live-tuning run.

@@ -1,6 +1,7 @@
 #include "panels/point_editor.h"
 
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QSlider>
 #include <QToolButton>
 #include <QWidget>
@@ -11,7 +12,7 @@
 #include "panels/up_down.h"
 #include "panels/value_text_box.h"
 #include "panels/wheel_guard.h"
-#include "state/main_state.h"
+#include "panels/editor_flags.h"
 #include "text/texts.h"
 
 namespace corvane {
@@ -129,7 +130,9 @@ std::string PointEditor::mergeKey() const {
 void PointEditor::sliderChange() {
     EditorFlags& flags = m_context.flags;
     if (!flags.LiveTuneEnabled) return;
-    flags.LiveTuneEnabled = false;
+    // Off until this change has been handled, so the nested changes it raises
+    // write and send nothing; on again however the handling ends.
+    const QScopedValueRollback quiet(flags.LiveTuneEnabled, false);
 
     const int v = m_slider->value();
     int followed = 0;
@@ -151,18 +154,16 @@ void PointEditor::sliderChange() {
 
     // The radio hears of the change first (its frame is written within the
     // start when the line is free); the text boxes and up-downs follow.
-    flags.LiveTuneEnabled = true;
     if (m_group.live.kind != kind::None && m_context.startLiveTune) {
+        const QScopedValueRollback live(flags.LiveTuneEnabled, true);
         m_context.startLiveTune(m_group.live.kind);
     }
-    flags.LiveTuneEnabled = false;
     m_text->showText(QString::number(v));
     m_upDown->setValue(v);
     if (m_follower != nullptr) {
         m_follower->m_text->showText(QString::number(v + m_followerOffset));
         m_follower->m_upDown->setValue(v + m_followerOffset);
     }
-    flags.LiveTuneEnabled = true;
 }
 
 void PointEditor::buttonStep(const QString& boundText) {

@@ -4,11 +4,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 
 #include "model/catalogue.h"
 #include "panels/point_panel.h"
 #include "model/tuning_document.h"
-#include "state/main_state.h"
+#include "panels/editor_flags.h"
 
 namespace corvane {
 
@@ -49,7 +50,7 @@ void SendSignalChoice::choose(int index) {
     }
     EditorFlags& flags = m_context.flags;
     if (!flags.LiveTuneEnabled) return;
-    flags.LiveTuneEnabled = false;
+    const QScopedValueRollback quiet(flags.LiveTuneEnabled, false);
     if (option(index)->isChecked()) {
         m_context.document.edit({m_stGroup.code, {}, -1}, [index](TuningImage& next) {
             for (int b : kSendSignalClearedBytes) next.setByte(static_cast<std::size_t>(b), 0);
@@ -59,7 +60,6 @@ void SendSignalChoice::choose(int index) {
             m_context.startLiveTune(m_stGroup.live.kind);
         }
     }
-    flags.LiveTuneEnabled = true;
 }
 
 }  // namespace corvane

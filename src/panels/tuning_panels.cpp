@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QWidget>
 
 #include "model/tuning_document.h"
@@ -10,7 +11,7 @@
 #include "panels/send_signal.h"
 #include "panels/sf_panel.h"
 #include "panels/volume_panel.h"
-#include "state/main_state.h"
+#include "panels/editor_flags.h"
 #include "text/texts.h"
 
 namespace corvane {
@@ -92,7 +93,7 @@ void TuningPanels::Refreshdata() {
     EditorFlags& flags = m_context.flags;
     // With both flags off, the controls' changes neither write, send nor move
     // a marker while they are filled.
-    flags.LiveTuneEnabled = false;
+    const QScopedValueRollback quiet(flags.LiveTuneEnabled, false);
     for (const Entry& e : m_entries) {
         if (e.calibration) e.calibration->selectRow(0);
         if (e.sendSignal) e.sendSignal->select(0);
@@ -114,7 +115,6 @@ void TuningPanels::Refreshdata() {
         if (e.single) e.single->showStoredValues();
     }
 
-    flags.LiveTuneEnabled = true;
     flags.PointMarkerEnabled = true;
 }
 

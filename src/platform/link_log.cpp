@@ -13,7 +13,7 @@ namespace {
 // no request has it.
 std::string CommandName(const RunTally& run) {
     if (const auto layout = FindFrameLayout(run.commandKind, run.direction)) return FrameCommandName(*layout);
-    return "command " + std::to_string(run.commandKind);
+    return "command " + std::to_string(static_cast<int>(run.commandKind));
 }
 
 }  // namespace

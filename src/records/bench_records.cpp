@@ -26,7 +26,21 @@ class RecordsForwarder : public QObject {
     void forwarded(bool reachable, int sent, int waiting, const QString& reason);
 
   private:
+    // How far one pass over the queue has come.
+    struct Pass {
+        int queued = 0;  // the records queued when the pass began
+        int sent = 0;
+        int refused = 0;  // reached, yet the server will never take them
+        QString refusal;  // why the last of those was refused
+    };
+
+    bool attachLocal();
     Result<void> connectServer();
+    template <typename Store>
+    bool sendRecord(Pass& pass, const QString& uid, const Store& storeOnServer);
+    template <typename Fetch, typename Store>
+    bool sendEach(Pass& pass, const std::vector<QString>& uids, const Fetch& fetch,
+                  const Store& store);
 
     RecordsLocation m_localLocation;
     RecordsLocation m_serverLocation;
@@ -43,16 +57,78 @@ Result<void> RecordsForwarder::connectServer() {
     return Failure{opened.error().why};
 }
 
-void RecordsForwarder::forward() {
-    m_kickQueued->store(false);
-    if (!m_local) {
-        m_local = std::make_unique<TuningRecords>();
-        if (const Result<void> attached = m_local->attach(m_localLocation); !attached) {
-            m_local.reset();
-            emit forwarded(false, 0, 0, attached.error());
-            return;
+// The bench's file, attached once; on failure the pass ends with its reason.
+bool RecordsForwarder::attachLocal() {
+    if (m_local) return true;
+    m_local = std::make_unique<TuningRecords>();
+    if (const Result<void> attached = m_local->attach(m_localLocation); !attached) {
+        m_local.reset();
+        emit forwarded(false, 0, 0, attached.error());
+        return false;
+    }
+    return true;
+}
+
+// One record to the server: true when it holds it (or will never take it,
+// which `pass.refused` counts); false when the server is gone, and the pass
+// ends with its reason.
+template <typename Store>
+bool RecordsForwarder::sendRecord(Pass& pass, const QString& uid, const Store& storeOnServer) {
+    if (!storeOnServer()) {
+        // The connection may be one the server dropped when it restarted:
+        // once more on a new one. Reached, yet refused: the server will
+        // not take this one, the others still go.
+        if (const Result<void> reconnect = connectServer(); !reconnect) {
+            qCInfo(lcRecords, "record %s not sent: %s", qUtf8Printable(uid),
+                   qUtf8Printable(reconnect.error()));
+            emit forwarded(false, pass.sent, pass.queued - pass.sent, reconnect.error());
+            return false;
+        }
+        if (const Result<qint64> again = storeOnServer(); !again) {
+            qCInfo(lcRecords, "record %s refused by %s: %s", qUtf8Printable(uid),
+                   qUtf8Printable(m_serverLocation.display()), qUtf8Printable(again.error()));
+            ++pass.refused;
+            pass.refusal = again.error();
+            return true;
         }
     }
+    (void)m_local->dequeue(uid);
+    qCInfo(lcRecords, "record %s sent to %s", qUtf8Printable(uid),
+           qUtf8Printable(m_serverLocation.display()));
+    ++pass.sent;
+    return true;
+}
+
+// Each queued record of one kind, read from the bench's file by `fetch` and
+// stored on the server by `store`; false when the server is gone.
+template <typename Fetch, typename Store>
+bool RecordsForwarder::sendEach(Pass& pass, const std::vector<QString>& uids, const Fetch& fetch,
+                                const Store& store) {
+    for (const QString& uid : uids) {
+        if (QThread::currentThread()->isInterruptionRequested()) return true;
+        const auto record = fetch(uid);
+        if (!record) {
+            // The bench's file could not be read now: the record stays
+            // queued, to be sent once it can be.
+            qCInfo(lcRecords, "record %s not read back to be sent: %s", qUtf8Printable(uid),
+                   qUtf8Printable(record.error()));
+            ++pass.refused;
+            pass.refusal = record.error();
+            continue;
+        }
+        if (!*record) {
+            // Gone from the file (it cannot be, short of a hand at the file): nothing to send.
+            (void)m_local->dequeue(uid);
+            continue;
+        }
+        if (!sendRecord(pass, uid, [&] { return store(**record); })) return false;
+    }
+    return true;
+}
+
+void RecordsForwarder::forward() {
+    m_kickQueued->store(false);
+    if (!attachLocal()) return;
     // The snapshots first: an auto-tune names the snapshot taken before it.
     const Result<std::vector<QString>> snapshots = m_local->queued();
     const Result<std::vector<QString>> autoTunes = m_local->queuedAutoTunes();
@@ -63,84 +139,31 @@ void RecordsForwarder::forward() {
             return;
         }
     }
-    const int queuedTotal = static_cast<int>(snapshots->size() + autoTunes->size() + runs->size());
+    Pass pass;
+    pass.queued = static_cast<int>(snapshots->size() + autoTunes->size() + runs->size());
     if (!m_server) {
         if (const Result<void> connected = connectServer(); !connected) {
             // The reason names the server.
-            qCInfo(lcRecords, "%d records waiting to be sent: %s", queuedTotal,
+            qCInfo(lcRecords, "%d records waiting to be sent: %s", pass.queued,
                    qUtf8Printable(connected.error()));
-            emit forwarded(false, 0, queuedTotal, connected.error());
+            emit forwarded(false, 0, pass.queued, connected.error());
             return;
         }
     }
-    int sent = 0;
-    int refused = 0;
-    QString refusal;
-    // One record to the server: true when it holds it (or will never take
-    // it, which `refused` counts); false when the server is gone.
-    const auto send = [&](const QString& uid, const auto& storeOnServer) {
-        if (!storeOnServer()) {
-            // The connection may be one the server dropped when it restarted:
-            // once more on a new one. Reached, yet refused: the server will
-            // not take this one, the others still go.
-            if (const Result<void> reconnect = connectServer(); !reconnect) {
-                qCInfo(lcRecords, "record %s not sent: %s", qUtf8Printable(uid),
-                       qUtf8Printable(reconnect.error()));
-                emit forwarded(false, sent, queuedTotal - sent, reconnect.error());
-                return false;
-            }
-            if (const Result<qint64> again = storeOnServer(); !again) {
-                qCInfo(lcRecords, "record %s refused by %s: %s", qUtf8Printable(uid),
-                       qUtf8Printable(m_serverLocation.display()), qUtf8Printable(again.error()));
-                ++refused;
-                refusal = again.error();
-                return true;
-            }
-        }
-        (void)m_local->dequeue(uid);
-        qCInfo(lcRecords, "record %s sent to %s", qUtf8Printable(uid),
-               qUtf8Printable(m_serverLocation.display()));
-        ++sent;
-        return true;
-    };
-    // Each queued record of one kind, read from the bench's file by `fetch`
-    // and stored on the server by `store`; false when the server is gone.
-    const auto sendEach = [&](const std::vector<QString>& uids, const auto& fetch, const auto& store) {
-        for (const QString& uid : uids) {
-            if (QThread::currentThread()->isInterruptionRequested()) return true;
-            const auto record = fetch(uid);
-            if (!record) {
-                // The bench's file could not be read now: the record stays
-                // queued, to be sent once it can be.
-                qCInfo(lcRecords, "record %s not read back to be sent: %s", qUtf8Printable(uid),
-                       qUtf8Printable(record.error()));
-                ++refused;
-                refusal = record.error();
-                continue;
-            }
-            if (!*record) {
-                // Gone from the file (it cannot be, short of a hand at the file): nothing to send.
-                (void)m_local->dequeue(uid);
-                continue;
-            }
-            if (!send(uid, [&] { return store(**record); })) return false;
-        }
-        return true;
-    };
     const bool reached =
         sendEach(
-            *snapshots, [&](const QString& uid) { return m_local->snapshotByUid(uid); },
+            pass, *snapshots, [&](const QString& uid) { return m_local->snapshotByUid(uid); },
             [&](const Snapshot& s) { return m_server->store(NewSnapshot::copyOf(s)); }) &&
         sendEach(
-            *autoTunes, [&](const QString& uid) { return m_local->autoTuneByUid(uid); },
+            pass, *autoTunes, [&](const QString& uid) { return m_local->autoTuneByUid(uid); },
             [&](const AutoTuneRecord& run) { return m_server->storeAutoTune(run); }) &&
         sendEach(
-            *runs, [&](const QString& uid) { return m_local->runByUid(uid); },
+            pass, *runs, [&](const QString& uid) { return m_local->runByUid(uid); },
             [&](const StationRun& run) { return m_server->storeRun(run); });
     if (!reached) return;
     const Result<int> count = m_local->queuedCount();
-    const int waiting = count ? *count : refused;
-    emit forwarded(true, sent, waiting, refused ? refusal : QString());
+    const int waiting = count ? *count : pass.refused;
+    emit forwarded(true, pass.sent, waiting, pass.refused ? pass.refusal : QString());
 }
 
 BenchRecords::BenchRecords(QObject* parent)

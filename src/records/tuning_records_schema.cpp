@@ -1,6 +1,7 @@
 #include "records/records_sql.h"
 
 #include <QStringList>
+#include <iterator>
 #include <vector>
 
 namespace corvane {
@@ -26,197 +27,225 @@ struct SchemaStatement {
 using Only = SchemaStatement::Only;
 
 // The statements that make each schema version from the one before, the
-// same step on either back-end. A new version is one more case here (its
+// same step on either back-end. A new version is one more step here (its
 // statements, portable where the two dialects allow) and kSchemaVersion one
 // higher; each database is brought up step by step, each step in one
 // transaction.
+
+// Version 1: the snapshots of the radios' images, by radio.
+std::vector<SchemaStatement> snapshotsTable() {
+    return {
+        {Only::Both,
+         "CREATE TABLE snapshots ("
+         " id {id},"
+         " taken_at TEXT NOT NULL,"
+         " event TEXT NOT NULL CHECK (event IN ('read','before-write','after-write','opened',"
+         "'saved','closed')),"
+         " serial TEXT NOT NULL,"
+         " machine_id TEXT NOT NULL,"
+         " image {blob} NOT NULL CHECK (length(image) = 209),"
+         " sha256 TEXT NOT NULL,"
+         " note TEXT NOT NULL DEFAULT '')"},
+        {Only::Both, "CREATE INDEX snapshots_by_radio ON snapshots (serial, machine_id, id)"},
+    };
+}
+
+// Version 2: the radios seen, each with its original snapshot, which stays.
+std::vector<SchemaStatement> radiosAndOriginals() {
+    return {
+        {Only::Both, "ALTER TABLE snapshots ADD COLUMN reply_checksum_ok INTEGER"},
+        {Only::Both, "ALTER TABLE snapshots ADD COLUMN original INTEGER NOT NULL DEFAULT 0"},
+        {Only::Both,
+         "CREATE TABLE radios ("
+         " id {id},"
+         " serial TEXT NOT NULL,"
+         " machine_id TEXT NOT NULL,"
+         " model TEXT NOT NULL DEFAULT '',"
+         " frequency_range TEXT NOT NULL DEFAULT '',"
+         " software_version TEXT NOT NULL DEFAULT '',"
+         " software_date TEXT NOT NULL DEFAULT '',"
+         " first_seen TEXT NOT NULL,"
+         " last_seen TEXT NOT NULL,"
+         " original_snapshot {ref} NOT NULL REFERENCES snapshots (id),"
+         " UNIQUE (serial, machine_id))"},
+        // Radios already in the records from before: their first read is their original.
+        {Only::Both,
+         "INSERT INTO radios (serial, machine_id, first_seen, last_seen, original_snapshot)"
+         " SELECT serial, machine_id, min(taken_at), max(taken_at), min(id) FROM snapshots"
+         " WHERE event IN ('read','before-write','after-write') GROUP BY serial, machine_id"},
+        {Only::Both,
+         "UPDATE snapshots SET original = 1 WHERE id IN (SELECT original_snapshot FROM radios)"},
+        // The program never deletes an original.
+        {Only::SQLite,
+         "CREATE TRIGGER originals_stay BEFORE DELETE ON snapshots WHEN old.original = 1"
+         " BEGIN SELECT RAISE(ABORT, 'an original snapshot is kept'); END"},
+        {Only::PostgreSQL,
+         "CREATE FUNCTION originals_stay() RETURNS trigger LANGUAGE plpgsql AS"
+         " $$ BEGIN RAISE EXCEPTION 'an original snapshot is kept'; END $$"},
+        {Only::PostgreSQL,
+         "CREATE TRIGGER originals_stay BEFORE DELETE ON snapshots FOR EACH ROW"
+         " WHEN (old.original = 1) EXECUTE FUNCTION originals_stay()"},
+    };
+}
+
+// Version 3: who took a snapshot where, its own id, and the bench's queue for the shared server.
+std::vector<SchemaStatement> snapshotUidsAndOutbox() {
+    return {
+        // Who took each snapshot where, and its own id for a harmless resend.
+        {Only::Both, "ALTER TABLE snapshots ADD COLUMN uid TEXT"},
+        {Only::Both, "ALTER TABLE snapshots ADD COLUMN bench TEXT NOT NULL DEFAULT ''"},
+        {Only::Both, "ALTER TABLE snapshots ADD COLUMN operator_name TEXT NOT NULL DEFAULT ''"},
+        {Only::Both, "ALTER TABLE snapshots ADD COLUMN verified INTEGER"},
+        // Checks from before were written into the note only.
+        {Only::Both,
+         "UPDATE snapshots SET verified = CASE WHEN note LIKE 'verified:%' THEN 1 ELSE 0 END"
+         " WHERE event = 'after-write'"},
+        {Only::Both, "UPDATE snapshots SET uid = {uuid} WHERE uid IS NULL"},
+        {Only::Both, "CREATE UNIQUE INDEX snapshots_by_uid ON snapshots (uid)"},
+        {Only::Both, "CREATE INDEX snapshots_by_time ON snapshots (taken_at)"},
+        // What a bench kept while the shared server was away, until the
+        // server holds it; `kind` leaves room for more than snapshots.
+        {Only::Both,
+         "CREATE TABLE outbox ("
+         " uid TEXT PRIMARY KEY,"
+         " kind TEXT NOT NULL DEFAULT 'snapshot',"
+         " queued_at TEXT NOT NULL)"},
+    };
+}
+
+// Version 4: the snapshot before an auto-tune, and the auto-tunes with their points.
+std::vector<SchemaStatement> autoTunes() {
+    return {
+        // The snapshot an auto-tune takes before its first change is an
+        // event of its own. SQLite cannot change a CHECK in place: the
+        // table is made again with its rows, ids, indexes and trigger,
+        // foreign keys off meanwhile (see migrate), as SQLite's own
+        // procedure for changing a table has it.
+        {Only::SQLite,
+         "CREATE TABLE snapshots_new ("
+         " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+         " taken_at TEXT NOT NULL,"
+         " event TEXT NOT NULL CHECK (event IN ('read','before-write','after-write','opened',"
+         "'saved','closed','before-auto-tune')),"
+         " serial TEXT NOT NULL,"
+         " machine_id TEXT NOT NULL,"
+         " image BLOB NOT NULL CHECK (length(image) = 209),"
+         " sha256 TEXT NOT NULL,"
+         " note TEXT NOT NULL DEFAULT '',"
+         " reply_checksum_ok INTEGER,"
+         " original INTEGER NOT NULL DEFAULT 0,"
+         " uid TEXT,"
+         " bench TEXT NOT NULL DEFAULT '',"
+         " operator_name TEXT NOT NULL DEFAULT '',"
+         " verified INTEGER)"},
+        {Only::SQLite,
+         "INSERT INTO snapshots_new (id, taken_at, event, serial, machine_id, image, sha256,"
+         " note, reply_checksum_ok, original, uid, bench, operator_name, verified)"
+         " SELECT id, taken_at, event, serial, machine_id, image, sha256, note,"
+         " reply_checksum_ok, original, uid, bench, operator_name, verified FROM snapshots"},
+        {Only::SQLite, "DROP TABLE snapshots"},
+        {Only::SQLite, "ALTER TABLE snapshots_new RENAME TO snapshots"},
+        {Only::SQLite, "CREATE INDEX snapshots_by_radio ON snapshots (serial, machine_id, id)"},
+        {Only::SQLite, "CREATE UNIQUE INDEX snapshots_by_uid ON snapshots (uid)"},
+        {Only::SQLite, "CREATE INDEX snapshots_by_time ON snapshots (taken_at)"},
+        {Only::SQLite,
+         "CREATE TRIGGER originals_stay BEFORE DELETE ON snapshots WHEN old.original = 1"
+         " BEGIN SELECT RAISE(ABORT, 'an original snapshot is kept'); END"},
+        {Only::PostgreSQL, "ALTER TABLE snapshots DROP CONSTRAINT snapshots_event_check"},
+        {Only::PostgreSQL,
+         "ALTER TABLE snapshots ADD CONSTRAINT snapshots_event_check CHECK (event IN"
+         " ('read','before-write','after-write','opened','saved','closed','before-auto-tune'))"},
+        // Each auto-tune: the radio, the instrument, how it ended and the
+        // snapshot before it; and each of its points.
+        {Only::Both,
+         "CREATE TABLE auto_tunes ("
+         " id {id},"
+         " started_at TEXT NOT NULL,"
+         " finished_at TEXT NOT NULL,"
+         " serial TEXT NOT NULL,"
+         " machine_id TEXT NOT NULL,"
+         " instrument TEXT NOT NULL,"
+         " profile TEXT NOT NULL,"
+         " outcome TEXT NOT NULL CHECK (outcome IN ('completed','stopped','failed')),"
+         " message TEXT NOT NULL DEFAULT '',"
+         " snapshot_before {ref} REFERENCES snapshots (id))"},
+        {Only::Both, "CREATE INDEX auto_tunes_by_radio ON auto_tunes (serial, machine_id, id)"},
+        {Only::Both,
+         "CREATE TABLE auto_tune_results ("
+         " id {id},"
+         " auto_tune {ref} NOT NULL REFERENCES auto_tunes (id),"
+         " position INTEGER NOT NULL,"
+         " group_code TEXT NOT NULL,"
+         " point INTEGER NOT NULL,"
+         " frequency_mhz {real} NOT NULL,"
+         " unit TEXT NOT NULL,"
+         " start_value INTEGER NOT NULL,"
+         " final_value INTEGER NOT NULL,"
+         " reading {real},"
+         " target {real} NOT NULL,"
+         " lower_limit {real} NOT NULL,"
+         " upper_limit {real} NOT NULL,"
+         " verdict TEXT NOT NULL CHECK (verdict IN ('pass','fail','stopped','error')),"
+         " steps INTEGER NOT NULL,"
+         " readings TEXT NOT NULL DEFAULT '',"
+         " UNIQUE (auto_tune, position))"},
+    };
+}
+
+// Version 5: the station's runs.
+std::vector<SchemaStatement> stationRuns() {
+    return {
+        // Each radio's pass through a station's sequence: who, where,
+        // when, and which step failed why; its own id for a harmless resend.
+        {Only::Both,
+         "CREATE TABLE station_runs ("
+         " id {id},"
+         " uid TEXT NOT NULL UNIQUE,"
+         " serial TEXT NOT NULL,"
+         " machine_id TEXT NOT NULL DEFAULT '',"
+         " bench TEXT NOT NULL DEFAULT '',"
+         " operator_name TEXT NOT NULL DEFAULT '',"
+         " started_at TEXT NOT NULL,"
+         " ended_at TEXT NOT NULL,"
+         " outcome TEXT NOT NULL CHECK (outcome IN ('passed','failed','skipped')),"
+         " failed_step TEXT NOT NULL DEFAULT '',"
+         " reason TEXT NOT NULL DEFAULT '')"},
+        {Only::Both, "CREATE INDEX station_runs_by_time ON station_runs (started_at)"},
+    };
+}
+
+// Version 6: the History's order of the radios.
+std::vector<SchemaStatement> radiosByLastSeen() {
+    return {
+        // The History lists radios last seen first, a page at a time
+        // keyed on (last_seen, id): a line's many radios are walked
+        // down this index, never sorted whole.
+        {Only::Both, "CREATE INDEX radios_by_last_seen ON radios (last_seen, id)"},
+    };
+}
+
+// Version 7: an auto-tune's own id.
+std::vector<SchemaStatement> autoTuneUids() {
+    return {
+        // An auto-tune's own id, so that it goes to the shared server
+        // like the snapshots, and a second sending keeps it once.
+        {Only::Both, "ALTER TABLE auto_tunes ADD COLUMN uid TEXT"},
+        {Only::Both, "UPDATE auto_tunes SET uid = {uuid} WHERE uid IS NULL"},
+        {Only::Both, "CREATE UNIQUE INDEX auto_tunes_by_uid ON auto_tunes (uid)"},
+    };
+}
+
+// The steps in their order: the first makes version 1.
+constexpr std::vector<SchemaStatement> (*kSchemaSteps[])() = {
+    snapshotsTable, radiosAndOriginals, snapshotUidsAndOutbox, autoTunes,
+    stationRuns,    radiosByLastSeen,   autoTuneUids,
+};
+static_assert(std::size(kSchemaSteps) == TuningRecords::kSchemaVersion,
+              "each schema version has its step");
+
 std::vector<SchemaStatement> schemaSteps(int version) {
-    switch (version) {
-        case 1:
-            return {
-                {Only::Both,
-                 "CREATE TABLE snapshots ("
-                 " id {id},"
-                 " taken_at TEXT NOT NULL,"
-                 " event TEXT NOT NULL CHECK (event IN ('read','before-write','after-write','opened',"
-                 "'saved','closed')),"
-                 " serial TEXT NOT NULL,"
-                 " machine_id TEXT NOT NULL,"
-                 " image {blob} NOT NULL CHECK (length(image) = 209),"
-                 " sha256 TEXT NOT NULL,"
-                 " note TEXT NOT NULL DEFAULT '')"},
-                {Only::Both, "CREATE INDEX snapshots_by_radio ON snapshots (serial, machine_id, id)"},
-            };
-        case 2:
-            return {
-                {Only::Both, "ALTER TABLE snapshots ADD COLUMN reply_checksum_ok INTEGER"},
-                {Only::Both, "ALTER TABLE snapshots ADD COLUMN original INTEGER NOT NULL DEFAULT 0"},
-                {Only::Both,
-                 "CREATE TABLE radios ("
-                 " id {id},"
-                 " serial TEXT NOT NULL,"
-                 " machine_id TEXT NOT NULL,"
-                 " model TEXT NOT NULL DEFAULT '',"
-                 " frequency_range TEXT NOT NULL DEFAULT '',"
-                 " software_version TEXT NOT NULL DEFAULT '',"
-                 " software_date TEXT NOT NULL DEFAULT '',"
-                 " first_seen TEXT NOT NULL,"
-                 " last_seen TEXT NOT NULL,"
-                 " original_snapshot {ref} NOT NULL REFERENCES snapshots (id),"
-                 " UNIQUE (serial, machine_id))"},
-                // Radios already in the records from before: their first read is their original.
-                {Only::Both,
-                 "INSERT INTO radios (serial, machine_id, first_seen, last_seen, original_snapshot)"
-                 " SELECT serial, machine_id, min(taken_at), max(taken_at), min(id) FROM snapshots"
-                 " WHERE event IN ('read','before-write','after-write') GROUP BY serial, machine_id"},
-                {Only::Both,
-                 "UPDATE snapshots SET original = 1 WHERE id IN (SELECT original_snapshot FROM radios)"},
-                // The program never deletes an original.
-                {Only::SQLite,
-                 "CREATE TRIGGER originals_stay BEFORE DELETE ON snapshots WHEN old.original = 1"
-                 " BEGIN SELECT RAISE(ABORT, 'an original snapshot is kept'); END"},
-                {Only::PostgreSQL,
-                 "CREATE FUNCTION originals_stay() RETURNS trigger LANGUAGE plpgsql AS"
-                 " $$ BEGIN RAISE EXCEPTION 'an original snapshot is kept'; END $$"},
-                {Only::PostgreSQL,
-                 "CREATE TRIGGER originals_stay BEFORE DELETE ON snapshots FOR EACH ROW"
-                 " WHEN (old.original = 1) EXECUTE FUNCTION originals_stay()"},
-            };
-        case 3:
-            return {
-                // Who took each snapshot where, and its own id for a harmless resend.
-                {Only::Both, "ALTER TABLE snapshots ADD COLUMN uid TEXT"},
-                {Only::Both, "ALTER TABLE snapshots ADD COLUMN bench TEXT NOT NULL DEFAULT ''"},
-                {Only::Both, "ALTER TABLE snapshots ADD COLUMN operator_name TEXT NOT NULL DEFAULT ''"},
-                {Only::Both, "ALTER TABLE snapshots ADD COLUMN verified INTEGER"},
-                // Checks from before were written into the note only.
-                {Only::Both,
-                 "UPDATE snapshots SET verified = CASE WHEN note LIKE 'verified:%' THEN 1 ELSE 0 END"
-                 " WHERE event = 'after-write'"},
-                {Only::Both, "UPDATE snapshots SET uid = {uuid} WHERE uid IS NULL"},
-                {Only::Both, "CREATE UNIQUE INDEX snapshots_by_uid ON snapshots (uid)"},
-                {Only::Both, "CREATE INDEX snapshots_by_time ON snapshots (taken_at)"},
-                // What a bench kept while the shared server was away, until the
-                // server holds it; `kind` leaves room for more than snapshots.
-                {Only::Both,
-                 "CREATE TABLE outbox ("
-                 " uid TEXT PRIMARY KEY,"
-                 " kind TEXT NOT NULL DEFAULT 'snapshot',"
-                 " queued_at TEXT NOT NULL)"},
-            };
-        case 4:
-            return {
-                // The snapshot an auto-tune takes before its first change is an
-                // event of its own. SQLite cannot change a CHECK in place: the
-                // table is made again with its rows, ids, indexes and trigger,
-                // foreign keys off meanwhile (see migrate), as SQLite's own
-                // procedure for changing a table has it.
-                {Only::SQLite,
-                 "CREATE TABLE snapshots_new ("
-                 " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                 " taken_at TEXT NOT NULL,"
-                 " event TEXT NOT NULL CHECK (event IN ('read','before-write','after-write','opened',"
-                 "'saved','closed','before-auto-tune')),"
-                 " serial TEXT NOT NULL,"
-                 " machine_id TEXT NOT NULL,"
-                 " image BLOB NOT NULL CHECK (length(image) = 209),"
-                 " sha256 TEXT NOT NULL,"
-                 " note TEXT NOT NULL DEFAULT '',"
-                 " reply_checksum_ok INTEGER,"
-                 " original INTEGER NOT NULL DEFAULT 0,"
-                 " uid TEXT,"
-                 " bench TEXT NOT NULL DEFAULT '',"
-                 " operator_name TEXT NOT NULL DEFAULT '',"
-                 " verified INTEGER)"},
-                {Only::SQLite,
-                 "INSERT INTO snapshots_new (id, taken_at, event, serial, machine_id, image, sha256,"
-                 " note, reply_checksum_ok, original, uid, bench, operator_name, verified)"
-                 " SELECT id, taken_at, event, serial, machine_id, image, sha256, note,"
-                 " reply_checksum_ok, original, uid, bench, operator_name, verified FROM snapshots"},
-                {Only::SQLite, "DROP TABLE snapshots"},
-                {Only::SQLite, "ALTER TABLE snapshots_new RENAME TO snapshots"},
-                {Only::SQLite, "CREATE INDEX snapshots_by_radio ON snapshots (serial, machine_id, id)"},
-                {Only::SQLite, "CREATE UNIQUE INDEX snapshots_by_uid ON snapshots (uid)"},
-                {Only::SQLite, "CREATE INDEX snapshots_by_time ON snapshots (taken_at)"},
-                {Only::SQLite,
-                 "CREATE TRIGGER originals_stay BEFORE DELETE ON snapshots WHEN old.original = 1"
-                 " BEGIN SELECT RAISE(ABORT, 'an original snapshot is kept'); END"},
-                {Only::PostgreSQL, "ALTER TABLE snapshots DROP CONSTRAINT snapshots_event_check"},
-                {Only::PostgreSQL,
-                 "ALTER TABLE snapshots ADD CONSTRAINT snapshots_event_check CHECK (event IN"
-                 " ('read','before-write','after-write','opened','saved','closed','before-auto-tune'))"},
-                // Each auto-tune: the radio, the instrument, how it ended and the
-                // snapshot before it; and each of its points.
-                {Only::Both,
-                 "CREATE TABLE auto_tunes ("
-                 " id {id},"
-                 " started_at TEXT NOT NULL,"
-                 " finished_at TEXT NOT NULL,"
-                 " serial TEXT NOT NULL,"
-                 " machine_id TEXT NOT NULL,"
-                 " instrument TEXT NOT NULL,"
-                 " profile TEXT NOT NULL,"
-                 " outcome TEXT NOT NULL CHECK (outcome IN ('completed','stopped','failed')),"
-                 " message TEXT NOT NULL DEFAULT '',"
-                 " snapshot_before {ref} REFERENCES snapshots (id))"},
-                {Only::Both, "CREATE INDEX auto_tunes_by_radio ON auto_tunes (serial, machine_id, id)"},
-                {Only::Both,
-                 "CREATE TABLE auto_tune_results ("
-                 " id {id},"
-                 " auto_tune {ref} NOT NULL REFERENCES auto_tunes (id),"
-                 " position INTEGER NOT NULL,"
-                 " group_code TEXT NOT NULL,"
-                 " point INTEGER NOT NULL,"
-                 " frequency_mhz {real} NOT NULL,"
-                 " unit TEXT NOT NULL,"
-                 " start_value INTEGER NOT NULL,"
-                 " final_value INTEGER NOT NULL,"
-                 " reading {real},"
-                 " target {real} NOT NULL,"
-                 " lower_limit {real} NOT NULL,"
-                 " upper_limit {real} NOT NULL,"
-                 " verdict TEXT NOT NULL CHECK (verdict IN ('pass','fail','stopped','error')),"
-                 " steps INTEGER NOT NULL,"
-                 " readings TEXT NOT NULL DEFAULT '',"
-                 " UNIQUE (auto_tune, position))"},
-            };
-        case 5:
-            return {
-                // Each radio's pass through a station's sequence: who, where,
-                // when, and which step failed why; its own id for a harmless resend.
-                {Only::Both,
-                 "CREATE TABLE station_runs ("
-                 " id {id},"
-                 " uid TEXT NOT NULL UNIQUE,"
-                 " serial TEXT NOT NULL,"
-                 " machine_id TEXT NOT NULL DEFAULT '',"
-                 " bench TEXT NOT NULL DEFAULT '',"
-                 " operator_name TEXT NOT NULL DEFAULT '',"
-                 " started_at TEXT NOT NULL,"
-                 " ended_at TEXT NOT NULL,"
-                 " outcome TEXT NOT NULL CHECK (outcome IN ('passed','failed','skipped')),"
-                 " failed_step TEXT NOT NULL DEFAULT '',"
-                 " reason TEXT NOT NULL DEFAULT '')"},
-                {Only::Both, "CREATE INDEX station_runs_by_time ON station_runs (started_at)"},
-            };
-        case 6:
-            return {
-                // The History lists radios last seen first, a page at a time
-                // keyed on (last_seen, id): a line's many radios are walked
-                // down this index, never sorted whole.
-                {Only::Both, "CREATE INDEX radios_by_last_seen ON radios (last_seen, id)"},
-            };
-        case 7:
-            return {
-                // An auto-tune's own id, so that it goes to the shared server
-                // like the snapshots, and a second sending keeps it once.
-                {Only::Both, "ALTER TABLE auto_tunes ADD COLUMN uid TEXT"},
-                {Only::Both, "UPDATE auto_tunes SET uid = {uuid} WHERE uid IS NULL"},
-                {Only::Both, "CREATE UNIQUE INDEX auto_tunes_by_uid ON auto_tunes (uid)"},
-            };
-        default:
-            return {};
-    }
+    if (version < 1 || version > static_cast<int>(std::size(kSchemaSteps))) return {};
+    return kSchemaSteps[version - 1]();
 }
 
 // The statements of one step for one back-end, their placeholders filled.

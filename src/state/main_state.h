@@ -6,16 +6,10 @@
 #include "link/link_engine.h"
 #include "model/tuning_document.h"
 #include "model/tuning_image.h"
+#include "panels/editor_flags.h"
 #include "storage/settings_store.h"
 
 namespace corvane {
-
-// The flags the editors read and set while they work.
-struct EditorFlags {
-    bool LiveTuneEnabled = true;      // false: an editor's slider change writes and sends nothing
-    bool PointMarkerEnabled = false;  // false: a text change does not move the point marker
-    bool PortConfirmed = false;       // the port dialog was confirmed with OK at least once
-};
 
 // The band limits in MHz as last shown or captured.
 struct StoredBand {

@@ -74,15 +74,34 @@ QString frmStation::text(const TextPair& pair) const { return q(Pick(pair, m_hos
 
 void frmStation::post(std::function<void()> f) { QTimer::singleShot(0, this, std::move(f)); }
 
+// Return belongs to the serial field (a scanner ends with it): no button is the default.
+QPushButton* frmStation::button(const TextPair& caption, const char* name) {
+    auto* b = new QPushButton(text(caption), this);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
 void frmStation::buildUi() {
-    // Return belongs to the serial field (a scanner ends with it): no button is the default.
-    const auto button = [this](const TextPair& caption, const char* name) {
-        auto* b = new QPushButton(text(caption), this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        b->setDefault(false);
-        return b;
-    };
+    QLayout* serialRow = buildSerialRow();
+    QWidget* stepsBox = buildStepsBox();
+    QWidget* sequenceBox = buildSequenceBox();
+    QWidget* shiftBox = buildShiftBox();
+    QLayout* bottom = buildBottomRow();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(serialRow);
+    layout->addWidget(stepsBox);
+    layout->addWidget(sequenceBox);
+    layout->addWidget(shiftBox);
+    layout->addLayout(bottom);
+    resize(720, 600);
+
+    connectUi();
+}
+
+QLayout* frmStation::buildSerialRow() {
     auto* serialLabel = new QLabel(text(kStationSerialLabel), this);
     m_serial = new QLineEdit(this);
     m_serial->setObjectName("TxtStationSerial");
@@ -94,7 +113,10 @@ void frmStation::buildUi() {
     serialRow->addWidget(serialLabel);
     serialRow->addWidget(m_serial, 1);
     serialRow->addWidget(m_start);
+    return serialRow;
+}
 
+QWidget* frmStation::buildStepsBox() {
     auto* stepsBox = new QGroupBox(text(kStationStepsBox), this);
     auto* stepsLayout = new QVBoxLayout(stepsBox);
     m_steps = new QListWidget(stepsBox);
@@ -129,7 +151,10 @@ void frmStation::buildUi() {
     stepsLayout->addWidget(m_steps);
     stepsLayout->addWidget(m_reason);
     stepsLayout->addLayout(stepButtons);
+    return stepsBox;
+}
 
+QWidget* frmStation::buildSequenceBox() {
     auto* sequenceBox = new QGroupBox(text(kStationSequenceBox), this);
     m_sequenceBox = sequenceBox;
     auto* sequence = new QGridLayout(sequenceBox);
@@ -160,7 +185,10 @@ void frmStation::buildUi() {
     sequence->addWidget(m_folder, row + 2, 0, 1, 2);
     sequence->addWidget(m_folderButton, row + 2, 2);
     sequence->addWidget(m_folderClear, row + 2, 3);
+    return sequenceBox;
+}
 
+QWidget* frmStation::buildShiftBox() {
     auto* shiftBox = new QGroupBox(text(kStationShiftBox), this);
     auto* shift = new QHBoxLayout(shiftBox);
     m_passed = new QLabel(shiftBox);
@@ -175,7 +203,10 @@ void frmStation::buildUi() {
     shift->addWidget(m_average);
     shift->addStretch(1);
     shift->addWidget(m_newShift);
+    return shiftBox;
+}
 
+QLayout* frmStation::buildBottomRow() {
     m_statusLine = new QLabel(this);
     m_statusLine->setObjectName("LblStationStatus");
     m_statusLine->setTextFormat(Qt::PlainText);
@@ -184,15 +215,10 @@ void frmStation::buildUi() {
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_statusLine, 1);
     bottom->addWidget(m_close);
+    return bottom;
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(serialRow);
-    layout->addWidget(stepsBox);
-    layout->addWidget(sequenceBox);
-    layout->addWidget(shiftBox);
-    layout->addLayout(bottom);
-    resize(720, 600);
-
+void frmStation::connectUi() {
     connect(m_serial, &QLineEdit::returnPressed, this, [this] { startRadio(); });
     connect(m_start, &QPushButton::clicked, this, [this] { startRadio(); });
     connect(m_repeat, &QPushButton::clicked, this, [this] { m_sequence.repeat(); });
@@ -343,64 +369,89 @@ void frmStation::chooseFolder() {
 }
 
 void frmStation::refresh() {
-    const std::uint8_t lang = m_host.languageId;
-    const bool active = m_sequence.active();
+    refreshSteps();
+    refreshReason();
+    refreshControls();
+    refreshCounters();
+    refreshSerialField();
+}
+
+namespace {
+
+// How a step's row looks in one state: its word, its icon, its colour.
+struct StepLook {
+    const TextPair* word = &kStepWaiting;
+    QStyle::StandardPixmap icon = QStyle::SP_CustomBase;  // none
+    QColor colour;
+    bool bold = false;
+};
+
+StepLook stepLook(StepState state) {
+    StepLook look;
+    switch (state) {
+        case StepState::Waiting:
+            break;
+        case StepState::Running:
+            look.word = &kStepRunning;
+            look.icon = QStyle::SP_MediaPlay;
+            look.bold = true;
+            break;
+        case StepState::Done:
+            look.word = &kStepDone;
+            look.icon = QStyle::SP_DialogApplyButton;
+            look.colour = QColor(0, 110, 0);
+            break;
+        case StepState::Failed:
+            look.word = &kStepFailed;
+            look.icon = QStyle::SP_MessageBoxCritical;
+            look.colour = QColor(200, 0, 0);
+            look.bold = true;
+            break;
+        case StepState::Skipped:
+            look.word = &kStepSkipped;
+            look.colour = QColor(120, 120, 120);
+            break;
+    }
+    return look;
+}
+
+}  // namespace
+
+StepState frmStation::shownState(StationStep step, const StationPlan& shownPlan) const {
     // Before a radio, the steps as the sequence is set up now.
+    if (m_sequence.active() || m_sequence.lastRun()) return m_sequence.state(step);
+    const bool in = step == StationStep::Read || (step == StationStep::AutoTune && shownPlan.autoTune) ||
+                    (step == StationStep::Write && shownPlan.write) ||
+                    (step == StationStep::Report && shownPlan.report);
+    return in ? StepState::Waiting : StepState::Skipped;
+}
+
+void frmStation::refreshSteps() {
+    const std::uint8_t lang = m_host.languageId;
     const StationPlan shownPlan = plan();
     for (std::size_t i = 0; i < kStationSteps; ++i) {
-        const auto step = static_cast<StationStep>(i);
-        StepState state = m_sequence.state(step);
-        if (!active && !m_sequence.lastRun()) {
-            const bool in = step == StationStep::Read || (step == StationStep::AutoTune && shownPlan.autoTune) ||
-                            (step == StationStep::Write && shownPlan.write) ||
-                            (step == StationStep::Report && shownPlan.report);
-            state = in ? StepState::Waiting : StepState::Skipped;
-        }
-        const TextPair* word = &kStepWaiting;
-        QStyle::StandardPixmap icon = QStyle::SP_CustomBase;
-        QColor colour;
-        bool bold = false;
-        switch (state) {
-            case StepState::Waiting:
-                break;
-            case StepState::Running:
-                word = &kStepRunning;
-                icon = QStyle::SP_MediaPlay;
-                bold = true;
-                break;
-            case StepState::Done:
-                word = &kStepDone;
-                icon = QStyle::SP_DialogApplyButton;
-                colour = QColor(0, 110, 0);
-                break;
-            case StepState::Failed:
-                word = &kStepFailed;
-                icon = QStyle::SP_MessageBoxCritical;
-                colour = QColor(200, 0, 0);
-                bold = true;
-                break;
-            case StepState::Skipped:
-                word = &kStepSkipped;
-                colour = QColor(120, 120, 120);
-                break;
-        }
+        const StepState state = shownState(static_cast<StationStep>(i), shownPlan);
+        const StepLook look = stepLook(state);
         QListWidgetItem* item = m_steps->item(static_cast<int>(i));
-        item->setText(q(Pick(kStationStepNames[i], lang)) + QStringLiteral(": ") + q(Pick(*word, lang)));
-        item->setIcon(icon == QStyle::SP_CustomBase ? QIcon() : style()->standardIcon(icon));
-        item->setForeground(colour.isValid() ? QBrush(colour) : QBrush());
+        item->setText(q(Pick(kStationStepNames[i], lang)) + QStringLiteral(": ") + q(Pick(*look.word, lang)));
+        item->setIcon(look.icon == QStyle::SP_CustomBase ? QIcon() : style()->standardIcon(look.icon));
+        item->setForeground(look.colour.isValid() ? QBrush(look.colour) : QBrush());
         QFont f = m_steps->font();
-        f.setBold(bold);
+        f.setBold(look.bold);
         item->setFont(f);
         item->setData(Qt::UserRole, static_cast<int>(state));
     }
+}
 
+void frmStation::refreshReason() {
+    const std::uint8_t lang = m_host.languageId;
     const QString serial = m_sequence.serial();
     QString line;
     if (m_sequence.failed()) {
         const auto index = static_cast<std::size_t>(*m_sequence.current());
         line = text(kStationStepFailedText)
                    .arg(serial, q(Pick(kStationStepNames[index], lang)), m_sequence.reason());
-    } else if (active) {
+    } else if (m_sequence.active()) {
         line = text(kStationWorking).arg(serial);
     } else if (const auto& run = m_sequence.lastRun()) {
         line = run->outcome == StationOutcome::Passed ? text(kStationPassedRadio).arg(run->serial)
@@ -411,13 +462,19 @@ void frmStation::refresh() {
     m_reason->setText(line);
     m_reason->setStyleSheet(m_sequence.failed() ? QStringLiteral("QLabel { color: rgb(200, 0, 0); font-weight: bold; }")
                                                 : QString());
+}
+
+void frmStation::refreshControls() {
+    const bool active = m_sequence.active();
     m_repeat->setEnabled(m_sequence.failed());
     m_skip->setEnabled(active);
     m_sequenceBox->setEnabled(!active);
     m_newShift->setEnabled(!active);
     m_start->setEnabled(!active);
     m_folderClear->setEnabled(!m_folder->text().isEmpty());
+}
 
+void frmStation::refreshCounters() {
     const ShiftCounters& c = m_sequence.counters();
     m_passed->setText(text(kStationPassed).arg(c.passed));
     m_failed->setText(text(kStationFailed).arg(c.failed));
@@ -427,8 +484,11 @@ void frmStation::refresh() {
                       .arg(QString::number(static_cast<double>(*average) / 1000.0, 'f', 1))
                 : text(kStationAverageNone));
     m_statusLine->setText(m_status);
+}
 
+void frmStation::refreshSerialField() {
     // Ready for the next scan: the field cleared and focused.
+    const bool active = m_sequence.active();
     const bool wasEnabled = m_serial->isEnabled();
     m_serial->setEnabled(!active);
     if (!active && wasEnabled != m_serial->isEnabled()) {

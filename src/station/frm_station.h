@@ -12,6 +12,7 @@
 
 class QCheckBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -63,6 +64,13 @@ public:
 
 private:
     void buildUi();
+    QPushButton* button(const TextPair& caption, const char* name);
+    QLayout* buildSerialRow();
+    QWidget* buildStepsBox();
+    QWidget* buildSequenceBox();
+    QWidget* buildShiftBox();
+    QLayout* buildBottomRow();
+    void connectUi();
     void loadSettings();
     void saveSequence() const;
     void saveCounters() const;
@@ -74,7 +82,16 @@ private:
     void startReport();
     void stopStep(StationStep step);
     void chooseFolder();
+    // Shows the sequence's state: the steps, the reason line, what can be
+    // pressed, the shift's counters and the serial field.
     void refresh();
+    // A step's state as shown: before the first radio, as `shownPlan` would run it.
+    StepState shownState(StationStep step, const StationPlan& shownPlan) const;
+    void refreshSteps();
+    void refreshReason();
+    void refreshControls();
+    void refreshCounters();
+    void refreshSerialField();
     // Runs `f` on the next turn of the event loop, while this window lives.
     void post(std::function<void()> f);
     QString text(const TextPair& pair) const;

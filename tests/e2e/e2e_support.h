@@ -30,6 +30,8 @@
 #include "platform/qt_settings_backend.h"
 #include "storage/data_file.h"
 #include "support/fake_dialogs.h"
+#include "support/quick_link.h"
+#include "support/window_view.h"
 
 namespace e2e {
 
@@ -259,14 +261,14 @@ struct WindowDialogs : FakeDialogs {
 
 // The main window of one run on a rig, with its own settings backend on the
 // rig's settings file.
-struct Window {
+struct Window : WindowView {
     WindowDialogs dialogs;
     std::unique_ptr<QtSettingsBackend> settings;
     std::function<void(QDialog&)> modal = [](QDialog&) {};
     int recordsRetryMs = 0;  // 0: the window's own
     std::function<void()> recordsCheckGate;  // see MainWindowOptions
     bool afterFirstPaint = false;  // as the program starts: panels and records after the paint
-    std::unique_ptr<frmMain> w;
+    LinkTimeouts linkTimeouts;     // the radio's unless a test shortens them
 
     frmMain& start(const Rig& rig, bool withDefaultFile = true) {
         settings = std::make_unique<QtSettingsBackend>(rig.settingsPath());
@@ -280,31 +282,17 @@ struct Window {
         o.recordsRetryMs = recordsRetryMs;
         o.recordsCheckGate = recordsCheckGate;
         o.afterFirstPaint = afterFirstPaint;
+        o.linkTimeouts = linkTimeouts;
         w = std::make_unique<frmMain>(o);
         w->load();
         w->show();
         return *w;
     }
-    const TuningImage& image() { return w->state().image(); }
-
-    template <typename T = QWidget>
-    T* find(const QString& name) const {
-        T* found = w->findChild<T*>(name);
-        if (!found) qWarning("no child named %s", qPrintable(name));
-        return found;
-    }
-    QAction* action(const QString& name) const { return find<QAction>(name); }
-    FunctionTree* tree() const { return find<FunctionTree>("TreeAdv"); }
     QString text(const QString& lineEdit) const { return find<QLineEdit>(lineEdit)->text(); }
-    QString statusPort() const { return find<QLabel>("StatusBar1_Panel1")->text(); }
-
-    // Chooses a tree node with the mouse, as the technician does.
+    // Chooses a tree node with the mouse, every folder opened first.
     void click(const QString& key) {
         tree()->expandAll();
-        QTreeWidgetItem* item = tree()->node(key);
-        tree()->scrollToItem(item);
-        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {},
-                          tree()->visualItemRect(item).center());
+        WindowView::click(key);
     }
     // Confirms the port dialog with COMn chosen in its list.
     void confirmPort(int n = kRadioPort) {

@@ -124,6 +124,7 @@ void TestE2e::readFillsEveryPanel() {
     RadioProcess radio;
     QVERIFY(radio.start(rig.linkPath(), rig.path("radio.dat")));
     Window f;
+    f.linkTimeouts = kPatientLinkTimeouts;  // one attempt, however loaded the machine
     f.start(rig);
     const TuningImage before = f.image();
 
@@ -204,6 +205,7 @@ void TestE2e::liveTuningReachesTheRadio() {
     RadioProcess radio;
     QVERIFY(radio.start(rig.linkPath(), DEFAULT_DAT));
     Window f;
+    f.linkTimeouts = kQuickLinkTimeouts;  // a live frame awaits no answer: only the close waits
     f.start(rig);
     f.confirmPort();  // the send-signal choice is sent only after this
     QVERIFY(f.w->state().flags.PortConfirmed);

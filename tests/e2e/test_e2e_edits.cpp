@@ -70,6 +70,7 @@ void TestE2eEdits::undoAndRedoFollowTheRadio() {
     RadioProcess radio;
     QVERIFY(radio.start(rig.linkPath(), DEFAULT_DAT));
     Window f;
+    f.linkTimeouts = kQuickLinkTimeouts;  // live frames only: their port closes sooner
     f.start(rig);
     f.confirmPort();
     QVERIFY(activate(f));

@@ -149,6 +149,7 @@ void TestE2eFaults::unansweredReadAsksAfterEightAttempts() {
     RadioProcess radio;
     QVERIFY(radio.start(rig.linkPath(), rig.path("radio.dat"), fault));
     Window f;
+    f.linkTimeouts = kQuickLinkTimeouts;
     f.start(rig, withDefaultFile);
     const Looks before = looksOf(f);
     QCOMPARE(before.treeEnabled, withDefaultFile);
@@ -230,12 +231,18 @@ void TestE2eFaults::radioGoneDuringARun() {
     // The write itself meets the radio going away: no backup read before it.
     if (command == "write") rig.setSetting("Safety/BackupBeforeWrite", "false");
     Window f;
+    f.linkTimeouts = kQuickLinkTimeouts;
     f.start(rig);
     if (command == "write") f.dialogs.confirmAnswers.push_back(true);
     const Looks before = looksOf(f);
 
     RadioProcess second;
-    if (radioBack) f.dialogs.retryAnswers.push_back(true);
+    if (radioBack) {
+        f.dialogs.retryAnswers.push_back(true);
+        // The radio now on the link answers the Retry: its answer is waited for
+        // as long as a loaded machine may need.
+        f.dialogs.onQuestion = [&] { f.w->link().setTimeouts(kPatientLinkTimeouts); };
+    }
     f.action(command == "read" ? "mnuProgram_Read" : "mnuProgram_Write")->trigger();
     QVERIFY(radio->waitForFrames(1));
     QVERIFY2(radio->lastFrame().contains(command == "read" ? "read, checksum ok"
@@ -244,7 +251,7 @@ void TestE2eFaults::radioGoneDuringARun() {
     radio->kill();
     if (radioBack) QVERIFY(second.start(rig.linkPath(), rig.path("radio.dat")));
 
-    // The attempts run out (8 x 300 ms for a read, 8 x 1 s for a write), then the question.
+    // The attempts on the port of the radio gone run out, then the question.
     QVERIFY(waitFor([&] { return !f.dialogs.questions.empty(); }, 20000));
     QCOMPARE(f.dialogs.questions.front(), kQuestionEn);
     if (radioBack) {
@@ -308,9 +315,18 @@ void TestE2eFaults::closingDuringARunEndsIt() {
         QVERIFY(!f.w->serialLine().isOpen());
         QVERIFY(f.dialogs.questions.empty());
     }
-    // Nothing more goes out: no attempt, no question from a window that is gone.
-    QVERIFY(!waitFor([&] { return radio.frames() > 1; }, 1000));
     QCOMPARE(int(ReadAppSettings(QtSettingsBackend(rig.settingsPath())).gbPort), kRadioPort);
+    // Nothing more goes out from the window that is gone. Another window's live
+    // change marks the time: by the close of its port, on the time-out after
+    // its frame, the gone window's next attempt would have been on the line.
+    Window other;
+    other.start(rig);
+    other.click("A2");
+    other.find<QSlider>("SldGGL_1")->setValue(1111);
+    QVERIFY(radio.waitForFrames(2));
+    QVERIFY(other.waitIdle());
+    QCOMPARE(radio.frames(), 2);
+    QVERIFY2(radio.lastFrame().contains("TuneGGL point 2: 2600 1111 "), qPrintable(radio.lastFrame()));
 }
 
 void TestE2eFaults::portThatDoesNotExist_data() {

@@ -100,6 +100,11 @@ void TestE2eLinkView::readInTheStatusBar() {
     RadioProcess radio;
     QVERIFY(radio.start(rig.linkPath(), DEFAULT_DAT, fault));
     Window f;
+    // Short waits for a radio that fails to answer, but where the status bar
+    // is watched on the way through the attempts: each of them must last
+    // long enough to be seen.
+    const bool watchedOnTheWay = fault == "silent" && language == "0";
+    if (fault != "none" && !watchedOnTheWay) f.linkTimeouts = kQuickLinkTimeouts;
     f.start(rig);
     QCOMPARE(f.statusPort() + " " + label(f, "StatusPortDevice"),
              "COM9 " + kDash + " " + rig.linkPath());
@@ -120,7 +125,7 @@ void TestE2eLinkView::readInTheStatusBar() {
         progressAtMessage = progress(f)->text();
     };
     f.action("mnuProgram_Read")->trigger();
-    if (fault == "silent" && language == "0") {
+    if (watchedOnTheWay) {
         // On the way: the attempt and the re-sends, nothing received yet.
         QVERIFY(waitFor([&] {
             return label(f, "StatusLinkState") == "Read: waiting for the radio, re-sent 2 of 7" &&
@@ -263,6 +268,10 @@ void TestE2eLinkView::calibrationAnswerInTheStatusBar() {
     RadioProcess radio;
     QVERIFY(radio.start(rig.linkPath(), DEFAULT_DAT, fault));
     Window f;
+    // The answer is waited for as long as a loaded machine may need; no answer
+    // at all costs only a short wait.
+    if (fault == "none") f.linkTimeouts = kPatientLinkTimeouts;
+    if (fault == "silent") f.linkTimeouts = kQuickLinkTimeouts;
     f.start(rig);
     f.click("Freq");
     QTest::mouseClick(f.find<QPushButton>("CmdCPU"), Qt::LeftButton);

@@ -123,6 +123,21 @@ void TestInstrument::profileErrors_data() {
     QTest::newRow("setup that is a query") << "[Instrument]\nSetup = *OPC?\n" << 2
                                            << "'Setup' must be a command";
     QTest::newRow("unit") << base + "PowerUnit = mW\n" << 6 << "'PowerUnit' must be W or DBM";
+    QTest::newRow("line end") << "[Instrument]\nLineEnd = CR\n" << 2
+                              << "'LineEnd' must be LF or CRLF";
+    QTest::newRow("frequency error unit") << base + "FrequencyErrorUnit = MHZ\n" << 6
+                                          << "'FrequencyErrorUnit' must be HZ or KHZ";
+    QTest::newRow("deviation unit") << base + "DeviationUnit = W\n" << 6
+                                    << "'DeviationUnit' must be KHZ or HZ";
+    QTest::newRow("unknown section names those there are")
+        << base + "[Power]\n" << 6
+        << "(expected [Instrument], [Commands], [MaxStep] or [Serial])";
+    QTest::newRow("key of another section")
+        << base + "BaudRate = 9600\n" << 6 << "unknown key 'BaudRate' in [Commands]";
+    QTest::newRow("settle too long") << "[Instrument]\nSettleMs = 10001\n" << 2
+                                     << "'SettleMs' must be a whole number from 0 to 10000";
+    QTest::newRow("baud rate") << base + "[Serial]\nBaudRate = 200\n" << 7
+                               << "'BaudRate' must be a whole number from 300 to 4000000";
     QTest::newRow("max step of a group no instrument measures")
         << base + "[MaxStep]\nVO = 3\n" << 7 << "'VO' in [MaxStep] is not a group";
     QTest::newRow("max step beyond the range") << base + "[MaxStep]\nST = 300\n" << 7

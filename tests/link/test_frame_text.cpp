@@ -28,7 +28,7 @@ TuningImage tunedImage() {
     return img;
 }
 
-ByteArray request(std::int16_t commandKind, std::uint8_t direction) {
+ByteArray request(CommandKind commandKind, std::uint8_t direction) {
     return BuildRequestFrame(commandKind, direction, tunedImage(), {40, 0});
 }
 

@@ -57,7 +57,7 @@ void TestFrames::fixedFrames() {
     QFETCH(QString, frame);
     // Neither frame depends on the image or the band bytes.
     for (const TuningImage& img : {TuningImage{}, numberedImage()}) {
-        const auto f = BuildRequestFrame(static_cast<std::int16_t>(kind),
+        const auto f = BuildRequestFrame(static_cast<CommandKind>(kind),
                                          static_cast<std::uint8_t>(direction), img, {0x12, 0x34});
         QCOMPARE(hex(f), frame);
     }
@@ -93,7 +93,7 @@ void TestFrames::everyKind() {
     QFETCH(int, frameLength);
     const TuningImage img = numberedImage();
     // The trailer carries the captured copy, not the image's bytes 149 and 150.
-    const auto f = BuildRequestFrame(static_cast<std::int16_t>(kind),
+    const auto f = BuildRequestFrame(static_cast<CommandKind>(kind),
                                      static_cast<std::uint8_t>(direction), img, {0x28, 0x00});
     QCOMPARE(int(f.size()), frameLength);
     QCOMPARE(hex(ByteArray(f.begin(), f.begin() + 4)),
@@ -114,10 +114,10 @@ void TestFrames::everyKind() {
 
 void TestFrames::noFrameForUnknownKinds() {
     const TuningImage img;
-    QVERIFY(BuildRequestFrame(0, kToRadio, img, {}).empty());
+    QVERIFY(BuildRequestFrame(kind::None, kToRadio, img, {}).empty());
     QVERIFY(BuildRequestFrame(kind::TuneGGL, kFromRadio, img, {}).empty());
     QVERIFY(BuildRequestFrame(kind::CalibrateCPU, kFromRadio, img, {}).empty());
-    QVERIFY(BuildRequestFrame(1800, kToRadio, img, {}).empty());
+    QVERIFY(BuildRequestFrame(kind::NotYetSent, kToRadio, img, {}).empty());
 }
 
 void TestFrames::checksumCarryIsFoldedBack() {

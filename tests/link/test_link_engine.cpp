@@ -125,6 +125,8 @@ private slots:
     void runStartedInsideABoxReplacesTheRun();
     void answerIsReadWhenItsWaitEnds_data();
     void answerIsReadWhenItsWaitEnds();
+    void givenWaitsTakeThePlaceOfTheRadios_data();
+    void givenWaitsTakeThePlaceOfTheRadios();
     void lateBytesGetTheirWaitBeforeTheQuestion();
     void runStartedDuringTheWaitReplacesTheRun_data();
     void runStartedDuringTheWaitReplacesTheRun();
@@ -133,9 +135,9 @@ private slots:
 void TestLinkEngine::nothingHappensBeforeTheFirstRun() {
     Rig rig;
     const corvane::LinkState& s = rig.state;
-    QCOMPARE(s.CommandKind, std::int16_t{0});
+    QCOMPARE(s.CommandKind, kind::None);
     QCOMPARE(s.TransferDirection, std::uint8_t{0});
-    QCOMPARE(s.LastSentKind, std::int16_t{0});
+    QCOMPARE(s.LastSentKind, kind::None);
     QCOMPARE(s.ExpectedReplyLength, std::uint8_t{0});
     QVERIFY(!s.ReceiveClosed);
     QCOMPARE(s.RetryCount, std::uint8_t{0});
@@ -218,7 +220,7 @@ void TestLinkEngine::sendStepPerKind() {
     QFETCH(int, replyLength);
     QFETCH(int, timeoutMs);
     Rig rig;
-    const auto k = static_cast<std::int16_t>(commandKind);
+    const auto k = static_cast<corvane::CommandKind>(commandKind);
     const auto d = static_cast<std::uint8_t>(direction);
     rig.engine.startRun(k, d);
     auto& j = rig.fake.journal;
@@ -270,7 +272,7 @@ void TestLinkEngine::shortRunsEndSilently() {
     QFETCH(int, commandKind);
     QFETCH(bool, answered);
     Rig rig;
-    rig.engine.startRun(static_cast<std::int16_t>(commandKind), corvane::kToRadio);
+    rig.engine.startRun(static_cast<corvane::CommandKind>(commandKind), corvane::kToRadio);
     QVERIFY(rig.tick());
 
     if (answered) {
@@ -480,7 +482,7 @@ void TestLinkEngine::liveRunIsWrittenWithinItsStart() {
         if (step == "expire") QVERIFY(rig.expire());
     }
     const std::size_t written = rig.framesWritten();
-    const auto k = static_cast<std::int16_t>(commandKind);
+    const auto k = static_cast<corvane::CommandKind>(commandKind);
     auto frame = [&] { return corvane::BuildRequestFrame(k, corvane::kToRadio, rig.image, {40, 35}); };
 
     rig.image.setWordLE(77, 1000);
@@ -823,7 +825,7 @@ void TestLinkEngine::replacedRunReportsNothing() {
     QVERIFY(rig.tick());
     QVERIFY(rig.fake.tmrOvertime.isEnabled());
 
-    const auto k = static_cast<std::int16_t>(secondKind);
+    const auto k = static_cast<corvane::CommandKind>(secondKind);
     const auto d = static_cast<std::uint8_t>(secondDirection);
     rig.fake.journal.clear();
     rig.engine.startRun(k, d);
@@ -1107,7 +1109,7 @@ void TestLinkEngine::answerIsReadWhenItsWaitEnds() {
     QFETCH(bool, announced);
     Rig rig;
     rig.fake.settleAtOnce = false;
-    rig.engine.startRun(static_cast<std::int16_t>(commandKind), static_cast<std::uint8_t>(direction));
+    rig.engine.startRun(static_cast<corvane::CommandKind>(commandKind), static_cast<std::uint8_t>(direction));
     QVERIFY(rig.tick());
     auto& j = rig.fake.journal;
     j.clear();
@@ -1134,6 +1136,47 @@ void TestLinkEngine::answerIsReadWhenItsWaitEnds() {
     QVERIFY(!rig.fake.line.isOpen());
     QVERIFY(!rig.fake.tmrOvertime.isEnabled());
     QCOMPARE(rig.framesWritten(), std::size_t{1});
+}
+
+void TestLinkEngine::givenWaitsTakeThePlaceOfTheRadios_data() {
+    QTest::addColumn<int>("commandKind");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<int>("replyLength");  // 0: no answer awaited
+    QTest::addColumn<int>("timeoutMs");
+    QTest::newRow("read") << int(kind::WholeImage) << int(corvane::kFromRadio) << 207 << 7;
+    QTest::newRow("write") << int(kind::WholeImage) << int(corvane::kToRadio) << 9 << 11;
+    QTest::newRow("calibration") << int(kind::CalibrateCPU) << int(corvane::kToRadio) << 9 << 7;
+    QTest::newRow("live tuning") << int(kind::TuneGGL) << int(corvane::kToRadio) << 0 << 7;
+}
+
+// Every wait of a run is the one given, the time-out of each attempt and the
+// wait for the rest of an answer alike.
+void TestLinkEngine::givenWaitsTakeThePlaceOfTheRadios() {
+    QFETCH(int, commandKind);
+    QFETCH(int, direction);
+    QFETCH(int, replyLength);
+    QFETCH(int, timeoutMs);
+    Rig rig;
+    rig.fake.settleAtOnce = false;
+    rig.engine.setTimeouts({.replyMs = 7, .writeReplyMs = 11, .settleMs = 3});
+    rig.engine.startRun(static_cast<corvane::CommandKind>(commandKind), static_cast<std::uint8_t>(direction));
+    QVERIFY(rig.tick());
+    QCOMPARE(rig.fake.tmrOvertime.interval(), timeoutMs);
+    if (replyLength == 0) {
+        QVERIFY(rig.expire());
+        QCOMPARE(rig.engine.phase(), LinkPhase::Idle);
+        return;
+    }
+    if (commandKind == int(kind::WholeImage)) {
+        QVERIFY(rig.expire());  // unanswered: the attempt again, with the same wait
+        QVERIFY(rig.tick());
+        QCOMPARE(rig.fake.tmrOvertime.interval(), timeoutMs);
+    }
+    rig.fake.line.arrive(markedReply(static_cast<std::size_t>(replyLength)));
+    QCOMPARE(rig.engine.phase(), LinkPhase::Settling);
+    QCOMPARE(rig.fake.tmrOvertime.interval(), 3);
+    QVERIFY(rig.expire());
+    QCOMPARE(rig.engine.phase(), LinkPhase::Idle);
 }
 
 void TestLinkEngine::lateBytesGetTheirWaitBeforeTheQuestion() {

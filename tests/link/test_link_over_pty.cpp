@@ -11,6 +11,7 @@
 #include "link/run_tracker.h"
 #include "link/traffic_recorder.h"
 #include "platform/qt_serial_line.h"
+#include "support/quick_link.h"
 #include "support/radio_on_pty.h"
 
 using namespace corvane;
@@ -42,6 +43,16 @@ struct PtyRig {
         line.setNotificationHandler([this](CommEvent e) { engine.onComm(e); });
         host.image = &image;
         settings.gbPort = 9;
+    }
+    // For a radio that does not answer in time on purpose.
+    PtyRig& quick() {
+        engine.setTimeouts(kQuickLinkTimeouts);
+        return *this;
+    }
+    // Nothing more can happen on its own: no timer armed, the port closed.
+    bool atRest() const {
+        return engine.phase() == LinkPhase::Idle && !tmrSend.isEnabled() &&
+               !tmrOvertime.isEnabled() && !line.isOpen();
     }
     ~PtyRig() {
         tmrSend.setEnabled(false);
@@ -144,9 +155,10 @@ void TestLinkOverPty::liveTuningReachesTheRadio() {
     QFETCH(int, first);
     QFETCH(int, last);
     PtyRig rig;
+    rig.quick();  // the frame awaits no answer: only the close waits for the time-out
     rig.image = patterned(3);
     const auto before = rig.radio.radio().block();
-    rig.engine.startRun(static_cast<std::int16_t>(kind), kToRadio);
+    rig.engine.startRun(static_cast<CommandKind>(kind), kToRadio);
     QTRY_COMPARE_WITH_TIMEOUT(rig.radio.events().size(), std::size_t{1}, 3000);
     const FrameEvent& e = rig.radio.events().front();
     QCOMPARE(int(e.commandKind), kind);
@@ -177,6 +189,7 @@ void TestLinkOverPty::calibrationAnswerEndsTheRun() {
 
 void TestLinkOverPty::silentRadioEightAttemptsThenRetryThenCancel() {
     PtyRig rig(FaultMode{FaultKind::Silent, 0});
+    rig.quick();
     rig.image = patterned(4);
     const TuningImage before = rig.image;
     rig.user.retryAnswers = {true, false};  // Retry once, then Cancel
@@ -204,6 +217,7 @@ void TestLinkOverPty::badAnswersAreSentAgain_data() {
 void TestLinkOverPty::badAnswersAreSentAgain() {
     QFETCH(int, fault);
     PtyRig rig(FaultMode{static_cast<FaultKind>(fault), 0});
+    rig.quick();
     rig.image = patterned(5);
     const TuningImage before = rig.image;
     ReadFromRadio(rig.engine);  // Cancel at the question
@@ -227,6 +241,7 @@ void TestLinkOverPty::lateAnswerStillCompletesARead() {
 
 void TestLinkOverPty::aTalkingLineIsNotReadWhileTheQuestionIsOpen() {
     PtyRig rig(FaultMode{FaultKind::Silent, 0});
+    rig.quick();
     rig.radio.radio().loadImage(patterned(8));
     rig.user.retryAnswers = {true};
     std::uint64_t servedDuring = 0;
@@ -247,7 +262,9 @@ void TestLinkOverPty::aTalkingLineIsNotReadWhileTheQuestionIsOpen() {
         QTRY_VERIFY_WITH_TIMEOUT(full, 20000);
         talker.stop();
         servedDuring = rig.line.readsServed() - served;
-        rig.radio.radio().setFault({});  // the radio answers from now on
+        // The radio answers from now on, and the link waits for it as long as for a real one.
+        rig.radio.radio().setFault({});
+        rig.engine.setTimeouts({});
     };
     ReadFromRadio(rig.engine);
     QTRY_COMPARE_WITH_TIMEOUT(rig.user.count(Kind::Information), 1, 20000);
@@ -263,12 +280,12 @@ void TestLinkOverPty::causesTellLateFromSilent_data() {
     QTest::addColumn<int>("fault");
     QTest::addColumn<int>("lateMs");
     QTest::addColumn<QString>("second");  // the causes at the question after Retry
-    // Every answer comes well after the eight attempts have run out (2.4 s,
-    // longer on a loaded machine): each reaches the line while the question
-    // is open. How many of them the next question counts depends on how the
+    // Every answer comes well after the eight attempts have run out (0.5 s
+    // with the short time-outs, longer on a loaded machine): each reaches the
+    // line while the question is open. How many of them the next question counts depends on how the
     // machine schedules the two processes; that they came late is what the
     // causes must say.
-    QTest::newRow("late") << int(FaultKind::Late) << 3500 << "The radio answered, but late: ";
+    QTest::newRow("late") << int(FaultKind::Late) << 1500 << "The radio answered, but late: ";
     QTest::newRow("silent") << int(FaultKind::Silent) << 0 << "Not one byte came back";
 }
 
@@ -285,6 +302,7 @@ void TestLinkOverPty::causesTellLateFromSilent() {
     QtLinkTimer tmrOvertime([&] { engine->onOvertime(); });
     LinkEngine recorded(rig.state, rig.image, rig.settings, recorder, tmrSend, tmrOvertime,
                         rig.user, rig.host);
+    recorded.setTimeouts(kQuickLinkTimeouts);
     engine = &recorded;
     rig.line.setNotificationHandler([&](CommEvent e) { recorded.onComm(e); });
     rig.user.retryAnswers = {true, false};
@@ -314,6 +332,7 @@ void TestLinkOverPty::causesTellLateFromSilent() {
 
 void TestLinkOverPty::radioGoneDuringARead() {
     PtyRig rig(FaultMode{FaultKind::Silent, 0});
+    rig.quick();
     const TuningImage before = rig.image;
     ReadFromRadio(rig.engine);
     QTRY_COMPARE_WITH_TIMEOUT(rig.radio.events().size(), std::size_t{1}, 3000);
@@ -334,9 +353,9 @@ void TestLinkOverPty::radioGoneDuringLiveTuning() {
     QTRY_COMPARE_WITH_TIMEOUT(rig.user.count(Kind::Warning), 1, 10000);
     QVERIFY2(rig.user.boxes.back().text.find(rig.radio.slavePath()) != std::string::npos,
              rig.user.boxes.back().text.c_str());
-    QTest::qWait(350);
-    QCOMPARE(rig.engine.phase(), LinkPhase::Idle);
-    QVERIFY(!rig.line.isOpen());
+    // No run is left that a later tick or time-out could go on with.
+    QVERIFY(rig.atRest());
+    QCOMPARE(rig.user.boxes.size(), std::size_t{1});
 }
 
 void TestLinkOverPty::backToBackLiveRunsShareThePort() {
@@ -388,7 +407,8 @@ void TestLinkOverPty::portThatDoesNotExist() {
     const auto& box = rig.user.boxes.back();
     QCOMPARE(box.title, std::string("Corvane"));
     QVERIFY2(box.text.rfind("COM9 (/dev/corvane-test-no-such-port): ", 0) == 0, box.text.c_str());
-    QTest::qWait(350);
+    // Nothing was sent, and no run is left that could send or ask later.
+    QVERIFY(rig.atRest());
     QVERIFY(rig.radio.events().empty());
     QCOMPARE(rig.user.count(Kind::Question), 0);
 }

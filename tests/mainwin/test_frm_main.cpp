@@ -28,73 +28,13 @@
 #include "model/catalogue.h"
 #include "storage/data_file.h"
 #include "support/fake_dialogs.h"
+#include "support/main_window.h"
 #include "support/radio_on_pty.h"
 #include "widgets/elided_label.h"
 
 using namespace corvane;
 
 namespace {
-
-// A main window on real widgets with a settings store, dialogs and a program
-// folder of the test's own. One per test.
-struct Window {
-    QTemporaryDir dir;
-    MemorySettingsBackend settings;
-    std::unique_ptr<QSettings> portSettings;
-    FakeDialogs dialogs;
-    std::function<void(QDialog&)> modal = [](QDialog&) {};
-    std::vector<QString> modalShown;
-    std::unique_ptr<frmMain> w;
-    std::string device;  // what every COMn opens; empty: the port map
-    bool afterFirstPaint = false;
-
-    explicit Window(bool withDefaultFile = true) {
-        if (withDefaultFile) QFile::copy(DEFAULT_DAT, dir.filePath("CSWJ.dat"));
-        portSettings = std::make_unique<QSettings>(dir.filePath("ports.conf"), QSettings::IniFormat);
-    }
-    frmMain& start() {
-        MainWindowOptions o;
-        o.programDir = dir.path();
-        o.settings = &settings;
-        o.portSettings = portSettings.get();
-        o.dialogs = &dialogs;
-        o.portList = [] { return std::vector<std::string>{"COM1", "COM3"}; };
-        if (!device.empty()) {
-            o.portResolver = [this](std::uint8_t, std::string&) -> std::optional<std::string> { return device; };
-        }
-        o.afterFirstPaint = afterFirstPaint;
-        o.runModal = [this](QDialog& d) {
-            modalShown.push_back(d.objectName());
-            modal(d);
-        };
-        w = std::make_unique<frmMain>(o);
-        w->load();
-        w->show();
-        return *w;
-    }
-    template <typename T = QWidget>
-    T* find(const QString& name) const {
-        T* found = w->findChild<T*>(name);
-        if (!found) qWarning("no child named %s", qPrintable(name));
-        return found;
-    }
-    QAction* action(const QString& name) const { return find<QAction>(name); }
-    FunctionTree* tree() const { return find<FunctionTree>("TreeAdv"); }
-    void click(const QString& key) {
-        QTreeWidgetItem* item = tree()->node(key);
-        tree()->scrollToItem(item);
-        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {},
-                          tree()->visualItemRect(item).center());
-    }
-    QStringList visiblePanels() const {
-        QStringList out;
-        for (QWidget* p : w->findChildren<QWidget*>(QRegularExpression("^Pic"))) {
-            if (p->isVisible()) out << p->objectName();
-        }
-        return out;
-    }
-    QString statusPort() const { return find<QLabel>("StatusBar1_Panel1")->text(); }
-};
 
 TuningImage defaultImage() { return LoadTuningFile(DEFAULT_DAT, LoadForm::Open).image; }
 
@@ -193,6 +133,8 @@ private slots:
     void openRefusesWrongFiles();
     void saveWritesTheImage();
     void saveOnTheBandPanelChecksFirst();
+    void commandsOnTheBandPanelCheckTheBandFirst_data();
+    void commandsOnTheBandPanelCheckTheBandFirst();
     void failedSaveIsReported();
     void saveRefusalSpeaksTheWindowLanguage_data();
     void saveRefusalSpeaksTheWindowLanguage();
@@ -348,13 +290,15 @@ void TestFrmMain::runsBeforeThePanelsAreBuilt() {
     if (command == "mnuProgram_Read") QCOMPARE(late.find<QLineEdit>("TxtGGL_0")->text(), QString("3210"));
     for (Window* f : {&eager, &late}) f->click("Freq");
     // Alike but for the device of each window's own radio and the clock times
-    // (of the last result, of the read in the title): the runs may end apart.
+    // (of the last result, of the read in the title): the runs may end apart,
+    // so one window's link may already be idle (its port closed after the
+    // quiet time) while the other's still says how its run ended.
     const auto shown = [](frmMain& window) {
         return captions(window)
             .filter(QRegularExpression("^(?!StatusPortDevice=)"))
             .replaceInStrings(QRegularExpression("\\b\\d\\d:\\d\\d(:\\d\\d)?\\b"), "hh:mm");
     };
-    QCOMPARE(shown(w), shown(*eager.w));
+    QTRY_COMPARE_WITH_TIMEOUT(shown(w), shown(*eager.w), 5000);
 }
 
 void TestFrmMain::toolbarIconsDrawnOnTheFirstPaint_data() {
@@ -853,6 +797,38 @@ void TestFrmMain::saveOnTheBandPanelChecksFirst() {
     QCOMPARE(int(w.state().image().byte(149)), 41);
 }
 
+void TestFrmMain::commandsOnTheBandPanelCheckTheBandFirst_data() {
+    QTest::addColumn<QString>("command");
+    for (const char* command : {"mnuFileSave", "mnuFileExport", "mnuProgram_Write",
+                                "mnuToolsAutoTune", "mnuToolsStation"}) {
+        QTest::newRow(command) << QString(command);
+    }
+}
+
+// A command taken while the band panel shows a band the radio cannot hold
+// says so and goes no further: no dialog, no question, no run, no change.
+void TestFrmMain::commandsOnTheBandPanelCheckTheBandFirst() {
+    QFETCH(QString, command);
+    Window f;
+    frmMain& w = f.start();
+    f.tree()->expandAll();
+    f.click("Freq");
+    f.find<QTableWidget>("GridFreqSet")->item(1, 2)->setText("480");  // span 80
+    const TuningImage before = w.state().image();
+    f.dialogs.saveAnswers.push_back(f.dir.filePath("x.dat"));
+    f.dialogs.confirmAnswers.push_back(true);
+    f.action(command)->trigger();
+    QCOMPARE(f.dialogs.messages.size(), std::size_t{1});
+    QCOMPARE(f.dialogs.messages.back().text, QString("Frequency is wrong，Please reset."));
+    QCOMPARE(f.dialogs.filters.size(), 0);
+    QVERIFY(f.dialogs.confirmations.empty());
+    QVERIFY(f.modalShown.empty());
+    QCOMPARE(w.link().phase(), LinkPhase::Idle);
+    QVERIFY(!w.serialLine().isOpen());
+    QVERIFY(w.state().image() == before);
+    QCOMPARE(int(w.state().CurrentPanel), int(panel::FreqSet));
+}
+
 void TestFrmMain::failedSaveIsReported() {
     Window f;
     frmMain& w = f.start();
@@ -1281,7 +1257,7 @@ void TestFrmMain::treeKeepsItsNamesWhole() {
     if (chinese) f.action("mnuLan_CHS")->trigger();
     f.click(node);
     w.resize(400, w.height());  // as narrow as the window goes: the tree at its least
-    QTest::qWait(1);            // the layout settles
+    QCoreApplication::sendPostedEvents();  // the layout settles
     FunctionTree* tree = f.tree();
     tree->expandAll();
     const QFontMetrics metrics(tree->font());

@@ -11,54 +11,11 @@
 #include "storage/data_file.h"
 #include "storage/value_table.h"
 #include "support/fake_dialogs.h"
+#include "support/main_window.h"
 #include "support/output_targets.h"
 #include "support/verify_ok.h"
 
 using namespace corvane;
-
-namespace {
-
-// The main window with the default file, fake dialogs and a folder of its own.
-struct Window {
-    QTemporaryDir dir;
-    MemorySettingsBackend settings;
-    std::unique_ptr<QSettings> portSettings;
-    FakeDialogs dialogs;
-    std::function<void(QDialog&)> modal = [](QDialog&) {};
-    std::unique_ptr<frmMain> w;
-
-    explicit Window(bool chinese = false, const QString& records = {}) {
-        QFile::copy(DEFAULT_DAT, dir.filePath("CSWJ.dat"));
-        portSettings =
-            std::make_unique<QSettings>(dir.filePath("ports.conf"), QSettings::IniFormat);
-        if (chinese) settings.setValue(kSettingsKey, "Language", {StoredValue::Kind::Text, "1", 0});
-        MainWindowOptions o;
-        o.programDir = dir.path();
-        o.settings = &settings;
-        o.portSettings = portSettings.get();
-        o.dialogs = &dialogs;
-        o.portList = [] { return std::vector<std::string>{}; };
-        o.runModal = [this](QDialog& d) { modal(d); };
-        o.recordsPath = records;
-        w = std::make_unique<frmMain>(o);
-        w->load();
-        w->show();
-    }
-    QAction* action(const QString& name) const { return w->findChild<QAction*>(name); }
-    const TuningImage& image() const { return w->state().image(); }
-    QString file(const QString& name) const { return dir.filePath(name); }
-    void write(const QString& name, const QByteArray& text) const {
-        QFile f(file(name));
-        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
-            qFatal("cannot write %s", qPrintable(name));
-    }
-    QString status() const { return w->findChild<QLabel*>("StatusMessage")->text(); }
-    QString lastMessage() const {
-        return dialogs.messages.empty() ? QString() : dialogs.messages.back().text;
-    }
-};
-
-}  // namespace
 
 class TestValueExchange : public QObject {
     Q_OBJECT
@@ -112,7 +69,9 @@ void TestValueExchange::fileMenuHoldsTheItems_data() {
 void TestValueExchange::fileMenuHoldsTheItems() {
     QFETCH(bool, chinese);
     QFETCH(QStringList, texts);
-    Window f(chinese);
+    Window f;
+    if (chinese) f.setChinese();
+    f.start();
     const QStringList names{"mnuFileExport", "mnuFileImport", "mnuFilePrintReport"};
     QMenu* file = f.w->findChild<QMenu*>("mnuFile");
     QStringList inMenu;
@@ -137,6 +96,7 @@ void TestValueExchange::exportThenImportIsOneUndoStep_data() {
 void TestValueExchange::exportThenImportIsOneUndoStep() {
     QFETCH(QString, name);
     Window f;
+    f.start();
     const TuningImage start = f.image();
     f.dialogs.saveAnswers.push_back(f.file(name));
     f.action("mnuFileExport")->trigger();
@@ -190,7 +150,9 @@ void TestValueExchange::aBadRowAppliesNothing() {
     QFETCH(bool, chinese);
     QFETCH(QByteArray, text);
     QFETCH(QString, expected);
-    Window f(chinese);
+    Window f;
+    if (chinese) f.setChinese();
+    f.start();
     const TuningImage start = f.image();
     f.write("bad.csv", text);
     f.dialogs.openAnswers.push_back(f.file("bad.csv"));
@@ -206,6 +168,7 @@ void TestValueExchange::aBadRowAppliesNothing() {
 
 void TestValueExchange::exportFailureIsShown() {
     Window f;
+    f.start();
     f.dialogs.saveAnswers.push_back(f.file("no-such-folder/values.csv"));
     f.action("mnuFileExport")->trigger();
     QCOMPARE(f.dialogs.messages.size(), std::size_t(1));
@@ -230,6 +193,7 @@ void TestValueExchange::outputsReplaceOnlyAFile() {
     QFETCH(QString, output);
     QFETCH(QString, at);
     Window f;
+    f.start();
     const bool pdf = output == "actSaveReportPdf";
     const QString path = f.file(pdf ? "out.pdf" : "out.csv");
     if (const QString skip = outputtarget::make(at, path); !skip.isEmpty()) QSKIP(qPrintable(skip));
@@ -259,6 +223,7 @@ void TestValueExchange::outputsReplaceOnlyAFile() {
 
 void TestValueExchange::reportPreviewSavesAPdf() {
     Window f;
+    f.start();
     const QString pdf = f.file("report.pdf");
     f.dialogs.saveAnswers.push_back(pdf);
     QString title;
@@ -300,7 +265,9 @@ void TestValueExchange::reportShowsTheValuesBeforeTheLastWrite() {
         QVERIFY(records.store(SnapshotEvent::AfterWrite, radio, {}, {}));
         QVERIFY(records.store(SnapshotEvent::BeforeWrite, other, {}, {}));
     }
-    Window f(false, path);
+    Window f;
+    f.recordsPath = path;
+    f.start();
     // The radio's data, as a file opened into the window.
     ByteArray dat;
     QVERIFY(EncodeTuningFile(radio, dat));

@@ -39,7 +39,7 @@ void TestCatalogue::groupsAreConsistent() {
         QVERIFY(!g.titleZh.empty() && !g.titleEn.empty());
         if (g.editor.elements > 0) QCOMPARE(g.editor.code, g.code);
         if (g.live.kind == kind::None) continue;
-        QVERIFY(kinds.insert(g.live.kind).second);
+        QVERIFY(kinds.insert(int(g.live.kind)).second);
         // The length byte is the body's length, but for the calibration request.
         const auto layout = LiveFrameLayout(g);
         QVERIFY(layout.has_value());

@@ -2,19 +2,24 @@
 // more put in place of the group table, the new group has its tree node, its
 // panel with working editors, its live-tuning frame, a virtual radio that
 // accepts and applies that frame, its default targets and a virtual instrument
-// that measures it by its own model.
+// that measures it by its own model; corvane-dat's show, diff and export and
+// the printed report list it.
 
 #include <QLineEdit>
+#include <QProcess>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
 #include <vector>
 
 #include "link/frames.h"
-#include "model/image_diff.h"
 #include "mainwin/function_tree.h"
+#include "model/image_diff.h"
 #include "model/scoped_groups.h"
 #include "panels/tuning_panels.h"
+#include "report.h"  // corvane-dat show and diff
+#include "report/tuning_report.h"
 #include "state/main_state.h"
 #include "storage/value_table.h"
 #include "support/image_poke.h"
@@ -28,7 +33,7 @@ using namespace corvane;
 namespace {
 
 constexpr std::uint16_t kTestPanel = 30;
-constexpr std::int16_t kTestKind = 30;
+constexpr CommandKind kTestKind = static_cast<CommandKind>(30);  // a code no shipped group uses
 constexpr std::uint8_t kTestCommand = 0x2A;
 constexpr int kSelector = 124;
 constexpr int kFirstValue = 125;
@@ -40,12 +45,24 @@ constexpr double kKhzPerStep = 0.03;
 // shipped group uses, and a meter scale without spread, so its readings can
 // be foretold.
 constexpr ParameterGroup kTestRow = Group({
-    .code = "TST", .treeKey = "C1", .parentKey = "JS", .treeIcon = 6, .panelCode = kTestPanel,
-    .titleZh = "试验", .titleEn = "Trial", .pointLabels = true,
-    .live = {.kind = kTestKind, .kindName = "TuneTST", .commandByte = kTestCommand,
-             .block = {kSelector, kSelector + 7}, .trailer = FrameTrailer::Flag},
-    .editor = {.elements = 7, .selectorOffset = kSelector, .firstValueOffset = kFirstValue,
-               .maximum = 200, .digits = 3},
+    .code = "TST",
+    .treeKey = "C1",
+    .parentKey = "JS",
+    .treeIcon = 6,
+    .panelCode = kTestPanel,
+    .titleZh = "试验",
+    .titleEn = "Trial",
+    .pointLabels = true,
+    .live = {.kind = kTestKind,
+             .kindName = "TuneTST",
+             .commandByte = kTestCommand,
+             .block = {kSelector, kSelector + 7},
+             .trailer = FrameTrailer::Flag},
+    .editor = {.elements = 7,
+               .selectorOffset = kSelector,
+               .firstValueOffset = kFirstValue,
+               .maximum = 200,
+               .digits = 3},
     .measurement = Measurement::Deviation,
     .targets = {.target = 2.0, .lower = 1.9, .upper = 2.1, .probeStep = 5},
     .meter = {.scaleLow = kKhzPerStep, .scaleHigh = kKhzPerStep},
@@ -97,7 +114,7 @@ double reading(VirtualInstrument& vi, const char* query) {
 
 class TestGroupRecipe : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void theTableIsReplacedAndRestored();
     void treeHasItsNode();
     void panelEditsTheImageAndStartsItsRun();
@@ -108,6 +125,7 @@ private slots:
     void targetsFileNamesTheGroup();
     void instrumentMeasuresItByItsModel();
     void itsValuesAreNamed();
+    void datAndTheReportListIt();
 };
 
 void TestGroupRecipe::theTableIsReplacedAndRestored() {
@@ -145,10 +163,10 @@ void TestGroupRecipe::treeHasItsNode() {
 void TestGroupRecipe::panelEditsTheImageAndStartsItsRun() {
     GroupRecipe recipe;
     MainState state;
-    std::vector<std::int16_t> kinds;
+    std::vector<CommandKind> kinds;
     QWidget area;
     const PanelContext context{state.document, state.flags,
-                               [&](std::int16_t k) { kinds.push_back(k); }};
+                               [&](CommandKind k) { kinds.push_back(k); }};
     TuningPanels panels(context, state.languageId(), &area);
     QWidget* panel = panels.panel(kTestPanel);
     QVERIFY(panel);
@@ -163,7 +181,7 @@ void TestGroupRecipe::panelEditsTheImageAndStartsItsRun() {
     slider->setValue(150);
     QCOMPARE(int(state.image().byte(kSelector)), 3);  // the selector names point 3
     QCOMPARE(int(state.image().byte(kFirstValue + 2)), 150);
-    QCOMPARE(kinds, std::vector<std::int16_t>{kTestKind});
+    QCOMPARE(kinds, std::vector<CommandKind>{kTestKind});
     QCOMPARE(state.document.undoGroup(), std::string_view("TST"));
     // The refresh shows a stored value above the maximum as the maximum.
     ImagePoke{state.document}.setByte(kFirstValue + 5, 250);
@@ -254,9 +272,11 @@ void TestGroupRecipe::targetsFileNamesTheGroup_data() {
     QTest::newRow("its section") << "[TST]\nTarget = 2.05\n" << 2.05 << "";
     QTest::newRow("in another case") << "[tst]\nTarget = 1.95\n" << 1.95 << "";
     QTest::newRow("probe past its range")
-        << "[TST]\nProbe = 201\n" << qQNaN() << "Probe must be a whole number from 1 to 200";
+        << "[TST]\nProbe = 201\n"
+        << qQNaN() << "Probe must be a whole number from 1 to 200";
     QTest::newRow("an unknown group names it too")
-        << "[XYZ]\nTarget = 1\n" << qQNaN() << "(SF, GGL, DGL, ST, SQ9K, SQ9G, TST)";
+        << "[XYZ]\nTarget = 1\n"
+        << qQNaN() << "(SF, GGL, DGL, ST, SQ9K, SQ9G, TST)";
 }
 
 void TestGroupRecipe::targetsFileNamesTheGroup() {
@@ -326,6 +346,43 @@ void TestGroupRecipe::itsValuesAreNamed() {
         QCOMPARE(StoredValue(after, *slot), 123);
     }
     QVERIFY(!FindValueSlot("TST", "point 5"));
+}
+
+// What corvane-dat shows, compares and exports of an image, and the printed
+// report's pages, name the test group's values under its title.
+void TestGroupRecipe::datAndTheReportListIt() {
+    GroupRecipe recipe;
+    const TuningImage before = bandImage(90);
+    const TuningImage after = tuned(before, 4, 123);
+
+    const QString shown = QString::fromStdString(FormatShow(after));
+    QVERIFY2(shown.contains(u"Trial (TST)"), qPrintable(shown));
+    const QString diff = QString::fromStdString(FormatDiff(before, after));
+    QVERIFY2(diff.contains(u"TST") && diff.contains(u"point 5") && diff.contains(u"123"),
+             qPrintable(diff));
+    const QString csv = QString::fromStdString(FormatValues(after, ValuesFormat::Csv, 0));
+    QVERIFY2(csv.contains(u"TST,Trial,point 5,") && csv.contains(u",123\n"), qPrintable(csv));
+    const QString json = QString::fromStdString(FormatValues(after, ValuesFormat::Json, 1));
+    QVERIFY2(json.contains(u"{\"group\": \"TST\", \"title\": \"试验\", \"point\": \"point 5\""),
+             qPrintable(json));
+
+    // A page of its own in the report's layout, and its title on the page.
+    bool laidOut = false;
+    for (const ReportPage& page : LayoutReport(267.0, false))
+        for (const ReportBlock& block : page)
+            laidOut = laidOut ||
+                      (block.kind == ReportBlock::Kind::Group && block.group == &recipe.test());
+    QVERIFY(laidOut);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("report.pdf");
+    ReportInput input;
+    input.image = after;
+    QVERIFY(WriteReportPdf(pdf.toStdString(), input, QPageSize(QPageSize::A4)).ok);
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    QVERIFY(text.waitForFinished(30000));
+    const QString pages = QString::fromUtf8(text.readAllStandardOutput());
+    QVERIFY2(pages.contains(u"Trial (TST)"), qPrintable(pages));
 }
 
 QTEST_MAIN(TestGroupRecipe)

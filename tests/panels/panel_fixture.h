@@ -19,14 +19,14 @@
 // focus to. One per test (per data row).
 struct PanelFixture {
     corvane::MainState state;
-    std::vector<std::int16_t> kinds;
+    std::vector<corvane::CommandKind> kinds;
     std::unique_ptr<QWidget> area = std::make_unique<QWidget>();
     std::unique_ptr<corvane::TuningPanels> panels;
     QLineEdit* elsewhere = nullptr;
 
     PanelFixture() {
         const corvane::PanelContext context{
-            state.document, state.flags, [this](std::int16_t kind) { kinds.push_back(kind); }};
+            state.document, state.flags, [this](corvane::CommandKind kind) { kinds.push_back(kind); }};
         panels = std::make_unique<corvane::TuningPanels>(context, state.languageId(), area.get());
         auto* layout = new QVBoxLayout(area.get());
         for (QWidget* p : panels->panels()) layout->addWidget(p);
@@ -67,6 +67,8 @@ inline std::uint16_t panelOf(const QString& code) {
 }
 
 // The kind list of the runs started, for QCOMPARE.
-inline QList<int> started(const std::vector<std::int16_t>& kinds) {
-    return QList<int>(kinds.begin(), kinds.end());
+inline QList<int> started(const std::vector<corvane::CommandKind>& kinds) {
+    QList<int> codes;
+    for (const corvane::CommandKind k : kinds) codes.append(int(k));
+    return codes;
 }

@@ -93,32 +93,32 @@ void TestPointEditors::sliderChangeWritesAndStartsItsGroup_data() {
     QTest::addColumn<QList<int>>("runs");
 
     QTest::newRow("GGL 2") << "GGL" << 2 << 1000 << QList<int>{76, 3, 81, 0xE8, 82, 0x03}
-                           << QList<int>{kind::TuneGGL};
+                           << QList<int>{int(kind::TuneGGL)};
     QTest::newRow("DGL 6") << "DGL" << 6 << 4095 << QList<int>{91, 7, 104, 0xFF, 105, 0x0F}
-                           << QList<int>{kind::TuneDGL};
+                           << QList<int>{int(kind::TuneDGL)};
     QTest::newRow("ST 5 (Mod2 of point 2)")
-        << "ST" << 5 << 200 << QList<int>{106, 3, 112, 200} << QList<int>{kind::TuneST};
+        << "ST" << 5 << 200 << QList<int>{106, 3, 112, 200} << QList<int>{int(kind::TuneST)};
     QTest::newRow("ST 0") << "ST" << 0 << 1 << QList<int>{106, 1, 107, 1}
-                          << QList<int>{kind::TuneST};
+                          << QList<int>{int(kind::TuneST)};
     QTest::newRow("SQ0K 4") << "SQ0K" << 4 << 127 << QList<int>{141, 5, 146, 127}
-                            << QList<int>{kind::TuneSQ0K};
+                            << QList<int>{int(kind::TuneSQ0K)};
     QTest::newRow("SQ9K 0, no selector")
-        << "SQ9K" << 0 << 200 << QList<int>{157, 200} << QList<int>{kind::TuneSQ9K};
+        << "SQ9K" << 0 << 200 << QList<int>{157, 200} << QList<int>{int(kind::TuneSQ9K)};
     QTest::newRow("SQ9G 6, no selector")
-        << "SQ9G" << 6 << 77 << QList<int>{171, 77} << QList<int>{kind::TuneSQ9G};
+        << "SQ9G" << 6 << 77 << QList<int>{171, 77} << QList<int>{int(kind::TuneSQ9G)};
     QTest::newRow("QTDQT 2 (QT) sends nothing")
         << "QTDQT" << 2 << 50 << QList<int>{192, 50} << QList<int>{};
     QTest::newRow("QTDQT 9 (DQT) sends nothing")
         << "QTDQT" << 9 << 50 << QList<int>{201, 50} << QList<int>{};
     QTest::newRow("1846 sends nothing") << "1846" << 0 << 15 << QList<int>{178, 15} << QList<int>{};
     QTest::newRow("SF RX 600 leaves TX")
-        << "SF" << 1 << 600 << QList<int>{69, 2, 72, 88, 73, 2} << QList<int>{kind::TuneSF};
+        << "SF" << 1 << 600 << QList<int>{69, 2, 72, 88, 73, 2} << QList<int>{int(kind::TuneSF)};
     QTest::newRow("SF TX 1000, RX 1010")
         << "SF" << 0 << 1000 << QList<int>{69, 1, 70, 232, 71, 3, 72, 242, 73, 3}
-        << QList<int>{kind::TuneSF};
+        << QList<int>{int(kind::TuneSF)};
     QTest::newRow("SF TX 4095, RX 4105")
         << "SF" << 0 << 4095 << QList<int>{69, 1, 70, 0xFF, 71, 0x0F, 72, 0x09, 73, 0x10}
-        << QList<int>{kind::TuneSF};
+        << QList<int>{int(kind::TuneSF)};
 }
 
 void TestPointEditors::sliderChangeWritesAndStartsItsGroup() {
@@ -159,7 +159,7 @@ void TestPointEditors::transmitChangeSetsReceiveAndSendsOnce() {
     QCOMPARE(f.find<UpDown>("UDSF_1")->value(), 1010);
     QCOMPARE(f.find<QSlider>("SldSF_1")->value(), 1010);
     QCOMPARE(f.state.image().byte(69), 1);  // the receive slider's own change did not run
-    QCOMPARE(started(f.kinds), QList<int>{kind::TuneSF});
+    QCOMPARE(started(f.kinds), QList<int>{int(kind::TuneSF)});
     // The receive text was written last, so its option shows.
     QVERIFY(f.find<QRadioButton>("OptSF_1")->isChecked());
     QVERIFY(!f.find<QRadioButton>("OptSF_0")->isChecked());
@@ -173,7 +173,7 @@ void TestPointEditors::commitClampsWritesBackAndMovesTheSlider_data() {
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QList<int>>("runs");
 
-    const QList<int> ggl{kind::TuneGGL};
+    const QList<int> ggl{int(kind::TuneGGL)};
     QTest::newRow("GGL empty reads 0") << "GGL" << 2 << 300 << ""
                                        << "0" << ggl;
     QTest::newRow("GGL 5000 to 4095") << "GGL" << 0 << 0 << "5000"
@@ -185,17 +185,17 @@ void TestPointEditors::commitClampsWritesBackAndMovesTheSlider_data() {
     QTest::newRow("GGL equal to the slider sends nothing") << "GGL" << 3 << 900 << "0900"
                                                            << "900" << QList<int>{};
     QTest::newRow("SQ0K 300 to 127") << "SQ0K" << 0 << 0 << "300"
-                                     << "127" << QList<int>{kind::TuneSQ0K};
+                                     << "127" << QList<int>{int(kind::TuneSQ0K)};
     QTest::newRow("ST 256 to 255") << "ST" << 13 << 0 << "256"
-                                   << "255" << QList<int>{kind::TuneST};
+                                   << "255" << QList<int>{int(kind::TuneST)};
     QTest::newRow("QTDQT 999 to 255, nothing sent") << "QTDQT" << 8 << 0 << "999"
                                                     << "255" << QList<int>{};
     QTest::newRow("1846 99 to 15, nothing sent") << "1846" << 0 << 0 << "99"
                                                  << "15" << QList<int>{};
     QTest::newRow("SF TX 5000 to 4095") << "SF" << 0 << 0 << "5000"
-                                        << "4095" << QList<int>{kind::TuneSF};
+                                        << "4095" << QList<int>{int(kind::TuneSF)};
     QTest::newRow("SF RX 5 to 10") << "SF" << 1 << 600 << "5"
-                                   << "10" << QList<int>{kind::TuneSF};
+                                   << "10" << QList<int>{int(kind::TuneSF)};
 }
 
 // The commit on leaving the box: clamped, written back, then the slider,
@@ -459,7 +459,7 @@ void TestPointEditors::wheelMovesOnlyAFocusedSlider() {
     slider->setFocus();
     turn();
     QVERIFY(slider->value() > 0);
-    QCOMPARE(started(f.kinds), QList<int>{kind::TuneGGL});
+    QCOMPARE(started(f.kinds), QList<int>{int(kind::TuneGGL)});
 }
 
 void TestPointEditors::markerFollowsTheTextOnlyWhenEnabled_data() {

@@ -215,7 +215,7 @@ void TestTuningPanels::refreshOfAFullImageChangesNothing() {
     }
 
     f.find<QSlider>("SldSQ9G_3")->setValue(1);
-    QCOMPARE(started(f.kinds), QList<int>{kind::TuneSQ9G});
+    QCOMPARE(started(f.kinds), QList<int>{int(kind::TuneSQ9G)});
 }
 
 void TestTuningPanels::refreshSelectsTheOptions_data() {
@@ -366,9 +366,9 @@ void TestTuningPanels::sendSignalChoice_data() {
     QTest::addColumn<int>("selected");
 
     QTest::newRow("±3 after the port dialog")
-        << true << 1 << 2 << QList<int>{0, 0, 3} << QList<int>{kind::TuneST} << 2;
+        << true << 1 << 2 << QList<int>{0, 0, 3} << QList<int>{int(kind::TuneST)} << 2;
     QTest::newRow("the selected one again sends again")
-        << true << 2 << 1 << QList<int>{0, 0, 2} << QList<int>{kind::TuneST} << 1;
+        << true << 2 << 1 << QList<int>{0, 0, 2} << QList<int>{int(kind::TuneST)} << 1;
     // Before the port was ever confirmed nothing changes, and the options go
     // back to the choice the image holds.
     QTest::newRow("before the port dialog")
@@ -412,7 +412,7 @@ void TestTuningPanels::commitPanelRunsTheBoxesInOrder_data() {
     QTest::addColumn<int>("panelCode");
     QTest::addColumn<QStringList>("order");
     QTest::addColumn<QList<int>>("runs");
-    const int sq = kind::TuneSQ0K;
+    const int sq = int(kind::TuneSQ0K);
     QTest::newRow("SQ0K: points, then Nosize and PK")
         << int(panel::SQ0K)
         << QStringList{"TxtSQ0K_0", "TxtSQ0K_1", "TxtSQ0K_2", "TxtSQ0K_3", "TxtSQ0K_4", "TxtSQ0K_5",
@@ -430,7 +430,7 @@ void TestTuningPanels::commitPanelRunsTheBoxesInOrder_data() {
     // receive commit then finds equal to its slider: one run.
     QTest::newRow("SF: TX, RX, then the offset")
         << int(panel::SF) << QStringList{"TxtSF_0", "TxtSF_1", "TxtSF1"}
-        << QList<int>{kind::TuneSF};
+        << QList<int>{int(kind::TuneSF)};
 }
 
 // Every box holds a half-typed value with a leading zero, so each commit
@@ -460,7 +460,7 @@ void TestTuningPanels::commitPanelStoresAHalfTypedValue() {
     f.panels->commitPanel(panel::GGL);
     QCOMPARE(f.state.image().wordLE(83), 900);
     QCOMPARE(f.state.image().byte(76), 4);
-    QCOMPARE(started(f.kinds), QList<int>{kind::TuneGGL});
+    QCOMPARE(started(f.kinds), QList<int>{int(kind::TuneGGL)});
     QVERIFY(box->hasFocus());
 }
 
@@ -643,7 +643,7 @@ void TestTuningPanels::aNewGroupRowYieldsItsNodePanelAndFrame() {
     static constexpr std::array<ParameterGroup, 1> rows{Group({
         .code = "XT", .treeKey = "C9", .parentKey = "JS", .treeIcon = 6, .panelCode = 40,
         .titleZh = "试验", .titleEn = "Trial", .pointLabels = true,
-        .live = {.kind = 99, .kindName = "TuneXT", .commandByte = 0x55, .block = {124, 131},
+        .live = {.kind = CommandKind{99}, .kindName = "TuneXT", .commandByte = 0x55, .block = {124, 131},
                  .trailer = FrameTrailer::Flag, .lengthByte = -1},
         .editor = {.layout = EditorLayout::PerPoint, .elements = 7, .selectorOffset = 124,
                    .firstValueOffset = 125, .secondValueOffset = -1, .width = ValueWidth::Byte,
@@ -660,10 +660,10 @@ void TestTuningPanels::aNewGroupRowYieldsItsNodePanelAndFrame() {
     QCOMPARE(node->group, &row);
 
     MainState state;
-    std::vector<std::int16_t> kinds;
+    std::vector<CommandKind> kinds;
     QWidget area;
     const PanelContext context{state.document, state.flags,
-                               [&](std::int16_t k) { kinds.push_back(k); }};
+                               [&](CommandKind k) { kinds.push_back(k); }};
     TuningPanels panels(context, 0, &area, rows);
     QCOMPARE(panels.panels().size(), std::size_t{1});
     QWidget* panel = panels.panel(40);
@@ -678,7 +678,7 @@ void TestTuningPanels::aNewGroupRowYieldsItsNodePanelAndFrame() {
     slider->setValue(150);
     QCOMPARE(int(state.image().byte(124)), 3);  // the selector names point 3
     QCOMPARE(int(state.image().byte(127)), 150);
-    QCOMPARE(kinds, std::vector<std::int16_t>{99});
+    QCOMPARE(kinds, std::vector<CommandKind>{CommandKind{99}});
     QCOMPARE(state.document.undoGroup(), std::string_view("XT"));
 
     const auto layout = LiveFrameLayout(row);

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include <thread>
+#include <sys/ioctl.h>
 
 #include "platform/qt_link_timer.h"
 #include "platform/qt_serial_line.h"
@@ -16,6 +16,31 @@ PortResolver resolverTo(const std::string& path) {
 }
 
 QByteArray q(const ByteArray& v) { return QByteArray(reinterpret_cast<const char*>(v.data()), v.size()); }
+
+// Waits, without turning the event loop, until the system holds at least
+// `count` bytes for the reader of the terminal at `path`: the line has not
+// been told of them yet.
+bool systemHolds(const std::string& path, qsizetype count) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return false;
+    QDeadlineTimer deadline(2000);
+    int waiting = 0;
+    while (::ioctl(fd, FIONREAD, &waiting) == 0 && waiting < count && !deadline.hasExpired()) {
+        ::poll(nullptr, 0, 1);
+    }
+    ::close(fd);
+    return waiting >= count;
+}
+
+// Runs the event loop until a timer of its own has fired `ticks` times: any
+// other timer due as often has had its chance to fire meanwhile.
+bool letTimersRun(int ticks) {
+    int fired = 0;
+    QtLinkTimer marker([&] { ++fired; });
+    marker.setInterval(1);
+    marker.setEnabled(true);
+    return QTest::qWaitFor([&] { return fired >= ticks; }, 5000);
+}
 
 }  // namespace
 
@@ -70,13 +95,15 @@ void TestQtSerialLine::thresholdNotifiesOnceWhenEnoughBytesWait() {
         if (e == CommEvent::Receive) ++notes;
     });
     line.setReceiveThreshold(9);
+    // The line has taken the bytes in (and judged them against the threshold)
+    // once it holds them.
     pty.send(QByteArray(5, 'a'));
-    QTest::qWait(50);
+    QTRY_COMPARE_WITH_TIMEOUT(line.bytesBuffered(), std::size_t{5}, 2000);
     QCOMPARE(notes, 0);
     pty.send(QByteArray(4, 'b'));
     QTRY_COMPARE_WITH_TIMEOUT(notes, 1, 2000);
     pty.send(QByteArray(9, 'c'));
-    QTest::qWait(50);
+    QTRY_COMPARE_WITH_TIMEOUT(line.bytesBuffered(), std::size_t{18}, 2000);
     QCOMPARE(notes, 1);  // once per threshold setting
     QCOMPARE(line.readAll().size(), std::size_t{18});
     line.setReceiveThreshold(3);  // a new threshold arms it again
@@ -105,7 +132,8 @@ void TestQtSerialLine::readAllDrainsTheSystemBufferAfterABlockingWait() {
     // still holds it when it is read, and readAll takes it from there.
     const QByteArray reply = QByteArray(1, '\x68') + QByteArray(205, '\x55') + QByteArray(1, '\x10');
     pty.send(reply);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    QVERIFY(systemHolds(pty.slavePath(), reply.size()));
+    QCOMPARE(line.bytesBuffered(), std::size_t{0});  // no event loop turn has taken any in
     QCOMPARE(q(line.readAll()), reply);
     QVERIFY(line.readAll().empty());
 }
@@ -176,7 +204,7 @@ void TestQtSerialLine::timersRepeatUntilDisabled() {
     QTRY_VERIFY_WITH_TIMEOUT(fired >= 3, 2000);
     timer.setEnabled(false);
     const int stopped = fired;
-    QTest::qWait(20);
+    QVERIFY(letTimersRun(10));
     QCOMPARE(fired, stopped);
     // A handler that disables its own timer fires exactly once.
     int once = 0;
@@ -188,7 +216,7 @@ void TestQtSerialLine::timersRepeatUntilDisabled() {
     oneShot.setInterval(1);
     oneShot.setEnabled(true);
     QTRY_COMPARE_WITH_TIMEOUT(once, 1, 2000);
-    QTest::qWait(20);
+    QVERIFY(letTimersRun(10));
     QCOMPARE(once, 1);
 }
 

@@ -23,7 +23,7 @@ public:
     const std::string& slavePath() const { return m_pty.slavePath(); }
     corvane::VirtualRadio& radio() { return m_radio; }
     const std::vector<corvane::FrameEvent>& events() const { return m_events; }
-    std::size_t framesOf(std::int16_t kind) const {
+    std::size_t framesOf(corvane::CommandKind kind) const {
         std::size_t n = 0;
         for (const auto& e : m_events) n += e.commandKind == kind ? 1 : 0;
         return n;

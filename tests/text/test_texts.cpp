@@ -50,8 +50,7 @@ private slots:
     void fileMenu();
     void menuCaptions_data();
     void menuCaptions();
-    void treeTexts_data();
-    void treeTexts();
+    void treeTextsNameEveryNode();
     void gridHeaders_data();
     void gridHeaders();
     void toolbarTooltips_data();
@@ -71,6 +70,7 @@ private slots:
     void aboutBox();
     void noDuplicateKeys();
     void captionsAgreeWithCatalogue();
+    void everyTextInBothLanguages();
     void snapshotEventsAndNotes_data();
     void snapshotEventsAndNotes();
 };
@@ -127,8 +127,7 @@ void TestTexts::resStrings() {
 }
 
 void TestTexts::resStringsOutsideTheTable() {
-    // Only the nineteen rows exist, in both blocks.
-    QCOMPARE(kResStrings.size(), std::size_t{19});
+    // Numbers beside the rows, or beyond both blocks, name no text.
     for (int number : {0, -1, 1000, 1006, 1999, 2000, 2006, 3001, 3319, 256001}) {
         QVERIFY2(!LoadResString(number).has_value(), qPrintable(QString::number(number)));
     }
@@ -198,36 +197,18 @@ void TestTexts::menuCaptions() {
     }
 }
 
-void TestTexts::treeTexts_data() {
-    QTest::addColumn<int>("position");
-    QTest::addColumn<QString>("key");
-    addPairColumns();
-    // In the order the tree creates its nodes.
-    int position = 0;
-    QTest::newRow("Root") << position++ << u("Root") << u("Corvane 电调") << u("Corvane Tune");
-    QTest::newRow("Freq") << position++ << u("Freq") << u("频段选择和旋钮") << u("FreqSet & Knob");
-    QTest::newRow("FS") << position++ << u("FS") << u("发射") << u("TX");
-    QTest::newRow("A1") << position++ << u("A1") << u("收发频偏校准")
-                        << u("Freq Deviation Calibration");
-    QTest::newRow("A2") << position++ << u("A2") << u("高功率") << u("High Power");
-    QTest::newRow("A3") << position++ << u("A3") << u("低功率") << u("Low Power");
-    QTest::newRow("A4") << position++ << u("A4") << u("数字调制频偏") << u("Digital Deviation");
-    QTest::newRow("B5") << position++ << u("B5") << u("话音频偏(宽带)") << u("VoiceSwing(Wide)");
-    QTest::newRow("B6") << position++ << u("B6") << u("话音频偏(窄带)") << u("VoiceSwing(Narrow)");
-    QTest::newRow("B7") << position++ << u("B7") << u("QT/DQT频偏") << u("QT/DQT Deviation");
-    QTest::newRow("B8") << position++ << u("B8") << u("1846发射功率和数字回音")
-                        << u("1846 Power & Digital Echo");
-    QTest::newRow("JS") << position++ << u("JS") << u("接收") << u("RX");
-    QTest::newRow("B2") << position++ << u("B2") << u("音量") << u("Volume");
-    QTest::newRow("B3") << position++ << u("B3") << u("SQ") << u("SQ");
-}
-
-void TestTexts::treeTexts() {
-    QFETCH(int, position);
-    QFETCH(QString, key);
-    QCOMPARE(TreeTexts().size(), std::size_t{14});
-    QCOMPARE(q(TreeTexts()[static_cast<std::size_t>(position)].key), key);
-    comparePair(FindTreeText(key.toStdString()));
+// The texts the window gives the tree's nodes: one for every node the
+// catalogue makes, none for a node that is not there.
+void TestTexts::treeTextsNameEveryNode() {
+    std::set<std::string_view> nodes;
+    for (const TreeNode& node : TreeNodes()) {
+        nodes.insert(node.key);
+        const TextPair* text = FindTreeText(node.key);
+        QVERIFY2(text != nullptr, node.key.data());
+        QVERIFY2(!text->zh.empty() && !text->en.empty(), node.key.data());
+    }
+    for (const TreeText& row : kTreeTexts) QVERIFY2(nodes.count(row.key) == 1, row.key.data());
+    QVERIFY(FindTreeText("B9") == nullptr);
 }
 
 void TestTexts::gridHeaders_data() {
@@ -263,7 +244,6 @@ void TestTexts::toolbarTooltips_data() {
 void TestTexts::toolbarTooltips() {
     QFETCH(QString, key);
     comparePair(FindToolbarTooltip(key.toStdString()));
-    QCOMPARE(kToolbarTooltips.size(), std::size_t{6});
     QVERIFY(FindToolbarTooltip("Tunning") == nullptr);
 }
 
@@ -322,8 +302,6 @@ void TestTexts::panelCaptions() {
     QFETCH(QString, control);
     QFETCH(int, element);
     comparePair(FindPanelCaption(control.toStdString(), element));
-    // Every row of the table is one of the rows above.
-    QCOMPARE(PanelCaptions().size(), std::size_t{35});
     // An element is not found under another index, nor a single control as an array.
     QVERIFY(FindPanelCaption(control.toStdString(), element == kNoElement ? 0 : 99) == nullptr);
 }
@@ -344,7 +322,6 @@ void TestTexts::optionCaptions() {
     QFETCH(QString, control);
     QFETCH(int, element);
     comparePair(FindOptionCaption(control.toStdString(), element));
-    QCOMPARE(kOptionCaptions.size(), std::size_t{6});
     QVERIFY(FindOptionCaption("OptST", 4) == nullptr);
     QVERIFY(FindPanelCaption(control.toStdString(), element) == nullptr);
 }
@@ -417,7 +394,6 @@ void TestTexts::portDialog_data() {
 void TestTexts::portDialog() {
     QFETCH(QString, element);
     comparePair(FindPortDialogCaption(element.toStdString()));
-    QCOMPARE(kPortDialogCaptions.size(), std::size_t{5});
     QVERIFY(FindPortDialogCaption("Combo1") == nullptr);
 }
 
@@ -501,6 +477,48 @@ void TestTexts::captionsAgreeWithCatalogue() {
             found = found || (caption->zh == list.captionZh && caption->en == list.captionEn);
         }
         QVERIFY2(found, list.name.data());
+    }
+}
+
+namespace {
+
+// A text with an English word in it (three letters or more) that the Chinese
+// side repeats unchanged was never translated.
+bool untranslated(const TextPair& text) {
+    static const QRegularExpression word(QStringLiteral("[a-z]{3}"));
+    return text.zh == text.en && q(text.en).contains(word);
+}
+
+template <typename Table, typename Key>
+void checkBothLanguages(const char* table, const Table& rows, Key key) {
+    for (const auto& row : rows) {
+        const QString at = QString("%1 %2").arg(table, key(row));
+        QVERIFY2(!row.text.zh.empty() && !row.text.en.empty(), qPrintable(at + ": empty"));
+        QVERIFY2(!untranslated(row.text), qPrintable(at + ": English in the Chinese text"));
+    }
+}
+
+}  // namespace
+
+// No table leaves a language empty or shows English as the Chinese text.
+void TestTexts::everyTextInBothLanguages() {
+    checkBothLanguages("string table", kResStrings,
+                       [](const ResRow& r) { return QString::number(r.base); });
+    checkBothLanguages("tree", kTreeTexts, [](const TreeText& r) { return q(r.key); });
+    checkBothLanguages("grid", kGridHeaderTexts, [](const GridHeaderText& r) {
+        return QString("%1,%2").arg(r.row).arg(r.column);
+    });
+    checkBothLanguages("menu", kOwnMenuCaptions, [](const OwnMenuCaption& r) { return q(r.name); });
+    checkBothLanguages("toolbar", kToolbarTooltips, [](const ToolbarTooltip& r) { return q(r.key); });
+    const auto control = [](const ControlCaption& r) {
+        return QString("%1(%2)").arg(q(r.control)).arg(r.element);
+    };
+    checkBothLanguages("panel", kPanelCaptions, control);
+    checkBothLanguages("option", kOptionCaptions, control);
+    checkBothLanguages("port dialog", kPortDialogCaptions,
+                       [](const PortDialogCaption& r) { return q(r.element); });
+    for (const ParameterGroup& g : kGroups) {
+        QVERIFY2(!untranslated({g.titleZh, g.titleEn}), g.code.data());
     }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 
 #include "report.h"
 #include "records/line_stats.h"
@@ -65,29 +66,105 @@ bool parseId(const std::string& text, qint64& id) {
     return ok && id > 0;
 }
 
-}  // namespace
+int badOutput() { return bad("standard output: cannot be written"); }
 
-int RunHistory(const std::vector<std::string>& all) {
-    std::string db;
-    bool dbGiven = false;
-    std::vector<std::string> args;
+// The command line without --db PATH, which goes to `db`; an exit code when
+// the line cannot be run, nothing when it can.
+std::optional<int> takeDbOption(const std::vector<std::string>& all,
+                                std::optional<std::string>& db, std::vector<std::string>& args) {
     for (std::size_t i = 0; i < all.size(); ++i) {
         if (all[i] == "--db") {
             if (i + 1 >= all.size()) {
                 return bad("--db needs a records file's path or a postgresql:// address");
             }
             db = all[++i];
-            dbGiven = true;
         } else {
             args.push_back(all[i]);
         }
     }
     // The records are opened by a name in Unicode: a name that is not UTF-8
     // would open another file than the one given, so it is refused.
-    if (dbGiven && !keepsItsBytes(db)) {
+    if (db && !keepsItsBytes(*db)) {
         return bad("--db: the name is not valid UTF-8 and cannot be opened as given; rename the "
                    "file, or give a link to it with a UTF-8 name");
     }
+    return std::nullopt;
+}
+
+// Where the records are: --db's, else the user's own file; an exit code when
+// neither can be named.
+std::optional<int> recordsLocation(const std::optional<std::string>& db, RecordsLocation& where) {
+    if (db) {
+        QString error;
+        const QString named = QString::fromStdString(*db);
+        const auto parsed = RecordsLocation::parse(named, error);
+        // What was refused, never a password it holds.
+        if (!parsed)
+            return bad("--db " + RecordsLocation::withoutPassword(named).toStdString() + ": " +
+                       error.toStdString());
+        where = *parsed;
+    } else {
+        where = RecordsLocation::file(TuningRecords::defaultPath());
+        if (where.path.isEmpty()) {
+            return bad("no records file: neither XDG_DATA_HOME nor HOME names a folder");
+        }
+    }
+    return std::nullopt;
+}
+
+int listSnapshots(const TuningRecords& records) {
+    QString error;
+    switch (WriteSnapshotList(records, stdout, error)) {
+        case ListOutcome::ReadFailed:
+            return bad(error.toStdString());
+        case ListOutcome::WriteFailed:
+            return badOutput();
+        case ListOutcome::Done:
+            break;
+    }
+    return writeOut({}) ? kExitOk : badOutput();
+}
+
+int writeStats(const TuningRecords& records) {
+    const Result<std::vector<Snapshot>> radio = records.radioSnapshots();
+    if (!radio) return bad(radio.error().toStdString());
+    const Result<std::vector<StationRun>> runs = records.runs();
+    if (!runs) return bad(runs.error().toStdString());
+    const std::string out = statsText(LineStats(*radio, *runs, QTimeZone::systemTimeZone()));
+    return writeOut(out) ? kExitOk : badOutput();
+}
+
+// export ID FILE.dat and diff ID FILE.dat: the snapshot written to FILE, or
+// its differences from FILE printed.
+int snapshotWithFile(const TuningRecords& records, const std::vector<std::string>& args,
+                     const std::string& whereText) {
+    qint64 id = 0;
+    if (!parseId(args[1], id)) return bad("'" + args[1] + "' is not a snapshot number");
+    const auto snap = records.snapshot(id);
+    if (!snap) return bad("no snapshot " + args[1] + " in " + whereText);
+    if (args[0] == "export") {
+        const SaveResult r = SaveTuningFile(args[2], snap->image);
+        if (!r.ok) return bad(args[2] + ": cannot be written: " + SaveFailureReason(r, 0));
+        return kExitOk;
+    }
+    const LoadResult r = LoadTuningFile(args[2], LoadForm::Open);
+    if (!r.ok()) {
+        return bad(args[2] + ": " +
+                   (r.detail.empty() ? std::string("not a tuning data file") : r.detail));
+    }
+    const std::string text = FormatDiff(snap->image, r.image);
+    if (text.empty()) return kExitOk;
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+    return kExitDiffer;
+}
+
+}  // namespace
+
+int RunHistory(const std::vector<std::string>& all) {
+    std::optional<std::string> db;
+    std::vector<std::string> args;
+    if (const auto refused = takeDbOption(all, db, args)) return *refused;
     const bool list = args.size() == 1 && args[0] == "list";
     const bool stats = args.size() == 1 && args[0] == "stats";
     const bool withFile = args.size() == 3 && (args[0] == "export" || args[0] == "diff");
@@ -101,64 +178,15 @@ int RunHistory(const std::vector<std::string>& all) {
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
 
-    QString error;
     RecordsLocation where;
-    if (dbGiven) {
-        const QString named = QString::fromStdString(db);
-        const auto parsed = RecordsLocation::parse(named, error);
-        // What was refused, never a password it holds.
-        if (!parsed)
-            return bad("--db " + RecordsLocation::withoutPassword(named).toStdString() + ": " +
-                       error.toStdString());
-        where = *parsed;
-    } else {
-        where = RecordsLocation::file(TuningRecords::defaultPath());
-        if (where.path.isEmpty()) return bad("no records file: neither XDG_DATA_HOME nor HOME names a folder");
-    }
-    const std::string whereText = where.display().toStdString();
+    if (const auto refused = recordsLocation(db, where)) return *refused;
     TuningRecords records;
     if (const Result<void> opened = records.openReadOnly(where); !opened) {
         return bad(opened.error().toStdString());
     }
-
-    if (list) {
-        switch (WriteSnapshotList(records, stdout, error)) {
-            case ListOutcome::ReadFailed:
-                return bad(error.toStdString());
-            case ListOutcome::WriteFailed:
-                return bad("standard output: cannot be written");
-            case ListOutcome::Done:
-                break;
-        }
-        return writeOut({}) ? kExitOk : bad("standard output: cannot be written");
-    }
-    if (stats) {
-        const Result<std::vector<Snapshot>> radio = records.radioSnapshots();
-        if (!radio) return bad(radio.error().toStdString());
-        const Result<std::vector<StationRun>> runs = records.runs();
-        if (!runs) return bad(runs.error().toStdString());
-        const std::string out = statsText(LineStats(*radio, *runs, QTimeZone::systemTimeZone()));
-        return writeOut(out) ? kExitOk : bad("standard output: cannot be written");
-    }
-
-    qint64 id = 0;
-    if (!parseId(args[1], id)) return bad("'" + args[1] + "' is not a snapshot number");
-    const auto snap = records.snapshot(id);
-    if (!snap) return bad("no snapshot " + args[1] + " in " + whereText);
-    if (args[0] == "export") {
-        const SaveResult r = SaveTuningFile(args[2], snap->image);
-        if (!r.ok) return bad(args[2] + ": cannot be written: " + SaveFailureReason(r, 0));
-        return kExitOk;
-    }
-    const LoadResult r = LoadTuningFile(args[2], LoadForm::Open);
-    if (!r.ok()) {
-        return bad(args[2] + ": " + (r.detail.empty() ? std::string("not a tuning data file") : r.detail));
-    }
-    const std::string text = FormatDiff(snap->image, r.image);
-    if (text.empty()) return kExitOk;
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-    return kExitDiffer;
+    if (list) return listSnapshots(records);
+    if (stats) return writeStats(records);
+    return snapshotWithFile(records, args, where.display().toStdString());
 }
 
 }  // namespace corvane

@@ -27,6 +27,7 @@
 #include <optional>
 #include <ratio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "storage/own_files.h"
@@ -126,6 +127,76 @@ bool IsSerialNumberText(const std::string& text) {
     return true;
 }
 
+// An option's value read into the options; false (after saying why) for a
+// value the option does not take.
+using ValueReader = bool (*)(const std::string& value, Options& options);
+
+bool refuse(const std::string& why) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, why.c_str());
+    return false;
+}
+
+bool readLink(const std::string& value, Options& options) {
+    if (value.empty()) return refuse("--link needs a path");
+    options.link = value;
+    return true;
+}
+
+bool readImage(const std::string& value, Options& options) {
+    options.image = value;
+    return true;
+}
+
+bool readSerial(const std::string& value, Options& options) {
+    if (!IsSerialNumberText(value)) {
+        return refuse("--serial needs 1 to " + std::to_string(kInfoFields[0].length) +
+                      " printable characters without blanks");
+    }
+    options.serial = value;
+    return true;
+}
+
+bool readFault(const std::string& value, Options& options) {
+    std::string error;
+    const auto fault = ParseFaultMode(value, error);
+    if (!fault) return refuse(error);
+    options.fault = *fault;
+    return true;
+}
+
+bool readInstrument(const std::string& value, Options& options) {
+    const auto port = ParseInstrumentPort(value);
+    if (!port) return refuse("--instrument needs a TCP port number from 0 to 65535");
+    options.instrumentPort = *port;
+    return true;
+}
+
+bool readInstrumentFault(const std::string& value, Options& options) {
+    std::string error;
+    const auto fault = ParseInstrumentFault(value, error);
+    if (!fault) return refuse(error);
+    options.instrumentFault = *fault;
+    return true;
+}
+
+// The options that take a value, as --NAME VALUE or --NAME=VALUE.
+struct ValueOption {
+    std::string_view name;
+    ValueReader read;
+};
+constexpr ValueOption kValueOptions[] = {
+    {"--link", readLink},           {"--image", readImage},
+    {"--serial", readSerial},       {"--fault", readFault},
+    {"--instrument", readInstrument}, {"--instrument-fault", readInstrumentFault},
+};
+
+const ValueOption* valueOption(const std::string& arg) {
+    for (const ValueOption& o : kValueOptions) {
+        if (arg == o.name) return &o;
+    }
+    return nullptr;
+}
+
 // Returns -1 when the options are fine, else the exit code.
 int parseOptions(int argc, char** argv, Options& options) {
     options.link = defaultLinkPath();
@@ -138,67 +209,21 @@ int parseOptions(int argc, char** argv, Options& options) {
             arg.resize(eq);
             hasValue = true;
         }
-        auto takeValue = [&]() -> bool {
-            if (hasValue) return true;
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "%s: %s needs a value\n", kProgram, arg.c_str());
-                return false;
-            }
-            value = argv[++i];
-            return true;
-        };
         if (arg == "--help" || arg == "-h") {
             printUsage(stdout);
             return 0;
         } else if (arg == "--version" && !hasValue) {
             std::printf("%s %s\n", kProgram, CORVANE_VERSION);
             return 0;
-        } else if (arg == "--link") {
-            if (!takeValue()) return kExitSetup;
-            if (value.empty()) {
-                std::fprintf(stderr, "%s: --link needs a path\n", kProgram);
-                return kExitSetup;
+        } else if (const ValueOption* option = valueOption(arg)) {
+            if (!hasValue) {
+                if (i + 1 >= argc) {
+                    std::fprintf(stderr, "%s: %s needs a value\n", kProgram, arg.c_str());
+                    return kExitSetup;
+                }
+                value = argv[++i];
             }
-            options.link = value;
-        } else if (arg == "--image") {
-            if (!takeValue()) return kExitSetup;
-            options.image = value;
-        } else if (arg == "--serial") {
-            if (!takeValue()) return kExitSetup;
-            if (!IsSerialNumberText(value)) {
-                std::fprintf(stderr,
-                             "%s: --serial needs 1 to %zu printable characters without blanks\n",
-                             kProgram, kInfoFields[0].length);
-                return kExitSetup;
-            }
-            options.serial = value;
-        } else if (arg == "--fault") {
-            if (!takeValue()) return kExitSetup;
-            std::string error;
-            const auto fault = ParseFaultMode(value, error);
-            if (!fault) {
-                std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
-                return kExitSetup;
-            }
-            options.fault = *fault;
-        } else if (arg == "--instrument") {
-            if (!takeValue()) return kExitSetup;
-            const auto port = ParseInstrumentPort(value);
-            if (!port) {
-                std::fprintf(stderr, "%s: --instrument needs a TCP port number from 0 to 65535\n",
-                             kProgram);
-                return kExitSetup;
-            }
-            options.instrumentPort = *port;
-        } else if (arg == "--instrument-fault") {
-            if (!takeValue()) return kExitSetup;
-            std::string error;
-            const auto fault = ParseInstrumentFault(value, error);
-            if (!fault) {
-                std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
-                return kExitSetup;
-            }
-            options.instrumentFault = *fault;
+            if (!option->read(value, options)) return kExitSetup;
         } else if (arg == "--line-speed" && !hasValue) {
             options.lineSpeed = true;
         } else if (arg == "--quiet" && !hasValue) {
@@ -592,6 +617,75 @@ void Server::flushOutput() {
     }
 }
 
+// The pty pair: the master raw and non-blocking, the slave closed again (only
+// the opener holds it, so its closes show as hang-ups). False (after saying
+// why) when there is none to be had.
+bool openLine(int& master, char (&slaveName)[PATH_MAX]) {
+    int slave = -1;
+    if (::openpty(&master, &slave, slaveName, nullptr, nullptr) != 0) {
+        std::fprintf(stderr, "%s: cannot open a pseudo-terminal: %s\n", kProgram,
+                     std::strerror(errno));
+        return false;
+    }
+    // Raw on the master sets the line discipline of the pair: no echo, no
+    // line editing, no character translation, whatever the opener sets later.
+    termios tio{};
+    if (::tcgetattr(master, &tio) == 0) {
+        ::cfmakeraw(&tio);
+        ::tcsetattr(master, TCSANOW, &tio);
+    }
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    ::close(slave);
+    return true;
+}
+
+// Stop signals stay blocked except inside the waits, so none is lost between
+// a check of the flag and the next wait; returns the mask for the waits.
+sigset_t catchStopSignals() {
+    constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    for (int signo : kStopSignals) sigaddset(&stopSignals, signo);
+    sigset_t waitMask;
+    ::sigprocmask(SIG_BLOCK, &stopSignals, &waitMask);
+    for (int signo : kStopSignals) sigdelset(&waitMask, signo);
+    struct sigaction sa {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    for (int signo : kStopSignals) ::sigaction(signo, &sa, nullptr);
+    ::signal(SIGPIPE, SIG_IGN);  // a closed stdout must not kill the radio
+    return waitMask;
+}
+
+// The lines that say where the radio and its instrument listen.
+void announce(const Options& options, const char* slaveName, const VirtualRadio& radio,
+              const InstrumentServer* scpi) {
+    if (scpi != nullptr) {
+        std::printf("%s: instrument on 127.0.0.1:%d", kProgram, scpi->port());
+        if (options.instrumentFault.kind != InstrumentFaultKind::None) {
+            std::printf(" (fault %s)", InstrumentFaultName(options.instrumentFault).c_str());
+        }
+        std::printf("\n");
+    }
+    std::printf("%s: listening on %s -> %s", kProgram, options.link.c_str(), slaveName);
+    if (options.fault.kind != FaultKind::None) {
+        std::printf(" (fault %s)", FaultModeName(options.fault).c_str());
+    }
+    std::printf("; radio: %s\n", DescribeIdentity(radio.image()).c_str());
+}
+
+// Wakes the serving loop when the tool opens the port, so that a request
+// right after the open is answered at once, not after a nap; -1 without.
+int watchOpens(const char* slaveName) {
+    int opened = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (opened >= 0 && ::inotify_add_watch(opened, slaveName, IN_OPEN) < 0) {
+        ::close(opened);
+        opened = -1;
+    }
+    return opened;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -607,44 +701,9 @@ int main(int argc, char** argv) {
     if (!loadBlock(options, radio)) return kExitSetup;
 
     int master = -1;
-    int slave = -1;
     char slaveName[PATH_MAX] = {};
-    if (::openpty(&master, &slave, slaveName, nullptr, nullptr) != 0) {
-        std::fprintf(stderr, "%s: cannot open a pseudo-terminal: %s\n", kProgram,
-                     std::strerror(errno));
-        return kExitFailure;
-    }
-    // Raw on the master sets the line discipline of the pair: no echo, no
-    // line editing, no character translation, whatever the opener sets later.
-    termios tio{};
-    if (::tcgetattr(master, &tio) == 0) {
-        ::cfmakeraw(&tio);
-        ::tcsetattr(master, TCSANOW, &tio);
-    }
-    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-    ::fcntl(master, F_SETFD, FD_CLOEXEC);
-    // Only the opener holds the slave, so its closes show as hang-ups.
-    ::close(slave);
-
-    // Stop signals stay blocked except inside the waits, so none is lost
-    // between a check of the flag and the next wait.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGHUP);
-    sigset_t waitMask;
-    ::sigprocmask(SIG_BLOCK, &stopSignals, &waitMask);
-    sigdelset(&waitMask, SIGINT);
-    sigdelset(&waitMask, SIGTERM);
-    sigdelset(&waitMask, SIGHUP);
-    struct sigaction sa {};
-    sa.sa_handler = onStopSignal;
-    sigemptyset(&sa.sa_mask);
-    ::sigaction(SIGINT, &sa, nullptr);
-    ::sigaction(SIGTERM, &sa, nullptr);
-    ::sigaction(SIGHUP, &sa, nullptr);
-    ::signal(SIGPIPE, SIG_IGN);  // a closed stdout must not kill the radio
+    if (!openLine(master, slaveName)) return kExitFailure;
+    const sigset_t waitMask = catchStopSignals();
 
     std::string error;
     VirtualInstrument instrument(radio, options.instrumentFault);
@@ -662,26 +721,9 @@ int main(int argc, char** argv) {
         ::close(master);
         return kExitSetup;
     }
-    if (scpi) {
-        std::printf("%s: instrument on 127.0.0.1:%d", kProgram, scpi->port());
-        if (options.instrumentFault.kind != InstrumentFaultKind::None) {
-            std::printf(" (fault %s)", InstrumentFaultName(options.instrumentFault).c_str());
-        }
-        std::printf("\n");
-    }
-    std::printf("%s: listening on %s -> %s", kProgram, options.link.c_str(), slaveName);
-    if (options.fault.kind != FaultKind::None) {
-        std::printf(" (fault %s)", FaultModeName(options.fault).c_str());
-    }
-    std::printf("; radio: %s\n", DescribeIdentity(radio.image()).c_str());
+    announce(options, slaveName, radio, scpi ? &*scpi : nullptr);
 
-    // Wakes the serving loop when the tool opens the port, so that a request
-    // right after the open is answered at once, not after a nap.
-    int opened = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (opened >= 0 && ::inotify_add_watch(opened, slaveName, IN_OPEN) < 0) {
-        ::close(opened);
-        opened = -1;
-    }
+    const int opened = watchOpens(slaveName);
     Server server(master, opened, radio, options, scpi ? &*scpi : nullptr);
     const bool ok = server.run(waitMask);
     const int failure = errno;

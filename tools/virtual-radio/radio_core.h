@@ -50,7 +50,7 @@ std::string FaultModeName(FaultMode fault);
 // What the radio knows of a request from its command byte alone.
 struct RequestShape {
     std::uint8_t commandByte;
-    std::int16_t commandKind;  // kind:: code
+    CommandKind commandKind;  // kind:: code
     std::uint8_t direction;    // kFromRadio for the whole-image read
     std::uint8_t lengthByte;
     std::size_t frameLength;
@@ -109,7 +109,7 @@ class FrameParser {
 struct FrameEvent {
     std::uint64_t number = 0;  // 1 for the first frame since start
     std::uint8_t commandByte = 0;
-    std::int16_t commandKind = 0;  // kind::None when the command is unknown
+    CommandKind commandKind = kind::None;  // None when the command is unknown
     bool refused = false;
     std::string description;                  // one printable line
     ByteArray reply;                          // bytes to send back; empty: no reply
@@ -150,7 +150,7 @@ class VirtualRadio {
     // The live-tuning request applied last: its kind (kind::None before the
     // first) and the point its selector named, -1 when its group has none.
     struct LiveTuned {
-        std::int16_t kind = kind::None;
+        CommandKind kind = kind::None;
         int point = -1;
     };
     const LiveTuned& lastLiveTuned() const { return m_lastLive; }

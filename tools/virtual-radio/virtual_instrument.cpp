@@ -163,7 +163,7 @@ int RadioMeter::nearestPoint(double mhz) const {
     return best;
 }
 
-int RadioMeter::pointFor(std::int16_t group, double mhz) const {
+int RadioMeter::pointFor(CommandKind group, double mhz) const {
     const auto& live = m_radio.lastLiveTuned();
     if (live.kind == group && live.point >= 0 && live.point < kPoints) return live.point;
     return nearestPoint(mhz);

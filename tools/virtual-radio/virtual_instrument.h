@@ -73,7 +73,7 @@ public:
     int nearestPoint(double mhz) const;
 
 private:
-    int pointFor(std::int16_t group, double mhz) const;
+    int pointFor(CommandKind group, double mhz) const;
     int valueAt(const ParameterGroup& group, double mhz) const;
     int word(std::size_t offset) const;
     int byte(std::size_t offset) const;

@@ -41,7 +41,7 @@ std::span<const std::uint8_t> bytesOf(const QByteArray& q) {
             static_cast<std::size_t>(q.size())};
 }
 
-QByteArray frameOf(std::int16_t kind, std::uint8_t direction, const TuningImage& image = {}) {
+QByteArray frameOf(CommandKind kind, std::uint8_t direction, const TuningImage& image = {}) {
     return toQ(BuildRequestFrame(kind, direction, image, kBand));
 }
 
@@ -122,12 +122,12 @@ void TestRadioCore::appliesExactlyItsGroup() {
     VirtualRadio radio;
     radio.setBlock(startBlock());
     const auto events = radio.receive(bytesOf(frameOf(
-        static_cast<std::int16_t>(commandKind), static_cast<std::uint8_t>(direction), source)));
+        static_cast<CommandKind>(commandKind), static_cast<std::uint8_t>(direction), source)));
 
     QCOMPARE(events.size(), std::size_t{1});
     const FrameEvent& event = events.front();
     QVERIFY2(!event.refused, event.description.c_str());
-    QCOMPARE(event.commandKind, commandKind);
+    QCOMPARE(int(event.commandKind), commandKind);
 
     VirtualRadio::Block expected = startBlock();
     for (int off = first; first >= 0 && off <= last; ++off) {
@@ -195,7 +195,7 @@ void TestRadioCore::describesFrame() {
     }
     VirtualRadio radio;
     const auto events = radio.receive(bytesOf(frameOf(
-        static_cast<std::int16_t>(commandKind), static_cast<std::uint8_t>(direction), image)));
+        static_cast<CommandKind>(commandKind), static_cast<std::uint8_t>(direction), image)));
     QCOMPARE(events.size(), std::size_t{1});
     QCOMPARE(QString::fromStdString(events.front().description), expected);
     QCOMPARE(QString::fromStdString(radio.lastFrame()), expected);
@@ -232,7 +232,7 @@ void TestRadioCore::parsesAcrossChunks() {
     }
 
     QCOMPARE(events.size(), std::size_t{4});
-    const std::vector<std::int16_t> kinds{kind::WholeImage, kind::TuneGGL, kind::WholeImage,
+    const std::vector<CommandKind> kinds{kind::WholeImage, kind::TuneGGL, kind::WholeImage,
                                           kind::CalibrateCPU};
     for (std::size_t i = 0; i < events.size(); ++i) {
         QVERIFY2(!events[i].refused, events[i].description.c_str());
@@ -398,7 +398,7 @@ void TestRadioCore::faultModes_data() {
     QTest::addColumn<bool>("changesBlock");
     const int r = kFromRadio;
     const int t = kToRadio;
-    const int wi = kind::WholeImage;
+    const int wi = int(kind::WholeImage);
     QTest::newRow("none write") << "none" << wi << t << 9 << 0x68 << true << 0 << true;
     QTest::newRow("silent read") << "silent" << wi << r << 0 << -1 << false << 0 << false;
     QTest::newRow("silent write still applies")
@@ -442,7 +442,7 @@ void TestRadioCore::faultModes() {
     VirtualRadio radio(*mode);
     radio.setBlock(startBlock());
     const auto events =
-        radio.receive(bytesOf(frameOf(static_cast<std::int16_t>(commandKind),
+        radio.receive(bytesOf(frameOf(static_cast<CommandKind>(commandKind),
                                       static_cast<std::uint8_t>(direction), patternImage())));
 
     QCOMPARE(events.size(), std::size_t{1});
@@ -461,7 +461,7 @@ void TestRadioCore::faultModes() {
     // Only a frame that has a reply says which fault changed it; the write
     // faults show only on a write.
     const bool writeFault = fault == "drop-write" || fault.startsWith("flip:");
-    const bool mentionsFault = fault != "none" && commandKind != kind::TuneGGL &&
+    const bool mentionsFault = fault != "none" && commandKind != int(kind::TuneGGL) &&
                                (!writeFault || direction == kToRadio);
     QCOMPARE(QString::fromStdString(event.description).contains("(fault "), mentionsFault);
 }

@@ -481,6 +481,9 @@ void TestVradioProgram::refusesToStart_data() {
         << "" << "" << QStringList{"--serial="} << "--serial needs 1 to 5 printable";
     QTest::newRow("unknown option") << ""
                                     << "" << QStringList{"--baud"} << "unknown option '--baud'";
+    QTest::newRow("option without its value")
+        << "" << "" << QStringList{"--fault"} << "--fault needs a value";
+    QTest::newRow("empty link") << "" << "" << QStringList{"--link="} << "--link needs a path";
     QTest::newRow("bad instrument port")
         << "" << "" << QStringList{"--instrument", "70000"} << "--instrument needs a TCP port";
     QTest::newRow("bad instrument fault")
