@@ -50,9 +50,13 @@ void RecordsController::open() {
     if (m_options.path.isEmpty()) return;
     std::optional<RecordsLocation> server;
     if (QSettings* s = m_options.settings) {
-        QString why, warning;
-        server = RecordsLocation::fromSettings(*s, why, warning);
-        if (!why.isEmpty()) status({&kRecordsServerSettings, {why.toStdString()}});
+        QString warning;
+        const auto named = RecordsLocation::fromSettings(*s, warning);
+        if (named) {
+            server = *named;
+        } else {
+            status({&kRecordsServerSettings, {named.error().toStdString()}});
+        }
         if (!warning.isEmpty()) status({&kRecordsServerPassword, {}});
     }
     if (m_options.retryMs > 0) m_records.setRetryInterval(m_options.retryMs);

@@ -16,11 +16,10 @@ int main(int argc, char** argv) {
     corvane::IgnoreFileSizeSignal();
     QCoreApplication app(argc, argv);
     if (argc != 3 && argc != 5) return 2;
-    QString error;
-    const auto where = corvane::RecordsLocation::parse(QString::fromLocal8Bit(argv[1]), error);
+    const auto where = corvane::RecordsLocation::parse(QString::fromLocal8Bit(argv[1]));
     corvane::TuningRecords records;
     if (!where) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+        std::fprintf(stderr, "%s\n", qPrintable(where.error()));
         return 2;
     }
     if (const auto opened = records.open(*where); !opened) {

@@ -95,13 +95,12 @@ std::optional<int> takeDbOption(const std::vector<std::string>& all,
 // neither can be named.
 std::optional<int> recordsLocation(const std::optional<std::string>& db, RecordsLocation& where) {
     if (db) {
-        QString error;
         const QString named = QString::fromStdString(*db);
-        const auto parsed = RecordsLocation::parse(named, error);
+        const auto parsed = RecordsLocation::parse(named);
         // What was refused, never a password it holds.
         if (!parsed)
             return bad("--db " + RecordsLocation::withoutPassword(named).toStdString() + ": " +
-                       error.toStdString());
+                       parsed.error().toStdString());
         where = *parsed;
     } else {
         where = RecordsLocation::file(TuningRecords::defaultPath());
