@@ -45,7 +45,7 @@ std::string describeRequest(const RequestShape& shape, std::span<const std::uint
 
 }  // namespace
 
-std::optional<FaultMode> ParseFaultMode(std::string_view text, std::string& error) {
+PlainResult<FaultMode> ParseFaultMode(std::string_view text) {
     if (text == "none") return FaultMode{};
     if (text == "silent") return FaultMode{FaultKind::Silent, 0};
     if (text == "garbage") return FaultMode{FaultKind::Garbage, 0};
@@ -59,10 +59,9 @@ std::optional<FaultMode> ParseFaultMode(std::string_view text, std::string& erro
         if (digits.empty() || ec != std::errc{} || end != digits.data() + digits.size() ||
             offset < static_cast<int>(TuningImage::kBlockFirst) ||
             offset > static_cast<int>(TuningImage::kBlockLast)) {
-            error = "fault mode '" + std::string(text) +
+            return PlainFailure{"fault mode '" + std::string(text) +
                     "': the offset must be an image offset of the radio's block, 9 to 206, "
-                    "e.g. flip:81";
-            return std::nullopt;
+                    "e.g. flip:81"};
         }
         return FaultMode{FaultKind::FlipByte, 0, offset};
     }
@@ -76,15 +75,13 @@ std::optional<FaultMode> ParseFaultMode(std::string_view text, std::string& erro
             std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
         if (!allDigits || ec != std::errc{} || end != digits.data() + digits.size() || ms < 1 ||
             ms > kMaxLateMs) {
-            error = "fault mode '" + std::string(text) + "': the delay must be a whole number of " +
-                    "milliseconds from 1 to " + std::to_string(kMaxLateMs) + ", e.g. late:500";
-            return std::nullopt;
+            return PlainFailure{"fault mode '" + std::string(text) + "': the delay must be a whole number of " +
+                    "milliseconds from 1 to " + std::to_string(kMaxLateMs) + ", e.g. late:500"};
         }
         return FaultMode{FaultKind::Late, ms};
     }
-    error = "unknown fault mode '" + std::string(text) +
-            "' (expected none, silent, garbage, short, late:MS, drop-write or flip:OFFSET)";
-    return std::nullopt;
+    return PlainFailure{"unknown fault mode '" + std::string(text) +
+            "' (expected none, silent, garbage, short, late:MS, drop-write or flip:OFFSET)"};
 }
 
 std::string FaultModeName(FaultMode fault) {
@@ -195,14 +192,11 @@ std::size_t FrameParser::dropPartial() {
 
 VirtualRadio::VirtualRadio(FaultMode fault) : m_fault(fault) {}
 
-bool VirtualRadio::loadFile(const std::string& path, LoadForm form, std::string& error) {
+PlainResult<void> VirtualRadio::loadFile(const std::string& path, LoadForm form) {
     const LoadResult result = LoadTuningFile(path, form);
-    if (!result.ok()) {
-        error = DescribeLoadFailure(result);
-        return false;
-    }
+    if (!result.ok()) return PlainFailure{DescribeLoadFailure(result)};
     loadImage(result.image);
-    return true;
+    return {};
 }
 
 TuningImage VirtualRadio::image() const {

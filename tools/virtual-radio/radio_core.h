@@ -43,7 +43,7 @@ inline constexpr int kMaxLateMs = 60000;
 // Reads "none", "silent", "garbage", "short", "late:MS" (MS 1..60000),
 // "drop-write" or "flip:OFFSET" (OFFSET 9..206);
 // nullopt with a message in `error` for anything else.
-std::optional<FaultMode> ParseFaultMode(std::string_view text, std::string& error);
+PlainResult<FaultMode> ParseFaultMode(std::string_view text);
 // The text ParseFaultMode reads back.
 std::string FaultModeName(FaultMode fault);
 
@@ -133,7 +133,7 @@ class VirtualRadio {
     // Takes image bytes 9..206.
     void loadImage(const TuningImage& image) { m_block = image.block(); }
     // Loads the block from a tuning data file; false with what is wrong in `error`.
-    bool loadFile(const std::string& path, LoadForm form, std::string& error);
+    PlainResult<void> loadFile(const std::string& path, LoadForm form);
     // The block at 9..206 of an otherwise zero image.
     TuningImage image() const;
 

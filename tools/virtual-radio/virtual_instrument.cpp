@@ -81,7 +81,7 @@ std::optional<double> parseFrequency(std::string_view text) {
 
 }  // namespace
 
-std::optional<InstrumentFault> ParseInstrumentFault(std::string_view text, std::string& error) {
+PlainResult<InstrumentFault> ParseInstrumentFault(std::string_view text) {
     if (text == "none") return InstrumentFault{};
     if (text == "silent") return InstrumentFault{InstrumentFaultKind::Silent, 0};
     if (text == "garbage") return InstrumentFault{InstrumentFaultKind::Garbage, 0};
@@ -94,16 +94,14 @@ std::optional<InstrumentFault> ParseInstrumentFault(std::string_view text, std::
                                                               [](char c) { return c >= '0' && c <= '9'; });
         if (!allDigits || ec != std::errc{} || end != digits.data() + digits.size() || ms < 1 ||
             ms > kMaxSlowMs) {
-            error = "instrument fault '" + std::string(text) +
+            return PlainFailure{"instrument fault '" + std::string(text) +
                     "': the delay must be a whole number of milliseconds from 1 to " +
-                    std::to_string(kMaxSlowMs) + ", e.g. slow:500";
-            return std::nullopt;
+                    std::to_string(kMaxSlowMs) + ", e.g. slow:500"};
         }
         return InstrumentFault{InstrumentFaultKind::Slow, ms};
     }
-    error = "unknown instrument fault '" + std::string(text) +
-            "' (expected none, silent, garbage or slow:MS)";
-    return std::nullopt;
+    return PlainFailure{"unknown instrument fault '" + std::string(text) +
+            "' (expected none, silent, garbage or slow:MS)"};
 }
 
 std::string InstrumentFaultName(InstrumentFault fault) {

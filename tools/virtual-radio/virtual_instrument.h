@@ -33,7 +33,7 @@ struct InstrumentFault {
 
 // Reads "none", "silent", "garbage" or "slow:MS" (MS 1..60000); nothing, with
 // the reason in `error`, for anything else.
-std::optional<InstrumentFault> ParseInstrumentFault(std::string_view text, std::string& error);
+PlainResult<InstrumentFault> ParseInstrumentFault(std::string_view text);
 std::string InstrumentFaultName(InstrumentFault fault);
 
 // How one radio answers: a few numbers drawn from its serial number, so that
