@@ -710,8 +710,9 @@ int main(int argc, char** argv) {
     std::optional<InstrumentServer> scpi;
     if (options.instrumentPort >= 0) {
         scpi.emplace(instrument, options.quiet);
-        if (!scpi->listen(options.instrumentPort, error)) {
-            std::fprintf(stderr, "%s: the instrument cannot listen on %s\n", kProgram, error.c_str());
+        if (const PlainResult<void> listening = scpi->listen(options.instrumentPort); !listening) {
+            std::fprintf(stderr, "%s: the instrument cannot listen on %s\n", kProgram,
+                         listening.error().c_str());
             ::close(master);
             return kExitSetup;
         }

@@ -13,6 +13,7 @@
 #include "link/frames.h"
 #include "model/catalogue.h"
 #include "model/tuning_image.h"
+#include "result/result.h"
 #include "storage/data_file.h"
 
 // The radio's side of the serial protocol, without any I/O: a streaming frame
