@@ -9,7 +9,13 @@
 //   C  the auto-tune with the shipped virtual profile (settle 10 ms a reading),
 //      whose settle times are taken off to give the tool's own time again.
 // Prints the steps per point (every reading counts, the first one included),
-// medians and spreads over the radios, and the goals beside them.
+// how far each point ends from its target (as a share of its limits'
+// half-width), medians and spreads over the radios, and the goals beside them.
+// These radios keep no records, so nothing is learned from one to the next.
+// Then a line: as many radios again (at least eleven) at one bench whose
+// records each radio's run is stored in, so that a radio's first probes
+// follow the slopes of the radios before; its readings per point after the
+// first ten radios, beside those of the first radio.
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -23,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QAction>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -30,11 +37,11 @@
 #include <vector>
 
 #include "autotune/frm_auto_tune.h"
-#include "bench_support.h"
+#include "window_support.h"
 #include "instrument/instrument_profile.h"
 #include "link/frames.h"
 #include "mainwin/frm_main.h"
-#include "platform/dialogs.h"
+#include "sample_image.h"
 #include "storage/data_file.h"
 
 using namespace corvane;
@@ -44,20 +51,16 @@ namespace {
 
 constexpr int kSettleMs = 10;  // the shipped virtual profile's
 
-class QuietDialogs : public Dialogs {
+// Boxes are answered at once; information boxes are counted, warnings kept.
+class CountingDialogs : public QuietDialogs {
 public:
+    CountingDialogs() : QuietDialogs(true) {}
     int information = 0;
     QStringList warnings;
     void message(Icon icon, const QString&, const QString& text) override {
         if (icon == Icon::Information) ++information;
         else warnings << text;
     }
-    bool askRetryCancel(const QString&, const QString&) override { return false; }
-    std::optional<QString> openFileName(const QString&) override { return std::nullopt; }
-    bool askConfirm(Icon, const QString&, const QString&, const QString&, const QString&) override {
-        return true;
-    }
-    std::optional<QString> saveFileName(const QString&, const QString&) override { return std::nullopt; }
 };
 
 // The radio program with its standard output counted line by line.
@@ -112,6 +115,7 @@ struct TuneRun {
     int points = 0;
     int passed = 0;
     std::vector<int> steps;
+    std::vector<double> offShare;  // |reading - target| / the limits' half-width, per point
 };
 
 std::function<void(QDialog&)> g_modal = [](QDialog&) {};
@@ -152,6 +156,7 @@ TuneRun autoTune(frmMain& w, QSettings& settings, RadioProgram& radio, const QSt
                          qPrintable(r.readings));
         run.steps.push_back(r.steps);
         run.readings += r.steps;
+        if (r.offTarget()) run.offShare.push_back(std::fabs(*r.offTarget()) / ((r.upper - r.lower) / 2.0));
     }
     run.frames = radio.frames() - framesBefore;
     run.queries = radio.queries() - queriesBefore;
@@ -162,7 +167,7 @@ TuneRun autoTune(frmMain& w, QSettings& settings, RadioProgram& radio, const QSt
 // up once (the tool keeps its port open between runs that follow each other),
 // and `queries` SCPI round trips on one connection.
 double floorMs(const QString& link, const TuningImage& image, int port, int frames, int queries) {
-    const ByteArray frame = BuildRequestFrame(kind::TuneGGL, kToRadio, image, {image.byte(149), image.byte(150)});
+    const ByteArray frame = BuildRequestFrame(kind::TuneGGL, kToRadio, image, {image.byte(kBandLowHighPair), image.byte(kBandLowLowPair)});
     QElapsedTimer clock;
     clock.start();
     QSerialPort line;
@@ -188,6 +193,51 @@ double floorMs(const QString& link, const TuningImage& image, int port, int fram
     return static_cast<double>(clock.nsecsElapsed()) / 1e6;
 }
 
+// One radio of serial `serial` read into a window of its own, the virtual
+// radio program serving it; `recordsPath` the bench's records (empty: none).
+// `work` tunes it; false when the radio could not be read.
+bool withRadio(const QTemporaryDir& dir, const TuningImage& defaults, const char* serial, int index,
+               const QString& recordsPath,
+               const std::function<bool(frmMain&, QSettings&, RadioProgram&, const QString&, CountingDialogs&)>& work) {
+    TuningImage image = defaults;
+    setInfoText(image, kInfoFields[0], serial);
+    const QString imagePath = dir.filePath(QString("radio-%1.dat").arg(index));
+    ByteArray file;
+    EncodeTuningFile(image, file);
+    QFile f(imagePath);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write(reinterpret_cast<const char*>(file.data()), static_cast<qint64>(file.size()));
+    f.close();
+
+    const QString link = dir.filePath(QString("radio-%1").arg(index));
+    RadioProgram radio;
+    if (!radio.start(link, imagePath)) {
+        std::fprintf(stderr, "the virtual radio did not start\n");
+        return false;
+    }
+    // One settings file beside the profiles' folder; each radio has its own link.
+    CountingDialogs dialogs;
+    WindowFixture fixture(dir.filePath("Corvane Tune.conf"), link, dialogs);
+    QSettings& settings = fixture.portMap;
+    fixture.options.recordsPath = recordsPath;
+    fixture.options.runModal = [](QDialog& d) { g_modal(d); };
+    frmMain w(fixture.options);
+    w.load();
+    w.show();
+    for (QAction* a : w.findChildren<QAction*>()) {
+        if (a->objectName() == "mnuProgram_Read") a->trigger();
+    }
+    if (!waitUntil([&] { radio.pull(); return dialogs.information >= 1; }, 5000)) {
+        std::fprintf(stderr, "the read did not complete\n");
+        return false;
+    }
+    const bool ok = work(w, settings, radio, link, dialogs);
+    radio.stop();
+    return ok;
+}
+
+void serialOf(int r, char (&serial)[16]) { std::snprintf(serial, sizeof serial, "B%04d", (r + 1) % 10000); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -212,7 +262,7 @@ int main(int argc, char** argv) {
         f.write(text);
     }
 
-    std::vector<double> own, floors, ratios, ownWithSettle, wallWithSettle;
+    std::vector<double> own, floors, ratios, ownWithSettle, wallWithSettle, offShares;
     std::vector<int> steps;
     int points = 0;
     int passed = 0;
@@ -220,83 +270,54 @@ int main(int argc, char** argv) {
                 "A own ms", "B floor", "A/B", "C wall ms", "C own ms");
     for (int r = 0; r < radios; ++r) {
         char serial[16];
-        std::snprintf(serial, sizeof serial, "B%04d", (r + 1) % 10000);
-        TuningImage image = defaults.image;
-        for (std::size_t i = 0; i < 5; ++i) image.setByte(9 + i, static_cast<std::uint8_t>(serial[i]));
-        const QString imagePath = dir.filePath(QString("radio-%1.dat").arg(r));
-        ByteArray file;
-        EncodeTuningFile(image, file);
-        QFile f(imagePath);
-        if (!f.open(QIODevice::WriteOnly)) return 1;
-        f.write(reinterpret_cast<const char*>(file.data()), static_cast<qint64>(file.size()));
-        f.close();
-
-        const QString link = dir.filePath(QString("radio-%1").arg(r));
-        RadioProgram radio;
-        if (!radio.start(link, imagePath)) {
-            std::fprintf(stderr, "the virtual radio did not start\n");
-            return 1;
-        }
-        // One settings file beside the profiles' folder; each radio has its own link.
-        QSettings settings(dir.filePath("Corvane Tune.conf"), QSettings::IniFormat);
-        settings.setValue("SerialPorts/COM9", link);
-        settings.sync();
-        MemorySettingsBackend store;
-        store.setValue(kSettingsKey, "gbPort", {StoredValue::Kind::Text, "9", 0});
-        QuietDialogs dialogs;
-        MainWindowOptions options;
-        options.programDir = bin;
-        options.settings = &store;
-        options.portSettings = &settings;
-        options.dialogs = &dialogs;
-        options.runModal = [](QDialog& d) { g_modal(d); };
-        frmMain w(options);
-        w.load();
-        w.show();
-        for (QAction* a : w.findChildren<QAction*>()) {
-            if (a->objectName() == "mnuProgram_Read") a->trigger();
-        }
-        if (!waitUntil([&] { radio.pull(); return dialogs.information >= 1; }, 5000)) {
-            std::fprintf(stderr, "the read did not complete\n");
-            return 1;
-        }
-        const TuningImage read = w.state().image();
-
-        const TuneRun a = autoTune(w, settings, radio, "instant.ini");
-        // The radio returns to its start for C, through the window's undo.
-        const double b = floorMs(link, read, radio.port(), a.frames, a.queries);
-        for (int k = 0; k < 64 && w.state().document.canUndo(); ++k) w.state().document.undo();
-        waitUntil([&] { return w.link().phase() == LinkPhase::Idle; }, 5000);
-        const TuneRun c = autoTune(w, settings, radio, "virtual.ini");
-        if (!a.ok || !c.ok || b < 0 || !dialogs.warnings.isEmpty()) {
-            std::fprintf(stderr, "radio %s: the run did not complete (%s)\n", serial,
-                         qPrintable(dialogs.warnings.join("; ")));
-            return 1;
-        }
-        const double cOwn = c.wallMs - kSettleMs * c.readings;
-        own.push_back(a.wallMs);
-        floors.push_back(b);
-        ratios.push_back(a.wallMs / b);
-        ownWithSettle.push_back(cOwn);
-        wallWithSettle.push_back(c.wallMs);
-        for (const TuneRun* run : {&a, &c}) {
-            steps.insert(steps.end(), run->steps.begin(), run->steps.end());
-            points += run->points;
-            passed += run->passed;
-        }
-        std::vector<double> s(a.steps.begin(), a.steps.end());
-        std::printf("%-7s %3d/%-3d %6.1f %6d %9.1f %9.1f %7.2f %11.1f %11.1f\n", serial, a.passed,
-                    a.points, median(s), *std::max_element(a.steps.begin(), a.steps.end()), a.wallMs, b,
-                    a.wallMs / b, c.wallMs, cOwn);
-        radio.stop();
+        serialOf(r, serial);
+        const bool ok = withRadio(dir, defaults.image, serial, r, {}, [&](frmMain& w, QSettings& settings,
+                                                                       RadioProgram& radio, const QString& link,
+                                                                       CountingDialogs& dialogs) {
+            const TuningImage read = w.state().image();
+            const TuneRun a = autoTune(w, settings, radio, "instant.ini");
+            // The radio returns to its start for C, through the window's undo.
+            const double b = floorMs(link, read, radio.port(), a.frames, a.queries);
+            for (int k = 0; k < 64 && w.state().document.canUndo(); ++k) w.state().document.undo();
+            waitUntil([&] { return w.link().phase() == LinkPhase::Idle; }, 5000);
+            const TuneRun c = autoTune(w, settings, radio, "virtual.ini");
+            if (!a.ok || !c.ok || b < 0 || !dialogs.warnings.isEmpty()) {
+                std::fprintf(stderr, "radio %s: the run did not complete (%s)\n", serial,
+                             qPrintable(dialogs.warnings.join("; ")));
+                return false;
+            }
+            const double cOwn = c.wallMs - kSettleMs * c.readings;
+            own.push_back(a.wallMs);
+            floors.push_back(b);
+            ratios.push_back(a.wallMs / b);
+            ownWithSettle.push_back(cOwn);
+            wallWithSettle.push_back(c.wallMs);
+            for (const TuneRun* run : {&a, &c}) {
+                steps.insert(steps.end(), run->steps.begin(), run->steps.end());
+                offShares.insert(offShares.end(), run->offShare.begin(), run->offShare.end());
+                points += run->points;
+                passed += run->passed;
+            }
+            std::vector<double> s(a.steps.begin(), a.steps.end());
+            std::printf("%-7s %3d/%-3d %6.1f %6d %9.1f %9.1f %7.2f %11.1f %11.1f\n", serial, a.passed,
+                        a.points, median(s), *std::max_element(a.steps.begin(), a.steps.end()), a.wallMs, b,
+                        a.wallMs / b, c.wallMs, cOwn);
+            return true;
+        });
+        if (!ok) return 1;
     }
     std::vector<double> s(steps.begin(), steps.end());
     std::sort(s.begin(), s.end());
     const double p90 = s[std::min(s.size() - 1, s.size() * 9 / 10)];
+    std::sort(offShares.begin(), offShares.end());
+    const double off90 = offShares[std::min(offShares.size() - 1, offShares.size() * 9 / 10)];
     std::printf("\npoints within their limits: %d of %d\n", passed, points);
-    std::printf("steps per point: median %.1f, 90th percentile %.0f, most %.0f (goal: median <= 4, "
+    std::printf("steps per point: median %.1f, 90th percentile %.0f, most %.0f (goal: median <= 3, "
                 "none over 8)\n",
                 median(s), p90, s.back());
+    std::printf("|reading - target| per point, share of the limits' half-width: median %.0f %%, 90th "
+                "percentile %.0f %%, most %.0f %% (goal: median <= 25 %%)\n",
+                100 * median(offShares), 100 * off90, 100 * offShares.back());
     std::printf("whole radio, tool's own time, settle 0 (A): median %.0f ms, %.0f .. %.0f ms over %d "
                 "radios (goal: <= 5000 ms)\n",
                 median(own), lowest(own), highest(own), radios);
@@ -307,5 +328,47 @@ int main(int argc, char** argv) {
                 "ms, %.0f .. %.0f ms\n",
                 median(wallWithSettle), median(ownWithSettle), lowest(ownWithSettle),
                 highest(ownWithSettle));
+
+    // The line: one bench's records, radio after radio.
+    const int lineRadios = std::max(11, radios);
+    const QString lineRecords = dir.filePath("line.sqlite");
+    std::vector<double> firstSteps, learnedSteps, learnedOff;
+    int linePoints = 0;
+    int linePassed = 0;
+    std::printf("\nline of %d radios at one bench, each learning from the radios before:\n", lineRadios);
+    std::printf("%-7s %7s %6s %6s %9s\n", "radio", "points", "steps", "max", "off med");
+    for (int r = 0; r < lineRadios; ++r) {
+        char serial[16];
+        serialOf(1000 + r, serial);
+        const bool ok = withRadio(dir, defaults.image, serial, radios + r, lineRecords,
+                                  [&](frmMain& w, QSettings& settings, RadioProgram& radio, const QString&,
+                                      CountingDialogs& dialogs) {
+                                      const TuneRun a = autoTune(w, settings, radio, "instant.ini");
+                                      if (!a.ok || !dialogs.warnings.isEmpty()) {
+                                          std::fprintf(stderr, "radio %s: the run did not complete (%s)\n",
+                                                       serial, qPrintable(dialogs.warnings.join("; ")));
+                                          return false;
+                                      }
+                                      std::vector<double> st(a.steps.begin(), a.steps.end());
+                                      if (r == 0) firstSteps = st;
+                                      if (r >= 10) {
+                                          learnedSteps.insert(learnedSteps.end(), st.begin(), st.end());
+                                          learnedOff.insert(learnedOff.end(), a.offShare.begin(), a.offShare.end());
+                                      }
+                                      linePoints += a.points;
+                                      linePassed += a.passed;
+                                      std::printf("%-7s %3d/%-3d %6.1f %6d %8.0f%%\n", serial, a.passed, a.points,
+                                                  median(st), *std::max_element(a.steps.begin(), a.steps.end()),
+                                                  100 * median(a.offShare));
+                                      return true;
+                                  });
+        if (!ok) return 1;
+    }
+    std::printf("\nline: points within their limits: %d of %d\n", linePassed, linePoints);
+    std::printf("line: readings per point, first radio: median %.1f; after ten radios: median %.1f, most "
+                "%.0f over %zu points (goal: median <= 2)\n",
+                median(firstSteps), median(learnedSteps), highest(learnedSteps), learnedSteps.size());
+    std::printf("line: |reading - target| after ten radios, share of the half-width: median %.0f %%\n",
+                100 * median(learnedOff));
     return 0;
 }

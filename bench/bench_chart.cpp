@@ -11,25 +11,23 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QProcess>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <cstdio>
 #include <functional>
 #include <memory>
 
-#include "bench_support.h"
+#include "window_support.h"
 #include "mainwin/frm_main.h"
 #include "mainwin/function_tree.h"
 #include "model/tuning_document.h"
 #include "panels/point_chart.h"
-#include "platform/dialogs.h"
+#include "sample_image.h"
 
 #ifdef BENCH_QTCHARTS
-#include <QChart>
 #include <QChartView>
-#include <QLineSeries>
-#include <QValueAxis>
+
+#include "qtcharts_curve.h"
 #endif
 
 using namespace corvane;
@@ -75,9 +73,8 @@ double execToExit(const QString& program) {
 
 TuningImage sampleImage() {
     TuningImage image;
-    image.setByte(149, 40);
-    image.setByte(151, 47);
-    for (std::size_t off = 77; off < 91; off += 2) image.setWordLE(off, 2600);
+    setBandTensOfMhz(image, 40, 47);
+    for (int p = 0; p < 7; ++p) image.setWordLE(editorOffset("GGL", p), 2600);
     return image;
 }
 
@@ -88,35 +85,13 @@ struct QtChartsCurve {
     QChartView* view;
     explicit QtChartsCurve(QWidget* parent) {
         for (int p = 0; p < 7; ++p) series->append(400.225 + 10 * p, 2600);
-        auto* chart = new QChart;
-        chart->addSeries(series);
         auto* x = new QValueAxis;
-        auto* y = new QValueAxis;
         x->setRange(395, 466);
-        y->setRange(0, 4095);
-        chart->addAxis(x, Qt::AlignBottom);
-        chart->addAxis(y, Qt::AlignLeft);
-        series->attachAxis(x);
-        series->attachAxis(y);
-        chart->legend()->hide();
-        view = new QChartView(chart, parent);
+        view = new QChartView(qtChartsCurve(series, x), parent);
         view->resize(300, 210);
     }
 };
 #endif
-
-class NoDialogs : public Dialogs {
-  public:
-    void message(Icon, const QString&, const QString&) override {}
-    bool askRetryCancel(const QString&, const QString&) override { return false; }
-    bool askConfirm(Icon, const QString&, const QString&, const QString&, const QString&) override {
-        return false;
-    }
-    std::optional<QString> openFileName(const QString&) override { return std::nullopt; }
-    std::optional<QString> saveFileName(const QString&, const QString&) override {
-        return std::nullopt;
-    }
-};
 
 }  // namespace
 
@@ -148,7 +123,7 @@ int main(int argc, char** argv) {
     QWidget host;
     host.resize(320, 230);
     host.show();
-    spinUntil([&] { return host.windowHandle() && host.windowHandle()->isExposed(); }, 5000);
+    waitUntil([&] { return host.windowHandle() && host.windowHandle()->isExposed(); }, 5000);
     auto buildPainter = [&](int) {
         const auto t0 = Clock::now();
         std::vector<std::unique_ptr<PointChart>> charts;
@@ -169,7 +144,7 @@ int main(int argc, char** argv) {
     auto changePainter = [&](int i) {
         const auto t0 = Clock::now();
         document.edit({"GGL", "", 76}, [&](TuningImage& img) {
-            img.setWordLE(81, static_cast<std::uint16_t>(1000 + i % 2000));
+            img.setWordLE(editorOffset("GGL", 2), static_cast<std::uint16_t>(1000 + i % 2000));
         });
         live.repaint();
         return ms(Clock::now() - t0);
@@ -228,36 +203,27 @@ int main(int argc, char** argv) {
     // 4. The real window against the virtual radio: a key press on the shown slider.
     RadioThread radio;
     QTemporaryDir dir;
-    QSettings portMap(dir.filePath("ports.conf"), QSettings::IniFormat);
-    portMap.setValue("SerialPorts/COM9", QString::fromStdString(radio.path()));
-    portMap.sync();
-    MemorySettingsBackend settings;
-    settings.setValue(kSettingsKey, "gbPort", {StoredValue::Kind::Text, "9", 0});
-    NoDialogs dialogs;
-    MainWindowOptions options;
-    options.programDir = bin;
-    options.settings = &settings;
-    options.portSettings = &portMap;
-    options.dialogs = &dialogs;
-    frmMain w(options);
+    QuietDialogs dialogs;
+    WindowFixture fixture(dir.filePath("ports.conf"), QString::fromStdString(radio.path()), dialogs);
+    frmMain w(fixture.options);
     w.load();
     w.show();
-    spinUntil([&] { return w.windowHandle() && w.windowHandle()->isExposed(); }, 5000);
+    waitUntil([&] { return w.windowHandle() && w.windowHandle()->isExposed(); }, 5000);
     emit w.findChild<FunctionTree*>("TreeAdv")->nodeClick("A2");  // High Power
     auto* slider = w.findChild<QAbstractSlider*>("SldGGL_3");
     auto* chart = w.findChild<PointChart*>("ChartGGL");
     slider->setFocus();
-    spinUntil([] { return false; }, 100);
+    waitUntil([] { return false; }, 100);
     auto keyPath = [&](bool shown, int i) {
         chart->setVisible(shown);
-        spinUntil([] { return false; }, 5);  // the layout and paint of the switch itself
+        waitUntil([] { return false; }, 5);  // the layout and paint of the switch itself
         const auto before = radio.frames();
         const auto start = Clock::now();
         QKeyEvent press(QEvent::KeyPress, i % 2 ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
         QKeyEvent release(QEvent::KeyRelease, i % 2 ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
         QApplication::sendEvent(slider, &press);
         QApplication::sendEvent(slider, &release);
-        if (!spinUntil([&] { return radio.frames() > before; }, 2000)) {
+        if (!waitUntil([&] { return radio.frames() > before; }, 2000)) {
             std::fprintf(stderr, "frame %d never arrived\n", i);
             std::exit(1);
         }

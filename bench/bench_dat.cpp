@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "sample_image.h"
 #include "stats.h"
 #include "storage/data_file.h"
 
@@ -58,11 +59,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> paths;
     for (int i = 0; i < files; ++i) {
         TuningImage image;
-        image.setByte(149, 40);
-        image.setByte(151, 47);
-        const std::string serial = std::to_string(10000 + i % 90000);
-        for (std::size_t k = 0; k < 5; ++k)
-            image.setByte(9 + k, static_cast<std::uint8_t>(serial[k]));
+        setBandTensOfMhz(image, 40, 47);
+        setInfoText(image, kInfoFields[0], std::to_string(10000 + i % 90000));
         for (std::size_t off = 69; off <= 205; ++off)
             image.setByte(off, static_cast<std::uint8_t>((off * 31 + i) & 0x7F));
         paths.push_back(

@@ -22,6 +22,7 @@
 #include <optional>
 
 #include "history_probe.h"
+#include "sample_image.h"
 #include "stats.h"
 #include "support/many_snapshots.h"
 #include "text/texts.h"
@@ -38,8 +39,8 @@ constexpr int kRadios = 100000;
 TuningImage radioImage(int k) {
     TuningImage img;
     const QByteArray serial = QByteArray::number(k % kRadios).rightJustified(5, '0');
-    for (int i = 0; i < 5; ++i) img.setByte(9 + std::size_t(i), std::uint8_t(serial[i]));
-    for (std::size_t i = 0; i < 4; ++i) img.setByte(21 + i, std::uint8_t("M-77"[i]));
+    setInfoText(img, kInfoFields[0], serial.toStdString());
+    setInfoText(img, kInfoFields[2], "M-77");
     for (std::size_t i = 60; i < 200; ++i) img.setByte(i, std::uint8_t(k + i));
     return img;
 }
@@ -131,8 +132,8 @@ bool round(Pair& pair, const QString& measureMode, const QString& measureFile,
     const auto a = run(measureMode, measureFile);
     const auto b = run(baseMode, baseFile);
     if (!a || !b) return false;
-    pair.time.addRound(std::vector<double>{a->ms}, std::vector<double>{b->ms});
-    pair.memory.addRound(std::vector<double>{a->mib}, std::vector<double>{b->mib});
+    pair.time.addRound(a->ms, b->ms);
+    pair.memory.addRound(a->mib, b->mib);
     return true;
 }
 

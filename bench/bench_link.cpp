@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "bench_support.h"
+#include "sample_image.h"
 #include "link/link_engine.h"
 #include "model/catalogue.h"
 #include "platform/qt_link_timer.h"
@@ -68,8 +69,9 @@ int main(int argc, char** argv) {
     line.setNotificationHandler([&](CommEvent e) { engine.onComm(e); });
 
     int value = 0;
+    const std::size_t offset = editorOffset("GGL", 0);
     auto change = [&]() -> double {
-        image.setWordLE(77, static_cast<std::uint16_t>(1000 + value++ % 2000));
+        image.setWordLE(offset, static_cast<std::uint16_t>(1000 + value++ % 2000));
         const auto before = radio.frames();
         const auto start = Clock::now();
         engine.startRun(kind::TuneGGL, kToRadio);
@@ -85,18 +87,9 @@ int main(int argc, char** argv) {
     if (!floorPort.ok()) return 1;
 
     Paired vsFloor, vsOpen;
-    for (int r = 0; r < rounds; ++r) {
-        std::vector<double> a, b, c;
-        for (int i = 0; i < samples; ++i) {
-            a.push_back(change());
-            const auto f = floorPort.write(frame);
-            const auto o = openSetUpAndWrite(openRadio, frame);
-            if (!f || !o) return 1;
-            b.push_back(*f);
-            c.push_back(*o);
-        }
-        vsFloor.addRound(a, b);
-        vsOpen.addRound(a, c);
+    if (!timeAgainstBaselines(rounds, samples, change, floorPort, openRadio, frame, vsFloor,
+                              vsOpen)) {
+        return 1;
     }
     printHeader();
     printRow("link alone: live-tuning run started to the last byte at the radio", vsFloor,

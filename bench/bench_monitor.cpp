@@ -13,19 +13,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
-#include <QSettings>
 #include <QTemporaryDir>
-#include <QTest>
-#include <QTreeWidget>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#include "bench_support.h"
+#include "window_support.h"
 #include "mainwin/frm_main.h"
-#include "platform/dialogs.h"
 
 using namespace corvane;
 using namespace corvane::bench;
@@ -34,19 +30,6 @@ namespace {
 
 constexpr int kBlock = 25;   // changes in one block of one side
 constexpr int kPaceMs = 10;  // a change every 10 ms: a key held down repeats about that fast
-
-class QuietDialogs : public Dialogs {
-  public:
-    void message(Icon, const QString&, const QString&) override {}
-    bool askRetryCancel(const QString&, const QString&) override { return false; }
-    bool askConfirm(Icon, const QString&, const QString&, const QString&, const QString&) override {
-        return false;
-    }
-    std::optional<QString> openFileName(const QString&) override { return std::nullopt; }
-    std::optional<QString> saveFileName(const QString&, const QString&) override {
-        return std::nullopt;
-    }
-};
 
 [[noreturn]] void fail(const char* why) {
     std::fprintf(stderr, "bench_monitor: %s\n", why);
@@ -62,39 +45,14 @@ int main(int argc, char** argv) {
     const int samples = argc > 2 ? std::max(kBlock, std::atoi(argv[2])) : 200;
     RadioThread radio;
     QTemporaryDir dir;
-    QSettings portMap(dir.filePath("ports.conf"), QSettings::IniFormat);
-    portMap.setValue("SerialPorts/COM9", QString::fromStdString(radio.path()));
-    portMap.sync();
-    MemorySettingsBackend settings;
-    settings.setValue(kSettingsKey, "gbPort", {StoredValue::Kind::Text, "9", 0});
     QuietDialogs dialogs;
-    MainWindowOptions options;
-    options.programDir = QCoreApplication::applicationDirPath();  // CSWJ.dat lies here
-    options.settings = &settings;
-    options.portSettings = &portMap;
-    options.dialogs = &dialogs;
-    options.afterFirstPaint = true;  // as the program starts
+    WindowFixture fixture(dir.filePath("ports.conf"), QString::fromStdString(radio.path()), dialogs);
+    fixture.options.afterFirstPaint = true;  // as the program starts
 
-    frmMain w(options);
-    w.load();
-    w.show();
-    if (!waitUntil([&] { return w.windowHandle() && w.windowHandle()->isExposed(); }, 5000))
-        fail("no window");
-    QAbstractSlider* slider = nullptr;
-    if (!waitUntil([&] { return (slider = w.findChild<QAbstractSlider*>("SldGGL_3")) != nullptr; },
-                   5000)) {
-        fail("no slider SldGGL_3");
-    }
-    auto* tree = w.findChild<QTreeWidget*>("TreeAdv");
-    const auto found = tree ? tree->findItems("High Power", Qt::MatchExactly | Qt::MatchRecursive)
-                            : QList<QTreeWidgetItem*>{};
-    if (found.isEmpty()) fail("no High Power node");
-    if (found[0]->parent()) found[0]->parent()->setExpanded(true);
-    tree->scrollToItem(found[0]);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
-                      tree->visualItemRect(found[0]).center());
-    if (!waitUntil([&] { return slider->isVisible(); }, 2000))
-        fail("the High Power panel did not show");
+    frmMain w(fixture.options);
+    const char* failure = "";
+    QAbstractSlider* slider = showHighPower(w, failure);
+    if (!slider) fail(failure);
     QAction* view = w.findChild<QAction*>("mnuViewTraffic");
     if (!view) fail("no View > Traffic Monitor");
     view->trigger();  // the dock is made when first shown
@@ -109,14 +67,10 @@ int main(int argc, char** argv) {
         if (view->isChecked() != monitorOn) view->trigger();
         slider->setFocus();
         for (int i = 0; i < kBlock; ++i) {
-            if (slider->value() >= 3000) direction = -1;
-            if (slider->value() <= 1000) direction = 1;
-            const auto before = radio.frames();
             const auto start = Clock::now();
-            QTest::keyClick(window, direction > 0 ? Qt::Key_Up : Qt::Key_Down);
-            if (!waitUntil([&] { return radio.frames() > before; }, 2000))
-                fail("a live-tuning frame never arrived");
-            into.push_back(ms(radio.lastFrameAt() - start));
+            const auto t = keyToFrame(window, *slider, radio, direction);
+            if (!t) fail("a live-tuning frame never arrived");
+            into.push_back(*t);
             waitUntil([&] { return ms(Clock::now() - start) >= kPaceMs; }, 1000);
         }
     };

@@ -34,6 +34,7 @@
 
 #include "history_probe.h"
 #include "mainwin/frm_main.h"
+#include "sample_image.h"
 #include "stats.h"
 #include "storage/settings_store.h"
 #include "support/many_snapshots.h"
@@ -47,8 +48,8 @@ namespace {
 
 TuningImage radioImage(int k) {
     TuningImage img;
-    for (std::size_t i = 0; i < 5; ++i) img.setByte(9 + i, std::uint8_t("A1234"[i]));
-    for (std::size_t i = 0; i < 4; ++i) img.setByte(21 + i, std::uint8_t("M-77"[i]));
+    setInfoText(img, kInfoFields[0], "A1234");
+    setInfoText(img, kInfoFields[2], "M-77");
     for (std::size_t i = 60; i < 200; ++i) img.setByte(i, std::uint8_t(k + int(i)));
     img.setWordLE(200, std::uint16_t(k));
     return img;
@@ -227,7 +228,7 @@ bool round(Size& s, const QString& none, const std::string& dat) {
     leaveUnclean(none);
     const auto stallNone = runSample({"--sample", "stall", none, watch});
     if (!stall || !stallNone) return false;
-    s.stall.addRound(std::vector<double>{stall->at(0).toDouble()}, std::vector<double>{stallNone->at(0).toDouble()});
+    s.stall.addRound(stall->at(0).toDouble(), stallNone->at(0).toDouble());
     const auto history = runSample({"--sample", "history", s.path});
     if (!history || history->size() != 2) return false;
     s.historyMs.push_back(history->at(0).toDouble());
@@ -239,8 +240,8 @@ bool round(Size& s, const QString& none, const std::string& dat) {
                                "SELECT id, taken_at, event, serial, substr(sha256, 1, 12), bench,"
                                " operator_name, original FROM snapshots ORDER BY id"});
     if (!list || !sqlite) return false;
-    s.listTime.addRound(std::vector<double>{list->ms}, std::vector<double>{sqlite->ms});
-    s.listMemory.addRound(std::vector<double>{list->peakMiB}, std::vector<double>{sqlite->peakMiB});
+    s.listTime.addRound(list->ms, sqlite->ms);
+    s.listMemory.addRound(list->peakMiB, sqlite->peakMiB);
     return true;
 }
 

@@ -19,7 +19,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +28,7 @@
 #include <vector>
 
 #include "stats.h"
+#include "storage/program_folder.h"
 
 extern char** environ;
 
@@ -40,13 +40,6 @@ long long nowNs() {
     timespec t{};
     ::clock_gettime(CLOCK_MONOTONIC, &t);
     return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
-}
-
-std::string binDir() {
-    char buf[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    std::string path(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
-    return path.substr(0, path.rfind('/'));
 }
 
 bool onPath(const char* program) {
@@ -224,7 +217,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    const std::string bin = binDir();
+    const std::string bin = corvane::ProgramFolder();
     char dirTemplate[] = "/tmp/corvane-bench-XXXXXX";
     const std::string dir = ::mkdtemp(dirTemplate);
     const std::string link = dir + "/radio";

@@ -9,6 +9,7 @@
 #include <QSerialPort>
 #include <QTimer>
 #include <optional>
+#include <vector>
 
 #include "link/frames.h"
 #include "radio_thread.h"
@@ -75,6 +76,30 @@ inline std::optional<double> openSetUpAndWrite(RadioThread& radio, const ByteArr
     port.setPortName(QString::fromStdString(radio.path()));
     if (!port.open(QIODevice::ReadWrite) || !setUp(port)) return std::nullopt;
     return writeAndTime(port, radio, frame, start);
+}
+
+// Times `rounds` rounds of `samples` changes, each followed by the same frame
+// written on the floor's open port and by an open, set-up and write on
+// `openRadio`; the change against each baseline, round by round. False when a
+// baseline frame never arrived.
+template <typename Change>
+bool timeAgainstBaselines(int rounds, int samples, Change change, OpenPort& floorPort,
+                          RadioThread& openRadio, const ByteArray& frame, Paired& vsFloor,
+                          Paired& vsOpen) {
+    for (int r = 0; r < rounds; ++r) {
+        std::vector<double> a, b, c;
+        for (int i = 0; i < samples; ++i) {
+            a.push_back(change());
+            const auto f = floorPort.write(frame);
+            const auto o = openSetUpAndWrite(openRadio, frame);
+            if (!f || !o) return false;
+            b.push_back(*f);
+            c.push_back(*o);
+        }
+        vsFloor.addRound(a, b);
+        vsOpen.addRound(a, c);
+    }
+    return true;
 }
 
 // A 57600-baud 8N2 line: 11 bits a byte.

@@ -27,7 +27,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
@@ -35,12 +34,11 @@
 #include <string>
 #include <vector>
 
-#include "bench_support.h"
+#include "sample_image.h"
+#include "window_support.h"
 #include "link/frames.h"
 #include "mainwin/frm_main.h"
 #include "model/catalogue.h"
-#include "platform/dialogs.h"
-#include "storage/settings_store.h"
 
 using namespace corvane;
 using namespace corvane::bench;
@@ -48,8 +46,9 @@ using namespace corvane::bench;
 namespace {
 
 // Boxes are answered at once; the time and text of the last one are kept.
-class TimedDialogs : public Dialogs {
+class TimedDialogs : public QuietDialogs {
   public:
+    TimedDialogs() : QuietDialogs(true) {}
     int messages = 0;
     QString lastText;
     Clock::time_point lastAt;
@@ -57,14 +56,6 @@ class TimedDialogs : public Dialogs {
         lastAt = Clock::now();
         lastText = text;
         ++messages;
-    }
-    bool askRetryCancel(const QString&, const QString&) override { return false; }
-    std::optional<QString> openFileName(const QString&) override { return std::nullopt; }
-    bool askConfirm(Icon, const QString&, const QString&, const QString&, const QString&) override {
-        return true;
-    }
-    std::optional<QString> saveFileName(const QString&, const QString&) override {
-        return std::nullopt;
     }
 };
 
@@ -106,44 +97,20 @@ int main(int argc, char** argv) {
 
     RadioThread live, floorRadio, openRadio;
     QTemporaryDir dir;
-    QSettings portMap(dir.filePath("ports.conf"), QSettings::IniFormat);
-    portMap.setValue("SerialPorts/COM9", QString::fromStdString(live.path()));
-    portMap.sync();
-    MemorySettingsBackend settings;
-    settings.setValue(kSettingsKey, "gbPort", {StoredValue::Kind::Text, "9", 0});
     TimedDialogs dialogs;
-    MainWindowOptions options;
-    options.programDir = QCoreApplication::applicationDirPath();  // CSWJ.dat lies here
-    options.settings = &settings;
-    options.portSettings = &portMap;
-    options.dialogs = &dialogs;
-    options.afterFirstPaint = true;  // as the program starts
+    WindowFixture fixture(dir.filePath("ports.conf"), QString::fromStdString(live.path()), dialogs);
+    QSettings& portMap = fixture.portMap;
+    fixture.options.afterFirstPaint = true;  // as the program starts
 
-    frmMain w(options);
-    w.load();
-    w.show();
-    if (!waitUntil([&] { return w.windowHandle() && w.windowHandle()->isExposed(); }, 5000))
-        fail("no window");
-    // Choose High Power in the tree with the mouse, as a technician does; its
+    frmMain w(fixture.options);
+    // High Power chosen in the tree with the mouse, as a technician does; its
     // panel is built when it is first shown.
-    auto* tree = w.findChild<QTreeWidget*>("TreeAdv");
-    const auto found = tree ? tree->findItems("High Power", Qt::MatchExactly | Qt::MatchRecursive)
-                            : QList<QTreeWidgetItem*>{};
-    if (found.isEmpty()) fail("no High Power node");
-    if (found[0]->parent()) found[0]->parent()->setExpanded(true);
-    tree->scrollToItem(found[0]);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
-                      tree->visualItemRect(found[0]).center());
-    QAbstractSlider* slider = nullptr;
-    if (!waitUntil([&] {
-            slider = w.findChild<QAbstractSlider*>("SldGGL_3");
-            return slider && slider->isVisible();
-        }, 5000))
-        fail("the High Power panel did not show");
+    const char* failure = "";
+    QAbstractSlider* slider = showHighPower(w, failure);
+    if (!slider) fail(failure);
     slider->setFocus();
     QWindow* window = w.windowHandle();
-    const std::size_t valueOffset =
-        static_cast<std::size_t>(EditorValueOffset(*FindEditor("GGL"), 3));
+    const std::size_t valueOffset = editorOffset("GGL", 3);
     auto radioValue = [&](RadioThread& radio) {
         const auto block = radio.block();
         return block[valueOffset - 9] | block[valueOffset - 8] << 8;
@@ -152,14 +119,9 @@ int main(int argc, char** argv) {
     // One change: the key, then the frame's last byte at the radio.
     int direction = 1;
     auto change = [&]() -> double {
-        if (slider->value() >= 3000) direction = -1;
-        if (slider->value() <= 1000) direction = 1;
-        const auto before = live.frames();
-        const auto start = Clock::now();
-        QTest::keyClick(window, direction > 0 ? Qt::Key_Up : Qt::Key_Down);
-        if (!waitUntil([&] { return live.frames() > before; }, 2000))
-            fail("a live-tuning frame never arrived");
-        return ms(live.lastFrameAt() - start);
+        const auto t = keyToFrame(window, *slider, live, direction);
+        if (!t) fail("a live-tuning frame never arrived");
+        return *t;
     };
     for (int i = 0; i < 20; ++i) change();
     const ByteArray frame = live.lastChunk();  // the very bytes the slider sends
@@ -169,18 +131,9 @@ int main(int argc, char** argv) {
     if (!floorPort.ok()) fail("the floor's port did not open");
 
     Paired keptVsFloor, keptVsOpen;
-    for (int r = 0; r < rounds; ++r) {
-        std::vector<double> a, b, c;
-        for (int i = 0; i < samples; ++i) {
-            a.push_back(change());
-            const auto f = floorPort.write(frame);
-            const auto o = openSetUpAndWrite(openRadio, frame);
-            if (!f || !o) fail("a baseline frame never arrived");
-            b.push_back(*f);
-            c.push_back(*o);
-        }
-        keptVsFloor.addRound(a, b);
-        keptVsOpen.addRound(a, c);
+    if (!timeAgainstBaselines(rounds, samples, change, floorPort, openRadio, frame, keptVsFloor,
+                              keptVsOpen)) {
+        fail("a baseline frame never arrived");
     }
 
     // The first change after the port has closed: opened and set up again.

@@ -7,13 +7,13 @@
 #include <QWidget>
 
 #ifdef CHART_PROBE_QTCHARTS
-#include <QChart>
 #include <QChartView>
-#include <QLineSeries>
-#include <QValueAxis>
+
+#include "qtcharts_curve.h"
 #else
 #include "model/tuning_document.h"
 #include "panels/point_chart.h"
+#include "sample_image.h"
 #endif
 
 namespace {
@@ -35,17 +35,7 @@ int main(int argc, char** argv) {
 #ifdef CHART_PROBE_QTCHARTS
     auto* series = new QLineSeries;
     for (int p = 0; p < 7; ++p) series->append(400.225 + 10 * p, 2600 + 10 * p);
-    auto* chart = new QChart;
-    chart->addSeries(series);
-    auto* x = new QValueAxis;
-    auto* y = new QValueAxis;
-    y->setRange(0, 4095);
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(x);
-    series->attachAxis(y);
-    chart->legend()->hide();
-    QChartView view(chart);
+    QChartView view(corvane::bench::qtChartsCurve(series, new QValueAxis));
     view.resize(300, 210);
     view.viewport()->installEventFilter(&end);
     view.show();
@@ -53,7 +43,7 @@ int main(int argc, char** argv) {
     corvane::TuningDocument document;
     corvane::TuningImage image;
     for (int p = 0; p < 7; ++p)
-        image.setWordLE(77 + 2 * static_cast<std::size_t>(p),
+        image.setWordLE(corvane::bench::editorOffset("GGL", p),
                         static_cast<std::uint16_t>(2600 + 10 * p));
     document.replace(image, {});
     corvane::PointChart view(*corvane::FindGroup("GGL"), document, nullptr);

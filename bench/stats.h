@@ -18,6 +18,13 @@ inline double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// The 99th percentile: the sample that 99 in 100 do not exceed.
+inline double p99(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, v.size() * 99 / 100)];
+}
+
 inline double lowest(const std::vector<double>& v) {
     return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
 }
@@ -46,6 +53,8 @@ struct Paired {
         baseline.push_back(mb);
         ratio.push_back(mb > 0 ? ma / mb : 0);
     }
+    // A round of one sample and one baseline sample.
+    void addRound(double a, double b) { addRound(std::vector<double>{a}, std::vector<double>{b}); }
     // A round against a baseline that is computed, not measured.
     void addRound(const std::vector<double>& a, double floor) {
         const double ma = median(a);

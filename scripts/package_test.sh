@@ -271,6 +271,22 @@ ok "lintian: no error, no unexplained warning"
 tracing=0
 strace -qq -e trace=none true 2>/dev/null && tracing=1
 
+# Waits, 50 ms at a time, until the command after the first four arguments
+# succeeds: fails saying $4, with the output file $3, once process $1 has
+# ended; returns 1 once SECONDS reaches $2.
+wait_while_running() {
+  local pid="$1" deadline="$2" out="$3" ended="$4"
+  shift 4
+  until "$@"; do
+    kill -0 "$pid" 2>/dev/null || { cat "$out" >&2; fail "$ended"; }
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+
+# Whether the strace log $2 shows a successful open of the file $1.
+trace_opened() { grep -F "\"$1\"" "$2" 2>/dev/null | grep -qv '= -1 '; }
+
 # Starts the tool (a path or a name on PATH) under the offscreen platform with
 # folders of its own for the settings and the records (never the user's), waits
 # until it has opened the data file $2 (seen by strace: the tool prints nothing),
@@ -288,19 +304,13 @@ check_tool_starts() {
   fi
   local runner=$! deadline=$((SECONDS + 20)) pid
   started+=("$runner")
-  until [ -s "$pidfile" ]; do
-    kill -0 "$runner" 2>/dev/null || { cat "$work/tool.out" >&2; fail "$exe did not start"; }
-    [ "$SECONDS" -lt "$deadline" ] || fail "$exe did not start"
-    sleep 0.05
-  done
+  wait_while_running "$runner" "$deadline" "$work/tool.out" "$exe did not start" test -s "$pidfile" ||
+    fail "$exe did not start"
   pid="$(cat "$pidfile")"
   started+=("$pid")
   if [ "$tracing" = 1 ]; then
-    until grep -F "\"$dat\"" "$log" 2>/dev/null | grep -qv '= -1 '; do
-      kill -0 "$pid" 2>/dev/null || { cat "$work/tool.out" >&2; fail "$exe ended before it opened $dat"; }
-      [ "$SECONDS" -lt "$deadline" ] || { grep CSWJ "$log" >&2 || true; fail "$exe did not open $dat"; }
-      sleep 0.05
-    done
+    wait_while_running "$pid" "$deadline" "$work/tool.out" "$exe ended before it opened $dat" \
+      trace_opened "$dat" "$log" || { grep CSWJ "$log" >&2 || true; fail "$exe did not open $dat"; }
   fi
   sleep 2
   kill -0 "$pid" 2>/dev/null || { cat "$work/tool.out" >&2; fail "$exe did not keep running"; }
@@ -320,11 +330,8 @@ check_radio_starts() {
   "$exe" --link "$link" >"$work/radio.out" 2>&1 &
   local pid=$!
   started+=("$pid")
-  until [ -L "$link" ]; do
-    kill -0 "$pid" 2>/dev/null || { cat "$work/radio.out" >&2; fail "$exe ended"; }
-    [ "$SECONDS" -lt "$deadline" ] || fail "$exe made no link at $link"
-    sleep 0.05
-  done
+  wait_while_running "$pid" "$deadline" "$work/radio.out" "$exe ended" test -L "$link" ||
+    fail "$exe made no link at $link"
   kill "$pid"
   wait "$pid" 2>/dev/null || true
   started=()

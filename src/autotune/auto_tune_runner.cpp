@@ -1,5 +1,6 @@
 #include "autotune/auto_tune_runner.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <utility>
 
@@ -7,9 +8,11 @@
 #include "instrument/scpi.h"
 #include "instrument/scpi_instrument.h"
 #include "model/tuning_document.h"
+#include "platform/dialogs.h"
 #include "platform/qt_instrument_channel.h"
 #include "records/bench_records.h"
 #include "text/auto_tune_texts.h"
+#include "text/calibration_texts.h"
 #include "text/station_texts.h"
 
 namespace corvane {
@@ -18,6 +21,9 @@ namespace {
 
 QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// The radios before whose slopes start a point's first probe.
+constexpr int kLearnedRadios = 10;
 
 }  // namespace
 
@@ -82,10 +88,34 @@ TunePlan AutoTuneRunner::planOf(std::vector<TuneItem> items, const Targets& targ
     return plan;
 }
 
-bool AutoTuneRunner::start(TunePlan plan, Events events) {
+std::optional<QString> AutoTuneRunner::calibrationNote(const InstrumentProfile& profile, QString& why) const {
+    if (profile.calibrationDue.empty()) return QString();
+    const QString due = q(profile.calibrationDue);
+    if (QDate::fromString(due, Qt::ISODate) >= QDate::currentDate()) return QString();
+    const std::optional<QString> note =
+        m_host.dialogs.askText(text(kCalibrationNoteTitle), text(kCalibrationNoteLabel).arg(due), m_host.calibrationNote);
+    if (note && !note->trimmed().isEmpty()) return note->trimmed();
+    why = text(kCalibrationRefused).arg(due);
+    return std::nullopt;
+}
+
+bool AutoTuneRunner::start(TunePlan plan, Events events, AutoTuneContext context) {
     if (!m_tune || running()) return false;
     m_startedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    m_targets = TargetSet::of(context.targetsName, q(FormatTargets(plan.targets)));
+    m_context = std::move(context);
     m_events = std::move(events);
+    if (!plan.learnedSlope && m_host.records != nullptr) {
+        // The bench's own file: the radios tuned at this bench. Records that
+        // cannot say leave the first probe to the group's step.
+        BenchRecords* records = m_host.records;
+        plan.learnedSlope = [records](const TuneItem& item) -> std::optional<double> {
+            if (!records->isOpen()) return std::nullopt;
+            const Result<std::optional<double>> slope =
+                records->local().learnedSlope(q(item.group->code), item.point, kLearnedRadios);
+            return slope ? *slope : std::nullopt;
+        };
+    }
     m_tune->start(std::move(plan), {[this](std::size_t i) {
                                         if (m_events.pointChanged) m_events.pointChanged(i);
                                     },
@@ -133,8 +163,11 @@ bool AutoTuneRunner::start(const QStringList& groupCodes, Done done, QString& wh
             return false;
         }
     }
+    const std::optional<QString> note = calibrationNote(profile, why);
+    if (!note) return false;
     instrument(setup, *entry);
-    return start(planOf(std::move(items), targets, profile), {{}, {}, std::move(done)});
+    return start(planOf(std::move(items), targets, profile), {{}, {}, std::move(done)},
+                 {files.targetsName(), *note});
 }
 
 void AutoTuneRunner::interrupt() {
@@ -191,6 +224,10 @@ void AutoTuneRunner::finished(const AutoTuneEnd& end) {
     facts.profile = q(m_instrument->profile().name);
     facts.snapshotBefore = m_radio->snapshotId();
     facts.message = result.message;
+    facts.instrumentSerial = q(m_instrument->profile().serial);
+    facts.calibrationDue = q(m_instrument->profile().calibrationDue);
+    facts.calibrationNote = m_context.calibrationNote;
+    facts.targets = m_targets;
     AutoTuneRecord record = MakeAutoTuneRecord(m_tune->results(), end, m_host.window.document.image(), facts);
     if (!record.rows.empty() && m_host.records != nullptr && m_host.records->isOpen()) {
         if (const auto id = m_host.records->storeAutoTune(record)) {

@@ -38,6 +38,18 @@ struct AutoTuneHost {
     BenchRecords* records = nullptr;  // may be closed; results go on to a shared server from there
     QSettings* settings = nullptr;     // the [AutoTune] group is kept there; may be null
     QString settingsFolder;            // profiles and targets; empty: none
+    // Proposed when a note is asked for an instrument past its calibration
+    // date (station mode: the note given for its last radio).
+    QString calibrationNote;
+};
+
+// What a run's record keeps besides its points and its instrument: the
+// name of the targets file its plan's targets came from (empty: the
+// built-in defaults) and the note that let an instrument past its
+// calibration date be used.
+struct AutoTuneContext {
+    QString targetsName;
+    QString calibrationNote;
 };
 
 // An auto-tune through the panels' editors: the instrument (made from the
@@ -86,9 +98,14 @@ public:
     QString refusal() const;
     // The plan of the items with the targets and the profile's step and settling time.
     static TunePlan planOf(std::vector<TuneItem> items, const Targets& targets, const InstrumentProfile& profile);
+    // Whether the instrument of `profile` may tune today: an empty note when
+    // its calibration is not past due (or the profile gives no date), else
+    // the note the technician gives through the dialogs; nothing, with why
+    // (naming the due date), when none is given.
+    std::optional<QString> calibrationNote(const InstrumentProfile& profile, QString& why) const;
     // Tunes the plan's points with the instrument made last; false when
     // there is none or a run is under way.
-    bool start(TunePlan plan, Events events);
+    bool start(TunePlan plan, Events events, AutoTuneContext context = {});
     // Starts tuning the groups (their codes) as station mode does, everything
     // else from the settings and files; `done` runs once at its end. False
     // with why when it cannot start.
@@ -116,6 +133,8 @@ private:
     QString m_instrumentKey;  // the setup and profile the instrument was made from
     std::unique_ptr<AutoTune> m_tune;
     QString m_startedAt;
+    AutoTuneContext m_context;
+    TargetSet m_targets;  // the plan's, as the record keeps them
     Events m_events;
 };
 

@@ -170,6 +170,10 @@ AutoTuneRecord MakeAutoTuneRecord(const std::vector<PointResult>& results, const
                                                             : QStringLiteral("failed");
     run.message = end.outcome == AutoTuneOutcome::Completed ? QString() : facts.message;
     run.snapshotBefore = facts.snapshotBefore;
+    run.instrumentSerial = facts.instrumentSerial;
+    run.calibrationDue = facts.calibrationDue;
+    run.calibrationNote = facts.calibrationNote;
+    run.targets = facts.targets;
     for (const PointResult& r : results) {
         if (r.verdict == PointVerdict::Pending) continue;
         AutoTuneRow row;
@@ -183,6 +187,11 @@ AutoTuneRecord MakeAutoTuneRecord(const std::vector<PointResult>& results, const
         row.target = r.limits.target;
         row.lower = r.limits.lower;
         row.upper = r.limits.upper;
+        row.aim = r.limits.aimHalfWidth();
+        if (const std::optional<TuneFit> fit = r.fit()) {
+            row.slope = fit->slope;
+            row.intercept = fit->intercept;
+        }
         row.verdict = verdictName(r.verdict);
         row.steps = r.steps();
         QStringList readings;

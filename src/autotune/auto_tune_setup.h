@@ -65,6 +65,10 @@ struct AutoTuneRunFacts {
     QString profile;     // its profile's name
     qint64 snapshotBefore = 0;
     QString message;  // how a run that did not complete ended
+    QString instrumentSerial;  // the profile's, with its calibration due date
+    QString calibrationDue;
+    QString calibrationNote;  // why an instrument past its due date was used
+    TargetSet targets;
 };
 AutoTuneRecord MakeAutoTuneRecord(const std::vector<PointResult>& results, const AutoTuneEnd& end,
                                   const TuningImage& image, const AutoTuneRunFacts& facts);

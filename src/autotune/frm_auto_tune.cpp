@@ -24,6 +24,7 @@
 #include "model/tuning_document.h"
 #include "platform/dialogs.h"
 #include "platform/qt_instrument_channel.h"
+#include "records/serial_file_stem.h"
 #include "text/auto_tune_texts.h"
 
 namespace corvane {
@@ -49,6 +50,7 @@ frmAutoTune::frmAutoTune(AutoTuneHost host, QWidget* parent)
     reloadProfiles();
     QString warning;
     m_targets = m_files.loadTargets(m_host.languageId, warning);
+    if (warning.isEmpty()) m_targetsName = m_files.targetsName();
     loadSettings();
     updateConnectionFields();
     setRunning(false);
@@ -376,9 +378,12 @@ void frmAutoTune::editTargets() {
     frmTargets dialog(m_targets, m_host.dialogs, m_host.languageId, this);
     if (dialog.exec() != QDialog::Accepted) return;
     m_targets = dialog.targets();
-    if (!m_files.hasFolder()) return;
-    if (const Result<void> saved = m_files.saveTargets(m_targets); !saved) {
+    const Result<void> saved = m_files.hasFolder() ? m_files.saveTargets(m_targets) : Result<void>();
+    if (!saved) {
         say(text(kCsvFailed).arg(QDir::toNativeSeparators(m_files.targetsPath()), saved.error()));
+        m_targetsName.clear();
+    } else {
+        m_targetsName = m_files.targetsName();
     }
 }
 
@@ -407,6 +412,9 @@ void frmAutoTune::start() {
             return refuse(text(kNoMeasurement).arg(q(scpi->profile().name), groupName(*g)));
         }
     }
+    QString why;
+    const std::optional<QString> note = m_runner->calibrationNote(scpi->profile(), why);
+    if (!note) return refuse(why);
     saveSettings();
 
     TunePlan plan = AutoTuneRunner::planOf(std::move(items), m_targets, scpi->profile());
@@ -425,7 +433,7 @@ void frmAutoTune::start() {
             .arg(QString::number(static_cast<double>(m_clock.elapsed()) / 1000.0, 'f', 1));
     };
     events.done = [this](const AutoTuneRunner::End& end) { finished(end); };
-    m_runner->start(std::move(plan), std::move(events));
+    m_runner->start(std::move(plan), std::move(events), {m_targetsName, *note});
     for (std::size_t i = 0; i < m_runner->results().size(); ++i) showRow(i);
 }
 
@@ -490,6 +498,7 @@ void frmAutoTune::showRow(std::size_t index) {
             q(FormatDecimal(r.limits.upper)) + u' ' + unit,
         verdict,
         begun ? QString::number(r.steps()) : QString(),
+        r.offTarget() ? OffTargetText(*r.offTarget(), decimals, unit) : QString(),
     };
     const int row = static_cast<int>(index);
     for (int c = 0; c < cells.size(); ++c) {
@@ -529,10 +538,7 @@ void frmAutoTune::finished(const AutoTuneRunner::End& end) {
 
 void frmAutoTune::exportCsv() {
     if (!m_record) return;
-    QString serial;
-    for (const QChar c : m_record->serial) serial += (c.isLetterOrNumber() || c == u'-') ? c : u'_';
-    if (serial.isEmpty()) serial = QStringLiteral("radio");
-    const QString name = serial + QStringLiteral("-autotune-") +
+    const QString name = SerialFileStem(m_record->serial) + QStringLiteral("-autotune-") +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm")) +
                          QStringLiteral(".csv");
     const auto path = m_host.dialogs.saveFileName(text(kCsvFilter), QDir(QDir::homePath()).filePath(name));

@@ -77,6 +77,7 @@ private:
     AutoTuneHost m_host;
     InstrumentFiles m_files;
     Targets m_targets;
+    QString m_targetsName;  // the file they came from; empty: the built-in defaults
     std::vector<ProfileEntry> m_profiles;
 
     std::unique_ptr<AutoTuneRunner> m_runner;

@@ -19,6 +19,7 @@ QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<q
 
 constexpr int kColumnTarget = 2;
 constexpr int kColumnProbe = 5;
+constexpr int kColumnAim = 6;  // empty: the default band
 
 }  // namespace
 
@@ -75,7 +76,8 @@ void frmTargets::fill(const Targets& targets) {
         fixedCell(1, q(MeasurementUnit(g.measurement)));
         const QStringList values{
             q(FormatDecimal(t ? t->limits.target : 0.0)), q(FormatDecimal(t ? t->limits.lower : 0.0)),
-            q(FormatDecimal(t ? t->limits.upper : 0.0)), QString::number(t ? t->probeStep : 1)};
+            q(FormatDecimal(t ? t->limits.upper : 0.0)), QString::number(t ? t->probeStep : 1),
+            t && t->limits.aim ? q(FormatDecimal(*t->limits.aim)) : QString()};
         for (int c = 0; c < values.size(); ++c) {
             m_table->setItem(row, kColumnTarget + c, new QTableWidgetItem(values[c]));
         }
@@ -107,6 +109,15 @@ bool frmTargets::takeTable() {
             return wrong(q(Pick(kTargetsProbe, m_language)).arg(MaxProbeStep(g)));
         }
         t.probeStep = *probe;
+        const QString aim = m_table->item(row, kColumnAim)->text().trimmed();
+        if (!aim.isEmpty()) {
+            const auto v = ParseDecimal(aim.toStdString());
+            if (!v) return wrong(q(Pick(kTargetsNotNumber, m_language)).arg(aim));
+            t.limits.aim = *v;
+            if (!(*v >= 0.0 && *v <= t.limits.halfWidth())) {
+                return wrong(q(Pick(kTargetsAim, m_language)).arg(q(FormatDecimal(t.limits.halfWidth()))));
+            }
+        }
         if (CheckTarget(g, t)) return wrong(q(Pick(kTargetsOrder, m_language)));
         taken.groups.push_back(t);
     }

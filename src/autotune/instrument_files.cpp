@@ -55,6 +55,8 @@ QString InstrumentFiles::targetsPath() const {
     return hasFolder() ? QDir(m_folder).filePath(QStringLiteral("autotune-targets.ini")) : QString();
 }
 
+QString InstrumentFiles::targetsName() const { return QFileInfo(targetsPath()).fileName(); }
+
 Result<void> InstrumentFiles::shipProfiles() const {
     if (!hasFolder()) return {};
     if (!QDir().mkpath(profileFolder())) {

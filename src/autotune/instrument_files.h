@@ -31,6 +31,9 @@ public:
     bool hasFolder() const { return !m_folder.isEmpty(); }
     QString profileFolder() const;
     QString targetsPath() const;
+    // The targets file's name as the records keep it; empty without a
+    // settings folder (the built-in defaults).
+    QString targetsName() const;
 
     // Writes each shipped profile whose file is missing, never over one that
     // is there; a failure with the reason.

@@ -1,6 +1,7 @@
 #include "instrument/instrument_profile.h"
 
 #include <charconv>
+#include <chrono>
 #include <vector>
 
 namespace corvane {
@@ -159,6 +160,16 @@ Refusal readInstrumentEntry(const IniEntry& e, InstrumentProfile& p) {
             return "'Setup' must be a command, not a query: nothing reads its answer";
         }
         p.setup = e.value;
+        return {};
+    }
+    if (isKey(e, "Serial")) {
+        if (Refusal why = checkPlainCommand(e); !why.empty()) return why;
+        p.serial = e.value;
+        return {};
+    }
+    if (isKey(e, "CalibrationDue")) {
+        if (!IsCalendarDate(e.value)) return "'CalibrationDue' must be a date written YYYY-MM-DD, such as 2027-06-30";
+        p.calibrationDue = e.value;
         return {};
     }
     return unknownKey(e, kSectionInstrument);
@@ -327,6 +338,22 @@ std::optional<InstrumentProfile> ParseInstrumentProfile(std::string_view text, I
     return p;
 }
 
+bool IsCalendarDate(std::string_view text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+    const auto part = [&](std::size_t from, std::size_t length) -> std::optional<int> {
+        int v = 0;
+        const char* first = text.data() + from;
+        const auto [ptr, ec] = std::from_chars(first, first + length, v);
+        if (ec != std::errc{} || ptr != first + length || *first == '+' || *first == '-') return std::nullopt;
+        return v;
+    };
+    const auto y = part(0, 4), m = part(5, 2), d = part(8, 2);
+    if (!y || !m || !d) return false;
+    const std::chrono::year_month_day day{std::chrono::year(*y), std::chrono::month(static_cast<unsigned>(*m)),
+                                          std::chrono::day(static_cast<unsigned>(*d))};
+    return day.ok();
+}
+
 std::string FormatFrequencyCommand(std::string_view command, double mhz) {
     const auto fixed = [](double v, int decimals) {
         char buf[64];
@@ -394,6 +421,11 @@ const std::array<ShippedProfile, 2> kShippedProfiles{{
      "Identify = *IDN?\n"
      "ErrorQuery = SYST:ERR?\n"
      "Setup = *CLS\n"
+     "; The instrument's serial number and the day its calibration is due\n"
+     "; (YYYY-MM-DD): both are kept with every result, and auto-tune refuses the\n"
+     "; instrument after that day unless the technician gives a note why.\n"
+     "; Serial = 123456\n"
+     "; CalibrationDue = 2027-06-30\n"
      "\n"
      "[Commands]\n"
      "SetFrequency = SENS:FREQ {HZ}\n"

@@ -37,6 +37,8 @@ struct InstrumentProfile {
     double deviationScale = 1.0;  // kHz per unit of the answer
     std::vector<std::pair<std::string, int>> maxSteps;  // group code, largest change
     int baudRate = 9600;                                // a serial instrument's line
+    std::string serial;          // the instrument's serial number; empty: not given
+    std::string calibrationDue;  // the day its calibration is due, YYYY-MM-DD; empty: not given
 
     // The query of a measurement; empty when the profile has none for it.
     const std::string& measureCommand(Measurement m) const;
@@ -60,6 +62,9 @@ inline constexpr std::size_t kMaxCommandLength = 200;
 // measurement that is not a query, or a frequency command without a
 // placeholder.
 std::optional<InstrumentProfile> ParseInstrumentProfile(std::string_view text, IniError& error);
+
+// Whether `text` is a calendar date written YYYY-MM-DD ("2027-02-29" is not).
+bool IsCalendarDate(std::string_view text);
 
 // The frequency command with its placeholder replaced: {MHZ} 400.225000,
 // {KHZ} 400225.000, {HZ} 400225000; the same in every locale.

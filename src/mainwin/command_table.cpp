@@ -6,6 +6,7 @@
 #include <QToolBar>
 
 #include "text/command_texts.h"
+#include "text/line_figures_texts.h"
 
 namespace corvane {
 
@@ -67,6 +68,8 @@ constexpr CommandRow kCommands[] = {
      .checkable = true},
     {.name = "mnuToolsAutoTune", .menu = "mnuTools", .run = &T::showAutoTune},
     {.name = "mnuToolsStation", .menu = "mnuTools", .run = &T::showStation},
+    {.name = "mnuToolsLineFigures", .menu = "mnuTools", .run = &T::showLineFigures,
+     .caption = &kLineFiguresMenuCaption},
     {.name = "mnuLan_Eng", .menu = "mnuLan", .run = &T::languageEnglish, .checkable = true},
     {.name = "mnuLan_CHS", .menu = "mnuLan", .run = &T::languageChinese, .checkable = true},
     {.name = "mnuHelp_About", .menu = "mnuHelp", .shortcuts = "Ctrl+A", .run = &T::aboutOwned,

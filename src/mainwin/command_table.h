@@ -43,6 +43,7 @@ public:
     virtual void showTraffic(bool shown) = 0;
     virtual void showAutoTune() = 0;
     virtual void showStation() = 0;
+    virtual void showLineFigures() = 0;
     virtual void languageEnglish() = 0;
     virtual void languageChinese() = 0;
     virtual void aboutOwned() = 0;    // the about box owned by the window

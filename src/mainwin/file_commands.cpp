@@ -23,12 +23,6 @@ QString q(std::string_view s) {
 
 }  // namespace
 
-QString SerialFileStem(const QString& serial) {
-    QString stem;
-    for (const QChar c : serial) stem += (c.isLetterOrNumber() || c == u'-') ? c : u'_';
-    return stem.isEmpty() ? QStringLiteral("radio") : stem;
-}
-
 FileCommands::FileCommands(TuningDocument& document, Dialogs& dialogs, RecordsController& records,
                            QSettings* settings, Host host)
     : m_document(document),

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "records/serial_file_stem.h"
+
 class QSettings;
 
 namespace corvane {
@@ -16,10 +18,6 @@ struct TextPair;
 
 // What the open and save dialogs offer: the tuning data files.
 inline constexpr const char* kDataFileFilter = "FPU Data Files (*.dat)";
-
-// A radio's serial number as the start of a file name: letters, digits and
-// '-' as they are, anything else '_'; "radio" for a blank one.
-QString SerialFileStem(const QString& serial);
 
 // File > Open and File > Save, and the default file at start-up: the tuning
 // data file read into the document or written from it, each opened or saved

@@ -19,6 +19,7 @@
 #include "mainwin/frm_about.h"
 #include "mainwin/file_commands.h"
 #include "mainwin/frm_history.h"
+#include "mainwin/frm_line_figures.h"
 #include "mainwin/function_tree.h"
 #include "mainwin/language_switch.h"
 #include "mainwin/main_panels.h"
@@ -386,20 +387,36 @@ void frmMain::chooseOperator() {
     m_records->chooseOperator();
 }
 
-void frmMain::showHistory() {
+TuningRecords* frmMain::recordsToShow(TuningRecords& shared, QString& where) {
     CommitPendingEdits();
     if (!m_records->ready()) {
         m_dialogs->message(Dialogs::Icon::Information, q(kWindowCaption), m_status->messageText());
-        return;
+        return nullptr;
     }
+    return &m_records->forHistory(shared, where);
+}
+
+void frmMain::showHistory() {
     TuningRecords shared;
     QString where;
-    TuningRecords& shown = m_records->forHistory(shared, where);
+    TuningRecords* shown = recordsToShow(shared, where);
+    if (!shown) return;
     frmHistory history(
-        shown, *m_dialogs, m_state.languageId(), [this] { return m_state.image(); },
+        *shown, *m_dialogs, m_state.languageId(), [this] { return m_state.image(); },
         [this](const Snapshot& s) { m_files->openSnapshot(s); }, this);
     history.showWhere(where);
     runModal(history);
+}
+
+// The line's figures from the records the History shows: every bench's
+// when they are shared.
+void frmMain::showLineFigures() {
+    TuningRecords shared;
+    QString where;
+    const TuningRecords* shown = recordsToShow(shared, where);
+    if (!shown) return;
+    frmLineFigures figures(*shown, m_state.languageId(), ShiftsSetting(m_options.portSettings), this);
+    runModal(figures);
 }
 
 AutoTuneHost frmMain::autoTuneHost() {

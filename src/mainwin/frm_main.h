@@ -114,6 +114,11 @@ private:
     // Why the records are off, naming the file: as a message of the status
     // bar, and in the window's language.
     Message recordsOffMessage() const;
+    // The records the History and the Line Figures show (every bench's when
+    // they are shared: `shared` then holds them, `where` says where they
+    // are), the pending edit committed first; nothing, said in a message,
+    // while the records are not ready.
+    TuningRecords* recordsToShow(TuningRecords& shared, QString& where);
     // The status bar's message: what the last command left to say, kept so
     // that it is said again in the other language after a switch.
     void showStatus(const TextPair& text, std::vector<std::string> args = {});
@@ -129,6 +134,7 @@ private:
     // What the Auto-Tune window and station mode's auto-tune get of the window.
     AutoTuneHost autoTuneHost();
     void showStation() override;
+    void showLineFigures() override;
     void setSafety(bool backup, bool verify);
     bool eventFilter(QObject* watched, QEvent* event) override;
 

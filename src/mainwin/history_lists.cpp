@@ -3,11 +3,28 @@
 #include <QDateTime>
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <span>
 
 #include "text/snapshot_texts.h"
 #include "text/texts.h"
 
 namespace corvane {
+namespace {
+
+// The caption of column `section` of a list with `columns`, for the text of
+// its horizontal header; nothing for any other header, role or section.
+std::optional<QString> columnCaption(std::span<const TextPair> columns, int section,
+                                     Qt::Orientation orientation, int role,
+                                     std::uint8_t languageId) {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= static_cast<int>(columns.size())) {
+        return std::nullopt;
+    }
+    return HistoryText(columns[static_cast<std::size_t>(section)], languageId);
+}
+
+}  // namespace
 
 QString HistoryText(const TextPair& pair, std::uint8_t languageId) {
     const std::string_view s = Pick(pair, languageId);
@@ -107,11 +124,11 @@ QVariant RadioListModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant RadioListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
-        section >= static_cast<int>(kHistoryRadioColumns.size())) {
-        return QAbstractTableModel::headerData(section, orientation, role);
+    if (const auto caption =
+            columnCaption(kHistoryRadioColumns, section, orientation, role, m_language)) {
+        return *caption;
     }
-    return HistoryText(kHistoryRadioColumns[static_cast<std::size_t>(section)], m_language);
+    return QAbstractTableModel::headerData(section, orientation, role);
 }
 
 Result<int> RadioListModel::readPage(int limit) {
@@ -195,11 +212,11 @@ QVariant SnapshotListModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant SnapshotListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
-        section >= static_cast<int>(kHistorySnapshotColumns.size())) {
-        return QAbstractTableModel::headerData(section, orientation, role);
+    if (const auto caption =
+            columnCaption(kHistorySnapshotColumns, section, orientation, role, m_language)) {
+        return *caption;
     }
-    return HistoryText(kHistorySnapshotColumns[static_cast<std::size_t>(section)], m_language);
+    return QAbstractTableModel::headerData(section, orientation, role);
 }
 
 Result<int> SnapshotListModel::readPage(int limit) {

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <utility>
 
+#include "model/tuning_image.h"
 #include "text/texts.h"
 
 namespace corvane {
@@ -23,8 +24,10 @@ bool WindowTitle::update(std::uint8_t languageId) {
     const std::uint8_t lang = languageId;
     const DataSource& source = m_document.source();
     const bool modified = m_document.modified();
-    std::string serial =
-        source.origin == DataOrigin::Radio ? m_document.image().textField(9, 5) : std::string();
+    const InfoField& serialField = kInfoFields[0];
+    std::string serial = source.origin == DataOrigin::Radio
+                             ? m_document.image().textField(serialField.offset, serialField.length)
+                             : std::string();
     if (source == m_titleParts.source && modified == m_titleParts.modified &&
         lang == m_titleParts.language && serial == m_titleParts.serial &&
         m_window.windowTitle() == m_titleText) {
@@ -46,7 +49,8 @@ bool WindowTitle::update(std::uint8_t languageId) {
             break;
         case DataOrigin::Radio: {
             // The serial number as the radio keeps it; a blank one names just "radio".
-            const std::string raw = m_document.image().textField(9, 5);
+            const std::string raw =
+                m_document.image().textField(serialField.offset, serialField.length);
             QString serial;
             for (char c : raw) {
                 const auto b = static_cast<unsigned char>(c);

@@ -280,13 +280,19 @@ void BenchRecords::close() {
     m_kickQueued->store(false);
 }
 
-Result<qint64> BenchRecords::store(NewSnapshot snapshot) {
-    if (snapshot.bench.isEmpty()) snapshot.bench = m_bench;
-    if (snapshot.operatorName.isEmpty()) snapshot.operatorName = operatorName();
-    const auto id = m_local.store(snapshot);
-    logStored("snapshot", id);
+template <typename Record, typename Store>
+Result<qint64> BenchRecords::storeStamped(Record& record, const char* what, Store storeLocally) {
+    if (record.bench.isEmpty()) record.bench = m_bench;
+    if (record.operatorName.isEmpty()) record.operatorName = operatorName();
+    const auto id = storeLocally(record);
+    logStored(what, id);
     if (id && m_server) sendNow();
     return id;
+}
+
+Result<qint64> BenchRecords::store(NewSnapshot snapshot) {
+    return storeStamped(snapshot, "snapshot",
+                        [this](const NewSnapshot& s) { return m_local.store(s); });
 }
 
 BenchRecords::ForReading BenchRecords::forReading(TuningRecords& shared) {
@@ -360,12 +366,8 @@ Result<qint64> BenchRecords::storeAutoTune(const AutoTuneRecord& run) {
 }
 
 Result<qint64> BenchRecords::storeRun(StationRun run) {
-    if (run.bench.isEmpty()) run.bench = m_bench;
-    if (run.operatorName.isEmpty()) run.operatorName = operatorName();
-    const auto id = m_local.storeRun(run);
-    logStored("station run", id);
-    if (id && m_server) sendNow();
-    return id;
+    return storeStamped(run, "station run",
+                        [this](const StationRun& r) { return m_local.storeRun(r); });
 }
 
 }  // namespace corvane

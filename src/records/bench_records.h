@@ -115,6 +115,10 @@ class BenchRecords : public QObject {
     // The corvane.records line of a store into the bench's file: what was
     // stored and where, or why it was not.
     void logStored(const char* what, const Result<qint64>& id) const;
+    // Stores `record` with `storeLocally`, this bench and its operator filled
+    // in where it names none; logs the store and, with a server, sends at once.
+    template <typename Record, typename Store>
+    Result<qint64> storeStamped(Record& record, const char* what, Store storeLocally);
     void startSending();
     void startCheck(RecordsCheck due);
     void checkEnded(unsigned generation, const RecordsCheckResult& found);

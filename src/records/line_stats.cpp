@@ -6,6 +6,8 @@
 #include <set>
 #include <tuple>
 
+#include "records/median.h"
+
 namespace corvane {
 
 namespace {
@@ -80,9 +82,7 @@ std::vector<LineFigures> LineStats(const std::vector<Snapshot>& radioSnapshots,
             }
         }
         if (f.tuned == 0) continue;
-        std::sort(times.begin(), times.end());
-        const std::size_t mid = times.size() / 2;
-        f.medianSeconds = times.size() % 2 ? times[mid] : (times[mid - 1] + times[mid]) / 2;
+        f.medianSeconds = Median(std::move(times));
         out.push_back(f);
     }
     return out;

@@ -9,6 +9,12 @@ QVariant text(const QString& s) { return s.isNull() ? QVariant(QStringLiteral(""
 
 QVariant flag(std::optional<bool> b) { return b ? QVariant(*b ? 1 : 0) : QVariant(); }
 
+QVariant real(std::optional<double> v) { return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Double)); }
+
+std::optional<double> realOf(const QVariant& v) {
+    return v.isNull() ? std::nullopt : std::optional<double>(v.toDouble());
+}
+
 QString nowUtc() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
 
 Result<void> exec(QSqlQuery& q) {
@@ -69,6 +75,20 @@ Result<qint64> StoredBefore(QSqlDatabase& db, const char* table, const QString& 
     const qint64 id = find.value(0).toLongLong();
     find.finish();
     return Commit(db, id);
+}
+
+Result<void> StoreTargetSet(QSqlDatabase& db, const TargetSet& set) {
+    if (!set.recorded()) return {};
+    QSqlQuery insert(db);
+    insert.prepare("INSERT INTO target_sets (sha256, content, first_stored) VALUES (?, ?, ?)"
+                   " ON CONFLICT (sha256) DO NOTHING");
+    BindAll(insert, {QVariant(set.sha256), text(set.content), QVariant(nowUtc())});
+    if (!insert.exec()) return RollBack(db, insert);
+    return {};
+}
+
+QVariant TargetSetKey(const TargetSet& set) {
+    return set.recorded() ? QVariant(set.sha256) : QVariant(QMetaType(QMetaType::QString));
 }
 
 }  // namespace corvane::records_sql

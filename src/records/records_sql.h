@@ -40,6 +40,9 @@ namespace corvane::records_sql {
 // A null QString is bound as NULL; the records keep empty texts as ''.
 QVariant text(const QString& s);
 QVariant flag(std::optional<bool> b);
+// A number that may be missing, bound as NULL then, and read back.
+QVariant real(std::optional<double> v);
+std::optional<double> realOf(const QVariant& v);
 QString nowUtc();
 // A record's own unique id, made where it is first stored.
 QString newUid();
@@ -103,6 +106,13 @@ Result<qint64> Commit(QSqlDatabase& db, qint64 id);
 // A record whose unique id `table` holds already (a resend): nothing
 // changes, its number is returned and the transaction ended.
 Result<qint64> StoredBefore(QSqlDatabase& db, const char* table, const QString& uid);
+// Keeps a set of targets once: stored when its hash is new, else left as
+// it is. A set not recorded stores nothing. A failure rolls back the
+// record's transaction.
+Result<void> StoreTargetSet(QSqlDatabase& db, const TargetSet& set);
+// A set's hash as a record's column holds it: NULL when none was recorded.
+QVariant TargetSetKey(const TargetSet& set);
+
 // A snapshot's columns, in the order readSnapshot() reads them.
 inline constexpr const char* kSnapshotColumns =
     "SELECT id, taken_at, event, serial, machine_id, image, sha256, note, reply_checksum_ok,"

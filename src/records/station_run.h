@@ -3,6 +3,8 @@
 #include <QString>
 #include <optional>
 
+#include "records/target_set.h"
+
 namespace corvane {
 
 // How one radio's pass through the station's sequence ended.
@@ -31,6 +33,7 @@ struct StationRun {
     StationOutcome outcome = StationOutcome::Passed;
     QString failedStep;  // "read", "auto-tune", "write", "report"; empty when passed
     QString reason;      // what the failed step said
+    TargetSet targets;   // the set its auto-tune was judged by; none when it had none
 };
 
 }  // namespace corvane

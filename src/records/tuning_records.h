@@ -165,7 +165,7 @@ QString DefaultOperator();
 // records_sql.h.
 class TuningRecords {
 public:
-    static constexpr int kSchemaVersion = 7;
+    static constexpr int kSchemaVersion = 9;
 
     TuningRecords();
     ~TuningRecords();
@@ -290,6 +290,11 @@ public:
     // none when they hold none of that unique id.
     Result<AutoTuneRecord> autoTune(qint64 id) const;
     Result<std::optional<AutoTuneRecord>> autoTuneByUid(const QString& uid) const;
+    // How the reading of a group's point changed with its value on the last
+    // `radios` radios these records have auto-tuned: the median of the
+    // slopes fitted at their latest results there that ended within or
+    // outside the limits; nothing when no radio has one.
+    Result<std::optional<double>> learnedSlope(const QString& group, int point, int radios) const;
     // Stores one radio's pass through the station's sequence; its id. A run
     // whose unique id is here already is not stored again: the id it has is
     // returned.

@@ -235,10 +235,47 @@ std::vector<SchemaStatement> autoTuneUids() {
     };
 }
 
+// Version 8: each point's aim band and its fitted line.
+std::vector<SchemaStatement> pointFits() {
+    return {
+        // Each point's aim band and the line fitted through its readings
+        // (none in points stored before). The next radio's first probe
+        // learns the slope from a point's latest results, found newest first
+        // down the (auto_tune, position) index.
+        {Only::Both, "ALTER TABLE auto_tune_results ADD COLUMN aim {real}"},
+        {Only::Both, "ALTER TABLE auto_tune_results ADD COLUMN slope {real}"},
+        {Only::Both, "ALTER TABLE auto_tune_results ADD COLUMN intercept {real}"},
+    };
+}
+
+// Version 9: the targets and limits that judged each auto-tune and station
+// run, and the instrument's calibration.
+std::vector<SchemaStatement> targetSetsAndCalibration() {
+    return {
+        // Each set's content once, keyed by its hash, and the file's name
+        // with every record that used it.
+        {Only::Both,
+         "CREATE TABLE target_sets ("
+         " sha256 TEXT PRIMARY KEY,"
+         " content TEXT NOT NULL,"
+         " first_stored TEXT NOT NULL)"},
+        {Only::Both, "ALTER TABLE auto_tunes ADD COLUMN targets_name TEXT NOT NULL DEFAULT ''"},
+        {Only::Both, "ALTER TABLE auto_tunes ADD COLUMN targets_sha256 TEXT REFERENCES target_sets (sha256)"},
+        {Only::Both, "ALTER TABLE station_runs ADD COLUMN targets_name TEXT NOT NULL DEFAULT ''"},
+        {Only::Both, "ALTER TABLE station_runs ADD COLUMN targets_sha256 TEXT REFERENCES target_sets (sha256)"},
+        // The instrument's calibration as its profile gave it, and the note
+        // that let one past its due date be used.
+        {Only::Both, "ALTER TABLE auto_tunes ADD COLUMN instrument_serial TEXT NOT NULL DEFAULT ''"},
+        {Only::Both, "ALTER TABLE auto_tunes ADD COLUMN calibration_due TEXT NOT NULL DEFAULT ''"},
+        {Only::Both, "ALTER TABLE auto_tunes ADD COLUMN calibration_note TEXT NOT NULL DEFAULT ''"},
+    };
+}
+
 // The steps in their order: the first makes version 1.
 constexpr std::vector<SchemaStatement> (*kSchemaSteps[])() = {
     snapshotsTable, radiosAndOriginals, snapshotUidsAndOutbox, autoTunes,
-    stationRuns,    radiosByLastSeen,   autoTuneUids,
+    stationRuns,    radiosByLastSeen,   autoTuneUids,          pointFits,
+    targetSetsAndCalibration,
 };
 static_assert(std::size(kSchemaSteps) == TuningRecords::kSchemaVersion,
               "each schema version has its step");

@@ -8,7 +8,9 @@ namespace {
 
 constexpr const char* kRunColumns =
     "SELECT id, uid, serial, machine_id, bench, operator_name, started_at, ended_at, outcome,"
-    " failed_step, reason FROM station_runs";
+    " failed_step, reason, targets_name, targets_sha256,"
+    " (SELECT t.content FROM target_sets t WHERE t.sha256 = station_runs.targets_sha256)"
+    " FROM station_runs";
 
 StationRun readRun(const QSqlQuery& q) {
     StationRun r;
@@ -23,6 +25,7 @@ StationRun readRun(const QSqlQuery& q) {
     r.outcome = StationOutcomeFromName(q.value(8).toString()).value_or(StationOutcome::Failed);
     r.failedStep = q.value(9).toString();
     r.reason = q.value(10).toString();
+    r.targets = {q.value(11).toString(), q.value(13).toString(), q.value(12).toString()};
     return r;
 }
 
@@ -34,17 +37,20 @@ Result<qint64> TuningRecords::storeRun(const StationRun& run) {
     QSqlDatabase& db = *begun;
     const QString uid = run.uid.isEmpty() ? newUid() : run.uid;
     const QString now = nowUtc();
+    if (const Result<void> set = StoreTargetSet(db, run.targets); !set) return set.failure();
     const Result<std::optional<qint64>> inserted = InsertNew(
         db,
         "INSERT INTO station_runs (uid, serial, machine_id, bench, operator_name, started_at,"
-        " ended_at, outcome, failed_step, reason) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+        " ended_at, outcome, failed_step, reason, targets_name, targets_sha256)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
         " ON CONFLICT (uid) DO NOTHING RETURNING id",
         {QVariant(uid), text(run.serial), text(run.machineId),
          text(run.bench.isEmpty() ? DefaultBench() : run.bench),
          text(run.operatorName.isEmpty() ? DefaultOperator() : run.operatorName),
          QVariant(run.startedAt.isEmpty() ? now : run.startedAt),
          QVariant(run.endedAt.isEmpty() ? now : run.endedAt),
-         QVariant(StationOutcomeName(run.outcome)), text(run.failedStep), text(run.reason)});
+         QVariant(StationOutcomeName(run.outcome)), text(run.failedStep), text(run.reason),
+         text(run.targets.name), TargetSetKey(run.targets)});
     if (!inserted) return inserted.failure();
     if (!*inserted) return StoredBefore(db, "station_runs", uid);
     const qint64 id = **inserted;

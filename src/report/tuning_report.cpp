@@ -14,6 +14,7 @@
 #include "report/curve_painter.h"
 #include "storage/value_table.h"
 #include "text/auto_tune_texts.h"
+#include "text/calibration_texts.h"
 #include "text/exchange_texts.h"
 #include "text/texts.h"
 
@@ -45,9 +46,10 @@ double groupHeight() { return kHeadingMm + kGroupBodyMm + kGapMm; }
 
 constexpr double kAutoTuneChartMm = 45.0;
 
-// An auto-tuned group: its heading, the run's line, then its table beside its chart.
+// An auto-tuned group: its heading, the run's line, the line of the set that
+// judged it, then its table beside its chart.
 double autoTuneHeight(int rows) {
-    return kHeadingMm + kRowMm + std::max(kRowMm * (rows + 1) + 2, kAutoTuneChartMm) + kGapMm;
+    return kHeadingMm + 2 * kRowMm + std::max(kRowMm * (rows + 1) + 2, kAutoTuneChartMm) + kGapMm;
 }
 
 // The values the "other values" table lists: every value without a point, then the volumes.
@@ -402,29 +404,44 @@ void paintAutoTune(Pen& pen, double y, const ParameterGroup& g, const ReportInpu
     const QDateTime started = QDateTime::fromString(run.startedAt, Qt::ISODate);
     const QString when = started.isValid() ? started.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))
                                            : run.startedAt;
+    const QColor grey(0x40, 0x40, 0x40);
     pen.text(0, y, pen.widthMm(), kRowMm,
              q(FillIn(Pick(kReportAutoTuneRun, lang),
                       {run.instrument.toStdString(), when.toStdString(), outcomeText(run.outcome, lang).toStdString()})),
-             pen.font(8), Qt::AlignLeft | Qt::AlignVCenter, QColor(0x40, 0x40, 0x40));
+             pen.font(8), Qt::AlignLeft | Qt::AlignVCenter, grey);
+    y += kRowMm;
+    // The set that judged the points, and why an instrument past its date was used.
+    QStringList judged;
+    if (run.targets.recorded()) {
+        const QString name = run.targets.name.isEmpty() ? q(Pick(kBuiltInTargets, lang)) : run.targets.name;
+        judged << q(FillIn(Pick(kReportTargetSet, lang), {name.toStdString(), run.targets.shortHash().toStdString()}));
+    }
+    if (!run.calibrationNote.isEmpty()) {
+        judged << q(FillIn(Pick(kReportCalibrationNote, lang),
+                           {run.calibrationDue.toStdString(), run.calibrationNote.toStdString()}));
+    }
+    pen.text(0, y, pen.widthMm(), kRowMm, judged.join(QStringLiteral(" \u00B7 ")), pen.font(8),
+             Qt::AlignLeft | Qt::AlignVCenter, grey);
     y += kRowMm;
     std::vector<const AutoTuneRow*> picked;
     for (const AutoTuneRow& r : run.rows) {
         if (r.group == q(g.code)) picked.push_back(&r);
     }
     if (picked.empty()) return;
-    // Point, frequency, reading, target, limits, result, steps: the window's columns.
-    const std::vector<double> widths{12, 30, 22, 14, 24, 16, 12};
+    // Point, frequency, reading, off target, target, limits, result, steps: the window's columns.
+    const std::vector<double> widths{10, 24, 20, 20, 12, 22, 14, 10};
     const std::vector<QString> header{
         q(Pick(kReportPoint, lang)),      q(Pick(kReportFrequency, lang)),
-        q(Pick(kResultColumns[4], lang)), q(Pick(kResultColumns[5], lang)),
-        q(Pick(kResultColumns[6], lang)), q(Pick(kResultColumns[7], lang)),
-        q(Pick(kResultColumns[8], lang))};
+        q(Pick(kResultColumns[4], lang)), q(Pick(kResultColumns[9], lang)),
+        q(Pick(kResultColumns[5], lang)), q(Pick(kResultColumns[6], lang)),
+        q(Pick(kResultColumns[7], lang)), q(Pick(kResultColumns[8], lang))};
     std::vector<std::vector<Cell>> rows;
     for (const AutoTuneRow* r : picked) {
         const int decimals = readingDecimals(r->unit);
         rows.push_back({{QString::number(r->point + 1)},
                         {QString::number(r->frequencyMhz, 'f', 3)},
                         {r->reading ? QString::number(*r->reading, 'f', decimals) + u' ' + r->unit : QString()},
+                        {r->offTarget() ? OffTargetText(*r->offTarget(), decimals, r->unit) : QString()},
                         {QString::number(r->target, 'g', 6)},
                         {QString::number(r->lower, 'g', 6) + QStringLiteral(" \u2013 ") + QString::number(r->upper, 'g', 6)},
                         {verdictText(r->verdict, lang), true},

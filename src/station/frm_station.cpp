@@ -48,7 +48,9 @@ frmStation::frmStation(StationWindowHost host, QWidget* parent)
           [this](StationStep step) { stopStep(step); },
           [this](const StationRun& run) {
               saveCounters();
-              const QString error = m_host.storeRun ? m_host.storeRun(run) : QString();
+              StationRun stored = run;
+              stored.targets = m_runTargets;
+              const QString error = m_host.storeRun ? m_host.storeRun(stored) : QString();
               m_status = error.isEmpty() ? QString() : q(Pick(kRecordsFailed, m_host.languageId)).arg(error);
           },
           [] { return QDateTime::currentDateTimeUtc(); },
@@ -300,15 +302,22 @@ void frmStation::startRadio() {
         return;
     }
     m_status.clear();
+    m_runTargets = {};
     m_sequence.setPlan(plan());
     m_sequence.start(serial);
 }
 
 void frmStation::startAutoTune() {
     m_runner.reset();
-    m_runner = std::make_unique<AutoTuneRunner>(m_host.autoTune());
+    AutoTuneHost host = m_host.autoTune();
+    host.calibrationNote = m_calibrationNote;
+    m_runner = std::make_unique<AutoTuneRunner>(std::move(host));
     QString why;
     const bool started = m_runner->start(chosenGroups(), [this](const AutoTuneRunner::End& end) {
+        if (end.record) {
+            m_runTargets = end.record->targets;
+            if (!end.record->calibrationNote.isEmpty()) m_calibrationNote = end.record->calibrationNote;
+        }
         post([this, end] { m_sequence.stepFinished(end.passed, end.reason); });
     }, why);
     if (!started) post([this, why] { m_sequence.stepFinished(false, why); });

@@ -99,6 +99,8 @@ private:
     StationWindowHost m_host;
     StationSequence m_sequence;
     std::unique_ptr<AutoTuneRunner> m_runner;
+    TargetSet m_runTargets;      // the set the radio under way was auto-tuned with
+    QString m_calibrationNote;   // the last note given for an instrument past its date
     QString m_status;  // the report saved, a record not stored
 
     QLineEdit* m_serial = nullptr;

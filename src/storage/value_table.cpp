@@ -1,5 +1,6 @@
 #include "storage/value_table.h"
 
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <map>
@@ -337,12 +338,25 @@ void AppendJsonString(std::string& out, std::string_view text) {
     out += '"';
 }
 
+namespace {
+
+// The columns of a value's row in the values' file, in their order: the names
+// of the CSV header and the members of a JSON value; the last one, the value,
+// is a number, the others texts.
+constexpr std::array<std::string_view, 5> kValueColumns{"group", "title", "point", "label",
+                                                        "value"};
+
+}  // namespace
+
 std::string FormatValues(const TuningImage& image, ValuesFormat format, std::uint8_t languageId) {
     const ValueTable table = BuildValueTable(image);
     std::string out;
     out.reserve(64 * table.rows.size() + 512);
-    const auto title = [&](const ValueSlot& s) {
-        return languageId == 1 ? s.group->titleZh : s.group->titleEn;
+    // The texts of a row, in the order of kValueColumns.
+    const auto texts = [&](const ValueRow& r) {
+        const ValueSlot& s = *r.slot;
+        return std::array<std::string_view, kValueColumns.size() - 1>{
+            s.group->code, languageId == 1 ? s.group->titleZh : s.group->titleEn, s.item, r.label};
     };
     if (format == ValuesFormat::Csv) {
         for (std::size_t i = 0; i < kInfoFields.size(); ++i) {
@@ -351,16 +365,16 @@ std::string FormatValues(const TuningImage& image, ValuesFormat format, std::uin
             AppendCsvField(out, InfoFieldText(image, kInfoFields[i]));
             out += '\n';
         }
-        out += "\ngroup,title,point,label,value\n";
+        out += '\n';
+        for (const std::string_view name : kValueColumns) {
+            out += name;
+            out += name == kValueColumns.back() ? '\n' : ',';
+        }
         for (const ValueRow& r : table.rows) {
-            AppendCsvField(out, r.slot->group->code);
-            out += ',';
-            AppendCsvField(out, title(*r.slot));
-            out += ',';
-            AppendCsvField(out, r.slot->item);
-            out += ',';
-            AppendCsvField(out, r.label);
-            out += ',';
+            for (const std::string_view text : texts(r)) {
+                AppendCsvField(out, text);
+                out += ',';
+            }
             out += std::to_string(r.value);
             out += '\n';
         }
@@ -377,16 +391,18 @@ std::string FormatValues(const TuningImage& image, ValuesFormat format, std::uin
     out += "  },\n  \"values\": [\n";
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
         const ValueRow& r = table.rows[i];
-        out += "    {\"group\": ";
-        AppendJsonString(out, r.slot->group->code);
-        out += ", \"title\": ";
-        AppendJsonString(out, title(*r.slot));
-        out += ", \"point\": ";
-        AppendJsonString(out, r.slot->item);
-        out += ", \"label\": ";
-        AppendJsonString(out, r.label);
-        out += ", \"value\": ";
-        out += std::to_string(r.value);
+        const auto cells = texts(r);
+        out += "    {";
+        for (std::size_t c = 0; c < kValueColumns.size(); ++c) {
+            if (c > 0) out += ", ";
+            AppendJsonString(out, kValueColumns[c]);
+            out += ": ";
+            if (c < cells.size()) {
+                AppendJsonString(out, cells[c]);
+            } else {
+                out += std::to_string(r.value);
+            }
+        }
         out += i + 1 < table.rows.size() ? "},\n" : "}\n";
     }
     out += "  ]\n}\n";

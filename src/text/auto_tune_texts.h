@@ -44,7 +44,7 @@ inline constexpr TextPair kStopButton{"停止(&P)", "Sto&p"};
 inline constexpr TextPair kExportButton{"导出 CSV(&E)...", "&Export CSV..."};
 inline constexpr TextPair kCloseButton{"关闭", "Close"};
 inline constexpr TextPair kCsvFilter{"CSV 文件 (*.csv)", "CSV files (*.csv)"};
-inline constexpr std::array<TextPair, 9> kResultColumns{{
+inline constexpr std::array<TextPair, 10> kResultColumns{{
     {"项目", "Group"},
     {"频点 (MHz)", "Point (MHz)"},
     {"起始值", "Start"},
@@ -54,6 +54,7 @@ inline constexpr std::array<TextPair, 9> kResultColumns{{
     {"限值", "Limits"},
     {"结果", "Result"},
     {"步数", "Steps"},
+    {"偏离目标", "Off target"},
 }};
 // The results table, as a screen reader names it.
 inline constexpr TextPair kResultsName{"调试结果", "Results"};
@@ -115,13 +116,14 @@ inline constexpr TextPair kResultsStored{"结果已保存在记录中（第 %1 �
 // ---- The targets dialog ----
 
 inline constexpr TextPair kTargetsTitle{"目标和限值", "Targets and Limits"};
-inline constexpr std::array<TextPair, 6> kTargetColumns{{
+inline constexpr std::array<TextPair, 7> kTargetColumns{{
     {"项目", "Group"},
     {"单位", "Unit"},
     {"目标", "Target"},
     {"下限", "Lower limit"},
     {"上限", "Upper limit"},
     {"试探步长", "Probe step"},
+    {"目标区间 (±)", "Aim band (±)"},
 }};
 inline constexpr TextPair kTargetsDefaults{"恢复默认(&D)", "&Defaults"};
 inline constexpr TextPair kTargetsSave{"保存", "Save"};
@@ -131,6 +133,10 @@ inline constexpr TextPair kTargetsRowBad{"%1：%2", "%1: %2"};
 inline constexpr TextPair kTargetsNotNumber{"%1 不是数字。", "%1 is not a number."};
 inline constexpr TextPair kTargetsOrder{"必须满足 下限 ≤ 目标 ≤ 上限。",
                                         "the limits must hold the target: lower <= target <= upper."};
+// %1 the limits' half-width
+inline constexpr TextPair kTargetsAim{"目标区间必须是 0 到 %1（限值宽度的一半）之间的数，留空则取默认值。",
+                                      "the aim band must be a number from 0 to %1 (half the limits' width), or "
+                                      "empty for the default."};
 inline constexpr TextPair kTargetsProbe{"试探步长必须是 1 到 %1 的整数。",
                                         "the probe step must be a whole number from 1 to %1."};
 

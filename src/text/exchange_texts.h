@@ -146,7 +146,7 @@ inline constexpr std::string_view kPdfFileFilter = "PDF (*.pdf)";
 inline constexpr TextPair kReportPdfFailed{"无法写入 %1：%2", "%1 could not be written: %2"};
 inline constexpr TextPair kReportPdfDone{"报告已保存到 %1", "Report saved to %1"};
 
-// `pattern` with %1, %2, ... replaced by `args` in order.
+// `pattern` with %1, %2, ... replaced by `args` in order, as FillText fills them.
 std::string FillIn(std::string_view pattern, std::initializer_list<std::string_view> args);
 
 }  // namespace corvane

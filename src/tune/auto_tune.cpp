@@ -13,7 +13,8 @@ auto AutoTune::guard(F f) {
     };
 }
 
-StepBounds AutoTune::bounds(const TuneItem& item) const {
+StepBounds AutoTune::bounds(const PointResult& point) const {
+    const TuneItem& item = point.item;
     const EditorSpec& e = item.group->editor;
     const GroupTarget* t = m_plan.targets.find(item.group->code);
     StepBounds b;
@@ -21,6 +22,7 @@ StepBounds AutoTune::bounds(const TuneItem& item) const {
     b.maximum = EditorMaximum(e, item.element);
     b.maxStep = m_plan.maxStep ? m_plan.maxStep(*item.group) : b.maximum - b.minimum;
     b.probeStep = t != nullptr ? t->probeStep : 1;
+    b.learnedSlope = point.learnedSlope;
     return b;
 }
 
@@ -57,6 +59,7 @@ void AutoTune::nextPoint() {
     r.verdict = PointVerdict::Running;
     r.startValue = m_radio.currentValue(r.item);
     r.finalValue = r.startValue;
+    if (m_plan.learnedSlope) r.learnedSlope = m_plan.learnedSlope(r.item);
     m_instrument.setFrequency(r.item.frequencyMhz, guard([this](const InstrumentResult& res) {
         if (!res.ok()) return end({AutoTuneOutcome::Failed, res.error, false});
         beginChanges();
@@ -104,7 +107,7 @@ void AutoTune::take(double reading) {
     r.finalValue = m_onRadio;
     r.reading = reading;
     if (m_events.pointChanged) m_events.pointChanged(m_index);
-    const StepDecision d = NextTuneStep(r.samples, r.limits, bounds(r.item));
+    const StepDecision d = NextTuneStep(r.samples, r.limits, bounds(r));
     switch (d.verdict) {
         case StepVerdict::Measure:
             return setAndRead(d.value);

@@ -39,7 +39,7 @@ enum class PointVerdict {
     Pending,  // not reached
     Running,
     Pass,
-    Fail,     // no value within limits: ends at its best reading
+    Fail,     // its best reading is outside its limits: it ends there
     Stopped,  // Stop was pressed while it was tuned
     Error,    // the instrument or the radio failed while it was tuned
 };
@@ -52,7 +52,14 @@ struct PointResult {
     std::optional<double> reading;  // at the final value, when it was read there
     PointVerdict verdict = PointVerdict::Pending;
     std::vector<TuneSample> samples;  // every reading, in order
+    std::optional<double> learnedSlope;  // of the radios tuned before, which the first probe followed
     int steps() const { return static_cast<int>(samples.size()); }
+    // The final reading less the target; nothing without a final reading.
+    std::optional<double> offTarget() const {
+        return reading ? std::optional<double>(*reading - limits.target) : std::nullopt;
+    }
+    // The line through the readings; nothing while they share one value.
+    std::optional<TuneFit> fit() const { return FitLine(samples); }
 };
 
 // What one run tunes, and how far a step may go.
@@ -61,6 +68,9 @@ struct TunePlan {
     Targets targets;
     std::function<int(const ParameterGroup&)> maxStep;  // the profile's
     int settleMs = 0;
+    // How the reading changed with the value at this point on the radios
+    // tuned before; nothing (or no function): the first probe is the group's step.
+    std::function<std::optional<double>(const TuneItem&)> learnedSlope;
 };
 
 enum class AutoTuneOutcome { Completed, Stopped, Failed };
@@ -73,8 +83,9 @@ struct AutoTuneEnd {
 
 // Tunes the plan's points one after the other. For each: the instrument to
 // the point's frequency, a reading at the value the radio has, then the
-// steps of NextTuneStep until the reading is within limits, the point fails
-// at its best reading, or eight readings are taken. Each value set waits
+// steps of NextTuneStep until the reading is within the aim band, no value
+// comes closer, or eight readings are taken; the point ends at its best
+// reading, and passes when that is within its limits. Each value set waits
 // until its frame is on the line and the profile's settle time has passed
 // before it is read. Stop and an instrument failure halt at once: the point
 // under way returns to its last value read within limits, or to its start
@@ -110,7 +121,7 @@ private:
     void haltPoint(PointVerdict verdict, bool restore);
     void end(AutoTuneEnd how);
     PointResult& current() { return m_results[m_index]; }
-    StepBounds bounds(const TuneItem& item) const;
+    StepBounds bounds(const PointResult& point) const;
     // Wraps a callback so that it does nothing once the run has ended or a
     // later step has begun.
     template <typename F>

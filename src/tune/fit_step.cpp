@@ -46,6 +46,33 @@ std::optional<double> predict(const TuneSample& a, const TuneSample& b, double t
 // The value the least-squares line through every reading predicts for the
 // target; nothing when the line is flat or all readings share one value.
 std::optional<double> predictByLeastSquares(std::span<const TuneSample> samples, double target) {
+    const std::optional<TuneFit> fit = FitLine(samples);
+    if (!fit || fit->slope == 0.0) return std::nullopt;
+    return (target - fit->intercept) / fit->slope;
+}
+
+// How the reading changes with the value near the target: between the two
+// readings that enclose it, else along the line through every reading, else
+// as on the radios before.
+std::optional<double> slopeNearTarget(std::span<const TuneSample> samples, const Bracket& bracket,
+                                      const StepBounds& bounds) {
+    if (bracket.complete() && bracket.below->value != bracket.above->value) {
+        return (bracket.above->reading - bracket.below->reading) /
+               static_cast<double>(bracket.above->value - bracket.below->value);
+    }
+    if (const std::optional<TuneFit> fit = FitLine(samples)) return fit->slope;
+    return bounds.learnedSlope;
+}
+
+}  // namespace
+
+double AimBand(const TuneLimits& limits, std::optional<double> slope) {
+    const double step = slope && std::isfinite(*slope) ? std::fabs(*slope) / 2.0 : 0.0;
+    return std::max(limits.aimHalfWidth(), step);
+}
+
+std::optional<TuneFit> FitLine(std::span<const TuneSample> samples) {
+    if (samples.empty()) return std::nullopt;
     double meanV = 0.0;
     double meanR = 0.0;
     for (const TuneSample& s : samples) {
@@ -63,11 +90,9 @@ std::optional<double> predictByLeastSquares(std::span<const TuneSample> samples,
     }
     if (variance == 0.0) return std::nullopt;
     const double slope = covariance / variance;
-    if (!std::isfinite(slope) || slope == 0.0) return std::nullopt;
-    return meanV + (target - meanR) / slope;
+    if (!std::isfinite(slope)) return std::nullopt;
+    return TuneFit{slope, meanR - slope * meanV};
 }
-
-}  // namespace
 
 const TuneSample& BestSample(std::span<const TuneSample> samples, const TuneLimits& limits) {
     const TuneSample* best = &samples.front();
@@ -81,16 +106,21 @@ StepDecision NextTuneStep(std::span<const TuneSample> samples, const TuneLimits&
                           const StepBounds& bounds) {
     if (samples.empty()) return {StepVerdict::Fail, bounds.minimum};
     const TuneSample& last = samples.back();
-    if (limits.holds(last.reading)) return {StepVerdict::Pass, last.value};
+    const Bracket bracket = bracketOf(samples, limits);
+    const auto doneAt = [&](const TuneSample& s) {
+        return StepDecision{limits.holds(s.reading) ? StepVerdict::Pass : StepVerdict::Fail, s.value};
+    };
+    if (distance(last, limits) <= AimBand(limits, slopeNearTarget(samples, bracket, bounds))) {
+        return doneAt(last);
+    }
     const TuneSample& best = BestSample(samples, limits);
-    const auto failAtBest = [&] { return StepDecision{StepVerdict::Fail, best.value}; };
-    if (static_cast<int>(samples.size()) >= kMaxTuneSteps) return failAtBest();
+    const auto doneAtBest = [&] { return doneAt(best); };
+    if (static_cast<int>(samples.size()) >= kMaxTuneSteps) return doneAtBest();
 
     const int maxStep = std::max(1, bounds.maxStep);
     // Rising is assumed until two readings tell otherwise.
     const double towards = last.reading < limits.target ? 1.0 : -1.0;
     double wanted = 0.0;
-    const Bracket bracket = bracketOf(samples, limits);
 
     if (samples.size() == 1) {
         const int probe = std::clamp(bounds.probeStep, 1, maxStep);
@@ -98,6 +128,15 @@ StepDecision NextTuneStep(std::span<const TuneSample> samples, const TuneLimits&
         // At an end of the range the probe goes the other way.
         if (v < bounds.minimum || v > bounds.maximum) v = last.value - static_cast<int>(towards) * probe;
         wanted = v;
+        const std::optional<double> learned = bounds.learnedSlope;
+        if (learned && std::isfinite(*learned) && *learned != 0.0) {
+            // Where the line of the radios before meets the target, when that
+            // is a value of the range other than this one.
+            const double there = last.value + (limits.target - last.reading) / *learned;
+            const double inRange =
+                std::clamp(there, static_cast<double>(bounds.minimum), static_cast<double>(bounds.maximum));
+            if (std::lround(inRange) != last.value) wanted = inRange;
+        }
     } else {
         const bool improved = &best == &last;
         std::optional<double> predicted;
@@ -114,6 +153,11 @@ StepDecision NextTuneStep(std::span<const TuneSample> samples, const TuneLimits&
         // A flat line tells nothing of the slope: go on the longest step in
         // the direction a rising curve would need.
         wanted = predicted ? *predicted : best.value + towards * maxStep;
+        // The line meets the target at the best value read (or beyond the
+        // end of the range where that value is): no value comes closer.
+        const double inRange =
+            std::clamp(wanted, static_cast<double>(bounds.minimum), static_cast<double>(bounds.maximum));
+        if (predicted && std::lround(inRange) == best.value) return doneAtBest();
     }
 
     double lo = bounds.minimum;
@@ -127,7 +171,7 @@ StepDecision NextTuneStep(std::span<const TuneSample> samples, const TuneLimits&
         lo = std::max(lo, static_cast<double>(a + 1));
         hi = std::min(hi, static_cast<double>(b - 1));
     }
-    if (lo > hi) return failAtBest();
+    if (lo > hi) return doneAtBest();
     int next = static_cast<int>(std::lround(std::clamp(wanted, lo, hi)));
     if (sampled(samples, next)) {
         // One value further in the direction of the prediction, if it is new.
@@ -138,7 +182,7 @@ StepDecision NextTuneStep(std::span<const TuneSample> samples, const TuneLimits&
         } else if (next - dir >= lo && next - dir <= hi && !sampled(samples, next - dir)) {
             next -= dir;
         } else {
-            return failAtBest();
+            return doneAtBest();
         }
     }
     return {StepVerdict::Measure, next};

@@ -42,6 +42,10 @@ std::optional<std::string> CheckTarget(const ParameterGroup& group, const GroupT
     if (!(l.lower <= l.target && l.target <= l.upper)) {
         return std::string("the limits must hold the target: Lower <= Target <= Upper");
     }
+    if (l.aim && !(std::isfinite(*l.aim) && *l.aim >= 0.0 && *l.aim <= l.halfWidth())) {
+        return "Aim must be a number from 0 to half the limits' width (" +
+               FormatDecimal(l.halfWidth()) + ")";
+    }
     if (t.probeStep < 1 || t.probeStep > MaxProbeStep(group)) {
         return "Probe must be a whole number from 1 to " + std::to_string(MaxProbeStep(group));
     }
@@ -74,13 +78,22 @@ std::optional<Targets> ParseTargets(std::string_view text, IniError& error) {
                 target->probeStep = *v;
                 continue;
             }
+            if (key("Aim")) {
+                const auto v = ParseDecimal(e->value);
+                if (!v) {
+                    error = {e->line, "Aim must be a number, not '" + e->value + "'"};
+                    return std::nullopt;
+                }
+                target->limits.aim = *v;
+                continue;
+            }
             double* field = key("Target")  ? &target->limits.target
                             : key("Lower") ? &target->limits.lower
                             : key("Upper") ? &target->limits.upper
                                            : nullptr;
             if (field == nullptr) {
-                error = {e->line, "unknown key '" + e->key + "' (expected Target, Lower, Upper "
-                                                             "or Probe)"};
+                error = {e->line, "unknown key '" + e->key + "' (expected Target, Lower, Upper, "
+                                                             "Aim or Probe)"};
                 return std::nullopt;
             }
             const auto v = ParseDecimal(e->value);
@@ -102,7 +115,9 @@ std::string FormatTargets(const Targets& targets) {
     std::string out =
         "; Targets and limits of Corvane Tune's auto-tune, per group: Target, Lower\n"
         "; and Upper in the unit of the group's measurement, Probe the first step\n"
-        "; away from the start value, in the value's own units.\n";
+        "; away from the start value, in the value's own units. Aim, when given, is\n"
+        "; how near the target a reading must come (in the measurement's unit); it\n"
+        "; is a quarter of the limits' half-width when left out.\n";
     for (const GroupTarget& t : targets.groups) {
         const ParameterGroup* g = FindGroup(t.code);
         out += "\n[" + t.code + "]\n";
@@ -113,6 +128,7 @@ std::string FormatTargets(const Targets& targets) {
         out += "Target = " + FormatDecimal(t.limits.target) + "\n";
         out += "Lower = " + FormatDecimal(t.limits.lower) + "\n";
         out += "Upper = " + FormatDecimal(t.limits.upper) + "\n";
+        if (t.limits.aim) out += "Aim = " + FormatDecimal(*t.limits.aim) + "\n";
         out += "Probe = " + std::to_string(t.probeStep) + "\n";
     }
     return out;

@@ -11,8 +11,10 @@
 
 namespace corvane {
 
-// What one group is tuned to, in the units of its measurement (W, Hz, kHz),
-// and the first small step that starts each of its points.
+// What one group is tuned to, in the units of its measurement (W, Hz, kHz):
+// the target, the limits and the aim band about the target (nothing: the
+// default, a quarter of the limits' half-width), and the first small step
+// that starts each of its points.
 struct GroupTarget {
     std::string code;
     TuneLimits limits;
@@ -20,7 +22,7 @@ struct GroupTarget {
     friend bool operator==(const GroupTarget& a, const GroupTarget& b) {
         return a.code == b.code && a.limits.target == b.limits.target &&
                a.limits.lower == b.limits.lower && a.limits.upper == b.limits.upper &&
-               a.probeStep == b.probeStep;
+               a.limits.aim == b.limits.aim && a.probeStep == b.probeStep;
     }
 };
 
@@ -36,14 +38,15 @@ struct Targets {
 Targets DefaultTargets();
 
 // What is wrong with a group's target (English, for the file's messages);
-// nothing when it is fine: finite numbers, lower <= target <= upper, the
-// probe step 1 up to the value's range.
+// nothing when it is fine: finite numbers, lower <= target <= upper, an aim
+// band from 0 up to the limits' half-width, the probe step 1 up to the
+// value's range.
 std::optional<std::string> CheckTarget(const ParameterGroup& group, const GroupTarget& target);
 // The largest probe step of a group: its value's range.
 int MaxProbeStep(const ParameterGroup& group);
 
 // Reads a targets file: sections named by group code ([GGL]) with Target,
-// Lower, Upper and Probe; a group the file leaves out, or a key it leaves
+// Lower, Upper, Aim (the aim band's half-width) and Probe; a group the file leaves out, or a key it leaves
 // out, keeps its default. Nothing, with the line and the reason, for an
 // unknown group or key, a number that is not one, or limits that do not
 // hold the target.

@@ -2,6 +2,7 @@
 // program: the radio on a pseudo-terminal, its instrument on loopback TCP.
 
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QSpinBox>
@@ -10,8 +11,10 @@
 
 #include "autotune/auto_tune_setup.h"
 #include "autotune/frm_auto_tune.h"
+#include "autotune/frm_targets.h"
 #include "e2e/e2e_support.h"
 #include "mainwin/value_exchange.h"
+#include "records/line_figures.h"
 #include "records/tuning_records.h"
 #include "support/verify_ok.h"
 
@@ -47,6 +50,13 @@ struct Bench {
         QDir(rig.dir.path()).mkpath("instruments");
         QByteArray text(kShippedProfiles[0].text.data(), static_cast<qsizetype>(kShippedProfiles[0].text.size()));
         text.replace("TimeoutMs = 1000", "TimeoutMs = " + QByteArray::number(timeoutMs));
+        writeFile(rig.path("instruments/" + name), text);
+    }
+    // A profile of the virtual instrument with more lines in [Instrument].
+    void addProfileWith(const QString& name, const QByteArray& lines) const {
+        QDir(rig.dir.path()).mkpath("instruments");
+        QByteArray text(kShippedProfiles[0].text.data(), static_cast<qsizetype>(kShippedProfiles[0].text.size()));
+        text.replace("[Instrument]\n", "[Instrument]\n" + lines);
         writeFile(rig.path("instruments/" + name), text);
     }
     // Opens Tools > Auto-Tune, lets `inside` work the window, then closes it.
@@ -130,9 +140,15 @@ class TestE2eAutoTune : public QObject {
     Q_OBJECT
 private slots:
     void wholeRadioEndsWithinLimits();
+    void theFirstProbeFollowsTheLearnedSlope();
+    void targetsTakeTheAimBand_data();
+    void targetsTakeTheAimBand();
     void instrumentFaults_data();
     void instrumentFaults();
+    void aDriftingInstrumentIsFlagged();
     void stopInTheMiddleOfAPoint();
+    void anInstrumentPastItsDateNeedsANote_data();
+    void anInstrumentPastItsDateNeedsANote();
     void defaultDataIsNotTuned();
     void addressSplits_data();
     void addressSplits();
@@ -147,7 +163,7 @@ void TestE2eAutoTune::wholeRadioEndsWithinLimits() {
     QVERIFY(b.start());
     const int framesBefore = b.radio.frames();
     std::optional<AutoTuneRecord> record;
-    QString identity, status;
+    QString identity, status, offTarget;
     const QString csv = b.rig.path("results.csv");
     b.f.dialogs.saveAnswers.push_back(csv);
     b.autoTune([&](frmAutoTune& w) {
@@ -156,6 +172,7 @@ void TestE2eAutoTune::wholeRadioEndsWithinLimits() {
         record = w.lastRecord();
         identity = w.findChild<QLabel*>("LabInstrument")->text();
         status = w.findChild<QLabel*>("LabStatus")->text();
+        offTarget = cell(w, 1, 9);
         for (int row = 0; row < 15; ++row) {
             QVERIFY2(cell(w, row, 7) == "PASS",
                      qPrintable(QString("row %1: %2 %3 %4").arg(row).arg(cell(w, row, 0), cell(w, row, 4), cell(w, row, 7))));
@@ -217,8 +234,111 @@ void TestE2eAutoTune::wholeRadioEndsWithinLimits() {
     QCOMPARE(lines.size(), 16);
     QVERIFY(lines[0].startsWith("started_utc,serial,machine_id,instrument,group,point"));
     QVERIFY2(lines[2].contains(",T0007,VR00001,") && lines[2].contains(",GGL,1,400.225000,W,") &&
-                 lines[2].endsWith(",PASS," + QString::number(record->rows[1].steps)),
+                 lines[2].contains(",PASS," + QString::number(record->rows[1].steps) + ","),
              qPrintable(lines[2]));
+    // Each point's distance from its target, its aim band and its fitted
+    // line, in the window, the records and the file alike.
+    const AutoTuneRow& high = stored[0].rows[1];
+    QVERIFY(high.reading && high.offTarget() && high.slope && high.intercept);
+    QVERIFY(high.aim && std::fabs(*high.aim - 0.05) < 1e-12);  // a quarter of 0.2 W
+    QVERIFY(*high.slope > 0.0);
+    QCOMPARE(offTarget, OffTargetText(*high.offTarget(), 3, "W"));
+    QVERIFY2(lines[2].endsWith(QString(",%1,0.05,%2,%3")
+                                   .arg(QString::number(*high.offTarget(), 'g', 10),
+                                        QString::number(*high.slope, 'g', 10),
+                                        QString::number(*high.intercept, 'g', 10))),
+             qPrintable(lines[2]));
+}
+
+// The radio tuned again at this bench: each point's first probe goes where
+// the slope the records hold of it points, so the run takes fewer readings.
+void TestE2eAutoTune::theFirstProbeFollowsTheLearnedSlope() {
+    Bench b;
+    QVERIFY(b.start());
+    std::optional<AutoTuneRecord> first, second;
+    b.autoTune([&](frmAutoTune& w) {
+        choose(w, {"GGL"});
+        QVERIFY(runToEnd(w));
+        first = w.lastRecord();
+    });
+    QVERIFY(first && first->outcome == "completed");
+    // Back to the values it had, through the window's undo.
+    while (b.f.action("mnuEditUndo")->isEnabled()) b.f.action("mnuEditUndo")->trigger();
+    QVERIFY(b.f.waitIdle());
+    QCOMPARE(wordAt(b.f.image(), "GGL", 0), wordAt(b.before, "GGL", 0));
+    b.autoTune([&](frmAutoTune& w) {
+        choose(w, {"GGL"});
+        QVERIFY(runToEnd(w));
+        second = w.lastRecord();
+    });
+    QVERIFY(second && second->outcome == "completed");
+    QCOMPARE(second->rows.size(), first->rows.size());
+    int readingsBefore = 0;
+    int readingsNow = 0;
+    for (std::size_t i = 0; i < second->rows.size(); ++i) {
+        const AutoTuneRow& was = first->rows[i];
+        const AutoTuneRow& now = second->rows[i];
+        readingsBefore += was.steps;
+        readingsNow += now.steps;
+        QVERIFY(was.slope);
+        const QStringList readings = now.readings.split(u' ');
+        if (readings.size() < 2) continue;  // the first reading was on target
+        const double startReading = readings[0].section(u':', 1).toDouble();
+        const int probe = readings[1].section(u':', 0, 0).toInt();
+        // Within the virtual profile's longest step of 400.
+        const long wanted = std::lround(now.startValue + (now.target - startReading) / *was.slope);
+        QCOMPARE(probe, static_cast<int>(std::clamp<long>(wanted, now.startValue - 400, now.startValue + 400)));
+    }
+    QVERIFY2(readingsNow < readingsBefore, qPrintable(QString("%1 readings, before %2").arg(readingsNow).arg(readingsBefore)));
+}
+
+void TestE2eAutoTune::targetsTakeTheAimBand_data() {
+    QTest::addColumn<QString>("typed");  // into High Power's aim band
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<double>("aim");     // the band then; NaN: the default
+    QTest::newRow("empty: the default") << "" << true << qQNaN();
+    QTest::newRow("a band") << "0.08" << true << 0.08;
+    QTest::newRow("as wide as the limits") << "0.2" << true << 0.2;
+    QTest::newRow("wider than the limits") << "0.25" << false << qQNaN();
+    QTest::newRow("not a number") << "near" << false << qQNaN();
+}
+
+// The Targets and Limits window shows each group's aim band, empty for the
+// default, and takes one from 0 to the limits' half-width.
+void TestE2eAutoTune::targetsTakeTheAimBand() {
+    QFETCH(QString, typed);
+    QFETCH(bool, saved);
+    QFETCH(double, aim);
+    Targets given = DefaultTargets();
+    given.find("DGL")->limits.aim = 0.03;
+    FakeDialogs dialogs;
+    frmTargets w(given, dialogs, 0);
+    w.show();
+    auto* table = w.findChild<QTableWidget*>("TblTargets");
+    const auto rowOf = [&](const char* code) {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            const std::string_view title = FindGroup(code)->titleEn;
+            if (table->item(row, 0)->text() == QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()))) return row;
+        }
+        return -1;
+    };
+    const int aimColumn = table->columnCount() - 1;
+    QCOMPARE(table->horizontalHeaderItem(aimColumn)->text(), QString::fromUtf8("Aim band (±)"));
+    QCOMPARE(table->item(rowOf("DGL"), aimColumn)->text(), QString("0.03"));
+    QCOMPARE(table->item(rowOf("GGL"), aimColumn)->text(), QString());
+    table->item(rowOf("GGL"), aimColumn)->setText(typed);
+    QTest::mouseClick(w.findChild<QPushButton*>("CmdSave"), Qt::LeftButton);
+    QCOMPARE(w.result() == QDialog::Accepted, saved);
+    if (!saved) {
+        QCOMPARE(dialogs.messages.size(), std::size_t{1});
+        QVERIFY2(dialogs.messages[0].text.startsWith("High Power: "), qPrintable(dialogs.messages[0].text));
+        return;
+    }
+    QVERIFY(dialogs.messages.empty());
+    const GroupTarget& high = *w.targets().find("GGL");
+    QCOMPARE(high.limits.aim.has_value(), !qIsNaN(aim));
+    if (high.limits.aim) QCOMPARE(*high.limits.aim, aim);
+    QCOMPARE(w.targets().find("DGL")->limits.aim, std::optional<double>(0.03));
 }
 
 void TestE2eAutoTune::instrumentFaults_data() {
@@ -261,8 +381,119 @@ void TestE2eAutoTune::instrumentFaults() {
     }
 }
 
+void TestE2eAutoTune::anInstrumentPastItsDateNeedsANote_data() {
+    QTest::addColumn<QString>("due");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<std::optional<QString>>("answer");
+    QTest::addColumn<QString>("note");  // as stored; a null one: the run does not start
+    QTest::newRow("due later") << "2999-12-31" << false << std::optional<QString>() << "";
+    QTest::newRow("past due, no note") << "2020-01-31" << true << std::optional<QString>() << QString();
+    QTest::newRow("past due, a blank note") << "2020-01-31" << true << std::optional<QString>("   ") << QString();
+    QTest::newRow("past due, with a note")
+        << "2020-01-31" << true << std::optional<QString>(" checked against the spare meter ")
+        << "checked against the spare meter";
+}
+
+// A profile names the instrument's serial and calibration due date; past the
+// date the run starts only with a note, asked through the dialogs, which the
+// records keep with the instrument's identity, its date and the targets set
+// that judged the points.
+void TestE2eAutoTune::anInstrumentPastItsDateNeedsANote() {
+    QFETCH(QString, due);
+    QFETCH(bool, asked);
+    QFETCH(std::optional<QString>, answer);
+    QFETCH(QString, note);
+    Bench b;
+    QVERIFY(b.start());
+    b.addProfileWith("calibrated.ini", "Serial = VTS-0042\nCalibrationDue = " + due.toLatin1() + "\n");
+    if (answer) b.f.dialogs.textAnswers.push_back(*answer);
+    const int framesBefore = b.radio.frames();
+    std::optional<AutoTuneRecord> record;
+    QString status;
+    b.autoTune([&](frmAutoTune& w) {
+        choose(w, {"SF"}, "calibrated.ini");
+        QVERIFY(runToEnd(w));
+        record = w.lastRecord();
+        status = w.findChild<QLabel*>("LabStatus")->text();
+    });
+    QCOMPARE(b.f.dialogs.textQuestions.size(), std::size_t(asked ? 1 : 0));
+    if (asked) QVERIFY2(b.f.dialogs.textQuestions[0].contains("was due on " + due), qPrintable(b.f.dialogs.textQuestions[0]));
+    if (note.isNull()) {
+        QVERIFY(!record);
+        const QString refusal = "The auto-tune does not start: the instrument's calibration was due on " + due;
+        QVERIFY2(status.startsWith(refusal), qPrintable(status));
+        QVERIFY2(b.f.lastMessage().startsWith(refusal), qPrintable(b.f.lastMessage()));
+        QCOMPARE(b.radio.frames(), framesBefore);
+        QVERIFY(b.f.image() == b.before);
+        return;
+    }
+    QVERIFY(record && record->outcome == "completed");
+    TuningRecords records;
+    VERIFY_OK(records.openReadOnly(b.rig.recordsPath()));
+    const auto stored = records.autoTune(record->id);
+    VERIFY_OK(stored);
+    QVERIFY2(stored->instrument.startsWith("Corvane,Virtual Test Set"), qPrintable(stored->instrument));
+    QCOMPARE(stored->instrumentSerial, QString("VTS-0042"));
+    QCOMPARE(stored->calibrationDue, due);
+    QCOMPARE(stored->calibrationNote, note);
+    // The set is the targets file, written with the defaults at first use.
+    const QByteArray targetsFile = fileBytes(b.rig.path("autotune-targets.ini"));
+    QCOMPARE(stored->targets.name, QString("autotune-targets.ini"));
+    QCOMPARE(stored->targets.content.toUtf8(), targetsFile);
+    QCOMPARE(stored->targets.sha256,
+             QString::fromLatin1(QCryptographicHash::hash(targetsFile, QCryptographicHash::Sha256).toHex()));
+}
+
 // Stop while the second point is tuned: the first keeps its value, the second
 // has its start value again, on the radio too.
+// An instrument that reads power ever higher, radio after radio (one
+// Auto-Tune window each): the fitting keeps every reading within its limits
+// while the values it sets fall, and the line figures flag this bench and
+// this instrument against a line whose other bench tuned as the first radio
+// here did, before the drift began.
+void TestE2eAutoTune::aDriftingInstrumentIsFlagged() {
+    Bench b;
+    QVERIFY(b.start("drift:0.3"));
+    constexpr int kRadios = 8;
+    for (int k = 0; k < kRadios; ++k) {
+        bool ended = false;
+        b.autoTune([&](frmAutoTune& w) {
+            choose(w, {"GGL"});
+            ended = runToEnd(w);
+        });
+        QVERIFY2(ended, qPrintable(QString("radio %1").arg(k + 1)));
+    }
+    TuningRecords records;
+    VERIFY_OK(records.openReadOnly(b.rig.recordsPath()));
+    std::vector<AutoTuneRecord> tunes = *records.autoTunes({}, {});
+    QCOMPARE(tunes.size(), std::size_t{kRadios});
+    const AutoTuneRecord first = tunes.back();  // newest first
+    QVERIFY(!first.bench.isEmpty());
+    for (const AutoTuneRecord& t : tunes) {
+        QCOMPARE(t.outcome, QString("completed"));
+        for (const AutoTuneRow& r : t.rows) QVERIFY2(r.verdict == "pass", qPrintable(t.startedAt));
+    }
+    // The steady bench: twenty radios before these, tuned as the first one was.
+    const QDateTime start = QDateTime::fromString(first.startedAt, Qt::ISODateWithMs);
+    for (int k = 0; k < kDriftWindow; ++k) {
+        AutoTuneRecord steady = first;
+        steady.id = 0;
+        steady.serial = QString("S%1").arg(k);
+        steady.bench = "bench-A";
+        steady.instrument = "steady";
+        steady.startedAt = start.addSecs(-600 * (k + 1)).toString(Qt::ISODateWithMs);
+        tunes.push_back(steady);
+    }
+    const TuneFigures figures = LineTuneFigures(tunes, QTimeZone::utc(), ShiftPlan{});
+    QStringList flagged;
+    for (const DriftFlag& d : figures.drift) {
+        QVERIFY2(d.bench != "bench-A" && d.instrument != "steady", qPrintable(d.group));
+        if (d.quantity == DriftQuantity::Value) flagged << (d.bench.isEmpty() ? "instrument" : "bench");
+    }
+    QVERIFY2(flagged.contains("bench") && flagged.contains("instrument"),
+             qPrintable(FigureTablesText(FigureTables(figures, ShiftPlan{}))));
+}
+
 void TestE2eAutoTune::stopInTheMiddleOfAPoint() {
     Bench b;
     QVERIFY(b.start("slow:40"));

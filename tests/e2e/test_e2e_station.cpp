@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include "e2e/e2e_support.h"
+#include "instrument/instrument_profile.h"
 #include "records/tuning_records.h"
 #include "station/frm_station.h"
 #include "support/verify_ok.h"
@@ -78,6 +79,7 @@ private slots:
     void radioPasses();
     void failures_data();
     void failures();
+    void anInstrumentPastItsDateNeedsANote();
 };
 
 // Scanned, read, one group auto-tuned, written and checked, the report saved
@@ -108,6 +110,13 @@ void TestE2eStation::radioPasses() {
         QCOMPARE(stored[0].serial, QString("T0007"));
         QCOMPARE(stored[0].machineId, QString("VR00001"));
         QCOMPARE(stored[0].outcome, StationOutcome::Passed);
+        // Judged by the targets file, written with the defaults at first use.
+        QCOMPARE(stored[0].targets.name, QString("autotune-targets.ini"));
+        QCOMPARE(stored[0].targets.content.toUtf8(), fileBytes(s.rig.path("autotune-targets.ini")));
+        const auto tuned = records.autoTunes("T0007", "VR00001");
+        VERIFY_OK(tuned);
+        QCOMPARE(tuned->size(), std::size_t{1});
+        QCOMPARE(tuned->front().targets.sha256, stored[0].targets.sha256);
     }
     QCOMPARE(run->machineId, QString("VR00001"));
     QCOMPARE(passed, QString("Passed: 1"));
@@ -205,6 +214,46 @@ void TestE2eStation::failures() {
     QCOMPARE(stored[0].outcome, StationOutcome::Failed);
     QCOMPARE(stored[0].failedStep, StationStepName(step));
     QCOMPARE(stored[0].reason, run->reason);
+}
+
+// The instrument's profile says its calibration was due: without a note the
+// auto-tune step fails naming the date; with one, Repeat step tunes the
+// radio and the note is kept with its results; the next radio proposes it.
+void TestE2eStation::anInstrumentPastItsDateNeedsANote() {
+    Station s;
+    QVERIFY(s.start());
+    QDir(s.rig.dir.path()).mkpath("instruments");
+    QByteArray profile(kShippedProfiles[0].text.data(), static_cast<qsizetype>(kShippedProfiles[0].text.size()));
+    profile.replace("[Instrument]\n", "[Instrument]\nCalibrationDue = 2021-03-15\n");
+    QVERIFY(writeFile(s.rig.path("instruments/late.ini"), profile));
+    s.rig.setSetting("AutoTune/Profile", "late.ini");
+    const QString note = QString::fromUtf8("校准室排期中，已与备用功率计比对");
+    QString reason;
+    s.run([&](frmStation& w) {
+        QVERIFY(scan(w, "T0007"));
+        QCOMPARE(w.sequence().state(StationStep::AutoTune), StepState::Failed);
+        reason = label(w, "LblStationReason");
+        s.f.dialogs.textAnswers.push_back(note);
+        s.f.dialogs.textAnswers.push_back(note);
+        QTest::mouseClick(w.findChild<QPushButton*>("BtnStationRepeat"), Qt::LeftButton);
+        QVERIFY(waitFor([&] { return !w.sequence().active() || w.sequence().failed(); }, kRunDeadlineMs));
+        QVERIFY2(w.sequence().lastRun() && w.sequence().lastRun()->outcome == StationOutcome::Passed,
+                 qPrintable(label(w, "LblStationReason")));
+        QVERIFY(scan(w, "T0007"));
+    });
+    QVERIFY2(reason.contains("the instrument's calibration was due on 2021-03-15"), qPrintable(reason));
+    QCOMPARE(s.f.dialogs.textQuestions.size(), std::size_t{3});
+    QVERIFY(s.f.dialogs.textQuestions[0].endsWith("|"));  // nothing to propose yet
+    QVERIFY(s.f.dialogs.textQuestions[2].endsWith("|" + note));
+    TuningRecords records;
+    VERIFY_OK(records.openReadOnly(s.rig.recordsPath()));
+    const auto tuned = records.autoTunes("T0007", "VR00001");
+    VERIFY_OK(tuned);
+    QCOMPARE(tuned->size(), std::size_t{2});
+    for (const AutoTuneRecord& r : *tuned) {
+        QCOMPARE(r.calibrationDue, QString("2021-03-15"));
+        QCOMPARE(r.calibrationNote, note);
+    }
 }
 
 QTEST_MAIN(TestE2eStation)

@@ -82,6 +82,9 @@ private slots:
     void profileErrors_data();
     void profileErrors();
     void shippedProfiles();
+    void calibrationKeys_data();
+    void calibrationKeys();
+    void shippedProfileDocumentsTheCalibrationKeys();
     void frequencyCommand_data();
     void frequencyCommand();
     void scpiNumbers_data();
@@ -178,6 +181,60 @@ void TestInstrument::shippedProfiles() {
     bare.maxSteps.clear();
     QCOMPARE(bare.maxStep(*FindGroup("GGL")), 256);
     QCOMPARE(bare.maxStep(*FindGroup("ST")), 16);
+}
+
+void TestInstrument::calibrationKeys_data() {
+    QTest::addColumn<QString>("keys");  // lines of [Instrument]
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<QString>("due");
+    QTest::addColumn<QString>("refusal");  // empty: the profile is read
+    QTest::newRow("both") << "Serial = MY-4711/B\nCalibrationDue = 2027-06-30\n" << "MY-4711/B"
+                          << "2027-06-30" << "";
+    QTest::newRow("neither") << "" << "" << "" << "";
+    QTest::newRow("serial only") << "Serial = 123456\n" << "123456" << "" << "";
+    QTest::newRow("keys in any case") << "serial = 9\ncalibrationdue = 2028-02-29\n" << "9"
+                                      << "2028-02-29" << "";
+    QTest::newRow("no such day") << "CalibrationDue = 2027-02-29\n" << "" << "" << "'CalibrationDue' must be a date";
+    QTest::newRow("month 13") << "CalibrationDue = 2027-13-01\n" << "" << "" << "YYYY-MM-DD";
+    QTest::newRow("day first") << "CalibrationDue = 30.06.2027\n" << "" << "" << "YYYY-MM-DD";
+    QTest::newRow("with a time") << "CalibrationDue = 2027-06-30T00:00\n" << "" << "" << "YYYY-MM-DD";
+    QTest::newRow("signed part") << "CalibrationDue = 2027-+6-30\n" << "" << "" << "YYYY-MM-DD";
+    QTest::newRow("empty date") << "CalibrationDue =\n" << "" << "" << "YYYY-MM-DD";
+    QTest::newRow("serial not ASCII") << "Serial = N\xC2\xBA 5\n" << "" << "" << "only printable ASCII";
+}
+
+void TestInstrument::calibrationKeys() {
+    QFETCH(QString, keys);
+    QFETCH(QString, serial);
+    QFETCH(QString, due);
+    QFETCH(QString, refusal);
+    const std::string text = ("[Instrument]\nName = X\n" + keys +
+                              "[Commands]\nSetFrequency = FREQ {MHZ} MHZ\nMeasurePower = MEAS:POW?\n")
+                                 .toStdString();
+    IniError error;
+    const auto p = ParseInstrumentProfile(text, error);
+    if (!refusal.isEmpty()) {
+        QVERIFY(!p);
+        QCOMPARE(error.line, 3);
+        QVERIFY2(q(error.message).contains(refusal), qPrintable(q(error.message)));
+        return;
+    }
+    QVERIFY2(p, qPrintable(q(error.message)));
+    QCOMPARE(q(p->serial), serial);
+    QCOMPARE(q(p->calibrationDue), due);
+}
+
+void TestInstrument::shippedProfileDocumentsTheCalibrationKeys() {
+    // The generic profile shows the keys as comments; taken in, they are read.
+    QString text = q(std::string(kShippedProfiles[1].text));
+    QVERIFY(text.contains("; Serial = "));
+    QVERIFY(text.contains("; CalibrationDue = "));
+    text.replace("; Serial = ", "Serial = ").replace("; CalibrationDue = ", "CalibrationDue = ");
+    IniError error;
+    const auto p = ParseInstrumentProfile(text.toStdString(), error);
+    QVERIFY2(p, qPrintable(q(error.message)));
+    QVERIFY(!p->serial.empty());
+    QVERIFY(IsCalendarDate(p->calibrationDue));
 }
 
 void TestInstrument::frequencyCommand_data() {

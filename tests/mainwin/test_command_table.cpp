@@ -36,6 +36,7 @@ public:
     void showTraffic(bool shown) override { ran << QString("traffic %1").arg(shown); }
     void showAutoTune() override { ran << "showAutoTune"; }
     void showStation() override { ran << "showStation"; }
+    void showLineFigures() override { ran << "showLineFigures"; }
     void languageEnglish() override { ran << "languageEnglish"; }
     void languageChinese() override { ran << "languageChinese"; }
     void aboutOwned() override { ran << "aboutOwned"; }
@@ -120,6 +121,7 @@ void TestCommandTable::menuItemsRunTheirCommand_data() {
     row("mnuViewTraffic", "mnuView", "F12", "&Traffic Monitor", "通信监视(&T)", "traffic 1");
     row("mnuToolsAutoTune", "mnuTools", "", "&Auto-Tune...", "自动调试(&A)...", "showAutoTune");
     row("mnuToolsStation", "mnuTools", "", "&Station Mode...", "工位模式(&S)...", "showStation");
+    row("mnuToolsLineFigures", "mnuTools", "", "&Line Figures...", "产线数据(&L)...", "showLineFigures");
     row("mnuLan_Eng", "mnuLan", "", "English", "英文", "languageEnglish");
     row("mnuLan_CHS", "mnuLan", "", "Chinese", "中文", "languageChinese");
     row("mnuHelp_About", "mnuHelp", "Ctrl+A", "&About...", "关于...(&A)", "aboutOwned");

@@ -64,6 +64,50 @@ struct Raw {
     }
 };
 
+// A completed auto-tune of the radio `serial` with one high-power point.
+AutoTuneRecord completedRun(const char* serial, const char* instrument) {
+    AutoTuneRecord run;
+    run.startedAt = run.finishedAt = "2026-03-01T09:00:00.000Z";
+    run.serial = serial;
+    run.instrument = instrument;
+    run.outcome = "completed";
+    run.rows.push_back({"GGL", 0, 400.225, "W", 2600, 2210, 4.02, 4.0, 3.8, 4.2, "pass", 3, "2600:4.4"});
+    return run;
+}
+
+// Takes records back to before they kept target sets and the instrument's
+// calibration, as a program of that time left them.
+void takeBackTargetSets(Raw& raw) {
+    for (const char* column :
+         {"targets_name", "targets_sha256", "instrument_serial", "calibration_due", "calibration_note"}) {
+        QVERIFY2(raw.exec(QString("ALTER TABLE auto_tunes DROP COLUMN %1").arg(column)), column);
+    }
+    QVERIFY(raw.exec("ALTER TABLE station_runs DROP COLUMN targets_name"));
+    QVERIFY(raw.exec("ALTER TABLE station_runs DROP COLUMN targets_sha256"));
+    QVERIFY(raw.exec("DROP TABLE target_sets"));
+}
+
+// Takes records back to before they kept each point's aim and fit.
+bool dropTheFits(Raw& raw) {
+    return raw.exec("ALTER TABLE auto_tune_results DROP COLUMN aim") &&
+           raw.exec("ALTER TABLE auto_tune_results DROP COLUMN slope") &&
+           raw.exec("ALTER TABLE auto_tune_results DROP COLUMN intercept");
+}
+
+// A finished auto-tune of one radio with one GGL point whose line has `slope`.
+AutoTuneRecord tunedRadio(const QString& serial, int point, double slope, const QString& verdict = "pass") {
+    AutoTuneRecord run;
+    run.startedAt = run.finishedAt = "2026-03-01T09:00:00.000Z";
+    run.serial = serial;
+    run.machineId = "M";
+    run.outcome = "completed";
+    AutoTuneRow row{"GGL", point, 400.225, "W", 2600, 2210, 4.02, 4.0, 3.8, 4.2, verdict, 3, ""};
+    row.slope = slope;
+    row.intercept = 1.0;
+    run.rows.push_back(row);
+    return run;
+}
+
 // What the writer program reported: snapshot number -> image hash.
 QMap<qint64, QString> reportedLines(const QByteArray& out) {
     QMap<qint64, QString> reported;
@@ -92,6 +136,13 @@ private slots:
     void stationRunsAreKeptOnce();
     void autoTunesAreStoredWithTheirPoints_data();
     void autoTunesAreStoredWithTheirPoints();
+    void eachTargetSetIsKeptOnce_data();
+    void eachTargetSetIsKeptOnce();
+    void recordsFromBeforeTargetSetsStayReadable_data();
+    void recordsFromBeforeTargetSetsStayReadable();
+    void pointsStoredBeforeTheirFitReadWithout();
+    void learnedSlopeIsTheMedianOfTheLastRadios_data();
+    void learnedSlopeIsTheMedianOfTheLastRadios();
     void openingTroubleDecidesTheFilesFate_data();
     void openingTroubleDecidesTheFilesFate();
     void theCheckAfterOpenFollowsHowTheFileWasLeft_data();
@@ -262,6 +313,8 @@ void TestTuningRecords::autoTunesGetTheirIdsOnUpgrade() {
     }
     {
         Raw raw(file);
+        takeBackTargetSets(raw);
+        QVERIFY(dropTheFits(raw));
         QVERIFY(raw.exec("DROP INDEX auto_tunes_by_uid"));
         QVERIFY(raw.exec("ALTER TABLE auto_tunes DROP COLUMN uid"));
         QVERIFY(raw.exec("PRAGMA user_version=6"));
@@ -452,7 +505,7 @@ void TestTuningRecords::autoTunesAreStoredWithTheirPoints() {
     run.message = "Auto-tune stopped";
     run.snapshotBefore = *before;
     run.rows.push_back({"GGL", 0, 400.225, "W", 2600, 2210, 4.02, 4.0, 3.8, 4.2, "pass", 3,
-                        "2600:4.4 2640:4.45 2210:4.02"});
+                        "2600:4.4 2640:4.45 2210:4.02", 0.05, 0.00125, 1.25});
     run.rows.push_back({"GGL", 1, 410.225, "W", 1500, 1500, std::nullopt, 4.0, 3.8, 4.2, "stopped", 2, ""});
     const auto id = records.storeAutoTune(run);
     QVERIFY2(id, qPrintable(id.error()));
@@ -471,6 +524,11 @@ void TestTuningRecords::autoTunesAreStoredWithTheirPoints() {
     QCOMPARE(back->rows[0].frequencyMhz, 400.225);
     QVERIFY(!back->rows[1].reading);
     QCOMPARE(back->rows[1].verdict, QString("stopped"));
+    // The point's aim band and fitted line, and none where there was none.
+    QCOMPARE(back->rows[0].aim, std::optional<double>(0.05));
+    QCOMPARE(back->rows[0].slope, std::optional<double>(0.00125));
+    QCOMPARE(back->rows[0].intercept, std::optional<double>(1.25));
+    QVERIFY(!back->rows[1].aim && !back->rows[1].slope && !back->rows[1].intercept);
     QCOMPARE(records.autoTunes("A1", "M1")->size(), std::size_t{1});
     QCOMPARE(records.autoTunes({}, {})->size(), std::size_t{2});
 
@@ -507,8 +565,169 @@ void TestTuningRecords::autoTunesAreStoredWithTheirPoints() {
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[1], QString::fromUtf8("2026-03-01T09:00:00.000Z,A1,M1,\"Maker,\"\"Set\"\"; DROP TABLE "
                                          "auto_tunes; --,1\",GGL,1,400.225000,W,2600,2210,4.02,4,3.8,"
-                                         "4.2,PASS,3"));
-    QVERIFY(lines[2].endsWith(",W,1500,1500,,4,3.8,4.2,STOPPED,2"));
+                                         "4.2,PASS,3,0.02,0.05,0.00125,1.25"));
+    QVERIFY(lines[2].endsWith(",W,1500,1500,,4,3.8,4.2,STOPPED,2,,,,"));
+    QVERIFY(lines[0].endsWith(",steps,off_target,aim,slope,intercept"));
+}
+
+// Points stored before the records kept their aim band and line read back
+// without them; the points stored after the upgrade keep theirs.
+void TestTuningRecords::pointsStoredBeforeTheirFitReadWithout() {
+    const QString file = m_dir.filePath("seven.sqlite");
+    {
+        TuningRecords records;
+        VERIFY_OK(records.open(file));
+        QVERIFY(records.storeAutoTune(tunedRadio("A1", 0, 0.001)));
+    }
+    {
+        Raw raw(file);
+        takeBackTargetSets(raw);
+        QVERIFY(dropTheFits(raw));
+        QVERIFY(raw.exec("PRAGMA user_version=7"));
+    }
+    TuningRecords records;
+    VERIFY_OK(records.open(file));
+    const auto before = records.autoTune(1);
+    QVERIFY2(before, qPrintable(before.error()));
+    QCOMPARE(before->rows.at(0).reading, std::optional<double>(4.02));
+    QVERIFY(!before->rows[0].slope && !before->rows[0].intercept && !before->rows[0].aim);
+    QCOMPARE(*records.learnedSlope("GGL", 0, 10), std::optional<double>());
+    const auto after = records.storeAutoTune(tunedRadio("A2", 0, 0.002));
+    QVERIFY2(after, qPrintable(after.error()));
+    QCOMPARE(records.autoTune(*after)->rows.at(0).slope, std::optional<double>(0.002));
+    QCOMPARE(*records.learnedSlope("GGL", 0, 10), std::optional<double>(0.002));
+}
+
+void TestTuningRecords::learnedSlopeIsTheMedianOfTheLastRadios_data() { backends(); }
+
+// The median over the latest radios of one group's point: a radio tuned
+// again counts once, with its latest slope; points stopped or in error, and
+// other points, do not count.
+void TestTuningRecords::learnedSlopeIsTheMedianOfTheLastRadios() {
+    FOR_BACKEND(backend);
+    TuningRecords records;
+    VERIFY_OK(records.open(where));
+    QCOMPARE(*records.learnedSlope("GGL", 0, 3), std::optional<double>());
+    const std::vector<AutoTuneRecord> runs{
+        tunedRadio("A1", 0, 0.009),            // older than the last three radios
+        tunedRadio("A2", 0, 0.001),
+        tunedRadio("A3", 0, 0.100),            // tuned again below: its latest counts
+        tunedRadio("A4", 0, 0.003),
+        tunedRadio("A3", 0, 0.002),
+        tunedRadio("A5", 0, 0.500, "stopped"),
+        tunedRadio("A6", 1, 0.700),            // another point
+    };
+    for (const AutoTuneRecord& run : runs) VERIFY_OK(records.storeAutoTune(run));
+    QCOMPARE(*records.learnedSlope("GGL", 0, 3), std::optional<double>(0.002));
+    QCOMPARE(*records.learnedSlope("GGL", 0, 2), std::optional<double>(0.0025));
+    QCOMPARE(*records.learnedSlope("GGL", 1, 3), std::optional<double>(0.7));
+    QCOMPARE(*records.learnedSlope("DGL", 0, 3), std::optional<double>());
+}
+
+void TestTuningRecords::eachTargetSetIsKeptOnce_data() { backends(); }
+
+// Auto-tunes and station runs name the set that judged them; its content is
+// kept once however many results it judged and under whatever file name,
+// comes back with each, and goes with a record sent on to other records.
+void TestTuningRecords::eachTargetSetIsKeptOnce() {
+    FOR_BACKEND(backend);
+    TuningRecords records;
+    VERIFY_OK(records.open(where));
+    const TargetSet line = TargetSet::of("autotune-targets.ini", "[GGL]\nTarget = 4\n");
+    const TargetSet renamed = TargetSet::of("copy of targets.ini", line.content);
+    const TargetSet tight = TargetSet::of("tight.ini", "[GGL]\nLower = 3.9\n");
+    QCOMPARE(renamed.sha256, line.sha256);
+    QVERIFY(tight.sha256 != line.sha256);
+    QCOMPARE(line.sha256.size(), 64);
+    AutoTuneRecord run = completedRun("A1", "Corvane,Virtual instrument,VI-0042,1.0");
+    run.instrumentSerial = "VI-0042";
+    run.calibrationDue = "2026-01-31";
+    run.calibrationNote = QString::fromUtf8("校准室排期到下周；readings checked against the spare meter");
+    std::vector<qint64> ids;
+    for (const TargetSet& set : {line, line, renamed, tight, TargetSet{}}) {
+        run.targets = set;
+        const auto id = records.storeAutoTune(run);
+        QVERIFY2(id, qPrintable(id.error()));
+        ids.push_back(*id);
+    }
+    StationRun station;
+    station.serial = "A1";
+    station.targets = renamed;
+    VERIFY_OK(records.storeRun(station));
+    Raw raw(where);
+    QCOMPARE(raw.value("SELECT count(*) FROM target_sets").toInt(), 2);
+
+    const auto first = records.autoTune(ids[0]);
+    VERIFY_OK(first);
+    QCOMPARE(first->targets.name, line.name);
+    QCOMPARE(first->targets.sha256, line.sha256);
+    QCOMPARE(first->targets.content, line.content);
+    QCOMPARE(first->instrument, run.instrument);
+    QCOMPARE(first->instrumentSerial, run.instrumentSerial);
+    QCOMPARE(first->calibrationDue, run.calibrationDue);
+    QCOMPARE(first->calibrationNote, run.calibrationNote);
+    QCOMPARE(records.autoTune(ids[2])->targets.name, renamed.name);
+    QCOMPARE(records.autoTune(ids[2])->targets.content, line.content);
+    QCOMPARE(records.autoTune(ids[3])->targets.content, tight.content);
+    QVERIFY(!records.autoTune(ids[4])->targets.recorded());
+    const auto runs = records.runs();
+    VERIFY_OK(runs);
+    QCOMPARE(runs->front().targets.name, renamed.name);
+    QCOMPARE(runs->front().targets.content, line.content);
+
+    // Sent on, the record takes its set along; the set there is kept once too.
+    TuningRecords elsewhere;
+    VERIFY_OK(elsewhere.open(m_dir.filePath(QString("sets-elsewhere-%1.sqlite").arg(backend))));
+    VERIFY_OK(elsewhere.storeAutoTune(*first));
+    VERIFY_OK(elsewhere.storeAutoTune(*records.autoTune(ids[1])));
+    VERIFY_OK(elsewhere.storeRun(runs->front()));
+    const auto there = elsewhere.autoTunes({}, {});
+    VERIFY_OK(there);
+    QCOMPARE(there->size(), std::size_t{2});
+    QCOMPARE(there->front().targets.content, line.content);
+    QCOMPARE(there->front().calibrationNote, run.calibrationNote);
+    Raw rawThere(m_dir.filePath(QString("sets-elsewhere-%1.sqlite").arg(backend)));
+    QCOMPARE(rawThere.value("SELECT count(*) FROM target_sets").toInt(), 1);
+}
+
+void TestTuningRecords::recordsFromBeforeTargetSetsStayReadable_data() { backends(); }
+
+// Records whose auto-tunes and station runs were stored before the sets and
+// the calibration were kept (the schema before, taken back by hand): after
+// the upgrade they read as before, naming no set, and new ones name theirs.
+void TestTuningRecords::recordsFromBeforeTargetSetsStayReadable() {
+    FOR_BACKEND(backend);
+    AutoTuneRecord run = completedRun("A1", "Maker,Set,1,1");
+    StationRun station;
+    station.serial = "A1";
+    station.reason = "old";
+    {
+        TuningRecords records;
+        VERIFY_OK(records.open(where));
+        VERIFY_OK(records.storeAutoTune(run));
+        VERIFY_OK(records.storeRun(station));
+    }
+    {
+        Raw raw(where);
+        takeBackTargetSets(raw);
+        QVERIFY(dropTheFits(raw));
+        QVERIFY(raw.exec(where.isServer() ? "UPDATE records_schema SET version = 7" : "PRAGMA user_version=7"));
+    }
+    TuningRecords records;
+    VERIFY_OK(records.open(where));
+    const auto old = records.autoTunes({}, {});
+    VERIFY_OK(old);
+    QCOMPARE(old->size(), std::size_t{1});
+    QCOMPARE(old->front().instrument, run.instrument);
+    QCOMPARE(old->front().rows.size(), std::size_t{1});
+    QCOMPARE(old->front().rows[0].readings, QString("2600:4.4"));
+    QVERIFY(!old->front().targets.recorded());
+    QVERIFY(old->front().calibrationDue.isEmpty() && old->front().calibrationNote.isEmpty());
+    QCOMPARE(records.runs()->front().reason, QString("old"));
+    QVERIFY(!records.runs()->front().targets.recorded());
+    run.targets = TargetSet::of("autotune-targets.ini", "[SF]\n");
+    VERIFY_OK(records.storeAutoTune(run));
+    QCOMPARE(records.autoTunes({}, {})->front().targets.sha256, run.targets.sha256);
 }
 
 void TestTuningRecords::openingTroubleDecidesTheFilesFate_data() {
@@ -690,11 +909,21 @@ void TestTuningRecords::theCheckAfterOpenFollowsHowTheFileWasLeft() {
         QVERIFY(raw.exec("UPDATE sqlite_master SET sql = 'CREATE INDEX snapshots_by_time ON snapshots "
                          "(note)' WHERE name = 'snapshots_by_time'"));
     } else if (damage == "scribbled") {
+        // The header and the schema's pages stay; the pages behind them do not.
+        QSet<qsizetype> schemaPages;
+        {
+            Raw raw(path);
+            QSqlQuery pages(QSqlDatabase::database(raw.name));
+            QVERIFY(pages.exec("SELECT pageno FROM dbstat WHERE name = 'sqlite_schema'"));
+            while (pages.next()) schemaPages.insert(pages.value(0).toLongLong());
+        }
+        QVERIFY(schemaPages.contains(1));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadWrite));
         QByteArray all = f.readAll();
-        // The header and the schema's page stay; the pages behind them do not.
-        for (qsizetype i = 4096 + 100; i < all.size(); i += 7) all[i] = char(0xFF);
+        for (qsizetype i = 4096 + 100; i < all.size(); i += 7) {
+            if (!schemaPages.contains(i / 4096 + 1)) all[i] = char(0xFF);
+        }
         f.seek(0);
         f.write(all);
     }

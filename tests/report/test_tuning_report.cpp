@@ -230,6 +230,9 @@ void TestTuningReport::autoTuneResultsFollowTheValues() {
     run.startedAt = "2026-12-01T08:15:00.000Z";
     run.instrument = "Corvane,Virtual Test Set,VTS-A7K22,1.0";
     run.outcome = "completed";
+    run.targets = TargetSet::of("line-7.ini", "[GGL]\nLower = 3.8\n");
+    run.calibrationDue = "2026-11-30";
+    run.calibrationNote = "spare meter";
     run.rows.push_back({"SF", 0, 435.0, "Hz", 2048, 2031, -12.5, 0, -100, 100, "pass", 3, ""});
     for (int p = 0; p < kPoints; ++p) {
         const bool fail = p == 6;
@@ -257,10 +260,22 @@ void TestTuningReport::autoTuneResultsFollowTheValues() {
     QVERIFY(text.contains(zh ? QString::fromUtf8("自动调试：收发频偏校准 (SF)")
                              : QString("Automatic tuning: Freq Deviation Calibration (SF)")));
     QVERIFY(text.contains("Corvane,Virtual Test Set,VTS-A7K22,1.0"));
+    // The set that judged the points, by its file and the start of its hash,
+    // and the note that let an instrument past its date be used.
+    const QString set = (zh ? QString::fromUtf8("目标和限值：line-7.ini（%1）") : QString("Targets and limits: line-7.ini (%1)"))
+                            .arg(run.targets.shortHash());
+    QCOMPARE(text.count(set), 2);
+    QVERIFY2(text.contains(zh ? QString::fromUtf8("仪器校准已于 2026-11-30 到期；说明：spare meter")
+                              : QString("Instrument calibration due 2026-11-30; note: spare meter")),
+             qPrintable(text));
     QVERIFY(text.contains("4.011 W"));
     QVERIFY(text.contains("3.612 W"));
     QVERIFY(text.contains("-12.5 Hz"));
     QVERIFY(text.contains(QString::fromUtf8("3.8 – 4.2")));
+    // Each point's distance from its target, signed.
+    QVERIFY(text.contains(zh ? QString::fromUtf8("偏离目标") : QString("Off target")));
+    QVERIFY2(text.contains("+0.011 W"), qPrintable(text));
+    QVERIFY(text.contains("-0.388 W"));
     QCOMPARE(text.count(zh ? QString::fromUtf8("不合格") : QString("FAIL")), 1);
     QVERIFY(text.count(zh ? QString::fromUtf8("合格") : QString("PASS")) >= 7);
 }

@@ -68,6 +68,7 @@ class TestAutoTune : public QObject {
 private slots:
     void everyPointEndsWithinItsLimits();
     void targetOutOfReachEndsAtTheBestValue();
+    void firstProbeFollowsTheLearnedSlope();
     void stopInTheMiddleOfAPoint_data();
     void stopInTheMiddleOfAPoint();
     void instrumentFailureKeepsTheStartValue_data();
@@ -120,6 +121,38 @@ void TestAutoTune::targetOutOfReachEndsAtTheBestValue() {
     QCOMPARE(rig.result(1).verdict, PointVerdict::Pass);  // the run goes on with SF
 }
 
+// The plan's learned slope of each point sends its first probe to where the
+// line through the start reading meets the target; a point without one
+// probes by the group's step. Each point keeps its readings' line.
+void TestAutoTune::firstProbeFollowsTheLearnedSlope() {
+    Rig rig;
+    rig.radio.values["GGL"][0] = 2250;  // the target within one longest step
+    const double slope = (highPower(2101) - highPower(2099)) / 2.0;
+    std::vector<int> asked;
+    TunePlan plan = rig.plan(2);
+    plan.learnedSlope = [&](const TuneItem& item) -> std::optional<double> {
+        asked.push_back(item.point);
+        if (item.group->code == "GGL" && item.point == 0) return slope;
+        return std::nullopt;
+    };
+    rig.start(std::move(plan));
+    QCOMPARE(rig.ends.at(0).outcome, AutoTuneOutcome::Completed);
+    QCOMPARE(asked, (std::vector<int>{0, 1, 0}));  // asked once a point, SF last
+    const PointResult& learned = rig.result(0);
+    QCOMPARE(learned.learnedSlope, std::optional<double>(slope));
+    const auto expected = static_cast<int>(std::lround(2250 + (4.0 - highPower(2250)) / slope));
+    QCOMPARE(learned.samples.at(1).value, expected);
+    QVERIFY(learned.steps() <= 3);
+    QVERIFY(std::fabs(*learned.offTarget()) <= learned.limits.aimHalfWidth());
+    const PointResult& probed = rig.result(1);
+    QVERIFY(!probed.learnedSlope);
+    QCOMPARE(probed.samples.at(1).value, 2600 - DefaultTargets().find("GGL")->probeStep);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::optional<TuneFit> fit = rig.result(i).fit();
+        QVERIFY(fit && fit->slope > 0.0);
+    }
+}
+
 void TestAutoTune::stopInTheMiddleOfAPoint_data() {
     QTest::addColumn<QString>("where");
     QTest::newRow("awaiting a reading") << "reading";
@@ -130,7 +163,7 @@ void TestAutoTune::stopInTheMiddleOfAPoint_data() {
 void TestAutoTune::stopInTheMiddleOfAPoint() {
     QFETCH(QString, where);
     Rig r;
-    r.radio.values["GGL"] = {2200, 1000, 1000, 1000, 1000, 1000, 1000};
+    r.radio.values["GGL"] = {2060, 1000, 1000, 1000, 1000, 1000, 1000};
     r.instrument.hold = true;
     r.start(r.plan());
     // Point 1: its one reading passes.

@@ -36,6 +36,15 @@ void TestTargets::defaultsAreWhatTheFileSays() {
     QCOMPARE(partial->find("GGL")->limits.target, 4.5);
     QCOMPARE(partial->find("GGL")->limits.lower, 3.8);
     QVERIFY(*partial->find("DGL") == *defaults.find("DGL"));
+    // The aim band left out follows the limits; one set is kept as it is.
+    QVERIFY(!partial->find("GGL")->limits.aim);
+    QCOMPARE(partial->find("GGL")->limits.aimHalfWidth(), (4.7 - 3.8) / 8.0);
+    Targets aimed = defaults;
+    aimed.find("GGL")->limits.aim = 0.08;
+    const auto aimedBack = ParseTargets(FormatTargets(aimed), error);
+    QVERIFY2(aimedBack, error.message.c_str());
+    QVERIFY(*aimedBack == aimed);
+    QVERIFY(!(*aimedBack == defaults));
 }
 
 void TestTargets::fileErrors_data() {
@@ -43,7 +52,11 @@ void TestTargets::fileErrors_data() {
     QTest::addColumn<int>("line");
     QTest::addColumn<QString>("message");
     QTest::newRow("group no instrument measures") << "[VO]\nTarget = 1\n" << 1 << "[VO] is not a group";
-    QTest::newRow("unknown key") << "[GGL]\nAim = 4\n" << 2 << "unknown key 'Aim'";
+    QTest::newRow("unknown key") << "[GGL]\nGoal = 4\n" << 2 << "unknown key 'Goal'";
+    QTest::newRow("aim not a number") << "[GGL]\nAim = near\n" << 2 << "Aim must be a number, not";
+    // The limits 3.8 .. 4.2 are 0.2 either side of the target.
+    QTest::newRow("aim wider than the limits") << "[GGL]\nAim = 0.25\n" << 1 << "Aim must be a number from 0 to";
+    QTest::newRow("aim below nothing") << "[GGL]\nAim = -0.01\n" << 1 << "Aim must be a number from 0 to";
     QTest::newRow("not a number") << "[GGL]\nTarget = four\n" << 2 << "Target must be a number";
     QTest::newRow("decimal comma") << "[GGL]\nTarget = 4,0\n" << 2 << "Target must be a number";
     QTest::newRow("not finite") << "[GGL]\nUpper = inf\n" << 2 << "Upper must be a number";

@@ -3,9 +3,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <array>
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "history_cmd.h"
@@ -34,7 +36,10 @@ const char* kUsage =
     "       corvane-dat encode < in > out\n"
     "       corvane-dat decode < in > out\n"
     "       corvane-dat history [--db RECORDS] list\n"
-    "       corvane-dat history [--db RECORDS] stats\n"
+    "       corvane-dat history [--db RECORDS] stats [--csv | --json] [--shifts HOURS]\n"
+    "         (HOURS: the local hours the shifts begin, default 6,14,22)\n"
+    "       corvane-dat history [--db RECORDS] rejudge --targets FILE   (pass and fail per point,\n"
+    "         as judged and under the limits of FILE)\n"
     "       corvane-dat history [--db RECORDS] export ID FILE.dat\n"
     "       corvane-dat history [--db RECORDS] diff ID FILE.dat   (exit 0 equal, 1 different)\n"
     "         RECORDS: a records file, or postgresql://USER@HOST:PORT/DATABASE\n"
@@ -147,6 +152,31 @@ int runDiff(const std::vector<std::string>& files) {
     return anyBad ? kExitBad : differ ? kExitDiffer : kExitOk;
 }
 
+// The columns of `export`, in their order: the CSV header's names and the JSON keys.
+constexpr std::array<std::string_view, 6> kExportColumns{"file",  "serial", "group",
+                                                         "point", "label",  "value"};
+
+// Appends the cell of `column` to an export row: its separator (and in JSON
+// its key), then `text` quoted as the form quotes it, or as it is when it is
+// a number.
+void appendExportCell(std::string& o, bool json, std::size_t column, std::string_view text,
+                      bool number = false) {
+    if (json) {
+        o += column == 0 ? "{\"" : ",\"";
+        o += kExportColumns[column];
+        o += "\":";
+    } else if (column > 0) {
+        o += ',';
+    }
+    if (number) {
+        o += text;
+    } else if (json) {
+        corvane::AppendJsonString(o, text);
+    } else {
+        corvane::AppendCsvField(o, text);
+    }
+}
+
 // export: one row per file and value (every editor value and value box, as the
 // window's Export names them), for any number of files in the order given; CSV
 // with a header line, or one JSON object a line.
@@ -178,45 +208,27 @@ int runExport(const std::vector<std::string>& args) {
             rc = bad(problem);
             continue;
         }
-        if (!headed) out.text() += "file,serial,group,point,label,value\n";
+        if (!headed) {
+            for (std::size_t c = 0; c < kExportColumns.size(); ++c) {
+                if (c > 0) out.text() += ',';
+                out.text() += kExportColumns[c];
+            }
+            out.text() += '\n';
+        }
         headed = true;
         // What every row of the file starts with.
         const std::string serial = corvane::InfoFieldText(image, corvane::kInfoFields[0]);
         std::string head;
-        if (json) {
-            head = "{\"file\":";
-            corvane::AppendJsonString(head, path);
-            head += ",\"serial\":";
-            corvane::AppendJsonString(head, serial);
-        } else {
-            corvane::AppendCsvField(head, path);
-            head += ',';
-            corvane::AppendCsvField(head, serial);
-        }
+        appendExportCell(head, json, 0, path);
+        appendExportCell(head, json, 1, serial);
         std::string& o = out.text();
         for (const corvane::ValueRow& r : corvane::BuildValueTable(image).rows) {
             o += head;
-            if (json) {
-                o += ",\"group\":";
-                corvane::AppendJsonString(o, r.slot->group->code);
-                o += ",\"point\":";
-                corvane::AppendJsonString(o, r.slot->item);
-                o += ",\"label\":";
-                corvane::AppendJsonString(o, r.label);
-                o += ",\"value\":";
-                o += std::to_string(r.value);
-                o += "}\n";
-            } else {
-                o += ',';
-                corvane::AppendCsvField(o, r.slot->group->code);
-                o += ',';
-                corvane::AppendCsvField(o, r.slot->item);
-                o += ',';
-                corvane::AppendCsvField(o, r.label);
-                o += ',';
-                o += std::to_string(r.value);
-                o += '\n';
-            }
+            appendExportCell(o, json, 2, r.slot->group->code);
+            appendExportCell(o, json, 3, r.slot->item);
+            appendExportCell(o, json, 4, r.label);
+            appendExportCell(o, json, 5, std::to_string(r.value), true);
+            o += json ? "}\n" : "\n";
         }
         if (!out.maybeFlush()) return kExitBad;
     }

@@ -3,12 +3,15 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <optional>
 
+#include "rejudge.h"
 #include "report.h"
+#include "records/line_figures.h"
 #include "records/line_stats.h"
 #include "records/tuning_records.h"
 #include "storage/data_file.h"
@@ -124,12 +127,51 @@ int listSnapshots(const TuningRecords& records) {
     return writeOut({}) ? kExitOk : badOutput();
 }
 
-int writeStats(const TuningRecords& records) {
+// How `stats` writes its tables.
+enum class StatsForm { Text, Csv, Json };
+
+// stats [--csv | --json] [--shifts HOURS]: the options taken out of `args`
+// (left as "stats" alone when every one is known); an exit code for a bad
+// --shifts.
+std::optional<int> takeStatsOptions(std::vector<std::string>& args, StatsForm& form, ShiftPlan& shifts) {
+    if (args.empty() || args[0] != "stats") return std::nullopt;
+    std::size_t i = 1;
+    for (; i < args.size(); ++i) {
+        if (args[i] == "--csv" || args[i] == "--json") {
+            form = args[i] == "--csv" ? StatsForm::Csv : StatsForm::Json;
+        } else if (args[i] == "--shifts" && i + 1 < args.size()) {
+            QString why;
+            const auto plan = ShiftPlan::parse(QString::fromStdString(args[++i]), why);
+            if (!plan) return bad("--shifts " + why.toStdString());
+            shifts = *plan;
+        } else {
+            return std::nullopt;  // an unknown option: the usage says what is known
+        }
+    }
+    args.resize(1);
+    return std::nullopt;
+}
+
+int writeStats(const TuningRecords& records, StatsForm form, const ShiftPlan& shifts) {
     const Result<std::vector<Snapshot>> radio = records.radioSnapshots();
     if (!radio) return bad(radio.error().toStdString());
     const Result<std::vector<StationRun>> runs = records.runs();
     if (!runs) return bad(runs.error().toStdString());
-    const std::string out = statsText(LineStats(*radio, *runs, QTimeZone::systemTimeZone()));
+    const Result<std::vector<AutoTuneRecord>> tunes = records.autoTunes({}, {});
+    if (!tunes) return bad(tunes.error().toStdString());
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const std::vector<LineFigures> days = LineStats(*radio, *runs, zone);
+    std::vector<FigureTable> tables = FigureTables(LineTuneFigures(*tunes, zone, shifts), shifts);
+    std::string out;
+    if (form == StatsForm::Text) {
+        // The auto-tunes' figures follow the days' when there are any.
+        out = statsText(days);
+        if (!tunes->empty()) out += FigureTablesText(tables).toStdString();
+    } else {
+        tables.insert(tables.begin(), DaysTable(days));
+        out = form == StatsForm::Csv ? FigureTablesCsv(tables).toStdString()
+                                     : FigureTablesJson(tables).toStdString();
+    }
     return writeOut(out) ? kExitOk : badOutput();
 }
 
@@ -158,18 +200,67 @@ int snapshotWithFile(const TuningRecords& records, const std::vector<std::string
     return kExitDiffer;
 }
 
+// --targets FILE taken out of `args` into `file`; an exit code when FILE is missing.
+std::optional<int> takeTargetsOption(std::vector<std::string>& args, std::optional<std::string>& file) {
+    for (auto it = args.begin(); it != args.end(); ++it) {
+        if (*it != "--targets") continue;
+        if (std::next(it) == args.end()) return bad("--targets needs a targets file");
+        file = *std::next(it);
+        args.erase(it, it + 2);
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// The targets file to judge by, and its set as the records name one; an
+// exit code when it cannot be read or is not a targets file (with its line).
+std::optional<int> readTargets(const std::string& path, Targets& targets, TargetSet& set) {
+    if (!keepsItsBytes(path)) return bad("--targets: the name is not valid UTF-8");
+    QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
+    if (!file.open(QIODevice::ReadOnly)) return bad(path + ": " + file.errorString().toStdString());
+    // One byte over the limit is enough for the reader to refuse the file.
+    const QByteArray bytes = file.read(static_cast<qint64>(kMaxIniText) + 1);
+    IniError why;
+    const auto parsed = ParseTargets(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), why);
+    if (!parsed) {
+        return bad(path + (why.line > 0 ? ", line " + std::to_string(why.line) : std::string()) + ": " +
+                   why.message);
+    }
+    targets = *parsed;
+    set = TargetSet::of(QFileInfo(file).fileName(), QString::fromStdString(FormatTargets(targets)));
+    return std::nullopt;
+}
+
+int rejudgeRadios(const TuningRecords& records, const Targets& targets, const TargetSet& set) {
+    const Result<std::vector<AutoTuneRecord>> runs = records.autoTunes(QString(), QString());
+    if (!runs) return bad(runs.error().toStdString());
+    return writeOut(RejudgedText(Rejudge(*runs, targets), set)) ? kExitOk : badOutput();
+}
+
 }  // namespace
 
 int RunHistory(const std::vector<std::string>& all) {
     std::optional<std::string> db;
     std::vector<std::string> args;
     if (const auto refused = takeDbOption(all, db, args)) return *refused;
+    std::optional<std::string> targetsFile;
+    if (const auto refused = takeTargetsOption(args, targetsFile)) return *refused;
+    StatsForm form = StatsForm::Text;
+    ShiftPlan shifts;
+    if (const auto refused = takeStatsOptions(args, form, shifts)) return *refused;
     const bool list = args.size() == 1 && args[0] == "list";
     const bool stats = args.size() == 1 && args[0] == "stats";
+    const bool rejudge = args.size() == 1 && args[0] == "rejudge";
     const bool withFile = args.size() == 3 && (args[0] == "export" || args[0] == "diff");
-    if (!list && !stats && !withFile) {
-        return bad("usage: corvane-dat history [--db RECORDS] list | stats | export ID FILE.dat | "
-                   "diff ID FILE.dat");
+    if ((!list && !stats && !rejudge && !withFile) || rejudge != targetsFile.has_value()) {
+        return bad("usage: corvane-dat history [--db RECORDS] list | stats [--csv | --json] "
+                   "[--shifts HOURS] | rejudge --targets FILE | export ID FILE.dat | diff ID FILE.dat");
+    }
+    // The set to judge by is read before the records are opened.
+    Targets targets;
+    TargetSet set;
+    if (rejudge) {
+        if (const auto refused = readTargets(*targetsFile, targets, set)) return *refused;
     }
     // The SQL driver is a plugin; loading it needs an application object.
     int argc = 1;
@@ -184,7 +275,8 @@ int RunHistory(const std::vector<std::string>& all) {
         return bad(opened.error().toStdString());
     }
     if (list) return listSnapshots(records);
-    if (stats) return writeStats(records);
+    if (stats) return writeStats(records, form, shifts);
+    if (rejudge) return rejudgeRadios(records, targets, set);
     return snapshotWithFile(records, args, where.display().toStdString());
 }
 

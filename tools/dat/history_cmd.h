@@ -5,7 +5,8 @@
 
 namespace corvane {
 
-// corvane-dat history [--db RECORDS] list | stats | export ID FILE.dat | diff ID FILE.dat:
+// corvane-dat history [--db RECORDS] list | stats [--csv | --json] [--shifts HOURS] |
+// export ID FILE.dat | diff ID FILE.dat:
 // the tuning records (a file, or a postgresql:// server) read without
 // changing them. Returns the exit status (0 done or equal, 1 different, 2 an
 // error, said in one line on stderr).

@@ -12,6 +12,23 @@
 #include <cstring>
 
 namespace corvane {
+namespace {
+
+void closeConnection(int& fd) {
+    ::close(fd);
+    fd = -1;
+}
+
+// After a read or send that failed: true when it was interrupted and is to be
+// tried again; otherwise the connection `fd` is closed, unless the call would
+// only have blocked.
+bool retryAfterError(int& fd) {
+    if (errno == EINTR) return true;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) closeConnection(fd);
+    return false;
+}
+
+}  // namespace
 
 InstrumentServer::InstrumentServer(VirtualInstrument& instrument, bool quiet)
     : m_instrument(instrument), m_quiet(quiet) {}
@@ -103,16 +120,11 @@ void InstrumentServer::readFrom(Client& c) {
     for (;;) {
         const ssize_t n = ::read(c.fd, buf, sizeof buf);
         if (n == 0) {
-            ::close(c.fd);
-            c.fd = -1;
+            closeConnection(c.fd);
             return;
         }
         if (n < 0) {
-            if (errno == EINTR) continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK) {
-                ::close(c.fd);
-                c.fd = -1;
-            }
+            if (retryAfterError(c.fd)) continue;
             break;
         }
         c.in.append(buf, static_cast<std::size_t>(n));
@@ -148,11 +160,7 @@ void InstrumentServer::flush(Client& c) {
     while (!c.out.empty()) {
         const ssize_t n = ::send(c.fd, c.out.data(), c.out.size(), MSG_NOSIGNAL);
         if (n < 0) {
-            if (errno == EINTR) continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK) {
-                ::close(c.fd);
-                c.fd = -1;
-            }
+            if (retryAfterError(c.fd)) continue;
             return;
         }
         c.out.erase(0, static_cast<std::size_t>(n));

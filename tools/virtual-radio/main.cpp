@@ -16,7 +16,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <climits>
 #include <csignal>
@@ -34,6 +33,7 @@
 #include "virtual-radio/instrument_server.h"
 #include "virtual-radio/radio_core.h"
 #include "virtual-radio/virtual_instrument.h"
+#include "virtual-radio/whole_number.h"
 #include "storage/program_folder.h"
 
 namespace {
@@ -91,7 +91,8 @@ void printUsage(std::FILE* to) {
                  "  --instrument PORT  also serve a SCPI test set on 127.0.0.1:PORT that\n"
                  "                  measures this radio (0: a free port, printed at start)\n"
                  "  --instrument-fault MODE  none, silent, garbage (measurements answered\n"
-                 "                  with text that is not a number) or slow:MS\n"
+                 "                  with text that is not a number), slow:MS or drift:DB (power\n"
+                 "                  read DB dB higher with each radio: each *IDN? after the first)\n"
                  "  --quiet         print only the listening line and errors\n"
                  "  --help          show this help and exit\n"
                  "  --version       show the version and exit\n",
@@ -107,13 +108,7 @@ std::string defaultLinkPath() {
 }
 
 std::optional<int> ParseInstrumentPort(const std::string& text) {
-    int port = -1;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
-    if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || port < 0 ||
-        port > 65535) {
-        return std::nullopt;
-    }
-    return port;
+    return ParseWholeNumber(text, 0, 65535);
 }
 
 // A serial number the radio's field can hold: 1 to 5 printable ASCII

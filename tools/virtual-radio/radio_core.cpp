@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdio>
 
 #include "link/frame_text.h"
 #include "model/catalogue.h"
 #include "model/scoped_groups.h"
+#include "virtual-radio/whole_number.h"
 
 namespace corvane {
 
@@ -53,32 +53,24 @@ PlainResult<FaultMode> ParseFaultMode(std::string_view text) {
     if (text == "drop-write") return FaultMode{FaultKind::DropWrite, 0, 0};
     constexpr std::string_view kFlip = "flip:";
     if (text.starts_with(kFlip)) {
-        const std::string_view digits = text.substr(kFlip.size());
-        int offset = 0;
-        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), offset);
-        if (digits.empty() || ec != std::errc{} || end != digits.data() + digits.size() ||
-            offset < static_cast<int>(TuningImage::kBlockFirst) ||
-            offset > static_cast<int>(TuningImage::kBlockLast)) {
+        const auto offset = ParseWholeNumber(text.substr(kFlip.size()),
+                                             static_cast<int>(TuningImage::kBlockFirst),
+                                             static_cast<int>(TuningImage::kBlockLast));
+        if (!offset) {
             return PlainFailure{"fault mode '" + std::string(text) +
                     "': the offset must be an image offset of the radio's block, 9 to 206, "
                     "e.g. flip:81"};
         }
-        return FaultMode{FaultKind::FlipByte, 0, offset};
+        return FaultMode{FaultKind::FlipByte, 0, *offset};
     }
     constexpr std::string_view kLate = "late:";
     if (text.starts_with(kLate)) {
-        const std::string_view digits = text.substr(kLate.size());
-        int ms = 0;
-        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), ms);
-        const bool allDigits =
-            !digits.empty() &&
-            std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
-        if (!allDigits || ec != std::errc{} || end != digits.data() + digits.size() || ms < 1 ||
-            ms > kMaxLateMs) {
+        const auto ms = ParseWholeNumber(text.substr(kLate.size()), 1, kMaxLateMs);
+        if (!ms) {
             return PlainFailure{"fault mode '" + std::string(text) + "': the delay must be a whole number of " +
                     "milliseconds from 1 to " + std::to_string(kMaxLateMs) + ", e.g. late:500"};
         }
-        return FaultMode{FaultKind::Late, ms};
+        return FaultMode{FaultKind::Late, *ms};
     }
     return PlainFailure{"unknown fault mode '" + std::string(text) +
             "' (expected none, silent, garbage, short, late:MS, drop-write or flip:OFFSET)"};

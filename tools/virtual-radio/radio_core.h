@@ -43,7 +43,7 @@ inline constexpr int kMaxLateMs = 60000;
 
 // Reads "none", "silent", "garbage", "short", "late:MS" (MS 1..60000),
 // "drop-write" or "flip:OFFSET" (OFFSET 9..206);
-// nullopt with a message in `error` for anything else.
+// a failure with a message for anything else.
 PlainResult<FaultMode> ParseFaultMode(std::string_view text);
 // The text ParseFaultMode reads back.
 std::string FaultModeName(FaultMode fault);

@@ -7,12 +7,14 @@
 #include "model/catalogue.h"
 #include "model/named_values.h"
 #include "tune/tune_items.h"
+#include "virtual-radio/whole_number.h"
 
 namespace corvane {
 
 namespace {
 
 constexpr int kMaxSlowMs = 60000;
+constexpr double kMaxDriftDb = 10.0;
 constexpr double kNominalMhz = 435.0;
 
 std::uint64_t splitmix(std::uint64_t& state) {
@@ -87,21 +89,30 @@ PlainResult<InstrumentFault> ParseInstrumentFault(std::string_view text) {
     if (text == "garbage") return InstrumentFault{InstrumentFaultKind::Garbage, 0};
     constexpr std::string_view kSlow = "slow:";
     if (text.starts_with(kSlow)) {
-        const std::string_view digits = text.substr(kSlow.size());
-        int ms = 0;
-        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), ms);
-        const bool allDigits = !digits.empty() && std::all_of(digits.begin(), digits.end(),
-                                                              [](char c) { return c >= '0' && c <= '9'; });
-        if (!allDigits || ec != std::errc{} || end != digits.data() + digits.size() || ms < 1 ||
-            ms > kMaxSlowMs) {
+        const auto ms = ParseWholeNumber(text.substr(kSlow.size()), 1, kMaxSlowMs);
+        if (!ms) {
             return PlainFailure{"instrument fault '" + std::string(text) +
                     "': the delay must be a whole number of milliseconds from 1 to " +
                     std::to_string(kMaxSlowMs) + ", e.g. slow:500"};
         }
-        return InstrumentFault{InstrumentFaultKind::Slow, ms};
+        return InstrumentFault{InstrumentFaultKind::Slow, *ms};
+    }
+    constexpr std::string_view kDrift = "drift:";
+    if (text.starts_with(kDrift)) {
+        const std::string_view number = text.substr(kDrift.size());
+        double db = 0.0;
+        const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), db);
+        if (number.empty() || ec != std::errc{} || end != number.data() + number.size() ||
+            !std::isfinite(db) || std::fabs(db) > kMaxDriftDb) {
+            return PlainFailure{"instrument fault '" + std::string(text) +
+                    "': the drift must be a number of dB per radio from -10 to 10, e.g. drift:0.05"};
+        }
+        InstrumentFault fault{InstrumentFaultKind::Drift, 0};
+        fault.driftDb = db;
+        return fault;
     }
     return PlainFailure{"unknown instrument fault '" + std::string(text) +
-            "' (expected none, silent, garbage or slow:MS)"};
+            "' (expected none, silent, garbage, slow:MS or drift:DB_PER_RADIO)"};
 }
 
 std::string InstrumentFaultName(InstrumentFault fault) {
@@ -114,6 +125,11 @@ std::string InstrumentFaultName(InstrumentFault fault) {
             return "garbage";
         case InstrumentFaultKind::Slow:
             return "slow:" + std::to_string(fault.slowMs);
+        case InstrumentFaultKind::Drift: {
+            char buf[32];
+            const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, fault.driftDb);
+            return "drift:" + (ec == std::errc{} ? std::string(buf, ptr) : std::string("0"));
+        }
     }
     return "none";
 }
@@ -222,6 +238,11 @@ std::string VirtualInstrument::identity() const {
            ",1.0";
 }
 
+double VirtualInstrument::driftNowDb() const {
+    if (m_fault.kind != InstrumentFaultKind::Drift) return 0.0;
+    return m_fault.driftDb * std::max(0, m_radios - 1);
+}
+
 void VirtualInstrument::queueError(int code, std::string_view text) {
     if (m_errors.size() >= kMaxErrors) {
         m_errors.back() = {-350, "Queue overflow"};
@@ -254,7 +275,10 @@ VirtualInstrument::Answer VirtualInstrument::handle(std::string_view line) {
     const RadioMeter meter(m_radio);
     const double at = m_frequencyMhz;
 
-    if (header == "*IDN?") return answer(identity());
+    if (header == "*IDN?") {
+        ++m_radios;
+        return answer(identity());
+    }
     if (header == "*CLS") {
         m_errors.clear();
         return {};
@@ -295,12 +319,13 @@ VirtualInstrument::Answer VirtualInstrument::handle(std::string_view line) {
         return reading(measure(), sigma, decimals);
     };
     if (header == "MEAS:POW?") {
-        const double power = meter.measure(Measurement::Power, at);
+        const double power = meter.measure(Measurement::Power, at) * std::pow(10.0, driftNowDb() / 10.0);
         return measuring([&] { return power; }, 0.004 * power + 0.002, 4);
     }
     if (header == "MEAS:POW:DBM?") {
         const double power = meter.measure(Measurement::Power, at);
-        return measuring([&] { return 10.0 * std::log10(std::max(power, 1e-6)) + 30.0; }, 0.02, 3);
+        return measuring(
+            [&] { return 10.0 * std::log10(std::max(power, 1e-6)) + 30.0 + driftNowDb(); }, 0.02, 3);
     }
     if (header == "MEAS:FERR?") {
         return measuring([&] { return meter.measure(Measurement::FrequencyError, at); }, 2.0, 1);

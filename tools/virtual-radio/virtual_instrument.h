@@ -23,16 +23,19 @@ enum class InstrumentFaultKind {
     Silent,   // reads every command, answers nothing
     Garbage,  // answers every measurement with text that is not a number
     Slow,     // answers everything slowMs late
+    Drift,    // reads power driftDb higher with every radio after the first
 };
 
 struct InstrumentFault {
     InstrumentFaultKind kind = InstrumentFaultKind::None;
     int slowMs = 0;
+    double driftDb = 0.0;  // per radio; a radio begins with each *IDN? after the first
     friend bool operator==(const InstrumentFault&, const InstrumentFault&) = default;
 };
 
-// Reads "none", "silent", "garbage" or "slow:MS" (MS 1..60000); nothing, with
-// the reason in `error`, for anything else.
+// Reads "none", "silent", "garbage", "slow:MS" (MS 1..60000) or "drift:DB"
+// (DB a number of dB from -10 to 10, e.g. 0.05 or -0.1); a failure with the
+// reason for anything else.
 PlainResult<InstrumentFault> ParseInstrumentFault(std::string_view text);
 std::string InstrumentFaultName(InstrumentFault fault);
 
@@ -109,7 +112,12 @@ private:
 
     const VirtualRadio& m_radio;
     InstrumentFault m_fault;
+    // The power readings' error now: a drifting instrument's grows by its
+    // drift with each radio (each auto-tune asks who the instrument is once).
+    double driftNowDb() const;
+
     double m_frequencyMhz = 0.0;  // 0: not set; the radio's first point is read
+    int m_radios = 0;             // *IDN? queries answered
     std::deque<std::pair<int, std::string>> m_errors;
     std::mt19937_64 m_random;
     bool m_noise = true;

@@ -1,6 +1,11 @@
 // corvane-dat history: the tuning records listed, counted, exported and
 // compared from the shell, without changing them, from a file or a server.
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -13,6 +18,7 @@
 #include "support/many_snapshots.h"
 #include "support/pg_server.h"
 #include "support/program_run.h"
+#include "support/stored_tunes.h"
 #include "support/verify_ok.h"
 
 using namespace corvane;
@@ -55,8 +61,12 @@ private slots:
     void exportsAndComparesASnapshot();
     void countsTheLine_data();
     void countsTheLine();
+    void figuresOfTheAutoTunes_data();
+    void figuresOfTheAutoTunes();
     void readsACopyWritingNothingBesideIt_data();
     void readsACopyWritingNothingBesideIt();
+    void rejudgesTheStoredRadios_data();
+    void rejudgesTheStoredRadios();
     void errors_data();
     void errors();
     void aPasswordIsNeverShown_data();
@@ -65,6 +75,7 @@ private slots:
 private:
     void backends();
     bool fill(const RecordsLocation& where, Filled& filled);
+    bool fillTunes(const RecordsLocation& where);
     const Filled* place(const QString& backend);
 
     QTemporaryDir m_dir;
@@ -73,6 +84,8 @@ private:
     QString m_pgWhy;
     Filled m_file;
     Filled m_server;
+    QString m_tunesFile;    // records of auto-tunes only
+    QString m_tunesServer;
 };
 
 #define PLACE(backend)                                                    \
@@ -136,10 +149,43 @@ bool TestDatHistory::fill(const RecordsLocation& where, Filled& filled) {
     run.outcome = StationOutcome::Failed;
     run.failedStep = "auto-tune";
     if (!records.storeRun(run)) return false;
+    // Auto-tunes judged by the targets file: R1 and R2 (whose first run
+    // failed point 1, its second passed), and R3 from before sets were kept.
+    const TargetSet judging = TargetSet::of("autotune-targets.ini", "[GGL]\nLower = 3.8\nUpper = 4.2\n");
+    const auto ggl = [](int point, std::optional<double> reading, const char* verdict) {
+        return AutoTuneRow{"GGL", point, 400.0, "W", 2600, 2500, reading, 4.0, 3.8, 4.2, verdict, 3, ""};
+    };
+    const TargetSet none;
+    const struct {
+        const char* serial;
+        const TargetSet* set;
+        std::vector<AutoTuneRow> rows;
+    } tunes[] = {
+        {"R1", &judging, {ggl(0, 3.85, "pass"), ggl(1, 4.12, "pass")}},
+        {"R2", &judging, {ggl(0, 3.79, "fail")}},
+        {"R2", &judging, {ggl(0, 3.95, "pass")}},
+        {"R3", &none,
+         {ggl(0, 4.15, "pass"), ggl(1, std::nullopt, "stopped"),
+          AutoTuneRow{"SF", 0, 400.0, "Hz", 2048, 2050, 50.0, 0.0, -100.0, 100.0, "pass", 2, ""}}},
+    };
+    for (const auto& t : tunes) {
+        AutoTuneRecord a;
+        a.startedAt = a.finishedAt = "2026-05-04T12:00:00.000Z";
+        a.serial = t.serial;
+        a.machineId = "M";
+        a.outcome = "completed";
+        a.targets = *t.set;
+        a.rows = t.rows;
+        if (!records.storeAutoTune(a)) return false;
+    }
     return filled.first > 0 && filled.second > 0;
 }
 
 void TestDatHistory::initTestCase() {
+    QFile badTargets(m_dir.filePath("bad-targets.ini"));
+    QVERIFY(badTargets.open(QIODevice::WriteOnly));
+    badTargets.write("[GGL]\nLimit = 4\n");
+    badTargets.close();
     const QString file = m_dir.filePath("records.sqlite");
     QVERIFY(fill(RecordsLocation::file(file), m_file));
     m_file.db = file;
@@ -149,7 +195,34 @@ void TestDatHistory::initTestCase() {
         QVERIFY2(m_pg.createDatabase("line", error), qPrintable(error));
         QVERIFY(fill(m_pg.location("line"), m_server));
         m_server.db = m_pg.uri("line");
+        QVERIFY2(m_pg.createDatabase("tunes", error), qPrintable(error));
+        QVERIFY(fillTunes(m_pg.location("tunes")));
+        m_tunesServer = m_pg.uri("tunes");
     }
+    m_tunesFile = m_dir.filePath("tunes.sqlite");
+    QVERIFY(fillTunes(RecordsLocation::file(m_tunesFile)));
+}
+
+// Three radios auto-tuned at two benches (each bench known by the snapshot
+// taken before the tune): R2 failed its first pass high and passed the
+// second. Final readings 4.0, 3.9 and 4.1 within 3.8..4.2: mean 4, σ 0.1,
+// Cpk 0.2 / 0.3.
+bool TestDatHistory::fillTunes(const RecordsLocation& where) {
+    TuningRecords records;
+    if (const auto opened = records.open(where); !opened) {
+        qWarning("%s", qPrintable(opened.error().why));
+        return false;
+    }
+    const testtune::Tune tunes[] = {
+        {"2026-05-04T07:00:00.000Z", "R1", "bench-1", "Virtual Test Set", 4.0, "pass", 2},
+        {"2026-05-04T07:10:00.000Z", "R2", "bench-1", "Virtual Test Set", 4.3, "fail", 8},
+        {"2026-05-04T07:20:00.000Z", "R2", "bench-1", "Virtual Test Set", 3.9, "pass", 3},
+        {"2026-05-04T15:00:00.000Z", "R3", "bench-2", "Virtual Test Set", 4.1, "pass", 4},
+    };
+    for (const testtune::Tune& t : tunes) {
+        if (!testtune::store(records, t)) return false;
+    }
+    return true;
 }
 
 void TestDatHistory::backends() {
@@ -261,13 +334,112 @@ void TestDatHistory::countsTheLine() {
     const Run r = dat({"history", "--db", at.db, "stats"}, "UTC");
     QVERIFY2(r.err.isEmpty(), r.err.constData());
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(QString::fromUtf8(r.out),
+    // The days' table; the auto-tunes' figures (these records hold some)
+    // follow it after a blank line.
+    QCOMPARE(QString::fromUtf8(r.out).section(QStringLiteral("\n\n"), 0, 0) + u'\n',
              QString("day         bench    tuned  passed  failed  median\n"
                      "2026-05-04  bench-1      2       1       1    4:30\n"
                      "2026-05-04  bench-2      2       1       1    5:00\n"));
     // Nine hours ahead, bench-2's radio was tuned on the same day, at 19:00.
     const Run tokyo = dat({"history", "--db", at.db, "stats"}, "Asia/Tokyo");
     QVERIFY(tokyo.out.contains("2026-05-04  bench-2      2       1       1    5:00\n"));
+}
+
+void TestDatHistory::rejudgesTheStoredRadios_data() { backends(); }
+
+// Each radio's last reading per group and point, as judged then and under
+// tighter high-power limits (3.9 .. 4.1 W): R1's 3.85 W and 4.12 W and R3's 4.15 W
+// fail now, R2's second run passes; a stopped point is not counted. A file
+// of the same values with other comments is the same set.
+void TestDatHistory::rejudgesTheStoredRadios() {
+    PLACE(backend);
+    const QString tight = m_dir.filePath("tight.ini");
+    const QString same = m_dir.filePath("same.ini");
+    for (const auto& [path, text] : {std::pair{tight, QByteArray("[GGL]\nLower = 3.9\nUpper = 4.1\n")},
+                                     std::pair{same, QByteArray("; tighter\n[GGL]\nUpper = 4.10\n; lower\nLower = 3.90\n")}}) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    const Run r = dat({"history", "--db", at.db, "rejudge", "--targets", tight});
+    QVERIFY2(r.err.isEmpty(), r.err.constData());
+    QCOMPARE(r.exitCode, 0);
+    const QStringList lines = QString::fromUtf8(r.out).split('\n');
+    QCOMPARE(lines.size(), 9);
+    QVERIFY2(QRegularExpression("^targets    tight.ini  sha256 [0-9a-f]{12}$").match(lines[0]).hasMatch(),
+             qPrintable(lines[0]));
+    QVERIFY2(QRegularExpression("^judged by  autotune-targets.ini  sha256 [0-9a-f]{12}  \\(2 radios\\)$")
+                 .match(lines[1])
+                 .hasMatch(),
+             qPrintable(lines[1]));
+    QCOMPARE(lines[2], QString("judged by  (not recorded)  (1 radio)"));
+    QCOMPARE(lines.mid(3).join('\n'),
+             QString("\n"
+                     "group  point  radios  passed  failed  now passed  now failed\n"
+                     "SF         1       1       1       0           1           0\n"
+                     "GGL        1       3       3       0           1           2\n"
+                     "GGL        2       1       1       0           0           1\n"));
+    const Run again = dat({"history", "--db", at.db, "rejudge", "--targets", same});
+    QCOMPARE(again.exitCode, 0);
+    QCOMPARE(again.out.split('\n')[0].split(' ').last(), r.out.split('\n')[0].split(' ').last());
+}
+
+void TestDatHistory::figuresOfTheAutoTunes_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("sqlite") << "sqlite";
+    QTest::newRow("postgresql") << "postgresql";
+}
+
+// The auto-tunes' figures after the days' (none here: nothing was written
+// to a radio), as text, CSV and JSON.
+void TestDatHistory::figuresOfTheAutoTunes() {
+    QFETCH(QString, backend);
+    if (backend != "sqlite") REQUIRE_PG_SERVER(m_pgStarted, m_pgWhy);
+    const QString db = backend == "sqlite" ? m_tunesFile : m_tunesServer;
+
+    const Run text = dat({"history", "--db", db, "stats"}, "UTC");
+    QVERIFY2(text.err.isEmpty(), text.err.constData());
+    QCOMPARE(text.exitCode, 0);
+    const QStringList lines = QString::fromUtf8(text.out).split('\n');
+    QCOMPARE(lines[0], QString("day         bench  tuned  passed  failed  median"));
+    const auto cells = [&](const QString& table, int row) {
+        const auto at = lines.indexOf(table);
+        return at < 0 ? QStringList{} : lines.value(at + 2 + row).split(' ', Qt::SkipEmptyParts);
+    };
+    QCOMPARE(cells("points", 0), QString("GGL 0 W 3.8 4.2 3 0.666667 1 4 0.1 0.666667 4.25").split(' '));
+    QCOMPARE(cells("benches", 0), QString("bench-1 2 0.5 1 4.33333").split(' '));
+    QCOMPARE(cells("benches", 1), QString("bench-2 1 1 1 4").split(' '));
+    QCOMPARE(cells("shifts", 0), QString("2026-05-04 06-14 2 0.5 1 4.33333").split(' '));
+    QCOMPARE(cells("shifts", 1), QString("2026-05-04 14-22 1 1 1 4").split(' '));
+    // Shifts of the line's own hours.
+    const Run late = dat({"history", "--db", db, "stats", "--shifts", "8,20"}, "UTC");
+    QVERIFY2(late.out.contains("\n2026-05-03  20-08"), late.out.constData());
+
+    const Run csv = dat({"history", "--db", db, "stats", "--csv"}, "UTC");
+    QCOMPARE(csv.exitCode, 0);
+    const QString csvText = QString::fromUtf8(csv.out);
+    QVERIFY2(csvText.startsWith("days\r\nday,bench,tuned,passed,failed,median_seconds\r\n\r\npoints\r\n"
+                                "group,point,unit,lower,upper,radios,first_pass_yield,final_yield,mean,"
+                                "sigma,cpk,mean_readings\r\nGGL,0,W,3.8,4.2,3,0.666667,1,4,0.1,0.666667,"
+                                "4.25\r\n"),
+             csv.out.constData());
+    QVERIFY(csvText.contains("\r\ninstruments\r\ninstrument,radios,first_pass_yield,final_yield,"
+                             "mean_readings\r\nVirtual Test Set,3,0.666667,1,4.25\r\n"));
+
+    const Run json = dat({"history", "--db", db, "stats", "--json"}, "UTC");
+    QCOMPARE(json.exitCode, 0);
+    QJsonParseError error;
+    const QJsonObject all = QJsonDocument::fromJson(json.out, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(all.keys(), QStringList({"bench_days", "benches", "days", "drift", "instruments", "points",
+                                      "shifts"}));
+    const QJsonObject point = all["points"].toArray().at(0).toObject();
+    QCOMPARE(point["group"].toString(), QString("GGL"));
+    QCOMPARE(point["radios"].toInt(), 3);
+    QVERIFY(qAbs(point["cpk"].toDouble() - 2.0 / 3.0) < 1e-5);
+    QVERIFY(qAbs(point["sigma"].toDouble() - 0.1) < 1e-9);
+    QCOMPARE(all["benches"].toArray().at(1).toObject()["bench"].toString(), QString("bench-2"));
+    QVERIFY(all["drift"].toArray().isEmpty());
 }
 
 void TestDatHistory::readsACopyWritingNothingBesideIt_data() {
@@ -348,6 +520,18 @@ void TestDatHistory::errors_data() {
                                   << "'7x' is not a snapshot number";
     QTest::newRow("no command") << QStringList{"history", "--db", "DB"} << "usage: corvane-dat history";
     QTest::newRow("--db alone") << QStringList{"history", "list", "--db"} << "--db needs";
+    QTest::newRow("rejudge without a set") << QStringList{"history", "--db", "DB", "rejudge"}
+                                           << "usage: corvane-dat history";
+    QTest::newRow("a set for another command")
+        << QStringList{"history", "--db", "DB", "--targets", "BADT", "stats"} << "usage: corvane-dat history";
+    QTest::newRow("--targets alone") << QStringList{"history", "--db", "DB", "rejudge", "--targets"}
+                                     << "--targets needs a targets file";
+    QTest::newRow("no such targets file")
+        << QStringList{"history", "--db", "DB", "rejudge", "--targets", "/nonexistent/t.ini"}
+        << "/nonexistent/t.ini: ";
+    QTest::newRow("a targets file that is not one")
+        << QStringList{"history", "--db", "DB", "rejudge", "--targets", "BADT"}
+        << "bad-targets.ini, line 2: unknown key 'Limit'";
     QTest::newRow("a password in the address")
         << QStringList{"history", "--db", "postgresql://tune:secret@db1/records", "list"}
         << "a password is not taken in the address: put it in ~/.pgpass";
@@ -356,12 +540,17 @@ void TestDatHistory::errors_data() {
     QTest::newRow("no server there")
         << QStringList{"history", "--db", "postgresql://corvane@127.0.0.1:1/records", "stats"}
         << "postgresql://corvane@127.0.0.1:1/records: ";
+    QTest::newRow("shifts not rising") << QStringList{"history", "--db", "DB", "stats", "--shifts", "14,6"}
+                                       << "--shifts shifts '14,6': give the hours";
+    QTest::newRow("stats, unknown option") << QStringList{"history", "--db", "DB", "stats", "--xml"}
+                                           << "usage: corvane-dat history";
 }
 
 void TestDatHistory::errors() {
     QFETCH(QStringList, args);
     QFETCH(QString, says);
     args.replaceInStrings("DB", m_file.db);
+    args.replaceInStrings("BADT", m_dir.filePath("bad-targets.ini"));
     const Run r = dat(args);
     QCOMPARE(r.exitCode, 2);
     QVERIFY(r.out.isEmpty());

@@ -59,6 +59,8 @@ private slots:
     void scpiErrorsAreQueued();
     void faults_data();
     void faults();
+    void driftGrowsWithEachRadio_data();
+    void driftGrowsWithEachRadio();
     void faultNames_data();
     void faultNames();
 };
@@ -226,6 +228,38 @@ void TestVirtualInstrument::faults() {
     QCOMPARE(ok, readingIsNumber);
 }
 
+void TestVirtualInstrument::driftGrowsWithEachRadio_data() {
+    QTest::addColumn<double>("db");
+    QTest::newRow("up") << 0.5;
+    QTest::newRow("down") << -0.25;
+}
+
+// The first radio is read true; each radio after it (each *IDN?) reads the
+// drift higher again, in watts and in dBm alike.
+void TestVirtualInstrument::driftGrowsWithEachRadio() {
+    QFETCH(double, db);
+    VirtualRadio radio = makeRadio();
+    VirtualInstrument truth(radio);
+    InstrumentFault fault{InstrumentFaultKind::Drift, 0};
+    fault.driftDb = db;
+    VirtualInstrument vi(radio, fault);
+    for (VirtualInstrument* v : {&truth, &vi}) {
+        v->setNoise(false);
+        v->handle("FREQ 400.225 MHZ");
+    }
+    const double watts = std::stod(*truth.handle("MEAS:POW?").line);
+    const double dbm = std::stod(*truth.handle("MEAS:POW:DBM?").line);
+    for (int radios = 1; radios <= 3; ++radios) {
+        QVERIFY(vi.handle("*IDN?").line);
+        const double off = db * (radios - 1);
+        const double w = std::stod(*vi.handle("MEAS:POW?").line);
+        QVERIFY2(std::fabs(w - watts * std::pow(10.0, off / 10.0)) < 1e-3, qPrintable(QString::number(w)));
+        QVERIFY(std::fabs(std::stod(*vi.handle("MEAS:POW:DBM?").line) - (dbm + off)) < 2e-3);
+    }
+    // Frequency error is no power: it does not drift.
+    QCOMPARE(vi.handle("MEAS:FERR?").line, truth.handle("MEAS:FERR?").line);
+}
+
 void TestVirtualInstrument::faultNames_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("error");
@@ -233,6 +267,11 @@ void TestVirtualInstrument::faultNames_data() {
     QTest::newRow("slow without a delay") << "slow:" << "from 1 to 60000";
     QTest::newRow("slow too long") << "slow:60001" << "from 1 to 60000";
     QTest::newRow("slow not whole") << "slow:1.5" << "from 1 to 60000";
+    QTest::newRow("drift") << "drift:0.05" << "";
+    QTest::newRow("drift down") << "drift:-0.1" << "";
+    QTest::newRow("drift without dB") << "drift:" << "dB per radio from -10 to 10";
+    QTest::newRow("drift too far") << "drift:10.5" << "dB per radio from -10 to 10";
+    QTest::newRow("drift not a number") << "drift:0.1dB" << "dB per radio from -10 to 10";
     QTest::newRow("unknown") << "loud" << "unknown instrument fault 'loud'";
 }
 
