@@ -88,15 +88,14 @@ TunePlan AutoTuneRunner::planOf(std::vector<TuneItem> items, const Targets& targ
     return plan;
 }
 
-std::optional<QString> AutoTuneRunner::calibrationNote(const InstrumentProfile& profile, QString& why) const {
+Result<QString> AutoTuneRunner::calibrationNote(const InstrumentProfile& profile) const {
     if (profile.calibrationDue.empty()) return QString();
     const QString due = q(profile.calibrationDue);
     if (QDate::fromString(due, Qt::ISODate) >= QDate::currentDate()) return QString();
     const std::optional<QString> note =
         m_host.dialogs.askText(text(kCalibrationNoteTitle), text(kCalibrationNoteLabel).arg(due), m_host.calibrationNote);
     if (note && !note->trimmed().isEmpty()) return note->trimmed();
-    why = text(kCalibrationRefused).arg(due);
-    return std::nullopt;
+    return Failure{text(kCalibrationRefused).arg(due)};
 }
 
 bool AutoTuneRunner::start(TunePlan plan, Events events, AutoTuneContext context) {
@@ -163,8 +162,11 @@ bool AutoTuneRunner::start(const QStringList& groupCodes, Done done, QString& wh
             return false;
         }
     }
-    const std::optional<QString> note = calibrationNote(profile, why);
-    if (!note) return false;
+    const Result<QString> note = calibrationNote(profile);
+    if (!note) {
+        why = note.error();
+        return false;
+    }
     instrument(setup, *entry);
     return start(planOf(std::move(items), targets, profile), {{}, {}, std::move(done)},
                  {files.targetsName(), *note});

@@ -412,9 +412,8 @@ void frmAutoTune::start() {
             return refuse(text(kNoMeasurement).arg(q(scpi->profile().name), groupName(*g)));
         }
     }
-    QString why;
-    const std::optional<QString> note = m_runner->calibrationNote(scpi->profile(), why);
-    if (!note) return refuse(why);
+    const Result<QString> note = m_runner->calibrationNote(scpi->profile());
+    if (!note) return refuse(note.error());
     saveSettings();
 
     TunePlan plan = AutoTuneRunner::planOf(std::move(items), m_targets, scpi->profile());
