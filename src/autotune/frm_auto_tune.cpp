@@ -378,7 +378,8 @@ void frmAutoTune::editTargets() {
     frmTargets dialog(m_targets, m_host.dialogs, m_host.languageId, this);
     if (dialog.exec() != QDialog::Accepted) return;
     m_targets = dialog.targets();
-    const Result<void> saved = m_files.hasFolder() ? m_files.saveTargets(m_targets) : Result<void>();
+    const Result<void> saved =
+        m_files.hasFolder() ? m_files.saveTargets(m_targets) : Result<void>();
     if (!saved) {
         say(text(kCsvFailed).arg(QDir::toNativeSeparators(m_files.targetsPath()), saved.error()));
         m_targetsName.clear();
@@ -542,7 +543,8 @@ void frmAutoTune::exportCsv() {
                          QStringLiteral(".csv");
     const auto path = m_host.dialogs.saveFileName(text(kCsvFilter), QDir(QDir::homePath()).filePath(name));
     if (!path) return;
-    if (const Result<void> written = WriteWholeFile(*path, AutoTuneCsv(*m_record).toUtf8(), m_host.languageId);
+    if (const Result<void> written =
+            WriteWholeFile(*path, AutoTuneCsv(*m_record).toUtf8(), m_host.languageId);
         !written) {
         const QString why = text(kCsvFailed).arg(QDir::toNativeSeparators(*path), written.error());
         say(why);

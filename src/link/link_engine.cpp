@@ -130,7 +130,8 @@ void LinkEngine::transferStep() {
     m_portKept = m_line.isOpen() && m_openedPort == m_linePort && m_line.isConnected();
     if (!m_portKept) {
         if (m_line.isOpen()) m_line.close();
-        if (const PlainResult<void> opened = openPort(); !opened) return failTransfer(opened.error());
+        if (const PlainResult<void> opened = openPort(); !opened)
+            return failTransfer(opened.error());
     }
     m_line.setReceiveThreshold(0);
 

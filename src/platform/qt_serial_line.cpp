@@ -32,8 +32,8 @@ PlainResult<void> QtSerialLine::open() {
     std::string why;
     const auto path = m_resolver ? m_resolver(m_portNumber, why) : std::nullopt;
     if (!path) {
-        return PlainFailure{why.empty() ? "COM" + std::to_string(m_portNumber) + ": no such serial port"
-                                        : why};
+        return PlainFailure{
+            why.empty() ? "COM" + std::to_string(m_portNumber) + ": no such serial port" : why};
     }
     m_devicePath = *path;
     m_port.setPortName(QString::fromStdString(*path));

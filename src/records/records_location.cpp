@@ -18,12 +18,14 @@ bool validPort(const QString& text, int& port) {
 // reason for a key this program does not take.
 Result<void> setKey(RecordsLocation& l, const QString& key, const QString& value) {
     if (key == QLatin1String("password")) {
-        return Failure{QStringLiteral("a password is not taken here: put it in ~/.pgpass (mode 0600)")};
+        return Failure{
+            QStringLiteral("a password is not taken here: put it in ~/.pgpass (mode 0600)")};
     }
     if (key == QLatin1String("host")) {
         l.host = value;
     } else if (key == QLatin1String("port")) {
-        if (!validPort(value, l.port)) return Failure{QStringLiteral("'%1' is not a port number").arg(value)};
+        if (!validPort(value, l.port))
+            return Failure{QStringLiteral("'%1' is not a port number").arg(value)};
     } else if (key == QLatin1String("dbname")) {
         l.database = value;
     } else if (key == QLatin1String("user")) {
@@ -74,8 +76,8 @@ Result<RecordsLocation> parseUri(const QString& text) {
         const QUrl hidden(shown, QUrl::StrictMode);
         // Valid once its password is hidden: the password was the fault.
         if (hidden.isValid()) return passwordRefused();
-        return Failure{
-            QStringLiteral("'%1' is not a postgresql:// address (%2)").arg(shown, hidden.errorString())};
+        return Failure{QStringLiteral("'%1' is not a postgresql:// address (%2)")
+                           .arg(shown, hidden.errorString())};
     }
     RecordsLocation l;
     l.backend = RecordsBackend::PostgreSQL;
@@ -255,8 +257,9 @@ Result<std::optional<RecordsLocation>> RecordsLocation::fromSettings(QSettings& 
         return std::optional<RecordsLocation>();
     }
     if (driver.compare(QLatin1String("QPSQL"), Qt::CaseInsensitive) != 0) {
-        return Failure{QStringLiteral("[Records] driver=%1 is not known (QPSQL for a PostgreSQL server)")
-                           .arg(driver)};
+        return Failure{
+            QStringLiteral("[Records] driver=%1 is not known (QPSQL for a PostgreSQL server)")
+                .arg(driver)};
     }
     if (password) {
         // Never used from there: libpq takes the password from ~/.pgpass.

@@ -222,7 +222,8 @@ RecordsOpenResult TuningRecords::openPath(const QString& path, bool check) {
     }
     if (path.isEmpty()) {
         return fail({QStringLiteral("there is no folder for the records (no home folder)"),
-                     RecordsTrouble::Unusable, {}});
+                     RecordsTrouble::Unusable,
+                     {}});
     }
     m_uncleanEnd = QFileInfo::exists(openMarkerPath(path));
     // The folders and the file made here hold serial numbers, operators and
@@ -232,8 +233,9 @@ RecordsOpenResult TuningRecords::openPath(const QString& path, bool check) {
         const QFileInfo info(path);
         const PlainResult<void> folders =
             MakeOwnFolders(QFile::encodeName(info.absolutePath()).toStdString());
-        const PlainResult<bool> made = folders ? CreateOwnFile(QFile::encodeName(path).toStdString())
-                                               : PlainResult<bool>(folders.failure());
+        const PlainResult<bool> made = folders
+                                           ? CreateOwnFile(QFile::encodeName(path).toStdString())
+                                           : PlainResult<bool>(folders.failure());
         if (made) {
             created = *made;
             return {};
@@ -285,7 +287,8 @@ BasicResult<QString, RecordsFault> TuningRecords::moveAside(const QString& why) 
     if (!QFile::rename(path, aside)) {
         return BasicFailure<RecordsFault>{
             {QStringLiteral("%1 is damaged (%2) and cannot be moved aside").arg(path, why),
-             RecordsTrouble::Unusable, {}}};
+             RecordsTrouble::Unusable,
+             {}}};
     }
     for (const char* extra : {"-wal", "-shm"}) {
         if (QFile::exists(path + extra)) QFile::rename(path + extra, aside + extra);
@@ -358,8 +361,8 @@ Result<void> TuningRecords::openReadOnly(const RecordsLocation& location) {
         db.setConnectOptions(
             QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open()) {
-            ready = Failure{
-                QStringLiteral("%1: not readable as records (%2)").arg(path, db.lastError().text())};
+            ready = Failure{QStringLiteral("%1: not readable as records (%2)")
+                                .arg(path, db.lastError().text())};
         }
     }
     if (ready) ready = checkVersion();
@@ -425,8 +428,11 @@ BasicResult<void, RecordsFault> TuningRecords::setUpFile(bool check) {
         return BasicFailure<RecordsFault>{{why, trouble, {}}};
     };
     // A statement's failure, its kind told by the driver's error.
-    const auto failed = [&](const SqlFault& fault) { return fail(fault.why, troubleOf(fault.cause)); };
-    if (const SqlResult<void> opened = openFile(kOpenBusyMs); !opened) return failed(opened.error());
+    const auto failed = [&](const SqlFault& fault) {
+        return fail(fault.why, troubleOf(fault.cause));
+    };
+    if (const SqlResult<void> opened = openFile(kOpenBusyMs); !opened)
+        return failed(opened.error());
     // Read before anything is written: another program's database gets not
     // even the journal mode changed.
     const SqlResult<int> version = storedVersion();
@@ -436,8 +442,9 @@ BasicResult<void, RecordsFault> TuningRecords::setUpFile(bool check) {
     if (*version > kSchemaVersion) {
         // A newer program's records are left as they are, not taken for damage.
         m_newerSchema = true;
-        return fail(QStringLiteral("the records were made by a newer version (schema %1)").arg(*version),
-                    RecordsTrouble::Newer);
+        return fail(
+            QStringLiteral("the records were made by a newer version (schema %1)").arg(*version),
+            RecordsTrouble::Newer);
     }
     if (*version == 0) {
         // Records not yet made have no tables; tables there are another program's.
@@ -454,8 +461,9 @@ BasicResult<void, RecordsFault> TuningRecords::setUpFile(bool check) {
     if (check) {
         if (RecordsCheckResult whole = checkNow(RecordsCheck::Full); !whole) return whole;
     }
-    if (const SqlResult<void> busy = execText(QSqlDatabase::database(m_connection, false),
-                                              QStringLiteral("PRAGMA busy_timeout=%1").arg(kBusyMs));
+    if (const SqlResult<void> busy =
+            execText(QSqlDatabase::database(m_connection, false),
+                     QStringLiteral("PRAGMA busy_timeout=%1").arg(kBusyMs));
         !busy) {
         return failed(busy.error());
     }
@@ -497,7 +505,8 @@ RecordsCheckResult TuningRecords::checkNow(RecordsCheck how) const {
         {QStringLiteral("%1: %2").arg(how == RecordsCheck::Full ? QStringLiteral("integrity check")
                                                                 : QStringLiteral("quick check"),
                                       verdict),
-         RecordsTrouble::Damaged, {}}};
+         RecordsTrouble::Damaged,
+         {}}};
 }
 
 Result<void> TuningRecords::integrityOk() const {
@@ -512,7 +521,8 @@ RecordsCheckResult TuningRecords::checkFile(const QString& path, RecordsCheck ho
     TuningRecords records;
     records.m_location = RecordsLocation::file(path);
     if (const SqlResult<void> opened = records.openFile(kBusyMs); !opened) {
-        return BasicFailure<RecordsFault>{{opened.error().why, troubleOf(opened.error().cause), {}}};
+        return BasicFailure<RecordsFault>{
+            {opened.error().why, troubleOf(opened.error().cause), {}}};
     }
     return records.checkNow(how);
 }

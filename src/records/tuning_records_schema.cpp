@@ -330,17 +330,20 @@ Result<void> TuningRecords::checkVersion() {
     const SqlResult<int> version = storedVersion();
     const QString where = m_location.display();
     if (!version) {
-        return Failure{QStringLiteral("%1: not readable as records (%2)").arg(where, version.error().why)};
+        return Failure{
+            QStringLiteral("%1: not readable as records (%2)").arg(where, version.error().why)};
     }
     if (*version == 0 && m_location.isServer()) {
-        return Failure{QStringLiteral("%1: no records there (no bench has stored any yet)").arg(where)};
+        return Failure{
+            QStringLiteral("%1: no records there (no bench has stored any yet)").arg(where)};
     }
     if (*version != kSchemaVersion) {
-        return Failure{QStringLiteral("%1: records of schema %2, this program reads schema %3 (open them "
-                                      "once in Corvane Tune to bring them up to date)")
-                           .arg(where)
-                           .arg(*version)
-                           .arg(kSchemaVersion)};
+        return Failure{
+            QStringLiteral("%1: records of schema %2, this program reads schema %3 (open them "
+                           "once in Corvane Tune to bring them up to date)")
+                .arg(where)
+                .arg(*version)
+                .arg(kSchemaVersion)};
     }
     return {};
 }
@@ -352,7 +355,8 @@ SqlResult<void> TuningRecords::migrate() {
     if (*version > kSchemaVersion) {
         m_newerSchema = true;
         return SqlFailure{
-            {QStringLiteral("the records were made by a newer version (schema %1)").arg(*version), {}}};
+            {QStringLiteral("the records were made by a newer version (schema %1)").arg(*version),
+             {}}};
     }
     // Version 4 makes the snapshots table again; SQLite's procedure for that
     // has foreign keys off, which only works outside a transaction, and
@@ -379,15 +383,17 @@ SqlResult<void> TuningRecords::migrate() {
         if (v == 4) {
             QSqlQuery check(db);
             if (!check.exec("PRAGMA foreign_key_check") || check.next()) {
-                const QString why = check.lastError().text().isEmpty()
-                                        ? QStringLiteral("a foreign key does not hold after the upgrade")
-                                        : check.lastError().text();
+                const QString why =
+                    check.lastError().text().isEmpty()
+                        ? QStringLiteral("a foreign key does not hold after the upgrade")
+                        : check.lastError().text();
                 check.finish();
                 db.rollback();
                 return SqlFailure{{why, {}}};
             }
         }
-        if (SqlResult<void> set = execText(db, QStringLiteral("PRAGMA user_version=%1").arg(v)); !set) {
+        if (SqlResult<void> set = execText(db, QStringLiteral("PRAGMA user_version=%1").arg(v));
+            !set) {
             db.rollback();
             return set;
         }
@@ -424,15 +430,17 @@ Result<void> TuningRecords::migrateServer() {
                         .arg(*version));
     }
     if (*version == 0) {
-        for (const char* sql : {"CREATE TABLE IF NOT EXISTS records_schema (version INTEGER NOT NULL)",
-                                "DELETE FROM records_schema",
-                                "INSERT INTO records_schema (version) VALUES (0)"}) {
-            if (const SqlResult<void> made = execText(db, sql); !made) return fail(made.error().why);
+        for (const char* sql :
+             {"CREATE TABLE IF NOT EXISTS records_schema (version INTEGER NOT NULL)",
+              "DELETE FROM records_schema", "INSERT INTO records_schema (version) VALUES (0)"}) {
+            if (const SqlResult<void> made = execText(db, sql); !made)
+                return fail(made.error().why);
         }
     }
     for (int v = *version + 1; v <= kSchemaVersion; ++v) {
         for (const QString& sql : schemaSql(v, RecordsBackend::PostgreSQL)) {
-            if (const SqlResult<void> step = execText(db, sql); !step) return fail(step.error().why);
+            if (const SqlResult<void> step = execText(db, sql); !step)
+                return fail(step.error().why);
         }
     }
     if (*version < kSchemaVersion) {

@@ -26,7 +26,7 @@ struct BasicFailure {
 // Thrown by value() on a failure, with its reason: a caller that takes the
 // value without asking has a fault, which must not pass unnoticed.
 class BadResultAccess : public std::runtime_error {
-public:
+  public:
     explicit BadResultAccess(const std::string& reason) : std::runtime_error(reason) {}
 };
 
@@ -35,9 +35,10 @@ public:
 // the callers need (the project builds as C++20, which has no std::expected).
 template <typename T, typename E>
 class [[nodiscard]] BasicResult {
-public:
+  public:
     BasicResult(T value) : m_state(std::in_place_index<0>, std::move(value)) {}
-    BasicResult(BasicFailure<E> failure) : m_state(std::in_place_index<1>, std::move(failure.error)) {}
+    BasicResult(BasicFailure<E> failure)
+        : m_state(std::in_place_index<1>, std::move(failure.error)) {}
 
     bool ok() const { return m_state.index() == 0; }
     explicit operator bool() const { return ok(); }
@@ -67,7 +68,7 @@ public:
         return a.ok() == b.ok() && (a.ok() ? a.value() == b.value() : a.error() == b.error());
     }
 
-private:
+  private:
     std::variant<T, E>& checked() {
         if (!ok()) throw BadResultAccess(ResultReason<E>::text(std::get<1>(m_state)));
         return m_state;
@@ -83,7 +84,7 @@ private:
 // Done, or the reason it was not.
 template <typename E>
 class [[nodiscard]] BasicResult<void, E> {
-public:
+  public:
     BasicResult() = default;
     BasicResult(BasicFailure<E> failure) : m_error(std::move(failure.error)), m_failed(true) {}
 
@@ -92,7 +93,7 @@ public:
     E error() const { return m_error; }
     BasicFailure<E> failure() const { return BasicFailure<E>{m_error}; }
 
-private:
+  private:
     E m_error{};
     bool m_failed = false;
 };

@@ -1,6 +1,6 @@
-#include <QtTest>
-
 #include <sys/ioctl.h>
+
+#include <QtTest>
 
 #include "platform/qt_link_timer.h"
 #include "platform/qt_serial_line.h"

@@ -238,7 +238,8 @@ int parseOptions(int argc, char** argv, Options& options) {
 // --image names a bad file.
 bool loadBlock(const Options& options, VirtualRadio& radio) {
     if (!options.image.empty()) {
-        if (const PlainResult<void> loaded = radio.loadFile(options.image, LoadForm::Open); !loaded) {
+        if (const PlainResult<void> loaded = radio.loadFile(options.image, LoadForm::Open);
+            !loaded) {
             std::fprintf(stderr, "%s: %s: %s\n", kProgram, options.image.c_str(),
                          loaded.error().c_str());
             return false;

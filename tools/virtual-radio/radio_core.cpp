@@ -57,9 +57,10 @@ PlainResult<FaultMode> ParseFaultMode(std::string_view text) {
                                              static_cast<int>(TuningImage::kBlockFirst),
                                              static_cast<int>(TuningImage::kBlockLast));
         if (!offset) {
-            return PlainFailure{"fault mode '" + std::string(text) +
-                    "': the offset must be an image offset of the radio's block, 9 to 206, "
-                    "e.g. flip:81"};
+            return PlainFailure{
+                "fault mode '" + std::string(text) +
+                "': the offset must be an image offset of the radio's block, 9 to 206, "
+                "e.g. flip:81"};
         }
         return FaultMode{FaultKind::FlipByte, 0, *offset};
     }
@@ -67,13 +68,15 @@ PlainResult<FaultMode> ParseFaultMode(std::string_view text) {
     if (text.starts_with(kLate)) {
         const auto ms = ParseWholeNumber(text.substr(kLate.size()), 1, kMaxLateMs);
         if (!ms) {
-            return PlainFailure{"fault mode '" + std::string(text) + "': the delay must be a whole number of " +
-                    "milliseconds from 1 to " + std::to_string(kMaxLateMs) + ", e.g. late:500"};
+            return PlainFailure{
+                "fault mode '" + std::string(text) + "': the delay must be a whole number of " +
+                "milliseconds from 1 to " + std::to_string(kMaxLateMs) + ", e.g. late:500"};
         }
         return FaultMode{FaultKind::Late, *ms};
     }
-    return PlainFailure{"unknown fault mode '" + std::string(text) +
-            "' (expected none, silent, garbage, short, late:MS, drop-write or flip:OFFSET)"};
+    return PlainFailure{
+        "unknown fault mode '" + std::string(text) +
+        "' (expected none, silent, garbage, short, late:MS, drop-write or flip:OFFSET)"};
 }
 
 std::string FaultModeName(FaultMode fault) {

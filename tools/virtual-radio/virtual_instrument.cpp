@@ -92,8 +92,8 @@ PlainResult<InstrumentFault> ParseInstrumentFault(std::string_view text) {
         const auto ms = ParseWholeNumber(text.substr(kSlow.size()), 1, kMaxSlowMs);
         if (!ms) {
             return PlainFailure{"instrument fault '" + std::string(text) +
-                    "': the delay must be a whole number of milliseconds from 1 to " +
-                    std::to_string(kMaxSlowMs) + ", e.g. slow:500"};
+                                "': the delay must be a whole number of milliseconds from 1 to " +
+                                std::to_string(kMaxSlowMs) + ", e.g. slow:500"};
         }
         return InstrumentFault{InstrumentFaultKind::Slow, *ms};
     }
@@ -104,15 +104,16 @@ PlainResult<InstrumentFault> ParseInstrumentFault(std::string_view text) {
         const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), db);
         if (number.empty() || ec != std::errc{} || end != number.data() + number.size() ||
             !std::isfinite(db) || std::fabs(db) > kMaxDriftDb) {
-            return PlainFailure{"instrument fault '" + std::string(text) +
-                    "': the drift must be a number of dB per radio from -10 to 10, e.g. drift:0.05"};
+            return PlainFailure{
+                "instrument fault '" + std::string(text) +
+                "': the drift must be a number of dB per radio from -10 to 10, e.g. drift:0.05"};
         }
         InstrumentFault fault{InstrumentFaultKind::Drift, 0};
         fault.driftDb = db;
         return fault;
     }
     return PlainFailure{"unknown instrument fault '" + std::string(text) +
-            "' (expected none, silent, garbage, slow:MS or drift:DB_PER_RADIO)"};
+                        "' (expected none, silent, garbage, slow:MS or drift:DB_PER_RADIO)"};
 }
 
 std::string InstrumentFaultName(InstrumentFault fault) {

@@ -1,10 +1,10 @@
-#include <QtTest>
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <QtTest>
 #include <map>
 
 #include "image_text.h"
