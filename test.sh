@@ -15,6 +15,11 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 scripts/package_test.sh build
 scripts/fuzz_smoke.sh build-fuzz
 
+# A Release build too: its optimiser warns of what the others do not see, and
+# CORVANE_WERROR holds in every build type.
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DCORVANE_WERROR=ON
+cmake --build build-release -j"$jobs"
+
 # The whole suite again under AddressSanitizer, LeakSanitizer and UBSan.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_WERROR=ON -DCORVANE_SANITIZE=ON
 cmake --build build-asan -j"$jobs"

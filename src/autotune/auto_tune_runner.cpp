@@ -10,6 +10,7 @@
 #include "model/tuning_document.h"
 #include "platform/dialogs.h"
 #include "platform/qt_instrument_channel.h"
+#include "platform/qt_text.h"
 #include "records/bench_records.h"
 #include "text/auto_tune_texts.h"
 #include "text/calibration_texts.h"
@@ -18,9 +19,6 @@
 namespace corvane {
 
 namespace {
-
-QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 // The radios before whose slopes start a point's first probe.
 constexpr int kLearnedRadios = 10;

@@ -7,14 +7,13 @@
 
 #include "instrument/scpi.h"
 #include "platform/qt_instrument_channel.h"
+#include "platform/qt_text.h"
 #include "records/tuning_records.h"
 #include "text/auto_tune_texts.h"
 
 namespace corvane {
 
 namespace {
-
-QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 constexpr const char* kGroupKey = "AutoTune/";
 

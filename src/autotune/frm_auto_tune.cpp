@@ -24,17 +24,11 @@
 #include "model/tuning_document.h"
 #include "platform/dialogs.h"
 #include "platform/qt_instrument_channel.h"
+#include "platform/qt_text.h"
 #include "records/serial_file_stem.h"
 #include "text/auto_tune_texts.h"
 
 namespace corvane {
-
-namespace {
-
-QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-QString q(const std::string& s) { return QString::fromStdString(s); }
-
-}  // namespace
 
 frmAutoTune::frmAutoTune(AutoTuneHost host, QWidget* parent)
     : QDialog(parent),

@@ -8,14 +8,13 @@
 
 #include "instrument/scpi.h"
 #include "platform/dialogs.h"
+#include "platform/qt_text.h"
 #include "text/auto_tune_texts.h"
 #include "tune/tune_items.h"
 
 namespace corvane {
 
 namespace {
-
-QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 constexpr int kColumnTarget = 2;
 constexpr int kColumnProbe = 5;

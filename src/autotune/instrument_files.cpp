@@ -4,14 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/qt_text.h"
 #include "storage/data_file.h"
 #include "text/auto_tune_texts.h"
 
 namespace corvane {
 
 namespace {
-
-QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 ProfileEntry readProfile(const QString& fileName, const QString& path, std::string_view text) {
     ProfileEntry e{fileName, path, std::nullopt, 0, {}};

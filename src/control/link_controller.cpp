@@ -9,19 +9,12 @@
 #include "model/tuning_document.h"
 #include "platform/dialogs.h"
 #include "platform/link_log.h"
+#include "platform/qt_text.h"
 #include "storage/settings_store.h"
 #include "text/station_texts.h"
 #include "text/texts.h"
 
 namespace corvane {
-
-namespace {
-
-QString q(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-}  // namespace
 
 LinkController::LinkController(LinkState& link, TuningDocument& document,
                                const AppSettings& settings, Dialogs& dialogs, PortResolver resolver,

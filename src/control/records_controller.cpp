@@ -6,18 +6,11 @@
 
 #include "platform/dialogs.h"
 #include "platform/log_categories.h"
+#include "platform/qt_text.h"
 #include "records/records_location.h"
 #include "records/station_run.h"
 
 namespace corvane {
-
-namespace {
-
-QString q(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-}  // namespace
 
 RecordsController::RecordsController(RecordsOptions options, Dialogs& dialogs,
                                      RecordsControllerHost host, QObject* parent)

@@ -6,6 +6,7 @@
 #include "model/image_diff.h"
 #include "model/tuning_document.h"
 #include "platform/dialogs.h"
+#include "platform/qt_text.h"
 #include "text/snapshot_texts.h"
 #include "text/texts.h"
 
@@ -14,10 +15,6 @@ namespace corvane {
 namespace {
 
 constexpr const char* kTitle = "Corvane";
-
-QString q(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 // The image with the block of a reply (or of a sent frame) at 9..206.
 TuningImage withBlock(const TuningImage& around, std::span<const std::uint8_t> frame) {

@@ -117,7 +117,13 @@ Refusal readWord(const IniEntry& e, std::string_view key, const std::array<Word<
     if (!v) {
         std::vector<std::string> choices;
         for (const Word<T>& w : words) choices.emplace_back(w.word);
-        return "'" + std::string(key) + "' must be " + orList(choices);
+        // Appended piece by piece: g++ 12 warns falsely of `"'" + std::string(...)`
+        // in a Release build (-Wrestrict).
+        std::string refusal = "'";
+        refusal += key;
+        refusal += "' must be ";
+        refusal += orList(choices);
+        return refusal;
     }
     out = *v;
     return {};
@@ -265,7 +271,10 @@ const ProfileSection* profileSection(std::string_view name) {
 std::string sectionList() {
     std::vector<std::string> names;
     for (const ProfileSection& s : kProfileSections) {
-        names.push_back("[" + std::string(s.name) + "]");
+        std::string name = "[";
+        name += s.name;
+        name += ']';
+        names.push_back(std::move(name));
     }
     return orList(names);
 }

@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QToolBar>
 
+#include "platform/qt_text.h"
 #include "text/command_texts.h"
 #include "text/line_figures_texts.h"
 
@@ -76,8 +77,6 @@ constexpr CommandRow kCommands[] = {
      .overTextBox = OverTextBox::Always, .toolbarKey = "Help", .icon = DrawnIcon::Help,
      .toolbarRun = &T::aboutUnowned},
 };
-
-QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 QList<QKeySequence> shortcutsOf(const CommandRow& row) {
     if (row.standardKey != QKeySequence::UnknownKey) return {QKeySequence(row.standardKey)};

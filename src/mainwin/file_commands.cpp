@@ -9,19 +9,12 @@
 #include "control/records_controller.h"
 #include "model/tuning_document.h"
 #include "platform/dialogs.h"
+#include "platform/qt_text.h"
 #include "records/tuning_records.h"
 #include "storage/data_file.h"
 #include "text/texts.h"
 
 namespace corvane {
-
-namespace {
-
-QString q(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-}  // namespace
 
 FileCommands::FileCommands(TuningDocument& document, Dialogs& dialogs, RecordsController& records,
                            QSettings* settings, Host host)

@@ -16,8 +16,8 @@
 
 #include "autotune/frm_auto_tune.h"
 #include "link/radio_commands.h"
-#include "mainwin/frm_about.h"
 #include "mainwin/file_commands.h"
+#include "mainwin/frm_about.h"
 #include "mainwin/frm_history.h"
 #include "mainwin/frm_line_figures.h"
 #include "mainwin/function_tree.h"
@@ -27,6 +27,7 @@
 #include "mainwin/status_bar.h"
 #include "mainwin/value_exchange.h"
 #include "model/catalogue.h"
+#include "platform/qt_text.h"
 #include "portdlg/frm_com_port.h"
 #include "portdlg/mod_comm.h"
 #include "station/frm_station.h"
@@ -36,12 +37,6 @@
 #include "traffic/traffic_monitor.h"
 
 namespace corvane {
-
-namespace {
-
-QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-}  // namespace
 
 frmMain::frmMain(MainWindowOptions options, QWidget* parent)
     : QMainWindow(parent), m_options(std::move(options)) {

@@ -6,13 +6,12 @@
 #include <algorithm>
 
 #include "mainwin/drawn_icons.h"
+#include "platform/qt_text.h"
 #include "text/texts.h"
 
 namespace corvane {
 
 namespace {
-
-QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 constexpr int kKeyRole = Qt::UserRole;
 constexpr int kIconRole = Qt::UserRole + 1;

@@ -7,17 +7,10 @@
 #include "mainwin/function_tree.h"
 #include "model/catalogue.h"
 #include "panels/tuning_panels.h"
+#include "platform/qt_text.h"
 #include "state/main_state.h"
 
 namespace corvane {
-
-namespace {
-
-QString q(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-}  // namespace
 
 MainPanels::MainPanels(MainState& state, Dialogs& dialogs, FunctionTree& tree,
                        LiveTuneStarter startRun, QWidget* frameParent)

@@ -6,6 +6,7 @@
 
 #include "mainwin/file_commands.h"
 #include "mainwin/value_exchange.h"
+#include "platform/qt_text.h"
 #include "records/bench_records.h"
 #include "records/tuning_records.h"
 #include "report/tuning_report.h"
@@ -13,14 +14,6 @@
 #include "text/station_texts.h"
 
 namespace corvane {
-
-namespace {
-
-QString q(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-}  // namespace
 
 bool WriteStationReport(const TuningDocument& document, BenchRecords& records,
                         std::uint8_t languageId, const QString& folder, QString& path,

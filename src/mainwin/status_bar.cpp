@@ -5,6 +5,7 @@
 #include <QProgressBar>
 #include <QStatusBar>
 
+#include "platform/qt_text.h"
 #include "records/bench_records.h"
 #include "traffic/link_status.h"
 #include "widgets/elided_label.h"
@@ -25,8 +26,6 @@ constexpr const char* kAlertLook =
 QString labelStyle(const QString& more = {}) {
     return QStringLiteral("QLabel { %1%2 }").arg(QLatin1String(kAlertLook), more);
 }
-
-QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 }  // namespace
 

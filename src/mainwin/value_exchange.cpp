@@ -11,6 +11,7 @@
 #include <QToolBar>
 
 #include "platform/dialogs.h"
+#include "platform/qt_text.h"
 #include "records/tuning_records.h"
 #include "report/tuning_report.h"
 #include "storage/data_file.h"
@@ -20,10 +21,6 @@
 namespace corvane {
 
 namespace {
-
-QString q(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 // At most this many problems are listed in the refusal; the rest are counted.
 constexpr std::size_t kListedProblems = 12;

@@ -5,17 +5,10 @@
 #include <utility>
 
 #include "model/tuning_image.h"
+#include "platform/qt_text.h"
 #include "text/texts.h"
 
 namespace corvane {
-
-namespace {
-
-QString q(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-}  // namespace
 
 WindowTitle::WindowTitle(QWidget& window, const TuningDocument& document)
     : m_window(window), m_document(document) {}

@@ -5,17 +5,10 @@
 #include <QPointer>
 
 #include "model/tuning_document.h"
+#include "platform/qt_text.h"
 #include "text/exchange_texts.h"
 
 namespace corvane {
-
-namespace {
-
-QString q(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-}  // namespace
 
 PointChart::PointChart(const ParameterGroup& group, TuningDocument& document, QWidget* parent)
     : QWidget(parent), m_group(group), m_document(document) {

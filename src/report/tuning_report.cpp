@@ -11,6 +11,7 @@
 
 #include "model/named_values.h"
 #include "model/point_curve.h"
+#include "platform/qt_text.h"
 #include "report/curve_painter.h"
 #include "storage/value_table.h"
 #include "text/auto_tune_texts.h"
@@ -21,10 +22,6 @@
 namespace corvane {
 
 namespace {
-
-QString q(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 // Heights of the report's parts in millimetres; the layout and the painting share them.
 constexpr double kMarginMm = 15.0;

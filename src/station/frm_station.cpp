@@ -18,6 +18,7 @@
 #include "autotune/auto_tune_runner.h"
 #include "instrument/scpi.h"
 #include "platform/dialogs.h"
+#include "platform/qt_text.h"
 #include "text/auto_tune_texts.h"
 #include "text/station_texts.h"
 #include "tune/tune_items.h"
@@ -25,8 +26,6 @@
 namespace corvane {
 
 namespace {
-
-QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 constexpr const char* kKey = "Station/";
 

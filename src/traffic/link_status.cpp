@@ -1,3 +1,4 @@
+#include "platform/qt_text.h"
 #include "traffic/link_status.h"
 
 #include <QLabel>
@@ -13,10 +14,6 @@ namespace {
 // How often the state and the progress are looked at while a run is under way.
 constexpr int kRunningRefreshMs = 50;
 constexpr int kAttempts = 8;
-
-QString q(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 QString fill(const TextPair& text, std::uint8_t lang,
              std::initializer_list<std::string_view> args) {

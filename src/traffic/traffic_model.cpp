@@ -4,15 +4,10 @@
 #include <algorithm>
 
 #include "link/frame_text.h"
+#include "platform/qt_text.h"
 #include "text/texts.h"
 
 namespace corvane {
-
-namespace {
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
-
-}  // namespace
 
 TrafficModel::TrafficModel(const TrafficRecorder& recorder, QObject* parent)
     : QAbstractTableModel(parent), m_recorder(recorder) {}

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "platform/qt_text.h"
 #include "storage/data_file.h"
 #include "text/texts.h"
 #include "traffic/traffic_model.h"
@@ -25,10 +26,6 @@ namespace {
 
 // How long after an entry the table follows: entries of a burst arrive in one go.
 constexpr int kSyncDelayMs = 30;
-
-QString q(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 }  // namespace
 
