@@ -177,13 +177,11 @@ void frmMain::buildValueExchange() {
          // Every bench's work on the radio when the records are shared.
          [this] {
              TuningRecords shared;
-             QString away;
-             return LastWriteOf(records().forReading(shared, away), m_state.image());
+             return LastWriteOf(records().forReading(shared).records, m_state.image());
          },
          [this] {
              TuningRecords shared;
-             QString away;
-             return LastAutoTuneOf(records().forReading(shared, away), m_state.image());
+             return LastAutoTuneOf(records().forReading(shared).records, m_state.image());
          }},
         this);
 }

@@ -64,13 +64,13 @@ Result<std::vector<StationRun>> TuningRecords::runs() const {
     return ReadRows(q, readRun);
 }
 
-Result<StationRun> TuningRecords::runByUid(const QString& uid) const {
+Result<std::optional<StationRun>> TuningRecords::runByUid(const QString& uid) const {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.prepare(QString::fromLatin1(kRunColumns) + " WHERE uid = ?");
     q.addBindValue(uid);
     if (!q.exec()) return Failed(q);
-    if (!q.next()) return Failure{QStringLiteral("no station run %1").arg(uid)};
-    return readRun(q);
+    if (!q.next()) return std::optional<StationRun>();
+    return std::optional<StationRun>(readRun(q));
 }
 
 }  // namespace corvane

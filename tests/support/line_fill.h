@@ -28,8 +28,10 @@ inline QDateTime runsStart(const QDateTime& now) {
 inline bool fill(const corvane::RecordsLocation& where, const QDateTime& now, QString& error) {
     using namespace corvane;
     TuningRecords records;
-    QString notice;
-    if (!records.open(where, error, notice)) return false;
+    if (const auto opened = records.open(where); !opened) {
+        error = opened.error().why;
+        return false;
+    }
     const QDateTime first = QDateTime(QDate(2026, 5, 4), QTime(7, 0), Qt::UTC);
     for (int i = 0; i < 50; ++i) {
         testtune::Tune t;

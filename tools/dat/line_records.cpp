@@ -23,12 +23,11 @@ bool OpenRecordsReadOnly(const std::optional<std::string>& db, TuningRecords& re
             return false;
         }
         const QString named = QString::fromStdString(*db);
-        QString error;
-        const auto parsed = RecordsLocation::parse(named, error);
+        const auto parsed = RecordsLocation::parse(named);
         if (!parsed) {
             // What was refused, never a password it holds.
             problem = "--db " + RecordsLocation::withoutPassword(named).toStdString() + ": " +
-                      error.toStdString();
+                      parsed.error().toStdString();
             return false;
         }
         where = *parsed;
