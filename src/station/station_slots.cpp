@@ -43,7 +43,10 @@ StationHost StationSlots::sequenceHost(int slot) {
     h.stopStep = [this, slot](StationStep step) { stopStep(slot, step); };
     h.storeRun = [this, slot](const StationRun& run) {
         m_scheduler.vacate(slot);
-        if (m_host.storeRun) m_host.storeRun(slot, run);
+        StationRun kept = run;
+        kept.slot = slot;
+        kept.port = at(slot).host.port;
+        if (m_host.storeRun) m_host.storeRun(slot, kept);
     };
     h.now = [this] { return m_host.now ? m_host.now() : QDateTime::currentDateTimeUtc(); };
     h.mismatchReason = m_host.mismatchReason;

@@ -27,7 +27,7 @@ struct SlotHost {
 
 // What the slots share: the records, the clock and the operator's words.
 struct StationSlotsHost {
-    // A radio's run has ended in `slot`.
+    // A radio's run has ended in `slot` (its slot and port filled in).
     std::function<void(int slot, const StationRun& run)> storeRun;
     std::function<QDateTime()> now;
     std::function<QString(const QString& scanned, const QString& read)> mismatchReason;

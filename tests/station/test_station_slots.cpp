@@ -13,6 +13,7 @@ namespace {
 
 struct FakeSlots {
     QStringList log;  // "2 write", "1 stop auto-tune", "3 stored failed read: why"
+    std::vector<StationRun> stored;
     std::unique_ptr<StationSlots> station;
 
     explicit FakeSlots(int count) {
@@ -30,6 +31,7 @@ struct FakeSlots {
         }
         StationSlotsHost host;
         host.storeRun = [this](int slot, const StationRun& run) {
+            stored.push_back(run);
             QString line = QString("%1 stored %2").arg(slot).arg(StationOutcomeName(run.outcome));
             if (!run.failedStep.isEmpty()) line += QString(" %1: %2").arg(run.failedStep, run.reason);
             log << line;
@@ -156,16 +158,18 @@ private slots:
         QCOMPARE(f.summary(), summary);
     }
 
-    // The shift's counters per slot and in all; the slot's port stays its own.
+    // The shift's counters per slot and in all; each run keeps its slot and port.
     void counters() {
         FakeSlots f(2);
-        QCOMPARE(f.station->port(2), QString("/dev/ttyS2"));
         f.station->setPlan({false, false, false});
         for (const QString& a : QStringList{"scan:T1", "scan:T2", "1:read:T1", "2:read:T8", "2:skip", "scan:T3", "1:read:T3"})
             f.act(a);
         QCOMPARE(f.station->counters(1), (ShiftCounters{2, 0, 0}));
         QCOMPARE(f.station->counters(2), (ShiftCounters{0, 1, 0}));
         QCOMPARE(f.station->totalCounters(), (ShiftCounters{2, 1, 0}));
+        QStringList kept;
+        for (const StationRun& run : f.stored) kept << QString("%1 %2 %3").arg(run.serial).arg(run.slot).arg(run.port);
+        QCOMPARE(kept, (QStringList{"T1 1 /dev/ttyS1", "T2 2 /dev/ttyS2", "T3 1 /dev/ttyS1"}));
         f.station->newShift();
         QCOMPARE(f.station->totalCounters(), ShiftCounters{});
     }
