@@ -73,7 +73,8 @@ std::vector<int> SlotScheduler::waiting() const {
 }
 
 bool SlotScheduler::waits(int slot) const {
-    return std::any_of(m_line.begin(), m_line.end(), [slot](const Waiter& w) { return w.slot == slot; });
+    return std::any_of(m_line.begin(), m_line.end(),
+                       [slot](const Waiter& w) { return w.slot == slot; });
 }
 
 }  // namespace corvane

@@ -14,7 +14,7 @@ namespace corvane {
 // ones before it have let go. Reads, writes, checks and reports need no
 // instrument, so nothing here holds them back.
 class SlotScheduler {
-public:
+  public:
     static constexpr int kMinSlots = 1;
     static constexpr int kMaxSlots = 8;
 
@@ -51,7 +51,7 @@ public:
     std::vector<int> waiting() const;
     bool waits(int slot) const;
 
-private:
+  private:
     struct Waiter {
         int slot;
         std::function<void()> granted;

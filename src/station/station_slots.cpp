@@ -95,8 +95,8 @@ void StationSlots::stopStep(int slot, StationStep step) {
     if (step == StationStep::AutoTune) m_scheduler.release(slot);
 }
 
-void StationSlots::readFinished(int slot, bool ok, const QString& serialRead, const QString& machineId,
-                                const QString& reason) {
+void StationSlots::readFinished(int slot, bool ok, const QString& serialRead,
+                                const QString& machineId, const QString& reason) {
     if (!validSlot(slot)) return;
     at(slot).sequence->readFinished(ok, serialRead, machineId, reason);
     if (m_closing) skip(slot, m_closingWhy);

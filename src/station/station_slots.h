@@ -40,7 +40,7 @@ struct StationSlotsHost {
 // a time in the order they asked, and whatever goes wrong in a slot (its
 // radio unplugged, silent, another serial) fails that slot alone.
 class StationSlots {
-public:
+  public:
     // One slot per host, kept to SlotScheduler's 1..8.
     StationSlots(std::vector<SlotHost> hosts, StationSlotsHost host);
     ~StationSlots();
@@ -91,7 +91,7 @@ public:
     void setCounters(int slot, const ShiftCounters& counters);
     void newShift();
 
-private:
+  private:
     struct Slot;
     Slot& at(int slot);
     const Slot& at(int slot) const;

@@ -3,7 +3,6 @@
 // instrument, and the log says who started what when and who waited on whom.
 
 #include <QtTest>
-
 #include <map>
 
 #include "station/slot_scheduler.h"
@@ -37,7 +36,7 @@ SlotPlan parsePlan(const QString& text) {
 // A discrete-event run of the plans through one scheduler. Events at the
 // same time run in the order they were queued.
 class Simulation {
-public:
+  public:
     explicit Simulation(const QStringList& plans) : m_scheduler(static_cast<int>(plans.size())) {
         for (const QString& text : plans) m_plans.push_back(parsePlan(text));
         for (int slot = 1; slot <= static_cast<int>(m_plans.size()); ++slot) {
@@ -60,11 +59,15 @@ public:
         return m_log.join(' ');
     }
 
-private:
+  private:
     const SlotPlan& plan(int slot) const { return m_plans[static_cast<std::size_t>(slot - 1)]; }
 
-    void at(int time, std::function<void()> event) { m_events.emplace(std::pair{time, m_seq++}, std::move(event)); }
-    void log(int slot, const QString& what) { m_log << QString("%1:%2%3").arg(m_now).arg(slot).arg(what); }
+    void at(int time, std::function<void()> event) {
+        m_events.emplace(std::pair{time, m_seq++}, std::move(event));
+    }
+    void log(int slot, const QString& what) {
+        m_log << QString("%1:%2%3").arg(m_now).arg(slot).arg(what);
+    }
 
     void startStep(int slot) {
         std::size_t& next = m_next[static_cast<std::size_t>(slot - 1)];
@@ -109,7 +112,7 @@ private:
 class TestSlotScheduler : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     // Log words: "10:2T" slot 2 starts its auto-tune at 10 s; "10:3~2" slot 3
     // waits for the instrument that slot 2 holds; "25:2." slot 2's radio ends.
     void order_data() {
@@ -130,7 +133,8 @@ private slots:
             << QStringList{"T10 T10", "T10"} << "0:1T 0:2~1 10:2T 10:1~2 20:1T 20:2. 30:1.";
         QTest::newRow("eight slots: reads side by side, auto-tunes one at a time")
             << QStringList{"R5 T1", "R5 T1", "R5 T1", "R5 T1", "R5 T1", "R5 T1", "R5 T1", "R5 T1"}
-            << "0:1R 0:2R 0:3R 0:4R 0:5R 0:6R 0:7R 0:8R 5:1T 5:2~1 5:3~1 5:4~1 5:5~1 5:6~1 5:7~1 5:8~1"
+            << "0:1R 0:2R 0:3R 0:4R 0:5R 0:6R 0:7R 0:8R 5:1T 5:2~1 5:3~1 5:4~1 5:5~1 5:6~1 5:7~1 "
+               "5:8~1"
                " 6:2T 6:1. 7:3T 7:2. 8:4T 8:3. 9:5T 9:4. 10:6T 10:5. 11:7T 11:6. 12:8T 12:7. 13:8.";
     }
     void order() {
@@ -178,7 +182,9 @@ private slots:
     void leavingTheLine() {
         SlotScheduler scheduler(4);
         QStringList granted;
-        auto grant = [&granted](int slot) { return [&granted, slot] { granted << QString::number(slot); }; };
+        auto grant = [&granted](int slot) {
+            return [&granted, slot] { granted << QString::number(slot); };
+        };
         QVERIFY(scheduler.acquire(1, grant(1)));
         QVERIFY(!scheduler.acquire(2, grant(2)));
         QVERIFY(!scheduler.acquire(3, [&] {

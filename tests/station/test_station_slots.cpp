@@ -21,7 +21,9 @@ struct FakeSlots {
         for (int slot = 1; slot <= count; ++slot) {
             SlotHost h;
             h.port = QString("/dev/ttyS%1").arg(slot);
-            auto note = [this, slot](const QString& what) { log << QString("%1 %2").arg(slot).arg(what); };
+            auto note = [this, slot](const QString& what) {
+                log << QString("%1 %2").arg(slot).arg(what);
+            };
             h.startRead = [note] { note("read"); };
             h.startAutoTune = [note] { note("auto-tune"); };
             h.startWrite = [note] { note("write"); };
@@ -33,7 +35,8 @@ struct FakeSlots {
         host.storeRun = [this](int slot, const StationRun& run) {
             stored.push_back(run);
             QString line = QString("%1 stored %2").arg(slot).arg(StationOutcomeName(run.outcome));
-            if (!run.failedStep.isEmpty()) line += QString(" %1: %2").arg(run.failedStep, run.reason);
+            if (!run.failedStep.isEmpty())
+                line += QString(" %1: %2").arg(run.failedStep, run.reason);
             log << line;
         };
         host.now = [] { return QDateTime(QDate(2024, 5, 6), QTime(8, 0), Qt::UTC); };
@@ -76,7 +79,8 @@ struct FakeSlots {
             const StationSequence& s = station->sequence(slot);
             QString part;
             if (s.active()) {
-                part = StationStepName(*s.current()) + (s.failed() ? " failed: " + s.reason() : " running");
+                part = StationStepName(*s.current()) +
+                       (s.failed() ? " failed: " + s.reason() : " running");
                 if (const auto holder = station->waitsForInstrumentOf(slot))
                     part += QString(" (waits for %1)").arg(*holder);
             } else if (s.lastRun()) {
@@ -97,7 +101,7 @@ const QStringList kThreeReads{"scan:T1", "scan:T2", "scan:T3"};
 class TestStationSlots : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void scenarios_data() {
         QTest::addColumn<QStringList>("actions");
         QTest::addColumn<QString>("log");
@@ -105,15 +109,19 @@ private slots:
 
         QTest::newRow("scans fill the free slots; a fourth finds none")
             << (kThreeReads + QStringList{"scan:T4", "scan: "})
-            << "1 read|scan T1 in 1|2 read|scan T2 in 2|3 read|scan T3 in 3|scan T4 refused|scan   refused"
+            << "1 read|scan T1 in 1|2 read|scan T2 in 2|3 read|scan T3 in 3|scan T4 refused|scan   "
+               "refused"
             << "1 read running | 2 read running | 3 read running";
         QTest::newRow("the chosen slot, or the next free one when it is taken")
             << QStringList{"scan@3:T1", "scan@3:T2", "scan:T3"}
             << "3 read|scan T1 in 3|1 read|scan T2 in 1|2 read|scan T3 in 2"
             << "1 read running | 2 read running | 3 read running";
-        QTest::newRow("auto-tunes take the instrument in the order they asked, the next one before the write")
-            << (kThreeReads + QStringList{"2:read:T2", "1:read:T1", "3:read:T3", "2:ok", "1:ok", "2:ok"})
-            << "1 read|scan T1 in 1|2 read|scan T2 in 2|3 read|scan T3 in 3|2 auto-tune|1 auto-tune|2 write"
+        QTest::newRow(
+            "auto-tunes take the instrument in the order they asked, the next one before the write")
+            << (kThreeReads +
+                QStringList{"2:read:T2", "1:read:T1", "3:read:T3", "2:ok", "1:ok", "2:ok"})
+            << "1 read|scan T1 in 1|2 read|scan T2 in 2|3 read|scan T3 in 3|2 auto-tune|1 "
+               "auto-tune|2 write"
                "|3 auto-tune|1 write|2 stored passed"
             << "1 write running | 2 passed | 3 auto-tune running";
         QTest::newRow("another serial and a dead radio fail their own slots only")
@@ -123,28 +131,32 @@ private slots:
                "|3 stored failed read: no answer"
             << "1 write failed: port gone | 2 read failed: T2 vs T9 | 3 failed";
         QTest::newRow("a slot skipped while it waits leaves the line; repeat asks again")
-            << (kThreeReads + QStringList{"1:read:T1", "2:read:T2", "3:read:T3", "2:skip", "1:fail:no lock",
-                                          "1:repeat", "3:ok"})
+            << (kThreeReads + QStringList{"1:read:T1", "2:read:T2", "3:read:T3", "2:skip",
+                                          "1:fail:no lock", "1:repeat", "3:ok"})
             << "1 read|scan T1 in 1|2 read|scan T2 in 2|3 read|scan T3 in 3|1 auto-tune"
                "|2 stored skipped auto-tune: skipped|3 auto-tune|1 auto-tune|3 write"
             << "1 auto-tune running | 2 skipped | 3 write running";
         QTest::newRow("the instrument failing fails the holder and the line, not the writer")
-            << (kThreeReads + QStringList{"1:read:T1", "1:ok", "2:read:T2", "3:read:T3", "instrument:no answer",
-                                          "3:repeat"})
-            << "1 read|scan T1 in 1|2 read|scan T2 in 2|3 read|scan T3 in 3|1 auto-tune|1 write|2 auto-tune"
+            << (kThreeReads + QStringList{"1:read:T1", "1:ok", "2:read:T2", "3:read:T3",
+                                          "instrument:no answer", "3:repeat"})
+            << "1 read|scan T1 in 1|2 read|scan T2 in 2|3 read|scan T3 in 3|1 auto-tune|1 write|2 "
+               "auto-tune"
                "|2 stop auto-tune|3 auto-tune"
             << "1 write running | 2 auto-tune failed: no answer | 3 auto-tune running";
         QTest::newRow("closing lets a write end and stops the rest")
-            << (kThreeReads + QStringList{"1:read:T1", "1:ok", "2:read:T2", "3:read:T3", "close", "scan:T4",
-                                          "1:ok"})
-            << "1 read|scan T1 in 1|2 read|scan T2 in 2|3 read|scan T3 in 3|1 auto-tune|1 write|2 auto-tune"
-               "|3 stored skipped auto-tune: closed|2 stop auto-tune|2 stored skipped auto-tune: closed"
+            << (kThreeReads + QStringList{"1:read:T1", "1:ok", "2:read:T2", "3:read:T3", "close",
+                                          "scan:T4", "1:ok"})
+            << "1 read|scan T1 in 1|2 read|scan T2 in 2|3 read|scan T3 in 3|1 auto-tune|1 write|2 "
+               "auto-tune"
+               "|3 stored skipped auto-tune: closed|2 stop auto-tune|2 stored skipped auto-tune: "
+               "closed"
                "|scan T4 refused|1 stored passed"
             << "1 passed | 2 skipped | 3 skipped";
         QTest::newRow("closing while a write fails ends that radio as failed")
             << (kThreeReads + QStringList{"1:read:T1", "1:ok", "close", "1:fail:not verified"})
             << "1 read|scan T1 in 1|2 read|scan T2 in 2|3 read|scan T3 in 3|1 auto-tune|1 write"
-               "|2 stop read|2 stored skipped read: closed|3 stop read|3 stored skipped read: closed"
+               "|2 stop read|2 stored skipped read: closed|3 stop read|3 stored skipped read: "
+               "closed"
                "|1 stored failed write: not verified"
             << "1 failed | 2 skipped | 3 skipped";
     }
@@ -162,13 +174,15 @@ private slots:
     void counters() {
         FakeSlots f(2);
         f.station->setPlan({false, false, false});
-        for (const QString& a : QStringList{"scan:T1", "scan:T2", "1:read:T1", "2:read:T8", "2:skip", "scan:T3", "1:read:T3"})
+        for (const QString& a : QStringList{"scan:T1", "scan:T2", "1:read:T1", "2:read:T8",
+                                            "2:skip", "scan:T3", "1:read:T3"})
             f.act(a);
         QCOMPARE(f.station->counters(1), (ShiftCounters{2, 0, 0}));
         QCOMPARE(f.station->counters(2), (ShiftCounters{0, 1, 0}));
         QCOMPARE(f.station->totalCounters(), (ShiftCounters{2, 1, 0}));
         QStringList kept;
-        for (const StationRun& run : f.stored) kept << QString("%1 %2 %3").arg(run.serial).arg(run.slot).arg(run.port);
+        for (const StationRun& run : f.stored)
+            kept << QString("%1 %2 %3").arg(run.serial).arg(run.slot).arg(run.port);
         QCOMPARE(kept, (QStringList{"T1 1 /dev/ttyS1", "T2 2 /dev/ttyS2", "T3 1 /dev/ttyS1"}));
         f.station->newShift();
         QCOMPARE(f.station->totalCounters(), ShiftCounters{});
