@@ -463,7 +463,10 @@ void frmMain::showStation() {
     host.writeReport = [this](const QString& folder, QString& path, QString& error) {
         return WriteStationReport(m_state.document, records(), m_state.languageId(), folder, path, error);
     };
-    host.storeRun = [this](const StationRun& run) { return m_records->storeRun(run); };
+    host.storeRun = [this](StationRun run) {
+        run.port = m_status->port();  // the one slot is the window's own cable
+        return m_records->storeRun(run);
+    };
     frmStation dialog(std::move(host), this);
     runModal(dialog);
     m_radio->forgetQuietRead();

@@ -165,7 +165,7 @@ QString DefaultOperator();
 // records_sql.h.
 class TuningRecords {
 public:
-    static constexpr int kSchemaVersion = 9;
+    static constexpr int kSchemaVersion = 10;
 
     TuningRecords();
     ~TuningRecords();

@@ -271,11 +271,21 @@ std::vector<SchemaStatement> targetSetsAndCalibration() {
     };
 }
 
+// Version 10: the cable slot and port each station run went through.
+std::vector<SchemaStatement> stationSlots() {
+    return {
+        // A station tests several radios at once, one per cable slot; the
+        // runs stored before had the one slot and no port kept.
+        {Only::Both, "ALTER TABLE station_runs ADD COLUMN slot INTEGER NOT NULL DEFAULT 1 CHECK (slot >= 1)"},
+        {Only::Both, "ALTER TABLE station_runs ADD COLUMN port TEXT NOT NULL DEFAULT ''"},
+    };
+}
+
 // The steps in their order: the first makes version 1.
 constexpr std::vector<SchemaStatement> (*kSchemaSteps[])() = {
     snapshotsTable, radiosAndOriginals, snapshotUidsAndOutbox, autoTunes,
     stationRuns,    radiosByLastSeen,   autoTuneUids,          pointFits,
-    targetSetsAndCalibration,
+    targetSetsAndCalibration, stationSlots,
 };
 static_assert(std::size(kSchemaSteps) == TuningRecords::kSchemaVersion,
               "each schema version has its step");

@@ -78,6 +78,9 @@ AutoTuneRecord completedRun(const char* serial, const char* instrument) {
 // Takes records back to before they kept target sets and the instrument's
 // calibration, as a program of that time left them.
 void takeBackTargetSets(Raw& raw) {
+    // The slots came after the sets.
+    QVERIFY(raw.exec("ALTER TABLE station_runs DROP COLUMN slot"));
+    QVERIFY(raw.exec("ALTER TABLE station_runs DROP COLUMN port"));
     for (const char* column :
          {"targets_name", "targets_sha256", "instrument_serial", "calibration_due", "calibration_note"}) {
         QVERIFY2(raw.exec(QString("ALTER TABLE auto_tunes DROP COLUMN %1").arg(column)), column);
@@ -450,6 +453,8 @@ void TestTuningRecords::stationRunsAreKeptOnce() {
     failed.outcome = StationOutcome::Failed;
     failed.failedStep = "auto-tune";
     failed.reason = "High Power point 3: 4.1 W, limits 4.3–4.7 W; 'quoted'";
+    failed.slot = 3;
+    failed.port = "/dev/ttyUSB2";
     const auto first = records.storeRun(failed);
     QVERIFY2(first, qPrintable(first.error()));
     QCOMPARE(records.storeRun(failed), first);
@@ -465,9 +470,13 @@ void TestTuningRecords::stationRunsAreKeptOnce() {
     QCOMPARE(back.id, *first);
     for (auto field : {&StationRun::uid, &StationRun::serial, &StationRun::machineId,
                        &StationRun::bench, &StationRun::operatorName, &StationRun::startedAt,
-                       &StationRun::endedAt, &StationRun::failedStep, &StationRun::reason}) {
+                       &StationRun::endedAt, &StationRun::failedStep, &StationRun::reason,
+                       &StationRun::port}) {
         QCOMPARE(back.*field, failed.*field);
     }
+    QCOMPARE(back.slot, 3);
+    QCOMPARE(all[1].slot, 1);
+    QVERIFY(all[1].port.isEmpty());
     QCOMPARE(back.outcome, StationOutcome::Failed);
     QCOMPARE(all[1].outcome, StationOutcome::Passed);
     QCOMPARE(all[1].bench, DefaultBench());
@@ -481,6 +490,8 @@ void TestTuningRecords::stationRunsAreKeptOnce() {
     Raw raw(where);
     QVERIFY(!raw.exec("INSERT INTO station_runs (uid, serial, started_at, ended_at, outcome)"
                       " VALUES ('x', 'D6', 'a', 'b', 'lost')"));
+    QVERIFY(!raw.exec("INSERT INTO station_runs (uid, serial, started_at, ended_at, outcome, slot)"
+                      " VALUES ('y', 'D6', 'a', 'b', 'passed', 0)"));
     QCOMPARE(raw.value("SELECT count(*) FROM station_runs").toInt(), 2);
 }
 
@@ -725,6 +736,9 @@ void TestTuningRecords::recordsFromBeforeTargetSetsStayReadable() {
     QVERIFY(old->front().calibrationDue.isEmpty() && old->front().calibrationNote.isEmpty());
     QCOMPARE(records.runs()->front().reason, QString("old"));
     QVERIFY(!records.runs()->front().targets.recorded());
+    // Before the slots a station had one, and its port was not kept.
+    QCOMPARE(records.runs()->front().slot, 1);
+    QVERIFY(records.runs()->front().port.isEmpty());
     run.targets = TargetSet::of("autotune-targets.ini", "[SF]\n");
     VERIFY_OK(records.storeAutoTune(run));
     QCOMPARE(records.autoTunes({}, {})->front().targets.sha256, run.targets.sha256);
