@@ -215,6 +215,7 @@ void AutoTuneRunner::finished(const AutoTuneEnd& end) {
                                                             m_host.languageId));
             result.message = text(kRunFailed).arg(why);
             result.reason = result.message;
+            result.instrumentFailed = !end.radioFailed;
             break;
         }
     }

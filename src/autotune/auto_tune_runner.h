@@ -67,6 +67,9 @@ public:
         int donePoints = 0;   // the points that were begun
         QString message;      // what the record keeps of how it ended
         QString reason;       // why it did not pass, in the host's language
+        // It failed through the instrument (not answering, answering
+        // garbage), not through the radio: every run needing it fails too.
+        bool instrumentFailed = false;
         std::optional<AutoTuneRecord> record;
         bool stored = false;       // the record is in the records (its id set)
         bool storeFailed = false;  // it was to be stored and could not be

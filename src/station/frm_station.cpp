@@ -318,7 +318,15 @@ void frmStation::startAutoTune() {
             m_runTargets = end.record->targets;
             if (!end.record->calibrationNote.isEmpty()) m_calibrationNote = end.record->calibrationNote;
         }
-        post([this, end] { m_slots.stepFinished(kSlot, end.passed, end.reason); });
+        post([this, end] {
+            // The shared instrument's fault fails every slot that needs it;
+            // the radio's own fails its slot alone.
+            if (end.instrumentFailed) {
+                m_slots.instrumentFailed(end.reason);
+            } else {
+                m_slots.stepFinished(kSlot, end.passed, end.reason);
+            }
+        });
     }, why);
     if (!started) post([this, why] { m_slots.stepFinished(kSlot, false, why); });
 }

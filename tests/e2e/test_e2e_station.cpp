@@ -80,6 +80,7 @@ private slots:
     void failures_data();
     void failures();
     void anInstrumentPastItsDateNeedsANote();
+    void repeatAfterAnInstrumentFault();
 };
 
 // Scanned, read, one group auto-tuned, written and checked, the report saved
@@ -256,6 +257,29 @@ void TestE2eStation::anInstrumentPastItsDateNeedsANote() {
         QCOMPARE(r.calibrationDue, QString("2021-03-15"));
         QCOMPARE(r.calibrationNote, note);
     }
+}
+
+// An instrument that failed lets go of the auto-tune it held: Repeat step
+// tunes again (it does not wait for an instrument no one holds), and fails
+// again with the instrument's error while the fault lasts.
+void TestE2eStation::repeatAfterAnInstrumentFault() {
+    Station s;
+    QVERIFY(s.start("garbage"));
+    s.run([&](frmStation& w) {
+        QVERIFY(scan(w, "T0007"));
+        QCOMPARE(w.sequence().state(StationStep::AutoTune), StepState::Failed);
+        for (int again = 0; again < 2; ++again) {
+            QTest::mouseClick(w.findChild<QPushButton*>("BtnStationRepeat"), Qt::LeftButton);
+            QVERIFY(!w.sequence().failed());
+            QVERIFY(waitFor([&] { return w.sequence().failed(); }, kRunDeadlineMs));
+            QCOMPARE(w.sequence().state(StationStep::AutoTune), StepState::Failed);
+            const QString reason = label(w, "LblStationReason");
+            QVERIFY2(reason.contains("is not a number"), qPrintable(reason));
+        }
+        QTest::mouseClick(w.findChild<QPushButton*>("BtnStationSkip"), Qt::LeftButton);
+        QVERIFY(!w.sequence().active());
+    });
+    QCOMPARE(s.radio.countLines(" write"), 0);
 }
 
 QTEST_MAIN(TestE2eStation)
