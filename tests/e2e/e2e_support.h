@@ -325,6 +325,19 @@ struct Window : WindowView {
     }
 };
 
+// Brings the window to the front and waits until it has the focus.
+inline bool activate(Window& f) {
+    f.w->activateWindow();
+    return QTest::qWaitForWindowActive(f.w.get());
+}
+
+// Types into a numeric box and leaves it with Enter, which commits it.
+inline void typeInto(QLineEdit* box, const QString& text) {
+    QTest::mouseClick(box, Qt::LeftButton);  // takes the focus and selects the text
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
 // What the radio holds now: a read into a window of its own that starts
 // without a default file. The window under test must have closed its port.
 inline std::optional<TuningImage> readBack(const Rig& rig) {
@@ -332,6 +345,12 @@ inline std::optional<TuningImage> readBack(const Rig& rig) {
     fresh.start(rig, false);
     if (!fresh.read()) return std::nullopt;
     return fresh.image();
+}
+
+// Whether a read back finds exactly this image in the radio.
+inline bool radioHolds(const Rig& rig, const TuningImage& image) {
+    const auto held = readBack(rig);
+    return held && held->block() == image.block();
 }
 
 // Resident memory of this process in KiB, from /proc/self/status.
