@@ -97,7 +97,6 @@ class TestBenchRecords : public QObject {
     PgServer m_pg;
     bool m_pgStarted = false;
     QString m_pgWhy;
-    int m_places = 0;
 };
 
 void TestBenchRecords::initTestCase() {
@@ -106,10 +105,7 @@ void TestBenchRecords::initTestCase() {
 }
 
 RecordsLocation TestBenchRecords::freshServer() {
-    const QString name = QStringLiteral("line%1").arg(++m_places);
-    QString error;
-    if (!m_pg.createDatabase(name, error)) qWarning("%s", qPrintable(error));
-    return m_pg.location(name);
+    return m_pg.freshDatabase("line");
 }
 
 void TestBenchRecords::serverGoesAwayAndComesBack() {
