@@ -352,6 +352,18 @@ inline void typeInto(QLineEdit* box, const QString& text) {
     QTest::keyClick(box, Qt::Key_Return);
 }
 
+// The radio on the default file and the main window started on it.
+struct Running {
+    Rig rig;
+    RadioProcess radio;
+    Window f;
+    bool start() {
+        if (!radio.start(rig.linkPath(), DEFAULT_DAT)) return false;
+        f.start(rig);
+        return true;
+    }
+};
+
 // Starts the radio from a file of the auto-tune's radio image, with its
 // virtual instrument (faulty as `instrumentFault` says) on a port of its own
 // that the settings name.

@@ -224,11 +224,9 @@ void TestE2e::liveTuningReachesTheRadio() {
 }
 
 void TestE2e::aDragFasterThanTheLineEndsWithItsLastValue() {
-    Rig rig;
-    RadioProcess radio;
-    QVERIFY(radio.start(rig.linkPath(), DEFAULT_DAT));
-    Window f;
-    f.start(rig);
+    Running run;
+    QVERIFY(run.start());
+    auto& [rig, radio, f] = run;
     f.click("A2");
     auto* slider = f.find<QSlider>("SldGGL_2");
     // Each step replaces the run before it: every other one before its frame
@@ -263,11 +261,9 @@ void TestE2e::aKeyIsWrittenBeforeTheEventLoopTurns() {
     QFETCH(bool, portKept);
     QFETCH(int, keys);
     QFETCH(int, frames);
-    Rig rig;
-    RadioProcess radio;
-    QVERIFY(radio.start(rig.linkPath(), DEFAULT_DAT));
-    Window f;
-    f.start(rig);
+    Running run;
+    QVERIFY(run.start());
+    auto& [rig, radio, f] = run;
     f.click("A2");
     auto* slider = f.find<QSlider>("SldGGL_2");
     slider->setFocus();
@@ -297,11 +293,9 @@ void TestE2e::aKeyIsWrittenBeforeTheEventLoopTurns() {
 }
 
 void TestE2e::writePutsTheImageIntoTheRadio() {
-    Rig rig;
-    RadioProcess radio;
-    QVERIFY(radio.start(rig.linkPath(), DEFAULT_DAT));
-    Window f;
-    f.start(rig);
+    Running run;
+    QVERIFY(run.start());
+    auto& [rig, radio, f] = run;
     QVERIFY(activate(f));
     // Values that travel only with the write: QT/DQT, the 1846 power, a volume.
     f.click("B7");

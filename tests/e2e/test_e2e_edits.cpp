@@ -162,11 +162,9 @@ void TestE2eEdits::titleNamesTheDataAndItsChanges() {
 // The menu's Write (Ctrl+W) sends what the screen shows, a value still being
 // typed included.
 void TestE2eEdits::menuWriteCarriesAHalfTypedValue() {
-    Rig rig;
-    RadioProcess radio;
-    QVERIFY(radio.start(rig.linkPath(), DEFAULT_DAT));
-    Window f;
-    f.start(rig);
+    Running run;
+    QVERIFY(run.start());
+    auto& [rig, radio, f] = run;
     QVERIFY(activate(f));
     f.click("A2");
     auto* box = f.find<QLineEdit>("TxtGGL_3");
