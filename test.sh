@@ -3,10 +3,16 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
-# postgresql: the tests start servers of their own (and must not skip them here).
-corvane_install_deps cmake g++ qt6-base-dev qt6-serialport-dev libsqlite3-dev nlohmann-json3-dev libqt6sql6-sqlite libqt6sql6-psql postgresql \
-  poppler-utils fonts-wqy-zenhei qt6-translations-l10n
+# postgresql: the tests start servers of their own (and must not skip them here);
+# chromium, nodejs and npm: the line's page is tested in a real browser.
+corvane_install_deps cmake g++ qt6-base-dev qt6-serialport-dev qt6-httpserver-dev qt6-websockets-dev libsqlite3-dev nlohmann-json3-dev libqt6sql6-sqlite libqt6sql6-psql postgresql \
+  poppler-utils fonts-wqy-zenhei qt6-translations-l10n chromium nodejs
 export CORVANE_REQUIRE_POSTGRES=1
+# The line's page is tested in Debian's Chromium, driven by npm's puppeteer-core
+# (as package-lock.json pins it; it downloads no browser). Debian's npm, unless
+# the machine's Node.js brings its own.
+command -v npm >/dev/null || corvane_install_deps npm
+(cd tests/web && npm ci --no-audit --no-fund)
 
 jobs="$(nproc 2>/dev/null || echo 2)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_WERROR=ON

@@ -15,8 +15,9 @@ set(CORVANE_INSTALL_PROGRAMDIR "lib/corvane-tune" CACHE STRING
 
 set(_corvane_programs corvane-tune corvane-virtual-radio corvane-dat)
 # Programs that another program starts from the program folder; no link in
-# the bin folder (corvane-dat runs corvane-dat-report for `report`).
-set(_corvane_helpers corvane-dat-report)
+# the bin folder (corvane-dat runs corvane-dat-report for `report` and
+# corvane-dat-serve for `serve`).
+set(_corvane_helpers corvane-dat-report corvane-dat-serve)
 
 install(TARGETS ${_corvane_programs} ${_corvane_helpers}
         RUNTIME DESTINATION ${CORVANE_INSTALL_PROGRAMDIR})

@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-corvane_install_deps cmake clang libclang-rt-14-dev qt6-base-dev qt6-serialport-dev libsqlite3-dev nlohmann-json3-dev libqt6sql6-sqlite
+corvane_install_deps cmake clang libclang-rt-14-dev qt6-base-dev qt6-serialport-dev qt6-httpserver-dev qt6-websockets-dev libsqlite3-dev nlohmann-json3-dev libqt6sql6-sqlite
 
 build="${1:-build-fuzz}"
 seconds="${FUZZ_SECONDS:-10}"

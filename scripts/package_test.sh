@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-corvane_install_deps cmake g++ qt6-base-dev qt6-serialport-dev libsqlite3-dev nlohmann-json3-dev libqt6sql6-sqlite libqt6sql6-psql poppler-utils dpkg-dev desktop-file-utils file strace \
+corvane_install_deps cmake g++ qt6-base-dev qt6-serialport-dev qt6-httpserver-dev qt6-websockets-dev libsqlite3-dev nlohmann-json3-dev libqt6sql6-sqlite libqt6sql6-psql poppler-utils dpkg-dev desktop-file-utils file strace \
   lintian appstream man-db groff-base gzip
 
 build="${1:-build-pkg}"
@@ -81,6 +81,7 @@ dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { p = $6; sub(/^\./, "", p); print $1, p }'
   echo "-rw-r--r-- $progdir/CSWJ.dat"
   # Started by corvane-dat for `report`, from the program folder only.
   echo "-rwxr-xr-x $progdir/corvane-dat-report"
+  echo "-rwxr-xr-x $progdir/corvane-dat-serve"
   echo "-rw-r--r-- /usr/share/applications/corvane-tune.desktop"
   echo "-rw-r--r-- /usr/share/icons/hicolor/scalable/apps/corvane-tune.svg"
   echo "-rw-r--r-- /usr/lib/udev/rules.d/70-corvane-tune.rules"
@@ -118,7 +119,7 @@ depends="$(field Depends | sed 's/[,|]/\n/g' | sed 's/^ *//; s/[ (].*//' | sort 
 # not start on a desktop.
 xcb_pkg="$(dpkg -S '*/qt6/plugins/platforms/libqxcb.so' 2>/dev/null | head -n 1 | cut -d: -f1)" || true
 [ -n "$xcb_pkg" ] || fail "cannot tell which package ships the xcb platform plugin (libqxcb.so)"
-for p in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 libqt6network6 libqt6printsupport6 libqt6sql6 libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n "$xcb_pkg"; do
+for p in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 libqt6network6 libqt6printsupport6 libqt6httpserver6 libqt6sql6 libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n "$xcb_pkg"; do
   grep -qx "$p" <<<"$depends" || fail "Depends lacks $p: $(field Depends)"
 done
 [ "$(field Recommends)" = fonts-wqy-zenhei ] || fail "Recommends is '$(field Recommends)', not fonts-wqy-zenhei"

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
 source scripts/demo.sh
-corvane_install_deps cmake g++ qt6-base-dev qt6-serialport-dev libsqlite3-dev nlohmann-json3-dev libqt6sql6-sqlite xvfb xauth fonts-wqy-zenhei qt6-translations-l10n imagemagick xdotool poppler-utils
+corvane_install_deps cmake g++ qt6-base-dev qt6-serialport-dev qt6-httpserver-dev qt6-websockets-dev libsqlite3-dev nlohmann-json3-dev libqt6sql6-sqlite xvfb xauth fonts-wqy-zenhei qt6-translations-l10n imagemagick xdotool poppler-utils
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)" --target "${corvane_demo_targets[@]}" >/dev/null

@@ -86,15 +86,14 @@ TunePlan AutoTuneRunner::planOf(std::vector<TuneItem> items, const Targets& targ
     return plan;
 }
 
-std::optional<QString> AutoTuneRunner::calibrationNote(const InstrumentProfile& profile, QString& why) const {
+Result<QString> AutoTuneRunner::calibrationNote(const InstrumentProfile& profile) const {
     if (profile.calibrationDue.empty()) return QString();
     const QString due = q(profile.calibrationDue);
     if (QDate::fromString(due, Qt::ISODate) >= QDate::currentDate()) return QString();
     const std::optional<QString> note =
         m_host.dialogs.askText(text(kCalibrationNoteTitle), text(kCalibrationNoteLabel).arg(due), m_host.calibrationNote);
     if (note && !note->trimmed().isEmpty()) return note->trimmed();
-    why = text(kCalibrationRefused).arg(due);
-    return std::nullopt;
+    return Failure{text(kCalibrationRefused).arg(due)};
 }
 
 bool AutoTuneRunner::start(TunePlan plan, Events events, AutoTuneContext context) {
@@ -126,8 +125,7 @@ bool AutoTuneRunner::start(const QStringList& groupCodes, Done done, QString& wh
     why = refusal();
     if (!why.isEmpty()) return false;
     InstrumentFiles files(m_host.settingsFolder);
-    QString error;
-    files.shipProfiles(error);  // a folder that cannot take them shows up as no profile below
+    (void)files.shipProfiles();  // a folder that cannot take them shows up as no profile below
     QString warning;
     const Targets targets = files.loadTargets(m_host.languageId, warning, kStationTargetsBad);
     // Unattended, the defaults in place of a targets file that cannot be
@@ -162,8 +160,11 @@ bool AutoTuneRunner::start(const QStringList& groupCodes, Done done, QString& wh
             return false;
         }
     }
-    const std::optional<QString> note = calibrationNote(profile, why);
-    if (!note) return false;
+    const Result<QString> note = calibrationNote(profile);
+    if (!note) {
+        why = note.error();
+        return false;
+    }
     instrument(setup, *entry);
     return start(planOf(std::move(items), targets, profile), {{}, {}, std::move(done)},
                  {files.targetsName(), *note});

@@ -100,9 +100,9 @@ public:
     static TunePlan planOf(std::vector<TuneItem> items, const Targets& targets, const InstrumentProfile& profile);
     // Whether the instrument of `profile` may tune today: an empty note when
     // its calibration is not past due (or the profile gives no date), else
-    // the note the technician gives through the dialogs; nothing, with why
-    // (naming the due date), when none is given.
-    std::optional<QString> calibrationNote(const InstrumentProfile& profile, QString& why) const;
+    // the note the technician gives through the dialogs; a failure that
+    // names the due date when none is given.
+    Result<QString> calibrationNote(const InstrumentProfile& profile) const;
     // Tunes the plan's points with the instrument made last; false when
     // there is none or a run is under way.
     bool start(TunePlan plan, Events events, AutoTuneContext context = {});

@@ -38,8 +38,9 @@ frmAutoTune::frmAutoTune(AutoTuneHost host, QWidget* parent)
     setObjectName("frmAutoTune");
     setWindowTitle(text(kAutoTuneTitle));
     buildUi();
-    QString error;
-    if (!m_files.shipProfiles(error)) say(text(kNoProfiles).arg(error));
+    if (const Result<void> shipped = m_files.shipProfiles(); !shipped) {
+        say(text(kNoProfiles).arg(shipped.error()));
+    }
     reloadProfiles();
     QString warning;
     m_targets = m_files.loadTargets(m_host.languageId, warning);
@@ -371,9 +372,10 @@ void frmAutoTune::editTargets() {
     frmTargets dialog(m_targets, m_host.dialogs, m_host.languageId, this);
     if (dialog.exec() != QDialog::Accepted) return;
     m_targets = dialog.targets();
-    QString error;
-    if (m_files.hasFolder() && !m_files.saveTargets(m_targets, error)) {
-        say(text(kCsvFailed).arg(QDir::toNativeSeparators(m_files.targetsPath()), error));
+    const Result<void> saved =
+        m_files.hasFolder() ? m_files.saveTargets(m_targets) : Result<void>();
+    if (!saved) {
+        say(text(kCsvFailed).arg(QDir::toNativeSeparators(m_files.targetsPath()), saved.error()));
         m_targetsName.clear();
     } else {
         m_targetsName = m_files.targetsName();
@@ -405,9 +407,8 @@ void frmAutoTune::start() {
             return refuse(text(kNoMeasurement).arg(q(scpi->profile().name), groupName(*g)));
         }
     }
-    QString why;
-    const std::optional<QString> note = m_runner->calibrationNote(scpi->profile(), why);
-    if (!note) return refuse(why);
+    const Result<QString> note = m_runner->calibrationNote(scpi->profile());
+    if (!note) return refuse(note.error());
     saveSettings();
 
     TunePlan plan = AutoTuneRunner::planOf(std::move(items), m_targets, scpi->profile());
@@ -536,9 +537,10 @@ void frmAutoTune::exportCsv() {
                          QStringLiteral(".csv");
     const auto path = m_host.dialogs.saveFileName(text(kCsvFilter), QDir(QDir::homePath()).filePath(name));
     if (!path) return;
-    QString error;
-    if (!WriteWholeFile(*path, AutoTuneCsv(*m_record).toUtf8(), error, m_host.languageId)) {
-        const QString why = text(kCsvFailed).arg(QDir::toNativeSeparators(*path), error);
+    if (const Result<void> written =
+            WriteWholeFile(*path, AutoTuneCsv(*m_record).toUtf8(), m_host.languageId);
+        !written) {
+        const QString why = text(kCsvFailed).arg(QDir::toNativeSeparators(*path), written.error());
         say(why);
         m_host.dialogs.message(Dialogs::Icon::Critical, text(kAutoTuneTitle), why);
         return;

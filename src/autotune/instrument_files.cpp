@@ -25,29 +25,23 @@ ProfileEntry readProfile(const QString& fileName, const QString& path, std::stri
 
 }  // namespace
 
-bool ReadSmallTextFile(const QString& path, std::string& text, QString& error) {
+Result<std::string> ReadSmallTextFile(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        error = f.errorString();
-        return false;
-    }
+    if (!f.open(QIODevice::ReadOnly)) return Failure{f.errorString()};
     const QByteArray bytes = f.read(static_cast<qint64>(kMaxIniText) + 1);
     if (bytes.size() > static_cast<qsizetype>(kMaxIniText)) {
-        error = QStringLiteral("larger than %1 KiB").arg(kMaxIniText / 1024);
-        return false;
+        return Failure{QStringLiteral("larger than %1 KiB").arg(kMaxIniText / 1024)};
     }
-    text.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    return true;
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString& error,
-                    std::uint8_t languageId) {
+Result<void> WriteWholeFile(const QString& path, const QByteArray& bytes, std::uint8_t languageId) {
     const SaveResult r = WriteFileAtomically(
         QFile::encodeName(path).toStdString(),
         std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                   static_cast<std::size_t>(bytes.size())));
-    if (!r.ok) error = QString::fromStdString(SaveFailureReason(r, languageId));
-    return r.ok;
+    if (!r.ok) return Failure{QString::fromStdString(SaveFailureReason(r, languageId))};
+    return {};
 }
 
 InstrumentFiles::InstrumentFiles(QString settingsFolder) : m_folder(std::move(settingsFolder)) {}
@@ -62,22 +56,21 @@ QString InstrumentFiles::targetsPath() const {
 
 QString InstrumentFiles::targetsName() const { return QFileInfo(targetsPath()).fileName(); }
 
-bool InstrumentFiles::shipProfiles(QString& error) const {
-    if (!hasFolder()) return true;
+Result<void> InstrumentFiles::shipProfiles() const {
+    if (!hasFolder()) return {};
     if (!QDir().mkpath(profileFolder())) {
-        error = QStringLiteral("cannot make the folder %1").arg(profileFolder());
-        return false;
+        return Failure{QStringLiteral("cannot make the folder %1").arg(profileFolder())};
     }
     for (const ShippedProfile& shipped : kShippedProfiles) {
         const QString path = QDir(profileFolder()).filePath(q(shipped.fileName));
         if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) continue;
-        if (!WriteWholeFile(path, QByteArray(shipped.text.data(), static_cast<qsizetype>(shipped.text.size())),
-                            error)) {
-            error = path + QStringLiteral(": ") + error;
-            return false;
+        if (const Result<void> written = WriteWholeFile(
+                path, QByteArray(shipped.text.data(), static_cast<qsizetype>(shipped.text.size())));
+            !written) {
+            return Failure{path + QStringLiteral(": ") + written.error()};
         }
     }
-    return true;
+    return {};
 }
 
 std::vector<ProfileEntry> InstrumentFiles::profiles() const {
@@ -91,13 +84,12 @@ std::vector<ProfileEntry> InstrumentFiles::profiles() const {
     const QDir dir(profileFolder());
     for (const QFileInfo& info :
          dir.entryInfoList({QStringLiteral("*.ini")}, QDir::Files | QDir::Readable, QDir::Name)) {
-        std::string text;
-        QString error;
-        if (!ReadSmallTextFile(info.filePath(), text, error)) {
-            out.push_back({info.fileName(), info.filePath(), std::nullopt, 0, error});
+        const Result<std::string> text = ReadSmallTextFile(info.filePath());
+        if (!text) {
+            out.push_back({info.fileName(), info.filePath(), std::nullopt, 0, text.error()});
             continue;
         }
-        out.push_back(readProfile(info.fileName(), info.filePath(), text));
+        out.push_back(readProfile(info.fileName(), info.filePath(), *text));
     }
     return out;
 }
@@ -111,19 +103,18 @@ Targets InstrumentFiles::loadTargets(std::uint8_t languageId, QString& warning,
     if (!hasFolder()) return DefaultTargets();
     const QString path = targetsPath();
     if (!QFileInfo::exists(path)) {
-        QString error;
         // A first use leaves the defaults where the technician can edit them.
-        saveTargets(DefaultTargets(), error);
+        (void)saveTargets(DefaultTargets());
         return DefaultTargets();
     }
-    std::string text;
-    QString error;
-    if (!ReadSmallTextFile(path, text, error)) {
-        warning = q(Pick(says, languageId)).arg(QDir::toNativeSeparators(path), QStringLiteral("-"), error);
+    const Result<std::string> text = ReadSmallTextFile(path);
+    if (!text) {
+        warning = q(Pick(says, languageId))
+                      .arg(QDir::toNativeSeparators(path), QStringLiteral("-"), text.error());
         return DefaultTargets();
     }
     IniError bad;
-    const auto targets = ParseTargets(text, bad);
+    const auto targets = ParseTargets(*text, bad);
     if (!targets) {
         warning = q(Pick(says, languageId))
                       .arg(QDir::toNativeSeparators(path),
@@ -134,17 +125,13 @@ Targets InstrumentFiles::loadTargets(std::uint8_t languageId, QString& warning,
     return *targets;
 }
 
-bool InstrumentFiles::saveTargets(const Targets& targets, QString& error) const {
-    if (!hasFolder()) {
-        error = QStringLiteral("there is no settings folder");
-        return false;
-    }
+Result<void> InstrumentFiles::saveTargets(const Targets& targets) const {
+    if (!hasFolder()) return Failure{QStringLiteral("there is no settings folder")};
     if (!QDir().mkpath(m_folder)) {
-        error = QStringLiteral("cannot make the folder %1").arg(m_folder);
-        return false;
+        return Failure{QStringLiteral("cannot make the folder %1").arg(m_folder)};
     }
     const std::string text = FormatTargets(targets);
-    return WriteWholeFile(targetsPath(), QByteArray::fromStdString(text), error);
+    return WriteWholeFile(targetsPath(), QByteArray::fromStdString(text));
 }
 
 }  // namespace corvane

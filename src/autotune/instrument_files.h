@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "instrument/instrument_profile.h"
+#include "records/result.h"
 #include "text/texts.h"
 #include "tune/targets.h"
 
@@ -35,8 +36,8 @@ public:
     QString targetsName() const;
 
     // Writes each shipped profile whose file is missing, never over one that
-    // is there; false with the reason in `error`.
-    bool shipProfiles(QString& error) const;
+    // is there; a failure with the reason.
+    Result<void> shipProfiles() const;
     // Every *.ini of the profile folder by name, each read.
     std::vector<ProfileEntry> profiles() const;
 
@@ -45,17 +46,18 @@ public:
     // `says` puts it: file, line, reason).
     Targets loadTargets(std::uint8_t languageId, QString& warning) const;
     Targets loadTargets(std::uint8_t languageId, QString& warning, const TextPair& says) const;
-    bool saveTargets(const Targets& targets, QString& error) const;
+    Result<void> saveTargets(const Targets& targets) const;
 
 private:
     QString m_folder;
 };
 
-// Reads a text file of at most kMaxIniText bytes; false with the reason.
-bool ReadSmallTextFile(const QString& path, std::string& text, QString& error);
+// Reads a text file of at most kMaxIniText bytes; its text, or a failure
+// with the reason.
+Result<std::string> ReadSmallTextFile(const QString& path);
 // Writes a file as Save writes one (whole or not at all, only over a regular
-// file); false with the reason in the language given.
-bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString& error,
-                    std::uint8_t languageId = 0);
+// file); a failure with the reason in the language given.
+Result<void> WriteWholeFile(const QString& path, const QByteArray& bytes,
+                            std::uint8_t languageId = 0);
 
 }  // namespace corvane

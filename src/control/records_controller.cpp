@@ -43,18 +43,23 @@ void RecordsController::open() {
     if (m_options.path.isEmpty()) return;
     std::optional<RecordsLocation> server;
     if (QSettings* s = m_options.settings) {
-        QString why, warning;
-        server = RecordsLocation::fromSettings(*s, why, warning);
-        if (!why.isEmpty()) status({&kRecordsServerSettings, {why.toStdString()}});
+        QString warning;
+        const auto named = RecordsLocation::fromSettings(*s, warning);
+        if (named) {
+            server = *named;
+        } else {
+            status({&kRecordsServerSettings, {named.error().toStdString()}});
+        }
         if (!warning.isEmpty()) status({&kRecordsServerPassword, {}});
     }
     if (m_options.retryMs > 0) m_records.setRetryInterval(m_options.retryMs);
     m_records.setCheckGate(m_options.checkGate);
-    QString notice;
     m_error.clear();
     // A lock, a full disk or another program's file: said in the status bar,
     // not in a box, so that a key pressed meanwhile still reaches the window.
-    if (!m_records.open(m_options.path, server, m_error, notice)) {
+    const RecordsOpenResult opened = m_records.open(m_options.path, server);
+    if (!opened) {
+        m_error = opened.error().why;
         status(offMessage());
         qCWarning(lcRecords, "no records are kept%s: %s: %s",
                   m_records.offForNow() ? " for now" : "",
@@ -62,7 +67,9 @@ void RecordsController::open() {
     }
     changed();
     // A damaged file was moved aside, even if no fresh one could be made.
-    if (!notice.isEmpty()) showDamaged(notice);
+    if (const QString aside = opened ? opened->aside : opened.error().aside; !aside.isEmpty()) {
+        showDamaged(aside);
+    }
 }
 
 void RecordsController::showDamaged(const QString& aside) {
@@ -139,8 +146,7 @@ TuningRecords& RecordsController::forHistory(TuningRecords& shared, QString& whe
     const QString file = QDir::toNativeSeparators(records().local().path());
     // With a server: every bench's records, read from it while the window is
     // open; without it, or while it is away, this bench's own.
-    QString away;
-    TuningRecords& shown = records().forReading(shared, away);
+    const auto [shown, away] = records().forReading(shared);
     where = q(Pick(kHistoryWhereFile, lang)).arg(file);
     if (&shown == &shared) {
         where = q(Pick(kHistoryWhereServer, lang)).arg(records().server()->display());

@@ -124,14 +124,14 @@ void LinkEngine::transferStep() {
     m_sendAtOnce = false;
     m_state.BandLowCopy = m_host.captureFreqSet();
 
-    std::string error;
     m_linePort = m_settings.gbPort;
     m_line.setPortNumber(m_linePort);
     // Back-to-back runs (a slider drag, a read after a change) share the port.
     m_portKept = m_line.isOpen() && m_openedPort == m_linePort && m_line.isConnected();
     if (!m_portKept) {
         if (m_line.isOpen()) m_line.close();
-        if (!openPort(error)) return failTransfer(error);
+        if (const PlainResult<void> opened = openPort(); !opened)
+            return failTransfer(opened.error());
     }
     m_line.setReceiveThreshold(0);
 
@@ -153,13 +153,13 @@ void LinkEngine::transferStep() {
     m_tmrSend.setEnabled(true);
 }
 
-bool LinkEngine::openPort(std::string& error) {
+PlainResult<void> LinkEngine::openPort() {
     m_line.setBufferSizes(kReceiveBufferSize, kTransmitBufferSize);
-    if (!m_line.open(error)) return false;
+    if (PlainResult<void> opened = m_line.open(); !opened) return opened;
     m_openedPort = m_linePort;
     m_line.discardReceived();
     m_line.discardUnsent();
-    return m_line.configure(error);
+    return m_line.configure();
 }
 
 void LinkEngine::failTransfer(const std::string& error) {
@@ -354,11 +354,10 @@ void LinkEngine::resend() {
 
 void LinkEngine::reopenPort() {
     // Failures are not reported here: the re-sent request then times out again.
-    std::string error;
     m_line.setBufferSizes(kReceiveBufferSize, kTransmitBufferSize);
-    if (!m_line.open(error)) return;
+    if (!m_line.open()) return;
     m_openedPort = m_linePort;
-    m_line.configure(error);
+    (void)m_line.configure();
 }
 
 std::string LinkEngine::resourceText(int base) const {

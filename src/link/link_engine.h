@@ -149,7 +149,7 @@ private:
     void stopRun();
     void resend();
     void reopenPort();
-    bool openPort(std::string& error);
+    PlainResult<void> openPort();
     bool replyAccepted(const ByteArray& reply) const;
     std::string resourceText(int base) const;
     template <typename Step>

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "link/frames.h"
+#include "result/result.h"
 
 namespace corvane {
 
@@ -16,9 +17,9 @@ public:
     virtual ~SerialLine() = default;
     // Chooses the port by the n of COMn; opened by the next open().
     virtual void setPortNumber(std::uint8_t n) = 0;
-    // False with a description fit for the technician ("COM33 (/dev/ttyUSB0):
-    // Permission denied ...") when the port cannot be opened.
-    virtual bool open(std::string& error) = 0;
+    // A failure with a description fit for the technician ("COM33
+    // (/dev/ttyUSB0): Permission denied ...") when the port cannot be opened.
+    virtual PlainResult<void> open() = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
     // While open: false once the device has gone away (the cable pulled, the
@@ -30,7 +31,7 @@ public:
     virtual void discardReceived() = 0;
     virtual void discardUnsent() = 0;
     // 57600 baud, no parity, 8 data bits, 2 stop bits, raw bytes.
-    virtual bool configure(std::string& error) = 0;
+    virtual PlainResult<void> configure() = 0;
     // 0: never notify; otherwise notify once when at least n bytes wait.
     virtual void setReceiveThreshold(std::size_t n) = 0;
     virtual bool write(std::span<const std::uint8_t> bytes) = 0;

@@ -16,11 +16,11 @@ void TrafficRecorder::setPortNumber(std::uint8_t n) {
     m_line.setPortNumber(n);
 }
 
-bool TrafficRecorder::open(std::string& error) {
-    const bool ok = m_line.open(error);
-    m_lastOpenError = ok ? std::string() : error;
-    if (m_recording) tell(ok ? LineEvent::Opened : LineEvent::OpenFailed, nullptr);
-    return ok;
+PlainResult<void> TrafficRecorder::open() {
+    PlainResult<void> opened = m_line.open();
+    m_lastOpenError = opened.error();
+    if (m_recording) tell(opened ? LineEvent::Opened : LineEvent::OpenFailed, nullptr);
+    return opened;
 }
 
 void TrafficRecorder::close() {

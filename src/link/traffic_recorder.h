@@ -49,7 +49,7 @@ class TrafficRecorder : public SerialLine {
 
     // ---- SerialLine ----
     void setPortNumber(std::uint8_t n) override;
-    bool open(std::string& error) override;
+    PlainResult<void> open() override;
     void close() override;
     bool isOpen() const override { return m_line.isOpen(); }
     bool isConnected() override { return m_line.isConnected(); }
@@ -58,7 +58,7 @@ class TrafficRecorder : public SerialLine {
     }
     void discardReceived() override;
     void discardUnsent() override { m_line.discardUnsent(); }
-    bool configure(std::string& error) override { return m_line.configure(error); }
+    PlainResult<void> configure() override { return m_line.configure(); }
     void setReceiveThreshold(std::size_t n) override { m_line.setReceiveThreshold(n); }
     bool write(std::span<const std::uint8_t> bytes) override;
     ByteArray readAll() override;

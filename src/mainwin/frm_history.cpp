@@ -158,27 +158,20 @@ void frmHistory::fillSnapshots() {
     if (m_snapshots->rowCount() > 0) m_snapshotTable->selectRow(0);
 }
 
-std::optional<Snapshot> frmHistory::chosen() const {
-    QString error;
-    return readChosen(error);
-}
+std::optional<Snapshot> frmHistory::chosen() const { return readChosen().valueOr(std::nullopt); }
 
-std::optional<Snapshot> frmHistory::readChosen(QString& error) const {
+Result<std::optional<Snapshot>> frmHistory::readChosen() const {
     const Snapshot* row = m_snapshots->at(m_snapshotTable->currentIndex().row());
-    if (!row) return std::nullopt;
+    if (!row) return std::optional<Snapshot>();
     Result<Snapshot> snap = m_records.snapshot(row->id);
-    if (!snap) {
-        error = text(kHistorySnapshotFailed).arg(row->id).arg(snap.error());
-        return std::nullopt;
-    }
-    return std::move(*snap);
+    if (!snap) return Failure{text(kHistorySnapshotFailed).arg(row->id).arg(snap.error())};
+    return std::optional<Snapshot>(std::move(*snap));
 }
 
 std::optional<Snapshot> frmHistory::chosenOrSay() {
-    QString error;
-    auto snap = readChosen(error);
-    if (!error.isEmpty()) m_compare->setPlainText(error);
-    return snap;
+    Result<std::optional<Snapshot>> snap = readChosen();
+    if (!snap) m_compare->setPlainText(snap.error());
+    return std::move(snap).valueOr(std::nullopt);
 }
 
 bool frmHistory::choose(qint64 id) {

@@ -55,9 +55,9 @@ private:
     QWidget* buildParts();
     void connectLists();
     void fillSnapshots();
-    // The chosen snapshot read with its image; nullopt when none is chosen
-    // or, with the reason in `error`, when it cannot be read.
-    std::optional<Snapshot> readChosen(QString& error) const;
+    // The chosen snapshot read with its image; none when none is chosen, a
+    // failure with the reason when it cannot be read.
+    Result<std::optional<Snapshot>> readChosen() const;
     // The same, the reason shown where the comparison goes.
     std::optional<Snapshot> chosenOrSay();
     QString text(const struct TextPair& pair) const;

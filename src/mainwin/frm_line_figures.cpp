@@ -14,6 +14,7 @@
 
 #include "report/figure_charts.h"
 #include "text/line_figures_texts.h"
+#include "text/line_figures_words.h"
 
 namespace corvane {
 
@@ -114,10 +115,7 @@ frmLineFigures::frmLineFigures(const TuningRecords& records, std::uint8_t langua
     resize(900, 640);
 }
 
-QString frmLineFigures::text(const TextPair& pair) const {
-    const std::string_view s = Pick(pair, m_language);
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
+QString frmLineFigures::text(const TextPair& pair) const { return TextIn(pair, m_language); }
 
 QWidget* frmLineFigures::tableOf(const FigureTable& table) {
     auto* view = new QTableWidget(static_cast<int>(table.rows.size()), static_cast<int>(table.columns.size()), m_tabs);
@@ -126,22 +124,12 @@ QWidget* frmLineFigures::tableOf(const FigureTable& table) {
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->verticalHeader()->hide();
     QStringList headers;
-    for (const QString& c : table.columns) {
-        const TextPair* name = FindNamedText(kLineFiguresColumns, c.toStdString());
-        headers << (name ? text(*name) : c);
-    }
+    for (const QString& c : table.columns) headers << FigureColumnText(c, m_language);
     view->setHorizontalHeaderLabels(headers);
     for (int r = 0; r < view->rowCount(); ++r) {
         const QStringList& row = table.rows[static_cast<std::size_t>(r)];
         for (int c = 0; c < view->columnCount() && c < row.size(); ++c) {
-            const QString& column = table.columns[c];
-            QString cell = row[c];
-            if (column.endsWith(QLatin1String("_yield")) && !cell.isEmpty()) {
-                cell = QString::number(cell.toDouble() * 100.0, 'f', 1) + QStringLiteral(" %");
-            } else if (column == QLatin1String("kind") || column == QLatin1String("quantity")) {
-                if (const TextPair* word = FindNamedText(kLineFiguresWords, cell.toStdString())) cell = text(*word);
-            }
-            auto* item = new QTableWidgetItem(cell);
+            auto* item = new QTableWidgetItem(FigureCellText(table.columns[c], row[c], m_language));
             if (table.numeric[static_cast<std::size_t>(c)]) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             view->setItem(r, c, item);
         }
@@ -153,16 +141,7 @@ QWidget* frmLineFigures::tableOf(const FigureTable& table) {
 QString frmLineFigures::driftText() const {
     if (m_figures.drift.empty()) return text(kLineFiguresNoDrift);
     QStringList flags;
-    for (const DriftFlag& d : m_figures.drift) {
-        const bool bench = !d.bench.isEmpty();
-        const TextPair* kind = FindNamedText(kLineFiguresWords, bench ? "bench" : "instrument");
-        const TextPair* quantity =
-            FindNamedText(kLineFiguresWords, d.quantity == DriftQuantity::Reading ? "reading" : "value");
-        flags << text(kLineFiguresDriftFlag)
-                     .arg(text(*kind), bench ? d.bench : d.instrument, d.group)
-                     .arg(d.point)
-                     .arg(text(*quantity));
-    }
+    for (const DriftFlag& d : m_figures.drift) flags << DriftFlagText(d, m_language);
     return text(kLineFiguresDrifting).arg(flags.join(QStringLiteral("; ")));
 }
 

@@ -177,13 +177,11 @@ void frmMain::buildValueExchange() {
          // Every bench's work on the radio when the records are shared.
          [this] {
              TuningRecords shared;
-             QString away;
-             return LastWriteOf(records().forReading(shared, away), m_state.image());
+             return LastWriteOf(records().forReading(shared).records, m_state.image());
          },
          [this] {
              TuningRecords shared;
-             QString away;
-             return LastAutoTuneOf(records().forReading(shared, away), m_state.image());
+             return LastAutoTuneOf(records().forReading(shared).records, m_state.image());
          }},
         this);
 }
@@ -465,7 +463,10 @@ void frmMain::showStation() {
     host.writeReport = [this](const QString& folder, QString& path, QString& error) {
         return WriteStationReport(m_state.document, records(), m_state.languageId(), folder, path, error);
     };
-    host.storeRun = [this](const StationRun& run) { return m_records->storeRun(run); };
+    host.storeRun = [this](StationRun run) {
+        run.port = m_status->port();  // the one slot is the window's own cable
+        return m_records->storeRun(run);
+    };
     frmStation dialog(std::move(host), this);
     runModal(dialog);
     m_radio->forgetQuietRead();

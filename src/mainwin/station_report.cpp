@@ -25,8 +25,7 @@ bool WriteStationReport(const TuningDocument& document, BenchRecords& records,
     ReportInput input = ReportOfShownData(document, lang);
     if (records.isOpen()) {
         TuningRecords shared;
-        QString away;
-        const TuningRecords& from = records.forReading(shared, away);
+        const TuningRecords& from = records.forReading(shared).records;
         if (const auto last = LastWriteOf(from, document.image())) {
             input.before = last->before;
             input.beforeTaken = last->taken;

@@ -28,12 +28,12 @@ QtSerialLine::QtSerialLine(PortResolver resolver, QObject* parent)
 
 QtSerialLine::~QtSerialLine() { close(); }
 
-bool QtSerialLine::open(std::string& error) {
+PlainResult<void> QtSerialLine::open() {
     std::string why;
     const auto path = m_resolver ? m_resolver(m_portNumber, why) : std::nullopt;
     if (!path) {
-        error = why.empty() ? "COM" + std::to_string(m_portNumber) + ": no such serial port" : why;
-        return false;
+        return PlainFailure{
+            why.empty() ? "COM" + std::to_string(m_portNumber) + ": no such serial port" : why};
     }
     m_devicePath = *path;
     m_port.setPortName(QString::fromStdString(*path));
@@ -41,12 +41,11 @@ bool QtSerialLine::open(std::string& error) {
     m_pending.clear();
     m_notified = false;
     if (!m_port.open(QIODevice::ReadWrite)) {
-        error = DescribeOpenError(m_portNumber, *path, m_port.error(),
-                                  m_port.errorString().toStdString(),
-                                  m_language ? m_language() : std::uint8_t{0});
-        return false;
+        return PlainFailure{DescribeOpenError(m_portNumber, *path, m_port.error(),
+                                              m_port.errorString().toStdString(),
+                                              m_language ? m_language() : std::uint8_t{0})};
     }
-    return true;
+    return {};
 }
 
 void QtSerialLine::close() {
@@ -88,16 +87,16 @@ void QtSerialLine::discardUnsent() {
     if (m_port.isOpen()) m_port.clear(QSerialPort::Output);
 }
 
-bool QtSerialLine::configure(std::string& error) {
+PlainResult<void> QtSerialLine::configure() {
     const bool ok = m_port.setBaudRate(57600) && m_port.setDataBits(QSerialPort::Data8) &&
                     m_port.setParity(QSerialPort::NoParity) &&
                     m_port.setStopBits(QSerialPort::TwoStop) &&
                     m_port.setFlowControl(QSerialPort::NoFlowControl);
     if (!ok) {
-        error = "COM" + std::to_string(m_portNumber) + " (" + m_devicePath +
-                "): " + m_port.errorString().toStdString();
+        return PlainFailure{"COM" + std::to_string(m_portNumber) + " (" + m_devicePath +
+                            "): " + m_port.errorString().toStdString()};
     }
-    return ok;
+    return {};
 }
 
 void QtSerialLine::setReceiveThreshold(std::size_t n) {

@@ -23,14 +23,14 @@ public:
     ~QtSerialLine() override;
 
     void setPortNumber(std::uint8_t n) override { m_portNumber = n; }
-    bool open(std::string& error) override;
+    PlainResult<void> open() override;
     void close() override;
     bool isOpen() const override;
     bool isConnected() override;
     void setBufferSizes(std::size_t receive, std::size_t transmit) override;
     void discardReceived() override;
     void discardUnsent() override;
-    bool configure(std::string& error) override;
+    PlainResult<void> configure() override;
     void setReceiveThreshold(std::size_t n) override;
     bool write(std::span<const std::uint8_t> bytes) override;
     ByteArray readAll() override;

@@ -107,11 +107,9 @@ QtSettingsBackend::QtSettingsBackend() {
         // the old one's mode, so it stays so; what the user made is left as
         // it is. (A narrower umask would reach every file the program
         // writes, and it is one setting for all threads.)
-        std::string why;
-        bool created = false;
         const QString file = m_settings->fileName();
-        if (MakeOwnFolders(QFile::encodeName(QFileInfo(file).absolutePath()).toStdString(), why)) {
-            CreateOwnFile(QFile::encodeName(file).toStdString(), created, why);
+        if (MakeOwnFolders(QFile::encodeName(QFileInfo(file).absolutePath()).toStdString())) {
+            (void)CreateOwnFile(QFile::encodeName(file).toStdString());
         }
         return;
     }

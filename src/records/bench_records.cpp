@@ -35,7 +35,7 @@ class RecordsForwarder : public QObject {
     };
 
     bool attachLocal();
-    bool connectServer(QString& error);
+    Result<void> connectServer();
     template <typename Store>
     bool sendRecord(Pass& pass, const QString& uid, const Store& storeOnServer);
     template <typename Fetch, typename Store>
@@ -49,12 +49,12 @@ class RecordsForwarder : public QObject {
     std::unique_ptr<TuningRecords> m_server;
 };
 
-bool RecordsForwarder::connectServer(QString& error) {
+Result<void> RecordsForwarder::connectServer() {
     m_server = std::make_unique<TuningRecords>();
-    QString notice;
-    if (m_server->open(m_serverLocation, error, notice)) return true;
+    const RecordsOpenResult opened = m_server->open(m_serverLocation);
+    if (opened) return {};
     m_server.reset();
-    return false;
+    return Failure{opened.error().why};
 }
 
 // The bench's file, attached once; on failure the pass ends with its reason.
@@ -78,11 +78,10 @@ bool RecordsForwarder::sendRecord(Pass& pass, const QString& uid, const Store& s
         // The connection may be one the server dropped when it restarted:
         // once more on a new one. Reached, yet refused: the server will
         // not take this one, the others still go.
-        QString reconnect;
-        if (!connectServer(reconnect)) {
+        if (const Result<void> reconnect = connectServer(); !reconnect) {
             qCInfo(lcRecords, "record %s not sent: %s", qUtf8Printable(uid),
-                   qUtf8Printable(reconnect));
-            emit forwarded(false, pass.sent, pass.queued - pass.sent, reconnect);
+                   qUtf8Printable(reconnect.error()));
+            emit forwarded(false, pass.sent, pass.queued - pass.sent, reconnect.error());
             return false;
         }
         if (const Result<qint64> again = storeOnServer(); !again) {
@@ -109,11 +108,20 @@ bool RecordsForwarder::sendEach(Pass& pass, const std::vector<QString>& uids, co
         if (QThread::currentThread()->isInterruptionRequested()) return true;
         const auto record = fetch(uid);
         if (!record) {
+            // The bench's file could not be read now: the record stays
+            // queued, to be sent once it can be.
+            qCInfo(lcRecords, "record %s not read back to be sent: %s", qUtf8Printable(uid),
+                   qUtf8Printable(record.error()));
+            ++pass.refused;
+            pass.refusal = record.error();
+            continue;
+        }
+        if (!*record) {
             // Gone from the file (it cannot be, short of a hand at the file): nothing to send.
             (void)m_local->dequeue(uid);
             continue;
         }
-        if (!sendRecord(pass, uid, [&] { return store(*record); })) return false;
+        if (!sendRecord(pass, uid, [&] { return store(**record); })) return false;
     }
     return true;
 }
@@ -133,12 +141,14 @@ void RecordsForwarder::forward() {
     }
     Pass pass;
     pass.queued = static_cast<int>(snapshots->size() + autoTunes->size() + runs->size());
-    QString error;
-    if (!m_server && !connectServer(error)) {
-        // The reason names the server.
-        qCInfo(lcRecords, "%d records waiting to be sent: %s", pass.queued, qUtf8Printable(error));
-        emit forwarded(false, 0, pass.queued, error);
-        return;
+    if (!m_server) {
+        if (const Result<void> connected = connectServer(); !connected) {
+            // The reason names the server.
+            qCInfo(lcRecords, "%d records waiting to be sent: %s", pass.queued,
+                   qUtf8Printable(connected.error()));
+            emit forwarded(false, 0, pass.queued, connected.error());
+            return;
+        }
     }
     const bool reached =
         sendEach(
@@ -166,15 +176,15 @@ BenchRecords::BenchRecords(QObject* parent)
 
 BenchRecords::~BenchRecords() { close(); }
 
-bool BenchRecords::open(const QString& localPath, const std::optional<RecordsLocation>& server,
-                        QString& error, QString& notice) {
+RecordsOpenResult BenchRecords::open(const QString& localPath,
+                                     const std::optional<RecordsLocation>& server) {
     close();
-    RecordsCheck due = RecordsCheck::Full;
-    if (!m_local.openUnchecked(localPath, error, notice, due)) return false;
+    RecordsOpenResult opened = m_local.openUnchecked(localPath);
+    if (!opened) return opened;
     m_server = server;
     startSending();
-    startCheck(due);
-    return true;
+    startCheck(opened->due);
+    return opened;
 }
 
 void BenchRecords::startSending() {
@@ -207,10 +217,9 @@ void BenchRecords::startCheck(RecordsCheck due) {
     const QString path = m_local.path();
     m_check = QThread::create([this, generation, path, due, gate = m_checkGate] {
         if (gate) gate();
-        QString detail;
-        const RecordsTrouble found = TuningRecords::checkFile(path, due, detail);
+        const RecordsCheckResult found = TuningRecords::checkFile(path, due);
         QMetaObject::invokeMethod(
-            this, [this, generation, found, detail] { checkEnded(generation, found, detail); },
+            this, [this, generation, found] { checkEnded(generation, found); },
             Qt::QueuedConnection);
     });
     m_check->setObjectName(QStringLiteral("records-check"));
@@ -226,26 +235,28 @@ void BenchRecords::stopCheck() {
     m_check = nullptr;
 }
 
-void BenchRecords::checkEnded(unsigned generation, RecordsTrouble found, const QString& detail) {
+void BenchRecords::checkEnded(unsigned generation, const RecordsCheckResult& found) {
     if (generation != m_checkGeneration) return;
     stopCheck();
-    if (found == RecordsTrouble::Damaged) {
+    const RecordsTrouble trouble = found ? RecordsTrouble::None : found.error().trouble;
+    if (trouble == RecordsTrouble::Damaged) {
         // The forwarder's connection holds the file too: stopped while the
         // file changes places, started again on the fresh one.
         stopSending();
-        QString error, aside;
-        const bool fresh = m_local.replaceDamaged(detail, error, aside);
+        const RecordsOpenResult fresh = m_local.replaceDamaged(found.error().why);
         if (fresh) startSending();
+        const QString aside = fresh ? fresh->aside : fresh.error().aside;
         if (!aside.isEmpty()) {
-            emit damaged(aside, fresh ? QString() : error);
+            emit damaged(aside, fresh ? QString() : fresh.error().why);
         } else {
-            qWarning("records: %s", qPrintable(error));  // damaged, and it could not be moved aside
+            // damaged, and it could not be moved aside
+            qWarning("records: %s", qPrintable(fresh.error().why));
         }
-    } else if (found != RecordsTrouble::None) {
+    } else if (trouble != RecordsTrouble::None) {
         qWarning("records: %s could not be checked for damage: %s", qPrintable(m_local.path()),
-                 qPrintable(detail));
+                 qPrintable(found.error().why));
     }
-    emit checked(found);
+    emit checked(trouble);
 }
 
 void BenchRecords::stopSending() {
@@ -284,19 +295,17 @@ Result<qint64> BenchRecords::store(NewSnapshot snapshot) {
                         [this](const NewSnapshot& s) { return m_local.store(s); });
 }
 
-TuningRecords& BenchRecords::forReading(TuningRecords& shared, QString& away) {
-    away.clear();
-    if (!m_server) return m_local;
+BenchRecords::ForReading BenchRecords::forReading(TuningRecords& shared) {
+    if (!m_server) return {m_local, {}};
     if (m_status.state == ServerStatus::State::Unreachable) {
         // Known to be away: this bench's records at once rather than a wait
         // for the connection to time out.
-        away = m_status.reason;
         sendNow();
-        return m_local;
+        return {m_local, m_status.reason};
     }
-    QString notice;
-    if (shared.open(*m_server, away, notice)) return shared;
-    return m_local;
+    const RecordsOpenResult opened = shared.open(*m_server);
+    if (opened) return {shared, {}};
+    return {m_local, opened.error().why};
 }
 
 void BenchRecords::logStored(const char* what, const Result<qint64>& id) const {

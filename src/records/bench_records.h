@@ -51,8 +51,7 @@ class BenchRecords : public QObject {
     // starts sending to it. The file's check for damage runs afterwards, on
     // a thread of its own, while the records are in use: it reports in
     // checked(), and a file found damaged is moved aside then (damaged()).
-    bool open(const QString& localPath, const std::optional<RecordsLocation>& server,
-              QString& error, QString& notice);
+    RecordsOpenResult open(const QString& localPath, const std::optional<RecordsLocation>& server);
     void close();
     bool isOpen() const { return m_local.isOpen(); }
     // What stopped the last open (see TuningRecords::open).
@@ -81,9 +80,13 @@ class BenchRecords : public QObject {
 
     // The records to read every bench's work from: with a server that is not
     // known to be away, `shared` connected to it; else this bench's own file,
-    // with the reason in `away` when a server is named (a server known to be
-    // away is tried again now, off this thread).
-    TuningRecords& forReading(TuningRecords& shared, QString& away);
+    // with the reason the server is away when one is named (a server known
+    // to be away is tried again now, off this thread).
+    struct ForReading {
+        TuningRecords& records;
+        QString away;
+    };
+    ForReading forReading(TuningRecords& shared);
 
     // How often sending is tried again while the server is away.
     void setRetryInterval(int ms);
@@ -118,7 +121,7 @@ class BenchRecords : public QObject {
     Result<qint64> storeStamped(Record& record, const char* what, Store storeLocally);
     void startSending();
     void startCheck(RecordsCheck due);
-    void checkEnded(unsigned generation, RecordsTrouble found, const QString& detail);
+    void checkEnded(unsigned generation, const RecordsCheckResult& found);
     void stopCheck();
     void forwarded(bool reachable, int sent, int waiting, const QString& reason);
     void stopSending();

@@ -14,29 +14,27 @@ bool validPort(const QString& text, int& port) {
     return ok && port >= 1 && port <= 65535;
 }
 
-// Sets one of the four names from a key of libpq's forms; false with the
+// Sets one of the four names from a key of libpq's forms; a failure with the
 // reason for a key this program does not take.
-bool setKey(RecordsLocation& l, const QString& key, const QString& value, QString& error) {
+Result<void> setKey(RecordsLocation& l, const QString& key, const QString& value) {
     if (key == QLatin1String("password")) {
-        error = QStringLiteral("a password is not taken here: put it in ~/.pgpass (mode 0600)");
-        return false;
+        return Failure{
+            QStringLiteral("a password is not taken here: put it in ~/.pgpass (mode 0600)")};
     }
     if (key == QLatin1String("host")) {
         l.host = value;
     } else if (key == QLatin1String("port")) {
-        if (!validPort(value, l.port)) {
-            error = QStringLiteral("'%1' is not a port number").arg(value);
-            return false;
-        }
+        if (!validPort(value, l.port))
+            return Failure{QStringLiteral("'%1' is not a port number").arg(value)};
     } else if (key == QLatin1String("dbname")) {
         l.database = value;
     } else if (key == QLatin1String("user")) {
         l.user = value;
     } else {
-        error = QStringLiteral("'%1' is not taken here (host, port, dbname and user are)").arg(key);
-        return false;
+        return Failure{
+            QStringLiteral("'%1' is not taken here (host, port, dbname and user are)").arg(key)};
     }
-    return true;
+    return {};
 }
 
 const QLatin1String kHidden("***");
@@ -66,22 +64,20 @@ QString uriWithoutPassword(const QString& text) {
     return text.left(from) + authority + rest;
 }
 
-std::optional<RecordsLocation> parseUri(const QString& text, QString& error) {
+Result<RecordsLocation> parseUri(const QString& text) {
     // The text goes into no message as it stands: it may hold a password.
     const QString shown = uriWithoutPassword(text);
-    const auto passwordRefused = [&] {
-        error = QStringLiteral(
-            "a password is not taken in the address: put it in ~/.pgpass (mode 0600)");
-        return std::nullopt;
+    const auto passwordRefused = [] {
+        return Failure{QStringLiteral(
+            "a password is not taken in the address: put it in ~/.pgpass (mode 0600)")};
     };
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid()) {
         const QUrl hidden(shown, QUrl::StrictMode);
         // Valid once its password is hidden: the password was the fault.
         if (hidden.isValid()) return passwordRefused();
-        error =
-            QStringLiteral("'%1' is not a postgresql:// address (%2)").arg(shown, hidden.errorString());
-        return std::nullopt;
+        return Failure{QStringLiteral("'%1' is not a postgresql:// address (%2)")
+                           .arg(shown, hidden.errorString())};
     }
     RecordsLocation l;
     l.backend = RecordsBackend::PostgreSQL;
@@ -92,13 +88,12 @@ std::optional<RecordsLocation> parseUri(const QString& text, QString& error) {
     QString path = url.path();
     if (path.startsWith(u'/')) path.remove(0, 1);
     if (path.contains(u'/')) {
-        error = QStringLiteral("'%1': the database name may not hold '/'").arg(shown);
-        return std::nullopt;
+        return Failure{QStringLiteral("'%1': the database name may not hold '/'").arg(shown)};
     }
     l.database = path;
     const auto items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
     for (const auto& [key, value] : items) {
-        if (!setKey(l, key, value, error)) return std::nullopt;
+        if (const Result<void> set = setKey(l, key, value); !set) return set.failure();
     }
     return l;
 }
@@ -167,13 +162,14 @@ std::vector<KeywordPair> keywordPairs(const QString& text, QString& error) {
     return pairs;
 }
 
-std::optional<RecordsLocation> parseKeywords(const QString& text, QString& error) {
+Result<RecordsLocation> parseKeywords(const QString& text) {
     RecordsLocation l;
     l.backend = RecordsBackend::PostgreSQL;
-    const std::vector<KeywordPair> pairs = keywordPairs(text, error);
-    if (!error.isEmpty()) return std::nullopt;
+    QString broken;
+    const std::vector<KeywordPair> pairs = keywordPairs(text, broken);
+    if (!broken.isEmpty()) return Failure{broken};
     for (const KeywordPair& pair : pairs) {
-        if (!setKey(l, pair.key, pair.value, error)) return std::nullopt;
+        if (const Result<void> set = setKey(l, pair.key, pair.value); !set) return set.failure();
     }
     return l;
 }
@@ -223,14 +219,10 @@ QString RecordsLocation::display() const {
     return text;
 }
 
-std::optional<RecordsLocation> RecordsLocation::parse(const QString& text, QString& error) {
-    error.clear();
-    if (text.isEmpty()) {
-        error = QStringLiteral("no records named");
-        return std::nullopt;
-    }
-    if (isUri(text)) return parseUri(text, error);
-    if (isKeywords(text)) return parseKeywords(text, error);
+Result<RecordsLocation> RecordsLocation::parse(const QString& text) {
+    if (text.isEmpty()) return Failure{QStringLiteral("no records named")};
+    if (isUri(text)) return parseUri(text);
+    if (isKeywords(text)) return parseKeywords(text);
     return file(text);
 }
 
@@ -247,9 +239,8 @@ QString RecordsLocation::withoutPassword(const QString& text) {
     return out;
 }
 
-std::optional<RecordsLocation> RecordsLocation::fromSettings(QSettings& settings, QString& error,
-                                                             QString& warning) {
-    error.clear();
+Result<std::optional<RecordsLocation>> RecordsLocation::fromSettings(QSettings& settings,
+                                                                     QString& warning) {
     warning.clear();
     settings.beginGroup(QStringLiteral("Records"));
     const QString driver = settings.value(QStringLiteral("driver")).toString().trimmed();
@@ -263,12 +254,12 @@ std::optional<RecordsLocation> RecordsLocation::fromSettings(QSettings& settings
     settings.endGroup();
 
     if (driver.isEmpty() || driver.compare(QLatin1String("QSQLITE"), Qt::CaseInsensitive) == 0) {
-        return std::nullopt;
+        return std::optional<RecordsLocation>();
     }
     if (driver.compare(QLatin1String("QPSQL"), Qt::CaseInsensitive) != 0) {
-        error = QStringLiteral("[Records] driver=%1 is not known (QPSQL for a PostgreSQL server)")
-                    .arg(driver);
-        return std::nullopt;
+        return Failure{
+            QStringLiteral("[Records] driver=%1 is not known (QPSQL for a PostgreSQL server)")
+                .arg(driver)};
     }
     if (password) {
         // Never used from there: libpq takes the password from ~/.pgpass.
@@ -277,10 +268,9 @@ std::optional<RecordsLocation> RecordsLocation::fromSettings(QSettings& settings
             "in ~/.pgpass (mode 0600)");
     }
     if (!port.isEmpty() && !validPort(port, l.port)) {
-        error = QStringLiteral("[Records] port=%1 is not a port number").arg(port);
-        return std::nullopt;
+        return Failure{QStringLiteral("[Records] port=%1 is not a port number").arg(port)};
     }
-    return l;
+    return std::optional<RecordsLocation>(l);
 }
 
 }  // namespace corvane

@@ -3,6 +3,8 @@
 #include <QString>
 #include <optional>
 
+#include "records/result.h"
+
 class QSettings;
 
 namespace corvane {
@@ -29,19 +31,19 @@ struct RecordsLocation {
     // postgres://, with ?host=/socket/folder for a local socket); or libpq's
     // key=value form ("host=db1 port=5432 dbname=records user=tune"). A
     // password in it is refused: it belongs in ~/.pgpass.
-    static std::optional<RecordsLocation> parse(const QString& text, QString& error);
+    static Result<RecordsLocation> parse(const QString& text);
     // The text as given, with any password in it (an address's user part or
     // query, a password= keyword) replaced by ***: what a message may show of
     // records named on a command line. Neither parse's reasons nor display()
     // hold a password.
     static QString withoutPassword(const QString& text);
     // The [Records] group of the settings file: driver=QPSQL with host, port,
-    // database and user names the shared server. Nothing, with `error` empty,
-    // when the group names none (the bench keeps its records in its own file);
-    // nothing with the reason in `error` when it is not usable. A password
-    // there is not used; `warning` then says to move it to ~/.pgpass.
-    static std::optional<RecordsLocation> fromSettings(QSettings& settings, QString& error,
-                                                       QString& warning);
+    // database and user names the shared server. None when the group names
+    // none (the bench keeps its records in its own file); a failure with the
+    // reason when it is not usable. A password there is not used; `warning`
+    // then says to move it to ~/.pgpass.
+    static Result<std::optional<RecordsLocation>> fromSettings(QSettings& settings,
+                                                               QString& warning);
 };
 
 }  // namespace corvane

@@ -17,19 +17,15 @@ std::optional<double> realOf(const QVariant& v) {
 
 QString nowUtc() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
 
-bool exec(QSqlQuery& q, QString& error) {
-    if (q.exec()) return true;
-    error = q.lastError().text();
-    return false;
+Result<void> exec(QSqlQuery& q) {
+    if (q.exec()) return {};
+    return Failed(q);
 }
 
-bool execText(const QSqlDatabase& db, const QString& sql, QString& error,
-              QSqlError* failure) {
+SqlResult<void> execText(const QSqlDatabase& db, const QString& sql) {
     QSqlQuery q(db);
-    if (q.exec(sql)) return true;
-    error = q.lastError().text() + " (" + sql.left(60) + ")";
-    if (failure) *failure = q.lastError();
-    return false;
+    if (q.exec(sql)) return {};
+    return SqlFailure{{q.lastError().text() + " (" + sql.left(60) + ")", q.lastError()}};
 }
 
 QString sqliteWhy(const QSqlError& e) {

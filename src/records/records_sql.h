@@ -11,10 +11,29 @@
 #include <QVariant>
 #include <initializer_list>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "records/result.h"
 #include "records/tuning_records.h"
+
+namespace corvane {
+
+// Why a statement on the records failed: the reason to show, and the
+// driver's error, whose code tells what became of the file (see troubleOf).
+struct SqlFault {
+    QString why;
+    QSqlError cause;
+};
+template <>
+struct ResultReason<SqlFault> {
+    static std::string text(const SqlFault& fault) { return fault.why.toStdString(); }
+};
+template <typename T>
+using SqlResult = BasicResult<T, SqlFault>;
+using SqlFailure = BasicFailure<SqlFault>;
+
+}  // namespace corvane
 
 namespace corvane::records_sql {
 
@@ -28,12 +47,23 @@ QString nowUtc();
 // A record's own unique id, made where it is first stored.
 QString newUid();
 
-// Runs a prepared statement; false with the driver's reason in `error`.
-bool exec(QSqlQuery& q, QString& error);
-// Runs one statement given as text; false with the reason (and the start of
-// the statement) in `error` and the driver's error in `failure`.
-bool execText(const QSqlDatabase& db, const QString& sql, QString& error,
-              QSqlError* failure = nullptr);
+// Runs a prepared statement; a failure with the driver's reason.
+Result<void> exec(QSqlQuery& q);
+// Runs one statement given as text; a failure with the reason (and the start
+// of the statement) and the driver's error.
+SqlResult<void> execText(const QSqlDatabase& db, const QString& sql);
+// The reason of a statement's failure alone, for a caller that tells no kinds.
+template <typename T>
+Result<T> whyNot(const SqlResult<T>& result) {
+    if (result) {
+        if constexpr (std::is_void_v<T>) {
+            return {};
+        } else {
+            return *result;
+        }
+    }
+    return Failure{result.error().why};
+}
 // SQLite's own words for a failure ("database is locked"), else the driver's.
 QString sqliteWhy(const QSqlError& e);
 
@@ -47,6 +77,15 @@ auto ReadRows(QSqlQuery& q, Read read) -> Result<std::vector<decltype(read(q))>>
     while (q.next()) out.push_back(read(q));
     if (q.lastError().isValid()) return Failed(q);
     return out;
+}
+
+// A record looked up where it must be there: the record, or a failure that
+// says it is not (`missing`) as well as one that says why it could not be read.
+template <typename T>
+Result<T> Required(Result<std::optional<T>> found, const QString& missing) {
+    if (!found) return found.failure();
+    if (!*found) return Failure{missing};
+    return std::move(**found);
 }
 
 // Binds `values` to the placeholders of a prepared statement, in order.

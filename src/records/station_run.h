@@ -34,6 +34,8 @@ struct StationRun {
     QString failedStep;  // "read", "auto-tune", "write", "report"; empty when passed
     QString reason;      // what the failed step said
     TargetSet targets;   // the set its auto-tune was judged by; none when it had none
+    int slot = 1;        // the station's cable slot, numbered from 1
+    QString port;        // that slot's COM port as the port map names it; empty when not known
 };
 
 }  // namespace corvane

@@ -184,110 +184,121 @@ void TuningRecords::close() {
     if (std::exchange(m_marked, false)) QFile::remove(openMarkerPath(m_location.path));
 }
 
-bool TuningRecords::open(const RecordsLocation& location, QString& error, QString& notice) {
-    if (!location.isServer()) return open(location.path, error, notice);
+RecordsOpenResult TuningRecords::open(const RecordsLocation& location) {
+    if (!location.isServer()) return open(location.path);
     close();
     m_location = location;
     m_newerSchema = false;
-    if (openServer(false, error) && migrateServer(error)) return true;
+    Result<void> ready = openServer(false);
+    if (ready) ready = migrateServer();
+    if (ready) return RecordsOpened{};
     close();
-    return false;
+    return BasicFailure<RecordsFault>{{ready.error(), RecordsTrouble::Unusable, {}}};
 }
 
-bool TuningRecords::open(const QString& path, QString& error, QString& notice) {
-    return openPath(path, true, error, notice);
-}
+RecordsOpenResult TuningRecords::open(const QString& path) { return openPath(path, true); }
 
-bool TuningRecords::openUnchecked(const QString& path, QString& error, QString& notice,
-                                  RecordsCheck& due) {
-    if (!openPath(path, false, error, notice)) return false;
-    due = m_uncleanEnd ? RecordsCheck::Full : RecordsCheck::Quick;
-    return true;
+RecordsOpenResult TuningRecords::openUnchecked(const QString& path) {
+    RecordsOpenResult opened = openPath(path, false);
+    if (opened) opened->due = m_uncleanEnd ? RecordsCheck::Full : RecordsCheck::Quick;
+    return opened;
 }
 
 QString TuningRecords::openMarkerPath(const QString& path) { return path + QStringLiteral("-inuse"); }
 
-bool TuningRecords::openPath(const QString& path, bool check, QString& error, QString& notice) {
+RecordsOpenResult TuningRecords::openPath(const QString& path, bool check) {
     close();
     m_location = RecordsLocation::file(path);
     m_newerSchema = false;
     m_trouble = RecordsTrouble::Unusable;
+    // Why not, and its kind (kept for trouble()); `aside` where a damaged
+    // file went before the fresh one failed.
+    const auto fail = [&](const RecordsFault& fault, const QString& aside = {}) {
+        m_trouble = fault.trouble;
+        return BasicFailure<RecordsFault>{{fault.why, fault.trouble, aside}};
+    };
     if (!QSqlDatabase::isDriverAvailable(kSqliteDriver)) {
-        error = driverMissing(RecordsBackend::SQLite);
-        return false;
+        return fail({driverMissing(RecordsBackend::SQLite), RecordsTrouble::Unusable, {}});
     }
     if (path.isEmpty()) {
-        error = QStringLiteral("there is no folder for the records (no home folder)");
-        return false;
+        return fail({QStringLiteral("there is no folder for the records (no home folder)"),
+                     RecordsTrouble::Unusable,
+                     {}});
     }
     m_uncleanEnd = QFileInfo::exists(openMarkerPath(path));
     // The folders and the file made here hold serial numbers, operators and
     // calibrations: their owner's only, as is what SQLite makes beside the
     // file (it gives the -wal and -shm files the file's own mode).
-    const auto makeFile = [&](bool& created) {
-        std::string why;
+    const auto makeFile = [&](bool& created) -> BasicResult<void, RecordsFault> {
         const QFileInfo info(path);
-        if (MakeOwnFolders(QFile::encodeName(info.absolutePath()).toStdString(), why) &&
-            CreateOwnFile(QFile::encodeName(path).toStdString(), created, why)) {
-            return true;
+        const PlainResult<void> folders =
+            MakeOwnFolders(QFile::encodeName(info.absolutePath()).toStdString());
+        const PlainResult<bool> made = folders
+                                           ? CreateOwnFile(QFile::encodeName(path).toStdString())
+                                           : PlainResult<bool>(folders.failure());
+        if (made) {
+            created = *made;
+            return {};
         }
-        m_trouble = RecordsTrouble::Unwritable;
-        error = QString::fromLocal8Bit(why.c_str());
-        return false;
+        return BasicFailure<RecordsFault>{
+            {QString::fromLocal8Bit(made.error().c_str()), RecordsTrouble::Unwritable, {}}};
     };
     // Set up, or taken away again when this call made it: no empty file is
     // left where the records were to be. Once set up, the open marker says
     // so until close(); the newest snapshot's number marks what this
     // session stores.
-    const auto setUp = [&](bool created, QString& why) {
-        if (setUpFile(check, why)) {
+    const auto setUp = [&](bool created) {
+        BasicResult<void, RecordsFault> set = setUpFile(check);
+        if (set) {
             QSqlQuery newest(QSqlDatabase::database(m_connection, false));
             m_lastIdAtOpen = newest.exec("SELECT coalesce(max(id), 0) FROM snapshots") && newest.next()
                                  ? newest.value(0).toLongLong()
                                  : 0;
-            bool made = false;
-            std::string ignored;
-            m_marked = CreateOwnFile(QFile::encodeName(openMarkerPath(path)).toStdString(), made, ignored);
-            return true;
+            m_marked = CreateOwnFile(QFile::encodeName(openMarkerPath(path)).toStdString()).ok();
+            m_trouble = RecordsTrouble::None;
+            return set;
         }
         close();
         if (created) removeMadeFile(path);
-        return false;
+        return set;
     };
     bool created = false;
-    if (!makeFile(created)) return false;
-    QString why;
-    if (setUp(created, why)) return true;
-    if (m_trouble != RecordsTrouble::Damaged || created) {
+    if (const auto made = makeFile(created); !made) return fail(made.error());
+    const auto first = setUp(created);
+    if (first) return RecordsOpened{};
+    if (first.error().trouble != RecordsTrouble::Damaged || created) {
         // A lock, a full disk, another program's database or a newer
         // version's records: the file stays where it is, as it is.
-        error = why;
-        return false;
+        return fail(first.error());
     }
-    return moveAside(why, error, notice) && makeFile(created) && setUp(created, error);
+    const auto aside = moveAside(first.error().why);
+    if (!aside) return fail(aside.error());
+    if (const auto made = makeFile(created); !made) return fail(made.error(), *aside);
+    if (const auto fresh = setUp(created); !fresh) return fail(fresh.error(), *aside);
+    return RecordsOpened{*aside, RecordsCheck::Quick};
 }
 
-bool TuningRecords::moveAside(const QString& why, QString& error, QString& notice) {
+BasicResult<QString, RecordsFault> TuningRecords::moveAside(const QString& why) {
     // Keep the damaged file for whoever can rescue it, and go on with a fresh one.
     const QString path = m_location.path;
     const QString aside =
         path + QStringLiteral(".damaged-") +
         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     if (!QFile::rename(path, aside)) {
-        m_trouble = RecordsTrouble::Unusable;
-        error = QStringLiteral("%1 is damaged (%2) and cannot be moved aside").arg(path, why);
-        return false;
+        return BasicFailure<RecordsFault>{
+            {QStringLiteral("%1 is damaged (%2) and cannot be moved aside").arg(path, why),
+             RecordsTrouble::Unusable,
+             {}}};
     }
     for (const char* extra : {"-wal", "-shm"}) {
         if (QFile::exists(path + extra)) QFile::rename(path + extra, aside + extra);
     }
     // The fresh file starts clean.
     QFile::remove(openMarkerPath(path));
-    notice = aside;
-    return true;
+    return aside;
 }
 
-bool TuningRecords::replaceDamaged(const QString& why, QString& error, QString& notice) {
+RecordsOpenResult TuningRecords::replaceDamaged(const QString& why) {
     // What this session stored went into the damaged file: read back as far
     // as it can be, to be stored again in the fresh one.
     std::vector<Snapshot> since;
@@ -303,9 +314,16 @@ bool TuningRecords::replaceDamaged(const QString& why, QString& error, QString& 
     const QString path = m_location.path;
     const bool queue = m_queueForServer;
     close();
-    if (!moveAside(why, error, notice)) return false;
-    QString ignored;
-    if (!openPath(path, true, error, ignored)) return false;
+    const auto aside = moveAside(why);
+    if (!aside) {
+        m_trouble = aside.error().trouble;
+        return aside.failure();
+    }
+    if (const RecordsOpenResult fresh = openPath(path, true); !fresh) {
+        RecordsFault fault = fresh.error();
+        fault.aside = *aside;
+        return BasicFailure<RecordsFault>{fault};
+    }
     m_queueForServer = queue;
     for (const Snapshot& s : since) {
         if (const Result<qint64> stored = store(NewSnapshot::copyOf(s)); !stored) {
@@ -313,7 +331,7 @@ bool TuningRecords::replaceDamaged(const QString& why, QString& error, QString& 
                      qPrintable(stored.error()));
         }
     }
-    return true;
+    return RecordsOpened{*aside, RecordsCheck::Quick};
 }
 
 Result<void> TuningRecords::openReadOnly(const QString& path) {
@@ -323,18 +341,18 @@ Result<void> TuningRecords::openReadOnly(const QString& path) {
 Result<void> TuningRecords::openReadOnly(const RecordsLocation& location) {
     close();
     m_location = location;
-    QString error;
     if (location.isServer()) {
-        if (openServer(true, error) && checkVersion(error)) return {};
-        close();
-        return Failure{error};
+        Result<void> ready = openServer(true);
+        if (ready) ready = checkVersion();
+        if (!ready) close();
+        return ready;
     }
     const QString& path = location.path;
     if (!QSqlDatabase::isDriverAvailable(kSqliteDriver)) {
         return Failure{driverMissing(RecordsBackend::SQLite)};
     }
     if (!QFileInfo(path).isFile()) return Failure{QStringLiteral("%1: no records there").arg(path)};
-    bool opened = false;
+    Result<void> ready;
     {
         // Truly read-only: nothing is made beside the file, and a copy on
         // read-only media opens (see ChooseReadOnlyAccess).
@@ -342,24 +360,24 @@ Result<void> TuningRecords::openReadOnly(const RecordsLocation& location) {
         db.setDatabaseName(ReadOnlyUri(path, ChooseReadOnlyAccess(ReadOnlyFactsOf(path))));
         db.setConnectOptions(
             QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
-        opened = db.open();
-        if (!opened) {
-            error = QStringLiteral("%1: not readable as records (%2)").arg(path, db.lastError().text());
+        if (!db.open()) {
+            ready = Failure{QStringLiteral("%1: not readable as records (%2)")
+                                .arg(path, db.lastError().text())};
         }
     }
-    if (opened && checkVersion(error)) return {};
-    close();
-    return Failure{error};
+    if (ready) ready = checkVersion();
+    if (!ready) close();
+    return ready;
 }
 
 Result<void> TuningRecords::attach(const RecordsLocation& location) {
     close();
     m_location = location;
-    QString error;
     if (location.isServer()) {
-        if (openServer(false, error) && checkVersion(error)) return {};
-        close();
-        return Failure{error};
+        Result<void> ready = openServer(false);
+        if (ready) ready = checkVersion();
+        if (!ready) close();
+        return ready;
     }
     if (!QSqlDatabase::isDriverAvailable(kSqliteDriver)) {
         return Failure{driverMissing(RecordsBackend::SQLite)};
@@ -367,39 +385,37 @@ Result<void> TuningRecords::attach(const RecordsLocation& location) {
     if (!QFileInfo(location.path).isFile()) {
         return Failure{QStringLiteral("%1: no records there").arg(location.path)};
     }
-    if (openFile(kBusyMs, error) && checkVersion(error) && setJournal(error)) return {};
-    close();
-    return Failure{error};
+    Result<void> ready = whyNot(openFile(kBusyMs));
+    if (ready) ready = checkVersion();
+    if (ready) ready = whyNot(setJournal());
+    if (!ready) close();
+    return ready;
 }
 
-bool TuningRecords::openFile(int busyTimeoutMs, QString& error, QSqlError* failure) {
+SqlResult<void> TuningRecords::openFile(int busyTimeoutMs) {
     QSqlDatabase db = QSqlDatabase::addDatabase(kSqliteDriver, m_connection);
     db.setDatabaseName(m_location.path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
-    if (!db.open()) {
-        error = sqliteWhy(db.lastError());
-        if (failure) *failure = db.lastError();
-        return false;
-    }
-    return true;
+    if (!db.open()) return SqlFailure{{sqliteWhy(db.lastError()), db.lastError()}};
+    return {};
 }
 
-bool TuningRecords::setJournal(QString& error, QSqlError* failure) {
+SqlResult<void> TuningRecords::setJournal() {
     const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     // A record is kept once its transaction is committed, even if the program
     // is killed the moment after.
-    return execText(db, "PRAGMA journal_mode=WAL", error, failure) &&
-           execText(db, "PRAGMA synchronous=FULL", error, failure) &&
-           execText(db, "PRAGMA foreign_keys=ON", error, failure);
+    for (const char* pragma :
+         {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON"}) {
+        if (SqlResult<void> done = execText(db, pragma); !done) return done;
+    }
+    return {};
 }
 
-QStringList TuningRecords::foreignTables(QString& error, QSqlError* failure) {
+SqlResult<QStringList> TuningRecords::foreignTables() {
     QStringList names;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     if (!q.exec("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') ORDER BY name")) {
-        error = sqliteWhy(q.lastError());
-        if (failure) *failure = q.lastError();
-        return names;
+        return SqlFailure{{sqliteWhy(q.lastError()), q.lastError()}};
     }
     while (q.next()) {
         if (!isRecordsTable(q.value(0).toString())) names << q.value(0).toString();
@@ -407,53 +423,56 @@ QStringList TuningRecords::foreignTables(QString& error, QSqlError* failure) {
     return names;
 }
 
-bool TuningRecords::setUpFile(bool check, QString& error) {
-    QSqlError failure;
-    const auto fail = [&](RecordsTrouble trouble) {
-        m_trouble = trouble;
-        return false;
+BasicResult<void, RecordsFault> TuningRecords::setUpFile(bool check) {
+    const auto fail = [](const QString& why, RecordsTrouble trouble) {
+        return BasicFailure<RecordsFault>{{why, trouble, {}}};
     };
-    if (!openFile(kOpenBusyMs, error, &failure)) return fail(troubleOf(failure));
+    // A statement's failure, its kind told by the driver's error.
+    const auto failed = [&](const SqlFault& fault) {
+        return fail(fault.why, troubleOf(fault.cause));
+    };
+    if (const SqlResult<void> opened = openFile(kOpenBusyMs); !opened)
+        return failed(opened.error());
     // Read before anything is written: another program's database gets not
     // even the journal mode changed.
-    const auto version = storedVersion(error, &failure);
+    const SqlResult<int> version = storedVersion();
     if (!version) {
-        error = sqliteWhy(failure);
-        return fail(troubleOf(failure));
+        return fail(sqliteWhy(version.error().cause), troubleOf(version.error().cause));
     }
     if (*version > kSchemaVersion) {
         // A newer program's records are left as they are, not taken for damage.
         m_newerSchema = true;
-        error = QStringLiteral("the records were made by a newer version (schema %1)").arg(*version);
-        return fail(RecordsTrouble::Newer);
+        return fail(
+            QStringLiteral("the records were made by a newer version (schema %1)").arg(*version),
+            RecordsTrouble::Newer);
     }
     if (*version == 0) {
         // Records not yet made have no tables; tables there are another program's.
-        const QStringList tables = foreignTables(error, &failure);
-        if (failure.isValid()) return fail(troubleOf(failure));
-        if (!tables.isEmpty()) {
-            error = QStringLiteral("tables %1, no tuning records; nothing is made in it")
-                        .arg(tables.join(QStringLiteral(", ")));
-            return fail(RecordsTrouble::Foreign);
+        const SqlResult<QStringList> tables = foreignTables();
+        if (!tables) return failed(tables.error());
+        if (!tables->isEmpty()) {
+            return fail(QStringLiteral("tables %1, no tuning records; nothing is made in it")
+                            .arg(tables->join(QStringLiteral(", "))),
+                        RecordsTrouble::Foreign);
         }
     }
-    if (!setJournal(error, &failure) || !migrate(error, &failure)) return fail(troubleOf(failure));
+    if (const SqlResult<void> journal = setJournal(); !journal) return failed(journal.error());
+    if (const SqlResult<void> migrated = migrate(); !migrated) return failed(migrated.error());
     if (check) {
-        const RecordsTrouble found = checkNow(RecordsCheck::Full, error);
-        if (found != RecordsTrouble::None) return fail(found);
+        if (RecordsCheckResult whole = checkNow(RecordsCheck::Full); !whole) return whole;
     }
-    if (!execText(QSqlDatabase::database(m_connection, false),
-                  QStringLiteral("PRAGMA busy_timeout=%1").arg(kBusyMs), error, &failure)) {
-        return fail(troubleOf(failure));
+    if (const SqlResult<void> busy =
+            execText(QSqlDatabase::database(m_connection, false),
+                     QStringLiteral("PRAGMA busy_timeout=%1").arg(kBusyMs));
+        !busy) {
+        return failed(busy.error());
     }
-    m_trouble = RecordsTrouble::None;
-    return true;
+    return {};
 }
 
-bool TuningRecords::openServer(bool readOnly, QString& error) {
+Result<void> TuningRecords::openServer(bool readOnly) {
     if (!QSqlDatabase::isDriverAvailable(kServerDriver)) {
-        error = driverMissing(RecordsBackend::PostgreSQL);
-        return false;
+        return Failure{driverMissing(RecordsBackend::PostgreSQL)};
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(kServerDriver, m_connection);
     db.setHostName(m_location.host);
@@ -462,43 +481,50 @@ bool TuningRecords::openServer(bool readOnly, QString& error) {
     db.setUserName(m_location.user);
     db.setConnectOptions(QString::fromLatin1(kServerOptions));
     if (!db.open()) {
-        error = QStringLiteral("%1: %2").arg(m_location.display(), db.lastError().text().simplified());
-        return false;
+        return Failure{
+            QStringLiteral("%1: %2").arg(m_location.display(), db.lastError().text().simplified())};
     }
     // The server's notices ("already exists, skipping") are no one's business here.
-    if (!execText(db, "SET client_min_messages = warning", error)) return false;
-    return !readOnly || execText(db, "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY", error);
+    Result<void> ready = whyNot(execText(db, "SET client_min_messages = warning"));
+    if (ready && readOnly) {
+        ready = whyNot(execText(db, "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
+    }
+    return ready;
 }
 
-RecordsTrouble TuningRecords::checkNow(RecordsCheck how, QString& detail) const {
+RecordsCheckResult TuningRecords::checkNow(RecordsCheck how) const {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.setForwardOnly(true);
     if (!q.exec(how == RecordsCheck::Full ? "PRAGMA integrity_check" : "PRAGMA quick_check") ||
         !q.next()) {
-        detail = sqliteWhy(q.lastError());
-        return troubleOf(q.lastError());
+        return BasicFailure<RecordsFault>{{sqliteWhy(q.lastError()), troubleOf(q.lastError()), {}}};
     }
     const QString verdict = q.value(0).toString();
-    if (verdict == QLatin1String("ok")) return RecordsTrouble::None;
-    detail = QStringLiteral("%1: %2").arg(
-        how == RecordsCheck::Full ? QStringLiteral("integrity check") : QStringLiteral("quick check"),
-        verdict);
-    return RecordsTrouble::Damaged;
+    if (verdict == QLatin1String("ok")) return {};
+    return BasicFailure<RecordsFault>{
+        {QStringLiteral("%1: %2").arg(how == RecordsCheck::Full ? QStringLiteral("integrity check")
+                                                                : QStringLiteral("quick check"),
+                                      verdict),
+         RecordsTrouble::Damaged,
+         {}}};
 }
 
 Result<void> TuningRecords::integrityOk() const {
     if (m_location.isServer()) return {};  // the server checks its own pages
-    QString verdict;
-    if (checkNow(RecordsCheck::Full, verdict) != RecordsTrouble::None) return Failure{verdict};
+    if (const RecordsCheckResult whole = checkNow(RecordsCheck::Full); !whole) {
+        return Failure{whole.error().why};
+    }
     return {};
 }
 
-RecordsTrouble TuningRecords::checkFile(const QString& path, RecordsCheck how, QString& detail) {
+RecordsCheckResult TuningRecords::checkFile(const QString& path, RecordsCheck how) {
     TuningRecords records;
     records.m_location = RecordsLocation::file(path);
-    QSqlError failure;
-    if (!records.openFile(kBusyMs, detail, &failure)) return troubleOf(failure);
-    return records.checkNow(how, detail);
+    if (const SqlResult<void> opened = records.openFile(kBusyMs); !opened) {
+        return BasicFailure<RecordsFault>{
+            {opened.error().why, troubleOf(opened.error().cause), {}}};
+    }
+    return records.checkNow(how);
 }
 
 Result<QSqlDatabase> TuningRecords::beginRecord() {

@@ -18,6 +18,8 @@ class QSqlError;
 
 namespace corvane {
 
+struct SqlFault;
+
 // Why a snapshot was taken.
 enum class SnapshotEvent {
     Read,         // a completed read from the radio
@@ -111,6 +113,34 @@ inline bool MayPass(RecordsTrouble t) {
 // (also every index against its table: several times as long).
 enum class RecordsCheck { Quick, Full };
 
+// Why records could not be opened or checked: the reason and its kind.
+struct RecordsFault {
+    QString why;
+    RecordsTrouble trouble = RecordsTrouble::Unusable;
+    // Where a damaged file was moved aside before the fresh one failed;
+    // empty when none was.
+    QString aside;
+    bool operator==(const RecordsFault&) const = default;
+};
+template <>
+struct ResultReason<RecordsFault> {
+    static std::string text(const RecordsFault& fault) { return fault.why.toStdString(); }
+};
+
+// What opening records gives beside the open records.
+struct RecordsOpened {
+    // Where a damaged file was moved aside before a fresh one took its
+    // place; empty when none was.
+    QString aside;
+    // After openUnchecked(): the check for damage still to run.
+    RecordsCheck due = RecordsCheck::Quick;
+};
+// Records opened (with what the open gave), or why not and its kind.
+using RecordsOpenResult = BasicResult<RecordsOpened, RecordsFault>;
+// Whole, or the fault found: Damaged with the check's verdict, or another
+// trouble with the reason the check could not run.
+using RecordsCheckResult = BasicResult<void, RecordsFault>;
+
 // This computer's name as the records keep it for the bench.
 QString DefaultBench();
 // The login name of this session.
@@ -135,7 +165,7 @@ QString DefaultOperator();
 // records_sql.h.
 class TuningRecords {
 public:
-    static constexpr int kSchemaVersion = 9;
+    static constexpr int kSchemaVersion = 10;
 
     TuningRecords();
     ~TuningRecords();
@@ -149,35 +179,36 @@ public:
     // Opens (or creates) the file; the file and the folders made for it are
     // its owner's only (0600, 0700). A file that is not a database or fails
     // its integrity check is moved aside (renamed with the date and time) and
-    // a fresh one made; `notice` then says where the old one is. Anything
-    // else that stops it (see RecordsTrouble: a lock, a full disk, another
-    // program's database, a newer version) leaves the file as it is, and a
-    // file made by this call is taken away again: false, with the reason in
-    // `error` and its kind in trouble(). The file is tried for a short time
-    // only while another program holds it.
-    bool open(const QString& path, QString& error, QString& notice);
+    // a fresh one made; the result's `aside` then says where the old one is.
+    // Anything else that stops it (see RecordsTrouble: a lock, a full disk,
+    // another program's database, a newer version) leaves the file as it is,
+    // and a file made by this call is taken away again: a failure with the
+    // reason and its kind (also kept in trouble()). The file is tried for a
+    // short time only while another program holds it.
+    RecordsOpenResult open(const QString& path);
     // Opens the file as open() does, but without its check for damage, which
     // takes seconds on a large file: the caller runs checkFile() off its
-    // thread and, on damage, replaceDamaged(). `due` is the check to run:
-    // the full one when the program that last opened the file never closed
-    // it (killed, a crash, the power gone: the open marker is still there),
-    // else the quick one.
-    bool openUnchecked(const QString& path, QString& error, QString& notice, RecordsCheck& due);
+    // thread and, on damage, replaceDamaged(). The result's `due` is the
+    // check to run: the full one when the program that last opened the file
+    // never closed it (killed, a crash, the power gone: the open marker is
+    // still there), else the quick one.
+    RecordsOpenResult openUnchecked(const QString& path);
     // Checks the records file at `path` on a connection of its own, so any
-    // thread may call it: None when whole, Damaged with SQLite's verdict in
-    // `detail`, another trouble (with the reason) when it could not be checked.
-    static RecordsTrouble checkFile(const QString& path, RecordsCheck how, QString& detail);
+    // thread may call it: ok when whole, a Damaged fault with SQLite's
+    // verdict, another trouble (with the reason) when it could not be checked.
+    static RecordsCheckResult checkFile(const QString& path, RecordsCheck how);
     // The open file, found damaged (`why`) after openUnchecked(): moved aside
     // as open() does, a fresh one opened in its place, and the snapshots
-    // stored since the open copied into it. `notice` says where the damaged
-    // file is kept; false with the reason when no fresh one opened.
-    bool replaceDamaged(const QString& why, QString& error, QString& notice);
+    // stored since the open copied into it. The result's `aside` says where
+    // the damaged file is kept (on a failure, the fault's `aside`); a
+    // failure with the reason when no fresh one opened.
+    RecordsOpenResult replaceDamaged(const QString& why);
     // The file beside the records that is there while a program has them
     // open to write (made by open(), taken away by close()).
     static QString openMarkerPath(const QString& path);
     // Opens a file as above, or connects to a server and makes or upgrades
     // its schema (under a lock, so that benches starting together take turns).
-    bool open(const RecordsLocation& location, QString& error, QString& notice);
+    RecordsOpenResult open(const RecordsLocation& location);
     // Opens existing records only to read them: nothing is created, upgraded
     // or moved. A failure with the reason when they cannot be read.
     Result<void> openReadOnly(const QString& path);
@@ -232,9 +263,10 @@ public:
     // the image of the snapshot chosen comes from snapshot(id).
     Result<std::vector<Snapshot>> snapshotPage(qint64 radioId, qint64 below, int limit) const;
     // One snapshot; a failure ("no snapshot 7") when these records hold none
-    // of that number.
+    // of that number. By unique id: none when these records hold none of it
+    // (a failure only when they cannot be read).
     Result<Snapshot> snapshot(qint64 id) const;
-    Result<Snapshot> snapshotByUid(const QString& uid) const;
+    Result<std::optional<Snapshot>> snapshotByUid(const QString& uid) const;
     // Every snapshot read from or written to a radio, oldest first, without
     // its image: what the line figures are made of.
     Result<std::vector<Snapshot>> radioSnapshots() const;
@@ -254,9 +286,10 @@ public:
     // number and machine identification), or every one when both are null.
     Result<std::vector<AutoTuneRecord>> autoTunes(const QString& serial,
                                                   const QString& machineId) const;
-    // One auto-tune; a failure when these records hold none of that number or id.
+    // One auto-tune; a failure when these records hold none of that number;
+    // none when they hold none of that unique id.
     Result<AutoTuneRecord> autoTune(qint64 id) const;
-    Result<AutoTuneRecord> autoTuneByUid(const QString& uid) const;
+    Result<std::optional<AutoTuneRecord>> autoTuneByUid(const QString& uid) const;
     // How the reading of a group's point changed with its value on the last
     // `radios` radios these records have auto-tuned: the median of the
     // slopes fitted at their latest results there that ended within or
@@ -268,8 +301,8 @@ public:
     Result<qint64> storeRun(const StationRun& run);
     // Station runs, oldest first.
     Result<std::vector<StationRun>> runs() const;
-    // One run; a failure when these records hold none of that unique id.
-    Result<StationRun> runByUid(const QString& uid) const;
+    // One run; none when these records hold none of that unique id.
+    Result<std::optional<StationRun>> runByUid(const QString& uid) const;
 
     // SQLite: PRAGMA integrity_check said "ok" (else a failure with its
     // verdict); a server keeps its own.
@@ -277,28 +310,27 @@ public:
 
 private:
     // The file opened and made ready to use: a database that is no other
-    // program's, of this schema, whole. False with the reason in `error` and
-    // its kind in m_trouble.
-    bool setUpFile(bool check, QString& error);
+    // program's, of this schema, whole; else why not and its kind.
+    BasicResult<void, RecordsFault> setUpFile(bool check);
     // open() and openUnchecked(): the file checked at open or not.
-    bool openPath(const QString& path, bool check, QString& error, QString& notice);
+    RecordsOpenResult openPath(const QString& path, bool check);
     // Moves the damaged file (`why`) and what SQLite keeps beside it aside;
-    // `notice` where it is kept.
-    bool moveAside(const QString& why, QString& error, QString& notice);
-    bool openFile(int busyTimeoutMs, QString& error, QSqlError* failure = nullptr);
+    // where it is kept.
+    BasicResult<QString, RecordsFault> moveAside(const QString& why);
+    BasicResult<void, SqlFault> openFile(int busyTimeoutMs);
     // WAL, full synchronous commits and foreign keys on the open file.
-    bool setJournal(QString& error, QSqlError* failure = nullptr);
+    BasicResult<void, SqlFault> setJournal();
     // Another program's tables in a file that holds no records schema:
     // their names, or empty.
-    QStringList foreignTables(QString& error, QSqlError* failure);
-    bool openServer(bool readOnly, QString& error);
-    bool migrate(QString& error, QSqlError* failure = nullptr);
-    bool migrateServer(QString& error);
-    bool checkVersion(QString& error);
-    std::optional<int> storedVersion(QString& error, QSqlError* failure = nullptr) const;
-    // PRAGMA integrity_check or quick_check on this connection: None when
-    // whole, Damaged with the verdict in `detail`, else why it could not run.
-    RecordsTrouble checkNow(RecordsCheck how, QString& detail) const;
+    BasicResult<QStringList, SqlFault> foreignTables();
+    Result<void> openServer(bool readOnly);
+    BasicResult<void, SqlFault> migrate();
+    Result<void> migrateServer();
+    Result<void> checkVersion();
+    BasicResult<int, SqlFault> storedVersion() const;
+    // PRAGMA integrity_check or quick_check on this connection: ok when
+    // whole, a Damaged fault with the verdict, else why it could not run.
+    RecordsCheckResult checkNow(RecordsCheck how) const;
     // The connection with a record's transaction begun; a failure when the
     // records are not open or the transaction cannot begin.
     Result<QSqlDatabase> beginRecord();

@@ -123,18 +123,19 @@ AutoTuneRecord readAutoTune(const QSqlQuery& q) {
     return run;
 }
 
-// The auto-tune whose `column` ("id", "uid") is `value`, with its points.
-Result<AutoTuneRecord> oneAutoTune(const QSqlDatabase& db, const char* column,
-                                   const QVariant& value) {
+// The auto-tune whose `column` ("id", "uid") is `value`, with its points;
+// none when there is none.
+Result<std::optional<AutoTuneRecord>> oneAutoTune(const QSqlDatabase& db, const char* column,
+                                                  const QVariant& value) {
     QSqlQuery q(db);
     q.prepare(QString::fromLatin1(kAutoTuneColumns) + QStringLiteral(" WHERE %1 = ?").arg(QLatin1String(column)));
     q.addBindValue(value);
     if (!q.exec()) return Failed(q);
-    if (!q.next()) return Failure{QStringLiteral("no auto-tune %1").arg(value.toString())};
+    if (!q.next()) return std::optional<AutoTuneRecord>();
     AutoTuneRecord run = readAutoTune(q);
     q.finish();
     if (const Result<void> rows = readAutoTuneRows(db, run); !rows) return rows.failure();
-    return run;
+    return std::optional<AutoTuneRecord>(std::move(run));
 }
 
 }  // namespace
@@ -161,10 +162,11 @@ Result<std::vector<AutoTuneRecord>> TuningRecords::autoTunes(const QString& seri
 }
 
 Result<AutoTuneRecord> TuningRecords::autoTune(qint64 id) const {
-    return oneAutoTune(QSqlDatabase::database(m_connection, false), "id", id);
+    return Required(oneAutoTune(QSqlDatabase::database(m_connection, false), "id", id),
+                    QStringLiteral("no auto-tune %1").arg(id));
 }
 
-Result<AutoTuneRecord> TuningRecords::autoTuneByUid(const QString& uid) const {
+Result<std::optional<AutoTuneRecord>> TuningRecords::autoTuneByUid(const QString& uid) const {
     return oneAutoTune(QSqlDatabase::database(m_connection, false), "uid", uid);
 }
 

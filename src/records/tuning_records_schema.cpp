@@ -271,11 +271,21 @@ std::vector<SchemaStatement> targetSetsAndCalibration() {
     };
 }
 
+// Version 10: the cable slot and port each station run went through.
+std::vector<SchemaStatement> stationSlots() {
+    return {
+        // A station tests several radios at once, one per cable slot; the
+        // runs stored before had the one slot and no port kept.
+        {Only::Both, "ALTER TABLE station_runs ADD COLUMN slot INTEGER NOT NULL DEFAULT 1 CHECK (slot >= 1)"},
+        {Only::Both, "ALTER TABLE station_runs ADD COLUMN port TEXT NOT NULL DEFAULT ''"},
+    };
+}
+
 // The steps in their order: the first makes version 1.
 constexpr std::vector<SchemaStatement> (*kSchemaSteps[])() = {
     snapshotsTable, radiosAndOriginals, snapshotUidsAndOutbox, autoTunes,
     stationRuns,    radiosByLastSeen,   autoTuneUids,          pointFits,
-    targetSetsAndCalibration,
+    targetSetsAndCalibration, stationSlots,
 };
 static_assert(std::size(kSchemaSteps) == TuningRecords::kSchemaVersion,
               "each schema version has its step");
@@ -312,66 +322,59 @@ QStringList schemaSql(int version, RecordsBackend backend) {
 
 }  // namespace
 
-std::optional<int> TuningRecords::storedVersion(QString& error, QSqlError* failure) const {
+SqlResult<int> TuningRecords::storedVersion() const {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    const auto failed = [&] { return SqlFailure{{q.lastError().text(), q.lastError()}}; };
     if (!m_location.isServer()) {
-        if (!q.exec("PRAGMA user_version") || !q.next()) {
-            error = q.lastError().text();
-            if (failure) *failure = q.lastError();
-            return std::nullopt;
-        }
+        if (!q.exec("PRAGMA user_version") || !q.next()) return failed();
         return q.value(0).toInt();
     }
-    if (!q.exec("SELECT to_regclass('records_schema') IS NOT NULL") || !q.next()) {
-        error = q.lastError().text();
-        return std::nullopt;
-    }
+    if (!q.exec("SELECT to_regclass('records_schema') IS NOT NULL") || !q.next()) return failed();
     if (!q.value(0).toBool()) return 0;
-    if (!q.exec("SELECT max(version) FROM records_schema") || !q.next()) {
-        error = q.lastError().text();
-        return std::nullopt;
-    }
+    if (!q.exec("SELECT max(version) FROM records_schema") || !q.next()) return failed();
     return q.value(0).toInt();
 }
 
 // The records are of this program's schema.
-bool TuningRecords::checkVersion(QString& error) {
-    QString why;
-    const auto version = storedVersion(why);
+Result<void> TuningRecords::checkVersion() {
+    const SqlResult<int> version = storedVersion();
     const QString where = m_location.display();
     if (!version) {
-        error = QStringLiteral("%1: not readable as records (%2)").arg(where, why);
-        return false;
+        return Failure{
+            QStringLiteral("%1: not readable as records (%2)").arg(where, version.error().why)};
     }
     if (*version == 0 && m_location.isServer()) {
-        error = QStringLiteral("%1: no records there (no bench has stored any yet)").arg(where);
-        return false;
+        return Failure{
+            QStringLiteral("%1: no records there (no bench has stored any yet)").arg(where)};
     }
     if (*version != kSchemaVersion) {
-        error = QStringLiteral("%1: records of schema %2, this program reads schema %3 (open them "
-                               "once in Corvane Tune to bring them up to date)")
-                    .arg(where)
-                    .arg(*version)
-                    .arg(kSchemaVersion);
-        return false;
+        return Failure{
+            QStringLiteral("%1: records of schema %2, this program reads schema %3 (open them "
+                           "once in Corvane Tune to bring them up to date)")
+                .arg(where)
+                .arg(*version)
+                .arg(kSchemaVersion)};
     }
-    return true;
+    return {};
 }
 
-bool TuningRecords::migrate(QString& error, QSqlError* failure) {
+SqlResult<void> TuningRecords::migrate() {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    const auto version = storedVersion(error, failure);
-    if (!version) return false;
+    const SqlResult<int> version = storedVersion();
+    if (!version) return version.failure();
     if (*version > kSchemaVersion) {
         m_newerSchema = true;
-        error = QStringLiteral("the records were made by a newer version (schema %1)").arg(*version);
-        return false;
+        return SqlFailure{
+            {QStringLiteral("the records were made by a newer version (schema %1)").arg(*version),
+             {}}};
     }
     // Version 4 makes the snapshots table again; SQLite's procedure for that
     // has foreign keys off, which only works outside a transaction, and
     // checks them before the commit.
     const bool rebuild = *version < 4;
-    if (rebuild && !execText(db, "PRAGMA foreign_keys=OFF", error, failure)) return false;
+    if (rebuild) {
+        if (SqlResult<void> off = execText(db, "PRAGMA foreign_keys=OFF"); !off) return off;
+    }
     struct KeysBackOn {
         QSqlDatabase& db;
         bool on;
@@ -380,91 +383,84 @@ bool TuningRecords::migrate(QString& error, QSqlError* failure) {
         }
     } keysBackOn{db, rebuild};
     for (int v = *version + 1; v <= kSchemaVersion; ++v) {
-        if (!db.transaction()) {
-            error = sqliteWhy(db.lastError());
-            if (failure) *failure = db.lastError();
-            return false;
-        }
+        if (!db.transaction()) return SqlFailure{{sqliteWhy(db.lastError()), db.lastError()}};
         for (const QString& sql : schemaSql(v, RecordsBackend::SQLite)) {
-            if (!execText(db, sql, error, failure)) {
+            if (SqlResult<void> step = execText(db, sql); !step) {
                 db.rollback();
-                return false;
+                return step;
             }
         }
         if (v == 4) {
             QSqlQuery check(db);
             if (!check.exec("PRAGMA foreign_key_check") || check.next()) {
-                error = check.lastError().text().isEmpty()
-                            ? QStringLiteral("a foreign key does not hold after the upgrade")
-                            : check.lastError().text();
+                const QString why =
+                    check.lastError().text().isEmpty()
+                        ? QStringLiteral("a foreign key does not hold after the upgrade")
+                        : check.lastError().text();
                 check.finish();
                 db.rollback();
-                return false;
+                return SqlFailure{{why, {}}};
             }
         }
-        if (!execText(db, QStringLiteral("PRAGMA user_version=%1").arg(v), error, failure)) {
+        if (SqlResult<void> set = execText(db, QStringLiteral("PRAGMA user_version=%1").arg(v));
+            !set) {
             db.rollback();
-            return false;
+            return set;
         }
         if (!db.commit()) {
-            error = sqliteWhy(db.lastError());
-            if (failure) *failure = db.lastError();
+            const SqlFault fault{sqliteWhy(db.lastError()), db.lastError()};
             db.rollback();
-            return false;
+            return SqlFailure{fault};
         }
     }
-    return true;
+    return {};
 }
 
 // The shared schema made or brought up to date in one transaction, under an
 // advisory lock: the first bench makes it, one starting at the same moment
 // waits and then finds it made.
-bool TuningRecords::migrateServer(QString& error) {
+Result<void> TuningRecords::migrateServer() {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (!db.transaction()) {
-        error = db.lastError().text();
-        return false;
-    }
-    const auto fail = [&] {
+    if (!db.transaction()) return Failure{db.lastError().text()};
+    const auto fail = [&](const QString& why) {
         db.rollback();
-        return false;
+        return Failure{why};
     };
     QSqlQuery lock(db);
     lock.prepare("SELECT pg_advisory_xact_lock(?)");
     lock.addBindValue(kSchemaLockKey);
-    if (!exec(lock, error)) return fail();
+    if (const Result<void> locked = exec(lock); !locked) return fail(locked.error());
     lock.finish();
-    const auto version = storedVersion(error);
-    if (!version) return fail();
+    const SqlResult<int> version = storedVersion();
+    if (!version) return fail(version.error().why);
     if (*version > kSchemaVersion) {
         m_newerSchema = true;
-        error = QStringLiteral("%1: the records were made by a newer version (schema %2)")
-                    .arg(m_location.display())
-                    .arg(*version);
-        return fail();
+        return fail(QStringLiteral("%1: the records were made by a newer version (schema %2)")
+                        .arg(m_location.display())
+                        .arg(*version));
     }
-    if (*version == 0 &&
-        !(execText(db, "CREATE TABLE IF NOT EXISTS records_schema (version INTEGER NOT NULL)", error) &&
-          execText(db, "DELETE FROM records_schema", error) &&
-          execText(db, "INSERT INTO records_schema (version) VALUES (0)", error))) {
-        return fail();
+    if (*version == 0) {
+        for (const char* sql :
+             {"CREATE TABLE IF NOT EXISTS records_schema (version INTEGER NOT NULL)",
+              "DELETE FROM records_schema", "INSERT INTO records_schema (version) VALUES (0)"}) {
+            if (const SqlResult<void> made = execText(db, sql); !made)
+                return fail(made.error().why);
+        }
     }
     for (int v = *version + 1; v <= kSchemaVersion; ++v) {
         for (const QString& sql : schemaSql(v, RecordsBackend::PostgreSQL)) {
-            if (!execText(db, sql, error)) return fail();
+            if (const SqlResult<void> step = execText(db, sql); !step)
+                return fail(step.error().why);
         }
     }
     if (*version < kSchemaVersion) {
         QSqlQuery set(db);
         set.prepare("UPDATE records_schema SET version = ?");
         set.addBindValue(kSchemaVersion);
-        if (!exec(set, error)) return fail();
+        if (const Result<void> done = exec(set); !done) return fail(done.error());
     }
-    if (!db.commit()) {
-        error = db.lastError().text();
-        return fail();
-    }
-    return true;
+    if (!db.commit()) return fail(db.lastError().text());
+    return {};
 }
 
 }  // namespace corvane

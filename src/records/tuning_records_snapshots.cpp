@@ -247,24 +247,26 @@ Result<std::vector<Snapshot>> TuningRecords::snapshotPage(qint64 radioId, qint64
 
 namespace {
 
-// The snapshot whose `column` ("id", "uid") is `value`.
-Result<Snapshot> oneSnapshot(const QSqlDatabase& db, const char* column, const QVariant& value) {
+// The snapshot whose `column` ("id", "uid") is `value`; none when there is none.
+Result<std::optional<Snapshot>> oneSnapshot(const QSqlDatabase& db, const char* column,
+                                            const QVariant& value) {
     QSqlQuery q(db);
     q.prepare(QString::fromLatin1(kSnapshotColumns) +
               QStringLiteral(" WHERE %1 = ?").arg(QLatin1String(column)));
     q.addBindValue(value);
     if (!q.exec()) return Failed(q);
-    if (!q.next()) return Failure{QStringLiteral("no snapshot %1").arg(value.toString())};
-    return readSnapshot(q);
+    if (!q.next()) return std::optional<Snapshot>();
+    return std::optional<Snapshot>(readSnapshot(q));
 }
 
 }  // namespace
 
 Result<Snapshot> TuningRecords::snapshot(qint64 id) const {
-    return oneSnapshot(QSqlDatabase::database(m_connection, false), "id", id);
+    return Required(oneSnapshot(QSqlDatabase::database(m_connection, false), "id", id),
+                    QStringLiteral("no snapshot %1").arg(id));
 }
 
-Result<Snapshot> TuningRecords::snapshotByUid(const QString& uid) const {
+Result<std::optional<Snapshot>> TuningRecords::snapshotByUid(const QString& uid) const {
     return oneSnapshot(QSqlDatabase::database(m_connection, false), "uid", uid);
 }
 

@@ -9,7 +9,7 @@ namespace {
 constexpr const char* kRunColumns =
     "SELECT id, uid, serial, machine_id, bench, operator_name, started_at, ended_at, outcome,"
     " failed_step, reason, targets_name, targets_sha256,"
-    " (SELECT t.content FROM target_sets t WHERE t.sha256 = station_runs.targets_sha256)"
+    " (SELECT t.content FROM target_sets t WHERE t.sha256 = station_runs.targets_sha256), slot, port"
     " FROM station_runs";
 
 StationRun readRun(const QSqlQuery& q) {
@@ -26,6 +26,8 @@ StationRun readRun(const QSqlQuery& q) {
     r.failedStep = q.value(9).toString();
     r.reason = q.value(10).toString();
     r.targets = {q.value(11).toString(), q.value(13).toString(), q.value(12).toString()};
+    r.slot = q.value(14).toInt();
+    r.port = q.value(15).toString();
     return r;
 }
 
@@ -41,8 +43,8 @@ Result<qint64> TuningRecords::storeRun(const StationRun& run) {
     const Result<std::optional<qint64>> inserted = InsertNew(
         db,
         "INSERT INTO station_runs (uid, serial, machine_id, bench, operator_name, started_at,"
-        " ended_at, outcome, failed_step, reason, targets_name, targets_sha256)"
-        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+        " ended_at, outcome, failed_step, reason, targets_name, targets_sha256, slot, port)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
         " ON CONFLICT (uid) DO NOTHING RETURNING id",
         {QVariant(uid), text(run.serial), text(run.machineId),
          text(run.bench.isEmpty() ? DefaultBench() : run.bench),
@@ -50,7 +52,7 @@ Result<qint64> TuningRecords::storeRun(const StationRun& run) {
          QVariant(run.startedAt.isEmpty() ? now : run.startedAt),
          QVariant(run.endedAt.isEmpty() ? now : run.endedAt),
          QVariant(StationOutcomeName(run.outcome)), text(run.failedStep), text(run.reason),
-         text(run.targets.name), TargetSetKey(run.targets)});
+         text(run.targets.name), TargetSetKey(run.targets), QVariant(run.slot), text(run.port)});
     if (!inserted) return inserted.failure();
     if (!*inserted) return StoredBefore(db, "station_runs", uid);
     const qint64 id = **inserted;
@@ -64,13 +66,13 @@ Result<std::vector<StationRun>> TuningRecords::runs() const {
     return ReadRows(q, readRun);
 }
 
-Result<StationRun> TuningRecords::runByUid(const QString& uid) const {
+Result<std::optional<StationRun>> TuningRecords::runByUid(const QString& uid) const {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.prepare(QString::fromLatin1(kRunColumns) + " WHERE uid = ?");
     q.addBindValue(uid);
     if (!q.exec()) return Failed(q);
-    if (!q.next()) return Failure{QStringLiteral("no station run %1").arg(uid)};
-    return readRun(q);
+    if (!q.next()) return std::optional<StationRun>();
+    return std::optional<StationRun>(readRun(q));
 }
 
 }  // namespace corvane

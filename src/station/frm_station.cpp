@@ -34,29 +34,30 @@ constexpr const char* kKey = "Station/";
 frmStation::frmStation(StationWindowHost host, QWidget* parent)
     : QDialog(parent),
       m_host(std::move(host)),
-      m_sequence(StationHost{
-          [this] {
-              m_host.read([this](bool ok, const QString& serial, const QString& machineId,
-                                 const QString& reason) {
-                  post([=, this] { m_sequence.readFinished(ok, serial, machineId, reason); });
-              });
-          },
-          [this] { startAutoTune(); },
-          [this] { startWrite(); },
-          [this](const QString&) { startReport(); },
-          [this](StationStep step) { stopStep(step); },
-          [this](const StationRun& run) {
-              saveCounters();
-              StationRun stored = run;
-              stored.targets = m_runTargets;
-              const QString error = m_host.storeRun ? m_host.storeRun(stored) : QString();
-              m_status = error.isEmpty() ? QString() : q(Pick(kRecordsFailed, m_host.languageId)).arg(error);
-          },
-          [] { return QDateTime::currentDateTimeUtc(); },
-          [this](const QString& scanned, const QString& read) {
-              return text(kStationSerialMismatch).arg(scanned, read.isEmpty() ? QStringLiteral("\"\"") : read);
-          },
-          [this] { refresh(); }}) {
+      m_slots({SlotHost{QString(),
+                        [this] {
+                            m_host.read([this](bool ok, const QString& serial, const QString& machineId,
+                                               const QString& reason) {
+                                post([=, this] { m_slots.readFinished(kSlot, ok, serial, machineId, reason); });
+                            });
+                        },
+                        [this] { startAutoTune(); },
+                        [this] { startWrite(); },
+                        [this](const QString&) { startReport(); },
+                        [this](StationStep step) { stopStep(step); }}},
+              StationSlotsHost{
+                  [this](int, const StationRun& run) {
+                      saveCounters();
+                      StationRun stored = run;
+                      stored.targets = m_runTargets;
+                      const QString error = m_host.storeRun ? m_host.storeRun(stored) : QString();
+                      m_status = error.isEmpty() ? QString() : q(Pick(kRecordsFailed, m_host.languageId)).arg(error);
+                  },
+                  [] { return QDateTime::currentDateTimeUtc(); },
+                  [this](const QString& scanned, const QString& read) {
+                      return text(kStationSerialMismatch).arg(scanned, read.isEmpty() ? QStringLiteral("\"\"") : read);
+                  },
+                  [this](int) { refresh(); }}) {
     setObjectName("frmStation");
     setWindowTitle(text(kStationTitle));
     buildUi();
@@ -67,7 +68,7 @@ frmStation::frmStation(StationWindowHost host, QWidget* parent)
 
 frmStation::~frmStation() {
     // Nothing of a radio's sequence outlives the window.
-    if (m_sequence.active()) m_sequence.skip(text(kStationClosed));
+    if (sequence().active()) m_slots.skip(kSlot, text(kStationClosed));
     m_runner.reset();
 }
 
@@ -222,8 +223,8 @@ QLayout* frmStation::buildBottomRow() {
 void frmStation::connectUi() {
     connect(m_serial, &QLineEdit::returnPressed, this, [this] { startRadio(); });
     connect(m_start, &QPushButton::clicked, this, [this] { startRadio(); });
-    connect(m_repeat, &QPushButton::clicked, this, [this] { m_sequence.repeat(); });
-    connect(m_skip, &QPushButton::clicked, this, [this] { m_sequence.skip(text(kStationStopped)); });
+    connect(m_repeat, &QPushButton::clicked, this, [this] { m_slots.repeat(kSlot); });
+    connect(m_skip, &QPushButton::clicked, this, [this] { m_slots.skip(kSlot, text(kStationStopped)); });
     connect(m_folderButton, &QPushButton::clicked, this, [this] { chooseFolder(); });
     connect(m_folderClear, &QPushButton::clicked, this, [this] {
         m_folder->clear();
@@ -231,7 +232,7 @@ void frmStation::connectUi() {
         refresh();
     });
     connect(m_newShift, &QPushButton::clicked, this, [this] {
-        m_sequence.newShift();
+        m_slots.newShift();
         saveCounters();
     });
     connect(m_close, &QPushButton::clicked, this, [this] { reject(); });
@@ -256,7 +257,7 @@ void frmStation::loadSettings() {
         counters.failed = std::max(0, s->value(key + "Failed", 0).toInt());
         counters.totalMs = std::max<qint64>(0, s->value(key + "TotalMs", 0).toLongLong());
     }
-    m_sequence.setCounters(counters);
+    m_slots.setCounters(kSlot, counters);
 }
 
 void frmStation::saveSequence() const {
@@ -273,7 +274,7 @@ void frmStation::saveCounters() const {
     QSettings* s = m_host.settings;
     if (s == nullptr) return;
     const QString key = kKey;
-    const ShiftCounters& c = m_sequence.counters();
+    const ShiftCounters& c = sequence().counters();
     s->setValue(key + "Passed", c.passed);
     s->setValue(key + "Failed", c.failed);
     s->setValue(key + "TotalMs", c.totalMs);
@@ -293,7 +294,7 @@ StationPlan frmStation::plan() const {
 }
 
 void frmStation::startRadio() {
-    if (m_sequence.active()) return;
+    if (sequence().active()) return;
     const QString serial = m_serial->text().trimmed();
     if (serial.isEmpty()) {
         m_statusLine->setText(text(kStationNoSerial));
@@ -302,8 +303,8 @@ void frmStation::startRadio() {
     }
     m_status.clear();
     m_runTargets = {};
-    m_sequence.setPlan(plan());
-    m_sequence.start(serial);
+    m_slots.setPlan(plan());
+    m_slots.start(serial, kSlot);
 }
 
 void frmStation::startAutoTune() {
@@ -317,9 +318,9 @@ void frmStation::startAutoTune() {
             m_runTargets = end.record->targets;
             if (!end.record->calibrationNote.isEmpty()) m_calibrationNote = end.record->calibrationNote;
         }
-        post([this, end] { m_sequence.stepFinished(end.passed, end.reason); });
+        post([this, end] { m_slots.stepFinished(kSlot, end.passed, end.reason); });
     }, why);
-    if (!started) post([this, why] { m_sequence.stepFinished(false, why); });
+    if (!started) post([this, why] { m_slots.stepFinished(kSlot, false, why); });
 }
 
 void frmStation::startWrite() {
@@ -327,18 +328,18 @@ void frmStation::startWrite() {
         post([this, how, detail] {
             switch (how) {
                 case WriteEnd::Verified:
-                    m_sequence.stepFinished(true, {});
+                    m_slots.stepFinished(kSlot, true, {});
                     break;
                 case WriteEnd::NotVerified:
-                    m_sequence.stepFinished(false, text(kStationNotVerified).arg(detail));
+                    m_slots.stepFinished(kSlot, false, text(kStationNotVerified).arg(detail));
                     break;
                 case WriteEnd::Stopped:
-                    m_sequence.stepFinished(false, detail.isEmpty() ? text(kStationWriteUnchecked) : detail);
+                    m_slots.stepFinished(kSlot, false, detail.isEmpty() ? text(kStationWriteUnchecked) : detail);
                     break;
             }
         });
     });
-    if (!started) post([this] { m_sequence.stepFinished(false, text(kLinkBusy)); });
+    if (!started) post([this] { m_slots.stepFinished(kSlot, false, text(kLinkBusy)); });
 }
 
 void frmStation::startReport() {
@@ -347,7 +348,7 @@ void frmStation::startReport() {
         const bool ok = m_host.writeReport(m_folder->text(), path, error);
         const QString shown = QDir::toNativeSeparators(path);
         if (ok) m_status = text(kStationReportSaved).arg(shown);
-        m_sequence.stepFinished(ok, ok ? QString() : text(kStationReportFailed).arg(shown, error));
+        m_slots.stepFinished(kSlot, ok, ok ? QString() : text(kStationReportFailed).arg(shown, error));
     });
 }
 
@@ -427,7 +428,7 @@ StepLook stepLook(StepState state) {
 
 StepState frmStation::shownState(StationStep step, const StationPlan& shownPlan) const {
     // Before a radio, the steps as the sequence is set up now.
-    if (m_sequence.active() || m_sequence.lastRun()) return m_sequence.state(step);
+    if (sequence().active() || sequence().lastRun()) return sequence().state(step);
     const bool in = step == StationStep::Read || (step == StationStep::AutoTune && shownPlan.autoTune) ||
                     (step == StationStep::Write && shownPlan.write) ||
                     (step == StationStep::Report && shownPlan.report);
@@ -453,28 +454,28 @@ void frmStation::refreshSteps() {
 
 void frmStation::refreshReason() {
     const std::uint8_t lang = m_host.languageId;
-    const QString serial = m_sequence.serial();
+    const QString serial = sequence().serial();
     QString line;
-    if (m_sequence.failed()) {
-        const auto index = static_cast<std::size_t>(*m_sequence.current());
+    if (sequence().failed()) {
+        const auto index = static_cast<std::size_t>(*sequence().current());
         line = text(kStationStepFailedText)
-                   .arg(serial, q(Pick(kStationStepNames[index], lang)), m_sequence.reason());
-    } else if (m_sequence.active()) {
+                   .arg(serial, q(Pick(kStationStepNames[index], lang)), sequence().reason());
+    } else if (sequence().active()) {
         line = text(kStationWorking).arg(serial);
-    } else if (const auto& run = m_sequence.lastRun()) {
+    } else if (const auto& run = sequence().lastRun()) {
         line = run->outcome == StationOutcome::Passed ? text(kStationPassedRadio).arg(run->serial)
                                                       : text(kStationSkippedRadio).arg(run->serial);
     } else {
         line = text(kStationReady);
     }
     m_reason->setText(line);
-    m_reason->setStyleSheet(m_sequence.failed() ? QStringLiteral("QLabel { color: rgb(200, 0, 0); font-weight: bold; }")
+    m_reason->setStyleSheet(sequence().failed() ? QStringLiteral("QLabel { color: rgb(200, 0, 0); font-weight: bold; }")
                                                 : QString());
 }
 
 void frmStation::refreshControls() {
-    const bool active = m_sequence.active();
-    m_repeat->setEnabled(m_sequence.failed());
+    const bool active = sequence().active();
+    m_repeat->setEnabled(sequence().failed());
     m_skip->setEnabled(active);
     m_sequenceBox->setEnabled(!active);
     m_newShift->setEnabled(!active);
@@ -483,7 +484,7 @@ void frmStation::refreshControls() {
 }
 
 void frmStation::refreshCounters() {
-    const ShiftCounters& c = m_sequence.counters();
+    const ShiftCounters& c = sequence().counters();
     m_passed->setText(text(kStationPassed).arg(c.passed));
     m_failed->setText(text(kStationFailed).arg(c.failed));
     const auto average = c.averageMs();
@@ -496,7 +497,7 @@ void frmStation::refreshCounters() {
 
 void frmStation::refreshSerialField() {
     // Ready for the next scan: the field cleared and focused.
-    const bool active = m_sequence.active();
+    const bool active = sequence().active();
     const bool wasEnabled = m_serial->isEnabled();
     m_serial->setEnabled(!active);
     if (!active && wasEnabled != m_serial->isEnabled()) {
@@ -507,7 +508,7 @@ void frmStation::refreshSerialField() {
 
 void frmStation::reject() {
     // Closing ends a radio under way cleanly: its step is stopped and it is counted.
-    if (m_sequence.active()) m_sequence.skip(text(kStationClosed));
+    if (sequence().active()) m_slots.skip(kSlot, text(kStationClosed));
     m_runner.reset();
     QDialog::reject();
 }

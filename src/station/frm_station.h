@@ -8,7 +8,7 @@
 
 #include "autotune/frm_auto_tune.h"
 #include "control/write_command.h"
-#include "station/station_sequence.h"
+#include "station/station_slots.h"
 
 class QCheckBox;
 class QLabel;
@@ -59,7 +59,7 @@ public:
     explicit frmStation(StationWindowHost host, QWidget* parent = nullptr);
     ~frmStation() override;
 
-    const StationSequence& sequence() const { return m_sequence; }
+    const StationSequence& sequence() const { return m_slots.sequence(kSlot); }
     void reject() override;
 
 private:
@@ -96,8 +96,11 @@ private:
     void post(std::function<void()> f);
     QString text(const TextPair& pair) const;
 
+    // The window's one cable slot.
+    static constexpr int kSlot = 1;
+
     StationWindowHost m_host;
-    StationSequence m_sequence;
+    StationSlots m_slots;
     std::unique_ptr<AutoTuneRunner> m_runner;
     TargetSet m_runTargets;      // the set the radio under way was auto-tuned with
     QString m_calibrationNote;   // the last note given for an instrument past its date

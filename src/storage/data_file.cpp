@@ -64,21 +64,17 @@ bool EncodeTuningFile(const TuningImage& image, ByteArray& fileBytes) {
     return true;
 }
 
-bool ReadWholeFile(const std::string& path, ByteArray& bytes, std::string& error,
-                   bool* tooLarge) {
+BasicResult<ByteArray, FileReadFault> ReadWholeFile(const std::string& path) {
+    using Failed = BasicFailure<FileReadFault>;
     // Opened without blocking: a named pipe with no writer must not stall the
     // open. Only a regular file is read; a pipe or a device could block the
     // reads or never end.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
+    if (fd < 0) return Failed{{std::strerror(errno)}};
     struct stat st {};
     if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
         ::close(fd);
-        error = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
-        return false;
+        return Failed{{S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file"}};
     }
     ByteArray out;
     std::uint8_t buf[4096];
@@ -86,36 +82,31 @@ bool ReadWholeFile(const std::string& path, ByteArray& bytes, std::string& error
         const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
-            error = std::strerror(errno);
+            const std::string why = std::strerror(errno);
             ::close(fd);
-            return false;
+            return Failed{{why}};
         }
         if (n == 0) break;
         out.insert(out.end(), buf, buf + n);
         if (out.size() > kMaxDecodedFile) {  // no tuning file is this large
-            error = "too large for a tuning data file";
-            if (tooLarge) *tooLarge = true;
             ::close(fd);
-            return false;
+            return Failed{{"too large for a tuning data file", true}};
         }
     }
     ::close(fd);
-    bytes = std::move(out);
-    return true;
+    return out;
 }
 
 LoadResult LoadTuningFile(const std::string& path, LoadForm form) {
-    ByteArray bytes;
-    std::string error;
-    bool tooLarge = false;
-    if (!ReadWholeFile(path, bytes, error, &tooLarge)) {
+    const BasicResult<ByteArray, FileReadFault> bytes = ReadWholeFile(path);
+    if (!bytes) {
         LoadResult result;
         // Too large to be a tuning file: the wrong type of file, not an unreadable one.
-        result.status = tooLarge ? LoadStatus::NotDecodable : LoadStatus::CannotRead;
-        result.detail = error;
+        result.status = bytes.error().tooLarge ? LoadStatus::NotDecodable : LoadStatus::CannotRead;
+        result.detail = bytes.error().why;
         return result;
     }
-    return DecodeTuningFile(bytes, form);
+    return DecodeTuningFile(*bytes, form);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "model/tuning_image.h"
+#include "result/result.h"
 #include "storage/eliminator.h"
 
 namespace corvane {
@@ -99,9 +100,18 @@ SaveResult WriteFileAtomically(const std::string& path, std::span<const std::uin
 // dialog asks this before its "replace?" question.
 SaveResult CheckOutputPath(const std::string& path);
 
-// Reads a whole file; false with the reason in `error` when it cannot. A file
-// larger than any tuning file is not read to its end: false, and `tooLarge` set.
-bool ReadWholeFile(const std::string& path, ByteArray& bytes, std::string& error,
-                   bool* tooLarge = nullptr);
+// Why a whole file could not be read.
+struct FileReadFault {
+    std::string why;
+    bool tooLarge = false;  // larger than any tuning file: not read to its end
+};
+template <>
+struct ResultReason<FileReadFault> {
+    static std::string text(const FileReadFault& fault) { return fault.why; }
+};
+
+// Reads a whole file; a failure with the reason when it cannot. A file
+// larger than any tuning file is not read to its end: a failure that says so.
+BasicResult<ByteArray, FileReadFault> ReadWholeFile(const std::string& path);
 
 }  // namespace corvane

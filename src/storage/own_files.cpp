@@ -10,39 +10,31 @@
 
 namespace corvane {
 
-bool MakeOwnFolders(const std::string& folder, std::string& error) {
-    if (folder.empty()) {
-        error = "no folder named";
-        return false;
-    }
+PlainResult<void> MakeOwnFolders(const std::string& folder) {
+    if (folder.empty()) return PlainFailure{"no folder named"};
     // Each prefix that ends before a '/', then the whole path: made from the top down.
     for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
         const std::string part = folder.substr(0, end);
         if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-            error = "cannot make the folder " + part + ": " + std::strerror(errno);
-            return false;
+            return PlainFailure{"cannot make the folder " + part + ": " + std::strerror(errno)};
         }
         if (end == std::string::npos) break;
     }
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        error = folder + " is not a folder";
-        return false;
+        return PlainFailure{folder + " is not a folder"};
     }
-    return true;
+    return {};
 }
 
-bool CreateOwnFile(const std::string& path, bool& created, std::string& error) {
-    created = false;
+PlainResult<bool> CreateOwnFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd >= 0) {
         ::close(fd);
-        created = true;
         return true;
     }
-    if (errno == EEXIST) return true;  // a file, or a link the user put there
-    error = "cannot make " + path + ": " + std::strerror(errno);
-    return false;
+    if (errno == EEXIST) return false;  // a file, or a link the user put there
+    return PlainFailure{"cannot make " + path + ": " + std::strerror(errno)};
 }
 
 void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "result/result.h"
+
 namespace corvane {
 
 // How the program makes the files that hold a bench's records and settings
@@ -9,13 +11,13 @@ namespace corvane {
 // only. What the user made himself is left as it is.
 
 // Makes `folder` and every missing folder above it, each new one 0700;
-// folders that exist keep their mode. False with the reason in `error`.
-bool MakeOwnFolders(const std::string& folder, std::string& error);
+// folders that exist keep their mode. A failure with the reason.
+PlainResult<void> MakeOwnFolders(const std::string& folder);
 
 // Creates `path` empty with mode 0600 unless something is there already;
-// `created` says whether this call made it. False with the reason in `error`
-// when it neither exists nor can be made.
-bool CreateOwnFile(const std::string& path, bool& created, std::string& error);
+// true when this call made it. A failure with the reason when it neither
+// exists nor can be made.
+PlainResult<bool> CreateOwnFile(const std::string& path);
 
 // A write beyond the file-size limit (ulimit -f) then fails with EFBIG, which
 // the program reports as any failed write, instead of SIGXFSZ ending it.

@@ -23,12 +23,12 @@ int main(int argc, char** argv) {
     corvane::QtSerialLine line(
         [path](std::uint8_t, std::string&) { return std::optional<std::string>(path); });
     line.setPortNumber(n);
-    std::string error;
-    if (line.open(error)) {
+    const corvane::PlainResult<void> opened = line.open();
+    if (opened) {
         std::printf("opened\n");
         return 0;
     }
-    std::printf("%s\n", error.c_str());
+    std::printf("%s\n", opened.error().c_str());
     const auto facts = corvane::GatherSystemFacts(path);
     for (const std::string& line :
          corvane::DiagnoseConnection(corvane::CheckSituation::OpenFailed, facts, {}, 0)) {

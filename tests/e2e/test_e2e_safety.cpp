@@ -18,6 +18,7 @@
 #include "records/tuning_records.h"
 #include "storage/own_files.h"
 #include "support/many_snapshots.h"
+#include "support/verify_ok.h"
 
 using namespace corvane;
 using namespace e2e;
@@ -39,8 +40,7 @@ TuningImage radioImage() {
 // The snapshots in the rig's records, oldest first.
 std::vector<Snapshot> snapshots(const Rig& rig) {
     TuningRecords records;
-    QString error, notice;
-    if (!records.open(rig.recordsPath(), error, notice)) return {};
+    if (!records.open(rig.recordsPath())) return {};
     std::vector<Snapshot> all = *records.snapshots(0);
     std::reverse(all.begin(), all.end());
     return all;
@@ -409,8 +409,7 @@ void TestE2eSafety::theWindowAnswersWhileTheRecordsAreChecked() {
     const QString path = rig.recordsPath();
     {
         TuningRecords made;
-        QString error, notice;
-        QVERIFY2(made.open(path, error, notice), qPrintable(error));
+        VERIFY_OK(made.open(path));
     }
     QString error;
     QVERIFY2(StoreManySnapshots(path, 30000, [](int k) {

@@ -93,8 +93,7 @@ void TestE2eSharedRecords::benchesShareTheirRecords() {
     qint64 original = 0;
     {
         TuningRecords bench7;
-        QString error, notice;
-        QVERIFY2(bench7.open(server, error, notice), qPrintable(error));
+        VERIFY_OK(bench7.open(server));
         NewSnapshot s;
         s.image = radioImage();
         s.bench = "bench-7";

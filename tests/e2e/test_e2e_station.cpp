@@ -98,6 +98,8 @@ void TestE2eStation::radioPasses() {
         QCOMPARE(stored[0].serial, QString("T0007"));
         QCOMPARE(stored[0].machineId, QString("VR00001"));
         QCOMPARE(stored[0].outcome, StationOutcome::Passed);
+        QCOMPARE(stored[0].slot, 1);
+        QCOMPARE(stored[0].port, QString("COM%1").arg(kRadioPort));
         // Judged by the targets file, written with the defaults at first use.
         QCOMPARE(stored[0].targets.name, QString("autotune-targets.ini"));
         QCOMPARE(stored[0].targets.content.toUtf8(), fileBytes(s.rig.path("autotune-targets.ini")));

@@ -113,19 +113,13 @@ public:
         record("setPortNumber(" + std::to_string(n) + ")");
         portNumber = n;
     }
-    bool open(std::string& error) override {
+    PlainResult<void> open() override {
         record("open");
-        if (m_openError) {
-            error = *m_openError;
-            return false;
-        }
-        if (m_open) {
-            error = "already open";
-            return false;
-        }
+        if (m_openError) return PlainFailure{*m_openError};
+        if (m_open) return PlainFailure{"already open"};
         m_open = true;
         rearm();
-        return true;
+        return {};
     }
     void close() override {
         record("close");
@@ -151,14 +145,11 @@ public:
         rearm();
     }
     void discardUnsent() override { record("discardUnsent"); }
-    bool configure(std::string& error) override {
+    PlainResult<void> configure() override {
         record("configure");
-        if (m_configureError) {
-            error = *m_configureError;
-            return false;
-        }
-        if (!m_open) error = "port not open";
-        return m_open;
+        if (m_configureError) return PlainFailure{*m_configureError};
+        if (!m_open) return PlainFailure{"port not open"};
+        return {};
     }
     void setReceiveThreshold(std::size_t n) override {
         record("setReceiveThreshold(" + std::to_string(n) + ")");

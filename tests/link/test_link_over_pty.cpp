@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <random>
+#include <unistd.h>
 
 #include "fakes.h"
 #include "link/link_engine.h"
@@ -345,13 +346,21 @@ void TestLinkOverPty::radioGoneDuringARead() {
 }
 
 void TestLinkOverPty::radioGoneDuringLiveTuning() {
-    PtyRig rig;
+    // The port is named by a link to the pseudo-terminal, as a cable's
+    // by-id name leads to its device. When the cable goes, its device and the
+    // link go with it; the freed terminal's number may at once be another
+    // test's, so the link, not the bare terminal, is what is left to open.
+    QTemporaryDir dir;
+    const std::string link = QDir(dir.path()).filePath("cable").toStdString();
+    PtyRig rig({}, link);
+    QVERIFY(::symlink(rig.radio.slavePath().c_str(), link.c_str()) == 0);
     rig.radio.stop();
+    QVERIFY(::unlink(link.c_str()) == 0);
     rig.engine.startRun(kind::TuneGGL, kToRadio);
     // The device has gone: opening it fails with the system's reason (on the
     // send tick; a loaded machine may take seconds to turn to it).
     QTRY_COMPARE_WITH_TIMEOUT(rig.user.count(Kind::Warning), 1, 10000);
-    QVERIFY2(rig.user.boxes.back().text.find(rig.radio.slavePath()) != std::string::npos,
+    QVERIFY2(rig.user.boxes.back().text.find(link) != std::string::npos,
              rig.user.boxes.back().text.c_str());
     // No run is left that a later tick or time-out could go on with.
     QVERIFY(rig.atRest());
@@ -384,17 +393,22 @@ void TestLinkOverPty::backToBackLiveRunsShareThePort() {
 }
 
 void TestLinkOverPty::radioGoneBetweenRuns() {
-    PtyRig rig;
+    // A cable's link to its device, gone with it (see radioGoneDuringLiveTuning).
+    QTemporaryDir dir;
+    const std::string link = QDir(dir.path()).filePath("cable").toStdString();
+    PtyRig rig({}, link);
+    QVERIFY(::symlink(rig.radio.slavePath().c_str(), link.c_str()) == 0);
     rig.engine.startRun(kind::TuneGGL, kToRadio);
     QTRY_COMPARE_WITH_TIMEOUT(rig.radio.events().size(), std::size_t{1}, 3000);
     QVERIFY(rig.line.isOpen());
     // Switched off while the port is still open, and a change follows before
     // the event loop has heard of it: the hung-up port is not kept.
     rig.radio.stop();
+    QVERIFY(::unlink(link.c_str()) == 0);
     rig.engine.startRun(kind::TuneGGL, kToRadio);
     QCOMPARE(rig.opens, 2);
     QCOMPARE(rig.user.count(Kind::Warning), 1);
-    QVERIFY2(rig.user.boxes.back().text.find(rig.radio.slavePath()) != std::string::npos,
+    QVERIFY2(rig.user.boxes.back().text.find(link) != std::string::npos,
              rig.user.boxes.back().text.c_str());
     QCOMPARE(rig.engine.phase(), LinkPhase::Idle);
     QVERIFY(!rig.line.isOpen());

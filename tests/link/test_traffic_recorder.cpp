@@ -5,6 +5,7 @@
 #include "link/run_tracker.h"
 #include "link/traffic_recorder.h"
 #include "model/catalogue.h"
+#include "support/verify_ok.h"
 #include "virtual-radio/radio_core.h"
 
 using namespace corvane;
@@ -135,8 +136,7 @@ void TestTrafficRecorder::keepsTheNewestEntries() {
     fakes::FakeSerialLine line;
     TrafficRecorder recorder(line);
     QCOMPARE(recorder.capacity(), std::size_t{10000});
-    std::string error;
-    QVERIFY(recorder.open(error));
+    VERIFY_OK(recorder.open());
     const ByteArray frame = BuildRequestFrame(kind::WholeImage, kFromRadio, TuningImage{}, {});
     for (int i = 0; i < 10005; ++i) recorder.write(frame);
     QCOMPARE(recorder.entries().size(), std::size_t{10000});
@@ -156,8 +156,7 @@ void TestTrafficRecorder::offPassesEverythingStraightOn() {
     int events = 0;
     recorder.addListener([&](LineEvent, const TrafficEntry*) { ++events; });
     recorder.setRecording(false);
-    std::string error;
-    QVERIFY(recorder.open(error));
+    VERIFY_OK(recorder.open());
     line.arrive(ByteArray(5, 0x11));
     recorder.discardReceived();
     recorder.write(ByteArray{1, 2, 3});
@@ -170,8 +169,9 @@ void TestTrafficRecorder::offPassesEverythingStraightOn() {
     QCOMPARE(calls.join(','), QString("open,discardReceived,write(3),close"));
     // A failed open is kept for the window's message whether or not it records.
     line.refuseOpen("COM4 (/dev/ttyUSB1): Permission denied");
-    QVERIFY(!recorder.open(error));
-    QCOMPARE(recorder.lastOpenError(), error);
+    const PlainResult<void> refused = recorder.open();
+    QVERIFY(!refused);
+    QCOMPARE(recorder.lastOpenError(), refused.error());
 }
 
 void TestTrafficRecorder::runEnds_data() {

@@ -46,8 +46,9 @@ struct Fixture {
     std::unique_ptr<frmHistory> window;
 
     Fixture() {
-        QString error, notice;
-        if (!records.open(dir.filePath("records.sqlite"), error, notice)) qWarning("%s", qPrintable(error));
+        if (const auto opened = records.open(dir.filePath("records.sqlite")); !opened) {
+            qWarning("%s", qPrintable(opened.error().why));
+        }
     }
     qint64 store(const QString& serial, int k, const QString& takenAt = {}) {
         NewSnapshot s;

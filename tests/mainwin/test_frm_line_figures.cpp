@@ -22,9 +22,8 @@ namespace {
 // ever higher values (its instrument reads low) while they all still pass.
 bool fillLine(const QString& path) {
     TuningRecords records;
-    QString error, notice;
-    if (!records.open(path, error, notice)) {
-        qWarning("%s", qPrintable(error));
+    if (const auto opened = records.open(path); !opened) {
+        qWarning("%s", qPrintable(opened.error().why));
         return false;
     }
     QDateTime at(QDate(2026, 3, 2), QTime(7, 0), QTimeZone::utc());

@@ -29,6 +29,7 @@
 #include "storage/data_file.h"
 #include "support/fake_dialogs.h"
 #include "support/main_window.h"
+#include "support/quick_link.h"
 #include "support/radio_on_pty.h"
 #include "widgets/elided_label.h"
 
@@ -268,6 +269,7 @@ void TestFrmMain::runsBeforeThePanelsAreBuilt() {
     Window eager;
     Window late;
     late.afterFirstPaint = true;
+    eager.linkTimeouts = late.linkTimeouts = kPatientLinkTimeouts;
     for (auto [f, radio] : {std::pair{&eager, &eagerRadio}, std::pair{&late, &lateRadio}}) {
         radio->radio().loadImage(radioImage);
         f->device = radio->slavePath();
@@ -999,6 +1001,7 @@ void TestFrmMain::readFromTheRadioEnablesTheTree() {
     radioImage.setByte(151, 45);
     radio.radio().loadImage(radioImage);
     Window f(false);  // no default file: the tree starts disabled
+    f.linkTimeouts = kPatientLinkTimeouts;
     f.device = radio.slavePath();
     frmMain& w = f.start();
     QVERIFY(!f.tree()->isEnabled());
@@ -1016,6 +1019,7 @@ void TestFrmMain::readFromTheRadioEnablesTheTree() {
 void TestFrmMain::toolbarWriteCommitsThenWrites() {
     RadioOnPty radio;
     Window f;
+    f.linkTimeouts = kPatientLinkTimeouts;
     f.device = radio.slavePath();
     frmMain& w = f.start();
     f.click("A2");
@@ -1113,6 +1117,7 @@ void TestFrmMain::statusBarShowsWholeTexts() {
     QFETCH(bool, read);
     RadioOnPty radio;
     Window f;
+    f.linkTimeouts = kPatientLinkTimeouts;
     QVERIFY(QDir(f.dir.path()).mkpath("bench-3/.run"));
     const QString link = f.dir.filePath("bench-3/.run/virtual-radio");
     QVERIFY(QFile::link(QString::fromStdString(radio.slavePath()), link));
@@ -1162,6 +1167,7 @@ void TestFrmMain::statusBarShowsWholeTexts() {
 void TestFrmMain::statusBarLeavesNoStaleWords() {
     RadioOnPty radio;
     Window f;
+    f.linkTimeouts = kPatientLinkTimeouts;
     f.device = radio.slavePath();
     frmMain& w = f.start();
     auto* message = f.find<ElidedLabel>("StatusMessage");

@@ -181,8 +181,7 @@ void TestStatusBar::recordsField() {
         QSqlDatabase::removeDatabase("foreign");
     }
     BenchRecords records;
-    QString error, notice;
-    records.open(path, std::nullopt, error, notice);
+    const QString error = records.open(path, std::nullopt).error().why;
     Bar b;
     b.status->showRecords(records, Message{&kRecordsOff, {error.toStdString()}});
     auto* field = b.find("StatusRecords");

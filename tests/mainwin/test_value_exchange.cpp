@@ -13,6 +13,7 @@
 #include "support/fake_dialogs.h"
 #include "support/main_window.h"
 #include "support/output_targets.h"
+#include "support/verify_ok.h"
 
 using namespace corvane;
 
@@ -251,8 +252,7 @@ void TestValueExchange::reportShowsTheValuesBeforeTheLastWrite() {
     for (std::size_t i = 0; i < 5; ++i) radio.setByte(9 + i, static_cast<std::uint8_t>("R0042"[i]));
     {
         TuningRecords records;
-        QString error, notice;
-        QVERIFY2(records.open(path, error, notice), qPrintable(error));
+        VERIFY_OK(records.open(path));
         TuningImage older = radio;
         older.setWordLE(77, 1901);
         TuningImage newer = radio;

@@ -1,10 +1,11 @@
-#include <QtTest>
-
 #include <sys/ioctl.h>
+
+#include <QtTest>
 
 #include "platform/qt_link_timer.h"
 #include "platform/qt_serial_line.h"
 #include "support/pty_pair.h"
+#include "support/verify_ok.h"
 
 using namespace corvane;
 
@@ -63,10 +64,9 @@ void TestQtSerialLine::opensConfiguresAndWrites() {
     QtSerialLine line(resolverTo(pty.slavePath()));
     line.setPortNumber(9);
     line.setBufferSizes(1024, 512);
-    std::string error;
-    QVERIFY2(line.open(error), error.c_str());
+    VERIFY_OK(line.open());
     QVERIFY(line.isOpen());
-    QVERIFY2(line.configure(error), error.c_str());
+    VERIFY_OK(line.configure());
     termios t{};
     const int fd = ::open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY);
     QVERIFY(fd >= 0);
@@ -88,9 +88,8 @@ void TestQtSerialLine::opensConfiguresAndWrites() {
 void TestQtSerialLine::thresholdNotifiesOnceWhenEnoughBytesWait() {
     PtyPair pty;
     QtSerialLine line(resolverTo(pty.slavePath()));
-    std::string error;
-    QVERIFY(line.open(error));
-    QVERIFY(line.configure(error));
+    VERIFY_OK(line.open());
+    VERIFY_OK(line.configure());
     int notes = 0;
     line.setNotificationHandler([&](CommEvent e) {
         if (e == CommEvent::Receive) ++notes;
@@ -115,8 +114,7 @@ void TestQtSerialLine::thresholdNotifiesOnceWhenEnoughBytesWait() {
 void TestQtSerialLine::zeroThresholdNeverNotifies() {
     PtyPair pty;
     QtSerialLine line(resolverTo(pty.slavePath()));
-    std::string error;
-    QVERIFY(line.open(error));
+    VERIFY_OK(line.open());
     int notes = 0;
     line.setNotificationHandler([&](CommEvent) { ++notes; });
     line.setReceiveThreshold(0);
@@ -128,9 +126,8 @@ void TestQtSerialLine::zeroThresholdNeverNotifies() {
 void TestQtSerialLine::readAllDrainsTheSystemBufferAfterABlockingWait() {
     PtyPair pty;
     QtSerialLine line(resolverTo(pty.slavePath()));
-    std::string error;
-    QVERIFY(line.open(error));
-    QVERIFY(line.configure(error));
+    VERIFY_OK(line.open());
+    VERIFY_OK(line.configure());
     // The reply arrives while the event thread is busy elsewhere: the system
     // still holds it when it is read, and readAll takes it from there.
     const QByteArray reply = QByteArray(1, '\x68') + QByteArray(205, '\x55') + QByteArray(1, '\x10');
@@ -144,9 +141,8 @@ void TestQtSerialLine::readAllDrainsTheSystemBufferAfterABlockingWait() {
 void TestQtSerialLine::discardDropsWhatCame() {
     PtyPair pty;
     QtSerialLine line(resolverTo(pty.slavePath()));
-    std::string error;
-    QVERIFY(line.open(error));
-    QVERIFY(line.configure(error));
+    VERIFY_OK(line.open());
+    VERIFY_OK(line.configure());
     pty.send("stale bytes");
     QTRY_VERIFY_WITH_TIMEOUT(line.bytesWaiting() > 0, 2000);
     line.discardReceived();
@@ -159,8 +155,9 @@ void TestQtSerialLine::discardDropsWhatCame() {
 void TestQtSerialLine::openErrorsNameThePortAndDevice() {
     QtSerialLine missing(resolverTo("/dev/corvane-no-such-device"));
     missing.setPortNumber(33);
-    std::string error;
-    QVERIFY(!missing.open(error));
+    const PlainResult<void> refused = missing.open();
+    QVERIFY(!refused);
+    const std::string error = refused.error();
     QVERIFY2(error.rfind("COM33 (/dev/corvane-no-such-device): ", 0) == 0, error.c_str());
     QVERIFY(!missing.isOpen());
 
@@ -169,8 +166,9 @@ void TestQtSerialLine::openErrorsNameThePortAndDevice() {
         return std::nullopt;
     });
     unnamed.setPortNumber(5);
-    QVERIFY(!unnamed.open(error));
-    QCOMPARE(error, std::string("COM5: no such serial port on this computer"));
+    const PlainResult<void> opened = unnamed.open();
+    QVERIFY(!opened);
+    QCOMPARE(opened.error(), std::string("COM5: no such serial port on this computer"));
 }
 
 void TestQtSerialLine::permissionErrorSaysSoInTheLanguage_data() {

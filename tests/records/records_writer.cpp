@@ -16,11 +16,14 @@ int main(int argc, char** argv) {
     corvane::IgnoreFileSizeSignal();
     QCoreApplication app(argc, argv);
     if (argc != 3 && argc != 5) return 2;
-    QString error, notice;
-    const auto where = corvane::RecordsLocation::parse(QString::fromLocal8Bit(argv[1]), error);
+    const auto where = corvane::RecordsLocation::parse(QString::fromLocal8Bit(argv[1]));
     corvane::TuningRecords records;
-    if (!where || !records.open(*where, error, notice)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    if (!where) {
+        std::fprintf(stderr, "%s\n", qPrintable(where.error()));
+        return 2;
+    }
+    if (const auto opened = records.open(*where); !opened) {
+        std::fprintf(stderr, "%s\n", qPrintable(opened.error().why));
         return 2;
     }
     const unsigned seed = static_cast<unsigned>(std::atoi(argv[2]));

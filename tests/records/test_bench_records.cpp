@@ -3,6 +3,7 @@
 // what was kept, each snapshot once. A real PostgreSQL server of the test's own.
 #include <QSignalSpy>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -80,6 +81,22 @@ AutoTuneRecord autoTune(const char* serial, qint64 before) {
     return run;
 }
 
+// Runs `sql` on the bench's file through a connection of its own.
+bool execOnFile(const QString& file, const QString& sql) {
+    const QString raw = QStringLiteral("raw-exec");
+    bool done = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", raw);
+        db.setDatabaseName(file);
+        db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=5000");
+        QSqlQuery q(db);
+        done = db.open() && q.exec(sql);
+        if (!done) qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(raw);
+    return done;
+}
+
 }  // namespace
 
 class TestBenchRecords : public QObject {
@@ -90,6 +107,8 @@ class TestBenchRecords : public QObject {
     void whatAnEarlierSessionKeptGoesAtStart();
     void aSnapshotTheServerRefusesHoldsUpNoOther();
     void anAutoTuneGoesWithItsSnapshot();
+    void aRecordNotReadBackStaysQueued_data();
+    void aRecordNotReadBackStaysQueued();
 
   private:
     RecordsLocation freshServer();
@@ -115,8 +134,7 @@ void TestBenchRecords::serverGoesAwayAndComesBack() {
     BenchRecords bench;
     bench.setRetryInterval(200);
     bench.setOperatorName("Zhang San");
-    QString error, notice;
-    QVERIFY2(bench.open(file, server, error, notice), qPrintable(error));
+    VERIFY_OK(bench.open(file, server));
     QTRY_COMPARE_WITH_TIMEOUT(bench.status().state, ServerStatus::State::Reachable, kWaitMs);
     QCOMPARE(bench.status().sentSinceAway, 0);
 
@@ -143,6 +161,7 @@ void TestBenchRecords::serverGoesAwayAndComesBack() {
 
     // Back again: the retry timer sends the three, with no store to start it.
     QSignalSpy changes(&bench, &BenchRecords::statusChanged);
+    QString error;
     QVERIFY2(m_pg.startServer(error), qPrintable(error));
     QTRY_COMPARE_WITH_TIMEOUT(bench.status().state, ServerStatus::State::Reachable, kWaitMs);
     QCOMPARE(bench.status().waiting, 0);
@@ -180,18 +199,18 @@ void TestBenchRecords::whatAnEarlierSessionKeptGoesAtStart() {
     const RecordsLocation server = freshServer();
     const QString file = m_dir.filePath("sessions/records.sqlite");
     QVERIFY(m_pg.stop());
-    QString error, notice;
     {
         BenchRecords bench;
-        QVERIFY(bench.open(file, server, error, notice));
+        VERIFY_OK(bench.open(file, server));
         QVERIFY(bench.store(read("B1", 1)));
         QVERIFY(bench.store(read("B2", 2)));
         QTRY_COMPARE_WITH_TIMEOUT(bench.status().state, ServerStatus::State::Unreachable, kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(bench.status().waiting, 2, kWaitMs);
     }
+    QString error;
     QVERIFY2(m_pg.startServer(error), qPrintable(error));
     BenchRecords bench;
-    QVERIFY(bench.open(file, server, error, notice));
+    VERIFY_OK(bench.open(file, server));
     QCOMPARE(bench.status().waiting, 2);
     QTRY_COMPARE_WITH_TIMEOUT(bench.status().state, ServerStatus::State::Reachable, kWaitMs);
     QCOMPARE(bench.status().sentSinceAway, 2);
@@ -204,10 +223,9 @@ void TestBenchRecords::whatAnEarlierSessionKeptGoesAtStart() {
 void TestBenchRecords::aSnapshotTheServerRefusesHoldsUpNoOther() {
     REQUIRE_PG_SERVER(m_pgStarted, m_pgWhy);
     const RecordsLocation server = freshServer();
-    QString error, notice;
     {
         TuningRecords made;  // the schema first, then the server's rule on it
-        QVERIFY2(made.open(server, error, notice), qPrintable(error));
+        VERIFY_OK(made.open(server));
     }
     const QString raw = "raw-server";
     {
@@ -230,7 +248,7 @@ void TestBenchRecords::aSnapshotTheServerRefusesHoldsUpNoOther() {
 
     BenchRecords bench;
     bench.setRetryInterval(200);
-    QVERIFY(bench.open(m_dir.filePath("refused/records.sqlite"), server, error, notice));
+    VERIFY_OK(bench.open(m_dir.filePath("refused/records.sqlite"), server));
     QVERIFY(bench.store(read("C1", 1)));
     QVERIFY(bench.store(read("C2", 2, "reject")));
     QVERIFY(bench.store(read("C3", 3)));
@@ -255,15 +273,14 @@ void TestBenchRecords::aSnapshotTheServerRefusesHoldsUpNoOther() {
 void TestBenchRecords::anAutoTuneGoesWithItsSnapshot() {
     REQUIRE_PG_SERVER(m_pgStarted, m_pgWhy);
     const RecordsLocation server = freshServer();
-    QString error, notice;
     {
         TuningRecords bench7;
-        QVERIFY2(bench7.open(server, error, notice), qPrintable(error));
+        VERIFY_OK(bench7.open(server));
         for (std::uint8_t k = 1; k <= 3; ++k) QVERIFY(bench7.store(read("E7", k)));
     }
     BenchRecords bench;
     const QString file = m_dir.filePath("tuned/records.sqlite");
-    QVERIFY(bench.open(file, server, error, notice));
+    VERIFY_OK(bench.open(file, server));
     NewSnapshot before = read("D1", 4);
     before.event = SnapshotEvent::BeforeAutoTune;
     const auto snapshot = bench.store(before);
@@ -278,7 +295,7 @@ void TestBenchRecords::anAutoTuneGoesWithItsSnapshot() {
     const AutoTuneRecord there = reader.autoTunes({}, {})->at(0);
     QCOMPARE(there.uid, here.uid);
     QCOMPARE(there.snapshotBeforeUid, bench.local().snapshot(*snapshot)->uid);
-    QCOMPARE(there.snapshotBefore, reader.snapshotByUid(there.snapshotBeforeUid)->id);
+    QCOMPARE(there.snapshotBefore, reader.snapshotByUid(there.snapshotBeforeUid)->value().id);
     QVERIFY(there.snapshotBefore != *snapshot);
     QCOMPARE(there.rows.size(), std::size_t{2});
     QCOMPARE(there.rows[1].finalValue, 1480);
@@ -293,6 +310,60 @@ void TestBenchRecords::anAutoTuneGoesWithItsSnapshot() {
     QTRY_COMPARE_WITH_TIMEOUT(bench.local().queuedCount().valueOr(-1), 0, kWaitMs);
     QCOMPARE(reader.autoTunes({}, {})->size(), std::size_t{1});
     QCOMPARE(uidsIn(server).size(), 4);
+}
+
+// A queued record that the sender cannot read back from the bench's file (its
+// table out of reach for a while) is not taken for one that is gone: it stays
+// queued, the reason is shown, and it goes once it can be read.
+void TestBenchRecords::aRecordNotReadBackStaysQueued_data() {
+    QTest::addColumn<QString>("table");
+    QTest::newRow("snapshot") << "snapshots";
+    QTest::newRow("auto-tune") << "auto_tunes";
+    QTest::newRow("station run") << "station_runs";
+}
+
+void TestBenchRecords::aRecordNotReadBackStaysQueued() {
+    REQUIRE_PG_SERVER(m_pgStarted, m_pgWhy);
+    QFETCH(QString, table);
+    const RecordsLocation server = freshServer();
+    const QString file = m_dir.filePath(QString("unreadable-%1/records.sqlite").arg(table));
+    QVERIFY(m_pg.stop());
+    BenchRecords bench;
+    bench.setRetryInterval(200);
+    VERIFY_OK(bench.open(file, server));
+    if (table == "snapshots") {
+        VERIFY_OK(bench.store(read("F1", 1)));
+    } else if (table == "auto_tunes") {
+        VERIFY_OK(bench.storeAutoTune(autoTune("F1", 0)));
+    } else {
+        StationRun run;
+        run.serial = "F1";
+        run.outcome = StationOutcome::Passed;
+        VERIFY_OK(bench.storeRun(run));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(bench.status().state, ServerStatus::State::Unreachable, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(bench.status().waiting, 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!bench.checking(), kWaitMs);
+
+    QVERIFY(execOnFile(file, QString("ALTER TABLE %1 RENAME TO %1_away").arg(table)));
+    QString error;
+    QVERIFY2(m_pg.startServer(error), qPrintable(error));
+    const auto heldBack = [&] {
+        const ServerStatus& s = bench.status();
+        return s.state == ServerStatus::State::Reachable && s.waiting == 1 && !s.reason.isEmpty();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(heldBack(), kWaitMs);
+    QCOMPARE(bench.local().queuedCount().valueOr(-1), 1);
+
+    QVERIFY(execOnFile(file, QString("ALTER TABLE %1_away RENAME TO %1").arg(table)));
+    bench.sendNow();
+    QTRY_COMPARE_WITH_TIMEOUT(bench.local().queuedCount().valueOr(-1), 0, kWaitMs);
+    TuningRecords reader;
+    VERIFY_OK(reader.openReadOnly(server));
+    const std::size_t there = table == "snapshots"    ? reader.snapshots(0)->size()
+                              : table == "auto_tunes" ? reader.autoTunes({}, {})->size()
+                                                      : reader.runs()->size();
+    QCOMPARE(there, std::size_t{1});
 }
 
 QTEST_GUILESS_MAIN(TestBenchRecords)

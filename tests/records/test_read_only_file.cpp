@@ -49,8 +49,7 @@ void TestReadOnlyFile::factsAreReadBesideTheFile() {
     QTemporaryDir dir;
     const QString path = dir.filePath("records.sqlite");
     TuningRecords records;
-    QString error, notice;
-    QVERIFY(records.open(path, error, notice));
+    VERIFY_OK(records.open(path));
     QVERIFY(records.store(SnapshotEvent::Opened, TuningImage(), "x", {}));
     ReadOnlyFacts facts = ReadOnlyFactsOf(path);
     QVERIFY(facts.folderWritable);
@@ -79,10 +78,9 @@ void TestReadOnlyFile::anyNameOpens() {
     QFETCH(QString, uriEnd);
     QTemporaryDir dir;
     const QString path = dir.filePath(name);
-    QString error, notice;
     {
         TuningRecords records;
-        QVERIFY2(records.open(path, error, notice), qPrintable(error));
+        VERIFY_OK(records.open(path));
         QVERIFY(records.store(SnapshotEvent::Opened, TuningImage(), name, {}));
     }
     const QString uri = ReadOnlyUri(path, ChooseReadOnlyAccess(ReadOnlyFactsOf(path)));

@@ -78,6 +78,9 @@ AutoTuneRecord completedRun(const char* serial, const char* instrument) {
 // Takes records back to before they kept target sets and the instrument's
 // calibration, as a program of that time left them.
 void takeBackTargetSets(Raw& raw) {
+    // The slots came after the sets.
+    QVERIFY(raw.exec("ALTER TABLE station_runs DROP COLUMN slot"));
+    QVERIFY(raw.exec("ALTER TABLE station_runs DROP COLUMN port"));
     for (const char* column :
          {"targets_name", "targets_sha256", "instrument_serial", "calibration_due", "calibration_note"}) {
         QVERIFY2(raw.exec(QString("ALTER TABLE auto_tunes DROP COLUMN %1").arg(column)), column);
@@ -208,9 +211,9 @@ void TestTuningRecords::schemaIsMade() {
     FOR_BACKEND(backend);
     for (int round = 0; round < 2; ++round) {
         TuningRecords records;
-        QString error, notice;
-        QVERIFY2(records.open(where, error, notice), qPrintable(error));
-        QVERIFY(notice.isEmpty());
+        const RecordsOpenResult opened = records.open(where);
+        VERIFY_OK(opened);
+        QVERIFY(opened->aside.isEmpty());
         QVERIFY(records.store(SnapshotEvent::Read, radioImage("A1", "M", 1), {}, true));
     }
     Raw raw(where);
@@ -251,9 +254,9 @@ void TestTuningRecords::schemaIsUpgraded() {
         QVERIFY(raw.exec("PRAGMA user_version=1"));
     }
     TuningRecords records;
-    QString error, notice;
-    QVERIFY2(records.open(old, error, notice), qPrintable(error));
-    QVERIFY(notice.isEmpty());
+    const RecordsOpenResult opened = records.open(old);
+    VERIFY_OK(opened);
+    QVERIFY(opened->aside.isEmpty());
     const auto radios = *records.radios();
     QCOMPARE(radios.size(), std::size_t{1});
     QCOMPARE(radios[0].originalSnapshot, qint64{2});  // the first read, not the opened file
@@ -301,10 +304,9 @@ void TestTuningRecords::autoTunesGetTheirIdsOnUpgrade() {
     run.serial = "A1";
     run.outcome = "completed";
     run.rows.push_back({"GGL", 0, 400.225, "W", 2600, 2210, 4.02, 4.0, 3.8, 4.2, "pass", 3, ""});
-    QString error, notice;
     {
         TuningRecords records;
-        QVERIFY(records.open(file, error, notice));
+        VERIFY_OK(records.open(file));
         QVERIFY(records.storeAutoTune(run));
         QVERIFY(records.storeAutoTune(run));
     }
@@ -317,7 +319,7 @@ void TestTuningRecords::autoTunesGetTheirIdsOnUpgrade() {
         QVERIFY(raw.exec("PRAGMA user_version=6"));
     }
     TuningRecords records;
-    QVERIFY2(records.open(file, error, notice), qPrintable(error));
+    VERIFY_OK(records.open(file));
     const auto all = *records.autoTunes({}, {});
     QCOMPARE(all.size(), std::size_t{2});
     QVERIFY(QUuid::fromString(all[0].uid).version() == QUuid::Random);
@@ -332,8 +334,7 @@ void TestTuningRecords::firstReadOfARadioIsItsOriginal_data() { backends(); }
 void TestTuningRecords::firstReadOfARadioIsItsOriginal() {
     FOR_BACKEND(backend);
     TuningRecords records;
-    QString error, notice;
-    QVERIFY2(records.open(where, error, notice), qPrintable(error));
+    VERIFY_OK(records.open(where));
     // A file opened first is no radio's original; each radio's first read is.
     const struct {
         SnapshotEvent event;
@@ -390,8 +391,7 @@ void TestTuningRecords::aResendIsKeptOnce_data() { backends(); }
 void TestTuningRecords::aResendIsKeptOnce() {
     FOR_BACKEND(backend);
     TuningRecords records;
-    QString error, notice;
-    QVERIFY2(records.open(where, error, notice), qPrintable(error));
+    VERIFY_OK(records.open(where));
     NewSnapshot s;
     s.event = SnapshotEvent::AfterWrite;
     s.image = radioImage("C3", "M", 7);
@@ -406,7 +406,9 @@ void TestTuningRecords::aResendIsKeptOnce() {
     QVERIFY2(again, qPrintable(again.error()));
     QCOMPARE(*again, *first);
     QCOMPARE(records.snapshots(0)->size(), std::size_t{1});
-    const auto back = records.snapshotByUid(s.uid);
+    const auto found = records.snapshotByUid(s.uid);
+    VERIFY_OK(found);
+    const std::optional<Snapshot> back = *found;
     QVERIFY(back);
     QCOMPARE(back->takenAt, s.takenAt);
     QCOMPARE(back->bench, QString("bench-3"));
@@ -435,8 +437,7 @@ void TestTuningRecords::stationRunsAreKeptOnce_data() { backends(); }
 void TestTuningRecords::stationRunsAreKeptOnce() {
     FOR_BACKEND(backend);
     TuningRecords records;
-    QString error, notice;
-    QVERIFY2(records.open(where, error, notice), qPrintable(error));
+    VERIFY_OK(records.open(where));
     StationRun failed;
     failed.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     failed.serial = "D4";
@@ -448,6 +449,8 @@ void TestTuningRecords::stationRunsAreKeptOnce() {
     failed.outcome = StationOutcome::Failed;
     failed.failedStep = "auto-tune";
     failed.reason = "High Power point 3: 4.1 W, limits 4.3–4.7 W; 'quoted'";
+    failed.slot = 3;
+    failed.port = "/dev/ttyUSB2";
     const auto first = records.storeRun(failed);
     QVERIFY2(first, qPrintable(first.error()));
     QCOMPARE(records.storeRun(failed), first);
@@ -463,21 +466,28 @@ void TestTuningRecords::stationRunsAreKeptOnce() {
     QCOMPARE(back.id, *first);
     for (auto field : {&StationRun::uid, &StationRun::serial, &StationRun::machineId,
                        &StationRun::bench, &StationRun::operatorName, &StationRun::startedAt,
-                       &StationRun::endedAt, &StationRun::failedStep, &StationRun::reason}) {
+                       &StationRun::endedAt, &StationRun::failedStep, &StationRun::reason,
+                       &StationRun::port}) {
         QCOMPARE(back.*field, failed.*field);
     }
+    QCOMPARE(back.slot, 3);
+    QCOMPARE(all[1].slot, 1);
+    QVERIFY(all[1].port.isEmpty());
     QCOMPARE(back.outcome, StationOutcome::Failed);
     QCOMPARE(all[1].outcome, StationOutcome::Passed);
     QCOMPARE(all[1].bench, DefaultBench());
     QCOMPARE(all[1].operatorName, DefaultOperator());
     QVERIFY(QUuid::fromString(all[1].uid).version() == QUuid::Random);
     QVERIFY(!all[1].endedAt.isEmpty());
-    QCOMPARE(records.runByUid(failed.uid)->reason, failed.reason);
-    QVERIFY(!records.runByUid("no-such-run"));
+    QCOMPARE(records.runByUid(failed.uid)->value().reason, failed.reason);
+    VERIFY_OK(records.runByUid("no-such-run"));
+    QVERIFY(!records.runByUid("no-such-run")->has_value());
 
     Raw raw(where);
     QVERIFY(!raw.exec("INSERT INTO station_runs (uid, serial, started_at, ended_at, outcome)"
                       " VALUES ('x', 'D6', 'a', 'b', 'lost')"));
+    QVERIFY(!raw.exec("INSERT INTO station_runs (uid, serial, started_at, ended_at, outcome, slot)"
+                      " VALUES ('y', 'D6', 'a', 'b', 'passed', 0)"));
     QCOMPARE(raw.value("SELECT count(*) FROM station_runs").toInt(), 2);
 }
 
@@ -488,8 +498,7 @@ void TestTuningRecords::autoTunesAreStoredWithTheirPoints_data() { backends(); }
 void TestTuningRecords::autoTunesAreStoredWithTheirPoints() {
     FOR_BACKEND(backend);
     TuningRecords records;
-    QString error, notice;
-    QVERIFY2(records.open(where, error, notice), qPrintable(error));
+    VERIFY_OK(records.open(where));
     const auto before = records.store(SnapshotEvent::BeforeAutoTune, radioImage("A1", "M1", 1), {}, {});
     QVERIFY2(before, qPrintable(before.error()));
     AutoTuneRecord run;
@@ -541,13 +550,13 @@ void TestTuningRecords::autoTunesAreStoredWithTheirPoints() {
     // other records it names the snapshot there by that id, or none.
     QVERIFY(!back->uid.isEmpty());
     QCOMPARE(back->snapshotBeforeUid, records.snapshot(*before)->uid);
-    QCOMPARE(records.autoTuneByUid(back->uid)->id, *id);
+    QCOMPARE(records.autoTuneByUid(back->uid)->value().id, *id);
     QCOMPARE(records.storeAutoTune(*back), id);
     QCOMPARE(records.autoTunes({}, {})->size(), std::size_t{2});
     for (const bool holdsTheSnapshot : {true, false}) {
         TuningRecords elsewhere;
-        QVERIFY(elsewhere.open(m_dir.filePath(QString("elsewhere-%1-%2.sqlite").arg(backend).arg(holdsTheSnapshot)),
-                               error, notice));
+        VERIFY_OK(elsewhere.open(
+            m_dir.filePath(QString("elsewhere-%1-%2.sqlite").arg(backend).arg(holdsTheSnapshot))));
         QVERIFY(elsewhere.store(SnapshotEvent::Read, radioImage("Z9", "M9", 7), {}, true));
         if (holdsTheSnapshot) QVERIFY(elsewhere.store(NewSnapshot::copyOf(*records.snapshot(*before))));
         const auto there = elsewhere.storeAutoTune(*back);
@@ -572,10 +581,9 @@ void TestTuningRecords::autoTunesAreStoredWithTheirPoints() {
 // without them; the points stored after the upgrade keep theirs.
 void TestTuningRecords::pointsStoredBeforeTheirFitReadWithout() {
     const QString file = m_dir.filePath("seven.sqlite");
-    QString error, notice;
     {
         TuningRecords records;
-        QVERIFY(records.open(file, error, notice));
+        VERIFY_OK(records.open(file));
         QVERIFY(records.storeAutoTune(tunedRadio("A1", 0, 0.001)));
     }
     {
@@ -585,7 +593,7 @@ void TestTuningRecords::pointsStoredBeforeTheirFitReadWithout() {
         QVERIFY(raw.exec("PRAGMA user_version=7"));
     }
     TuningRecords records;
-    QVERIFY2(records.open(file, error, notice), qPrintable(error));
+    VERIFY_OK(records.open(file));
     const auto before = records.autoTune(1);
     QVERIFY2(before, qPrintable(before.error()));
     QCOMPARE(before->rows.at(0).reading, std::optional<double>(4.02));
@@ -605,8 +613,7 @@ void TestTuningRecords::learnedSlopeIsTheMedianOfTheLastRadios_data() { backends
 void TestTuningRecords::learnedSlopeIsTheMedianOfTheLastRadios() {
     FOR_BACKEND(backend);
     TuningRecords records;
-    QString error, notice;
-    QVERIFY2(records.open(where, error, notice), qPrintable(error));
+    VERIFY_OK(records.open(where));
     QCOMPARE(*records.learnedSlope("GGL", 0, 3), std::optional<double>());
     const std::vector<AutoTuneRecord> runs{
         tunedRadio("A1", 0, 0.009),            // older than the last three radios
@@ -632,8 +639,7 @@ void TestTuningRecords::eachTargetSetIsKeptOnce_data() { backends(); }
 void TestTuningRecords::eachTargetSetIsKeptOnce() {
     FOR_BACKEND(backend);
     TuningRecords records;
-    QString error, notice;
-    QVERIFY2(records.open(where, error, notice), qPrintable(error));
+    VERIFY_OK(records.open(where));
     const TargetSet line = TargetSet::of("autotune-targets.ini", "[GGL]\nTarget = 4\n");
     const TargetSet renamed = TargetSet::of("copy of targets.ini", line.content);
     const TargetSet tight = TargetSet::of("tight.ini", "[GGL]\nLower = 3.9\n");
@@ -678,7 +684,7 @@ void TestTuningRecords::eachTargetSetIsKeptOnce() {
 
     // Sent on, the record takes its set along; the set there is kept once too.
     TuningRecords elsewhere;
-    QVERIFY(elsewhere.open(m_dir.filePath(QString("sets-elsewhere-%1.sqlite").arg(backend)), error, notice));
+    VERIFY_OK(elsewhere.open(m_dir.filePath(QString("sets-elsewhere-%1.sqlite").arg(backend))));
     VERIFY_OK(elsewhere.storeAutoTune(*first));
     VERIFY_OK(elsewhere.storeAutoTune(*records.autoTune(ids[1])));
     VERIFY_OK(elsewhere.storeRun(runs->front()));
@@ -702,10 +708,9 @@ void TestTuningRecords::recordsFromBeforeTargetSetsStayReadable() {
     StationRun station;
     station.serial = "A1";
     station.reason = "old";
-    QString error, notice;
     {
         TuningRecords records;
-        QVERIFY2(records.open(where, error, notice), qPrintable(error));
+        VERIFY_OK(records.open(where));
         VERIFY_OK(records.storeAutoTune(run));
         VERIFY_OK(records.storeRun(station));
     }
@@ -716,7 +721,7 @@ void TestTuningRecords::recordsFromBeforeTargetSetsStayReadable() {
         QVERIFY(raw.exec(where.isServer() ? "UPDATE records_schema SET version = 7" : "PRAGMA user_version=7"));
     }
     TuningRecords records;
-    QVERIFY2(records.open(where, error, notice), qPrintable(error));
+    VERIFY_OK(records.open(where));
     const auto old = records.autoTunes({}, {});
     VERIFY_OK(old);
     QCOMPARE(old->size(), std::size_t{1});
@@ -727,6 +732,9 @@ void TestTuningRecords::recordsFromBeforeTargetSetsStayReadable() {
     QVERIFY(old->front().calibrationDue.isEmpty() && old->front().calibrationNote.isEmpty());
     QCOMPARE(records.runs()->front().reason, QString("old"));
     QVERIFY(!records.runs()->front().targets.recorded());
+    // Before the slots a station had one, and its port was not kept.
+    QCOMPARE(records.runs()->front().slot, 1);
+    QVERIFY(records.runs()->front().port.isEmpty());
     run.targets = TargetSet::of("autotune-targets.ini", "[SF]\n");
     VERIFY_OK(records.storeAutoTune(run));
     QCOMPARE(records.autoTunes({}, {})->front().targets.sha256, run.targets.sha256);
@@ -757,8 +765,7 @@ void TestTuningRecords::openingTroubleDecidesTheFilesFate() {
     const QString path = dir.filePath("records.sqlite");
     const auto makeRecords = [&](int count) {
         TuningRecords records;
-        QString error, notice;
-        QVERIFY(records.open(path, error, notice));
+        VERIFY_OK(records.open(path));
         for (int k = 0; k < count; ++k) {
             QVERIFY(records.store(SnapshotEvent::Read, radioImage("A1", "M", std::uint8_t(k)),
                                   QString(500, 'n'), true));
@@ -805,8 +812,7 @@ void TestTuningRecords::openingTroubleDecidesTheFilesFate() {
     const bool existed = QFileInfo::exists(path);
 
     TuningRecords records;
-    QString error, notice;
-    bool opened = false;
+    std::optional<RecordsOpenResult> opened;
     {
         // Files may not grow any further, as on a full disk.
         rlimit old{};
@@ -814,12 +820,14 @@ void TestTuningRecords::openingTroubleDecidesTheFilesFate() {
         rlimit tight = old;
         if (how.contains("full")) tight.rlim_cur = 0;
         setrlimit(RLIMIT_FSIZE, &tight);
-        opened = records.open(path, error, notice);
+        opened = records.open(path);
         setrlimit(RLIMIT_FSIZE, &old);
     }
+    const QString error = opened->error().why;
+    const QString notice = *opened ? (*opened)->aside : opened->error().aside;
     const QStringList aside = QDir(dir.path()).entryList({"*.damaged-*"}, QDir::Files);
     if (trouble == RecordsTrouble::Damaged) {
-        QVERIFY2(opened, qPrintable(error));
+        VERIFY_OK(*opened);
         QCOMPARE(records.trouble(), RecordsTrouble::None);
         QVERIFY(notice.startsWith(path + ".damaged-"));
         QFile kept(notice);
@@ -830,7 +838,8 @@ void TestTuningRecords::openingTroubleDecidesTheFilesFate() {
         QCOMPARE(records.snapshots(0)->size(), std::size_t{1});
         return;
     }
-    QVERIFY(!opened);
+    QVERIFY(!*opened);
+    QCOMPARE(opened->error().trouble, trouble);
     QCOMPARE(records.trouble(), trouble);
     QVERIFY(!error.isEmpty());
     QVERIFY(notice.isEmpty());
@@ -840,7 +849,7 @@ void TestTuningRecords::openingTroubleDecidesTheFilesFate() {
     QVERIFY(!records.store(SnapshotEvent::Read, radioImage("A1", "M", 9), {}, {}));
     if (how == "foreign") {
         QVERIFY2(error.contains("contacts"), qPrintable(error));
-        QVERIFY(!records.open(path, error, notice));  // refused every time
+        QVERIFY(!records.open(path));  // refused every time
         QCOMPARE(readAll(), before);
         Raw raw(path);
         QCOMPARE(raw.value("SELECT group_concat(name) FROM sqlite_master").toString(), QString("contacts"));
@@ -853,8 +862,9 @@ void TestTuningRecords::openingTroubleDecidesTheFilesFate() {
         QVERIFY(holder.waitForFinished(20000));
     }
     if (how == "folder") QVERIFY(QDir(path).removeRecursively());
-    QVERIFY2(records.open(path, error, notice), qPrintable(error));
-    QVERIFY(notice.isEmpty());
+    const RecordsOpenResult again = records.open(path);
+    VERIFY_OK(again);
+    QVERIFY(again->aside.isEmpty());
     QCOMPARE(records.snapshots(0)->size(), std::size_t{how == "locked" || how == "full" ? 1u : 0u});
 }
 
@@ -886,10 +896,9 @@ void TestTuningRecords::theCheckAfterOpenFollowsHowTheFileWasLeft() {
     QFETCH(RecordsTrouble, found);
     QTemporaryDir dir;
     const QString path = dir.filePath("records.sqlite");
-    QString error, notice;
     {
         TuningRecords records;
-        QVERIFY(records.open(path, error, notice));
+        VERIFY_OK(records.open(path));
         for (int k = 0; k < 40; ++k) {
             QVERIFY(records.store(SnapshotEvent::Read, radioImage("A1", "M", std::uint8_t(k)),
                                   QString(500, 'n'), true));
@@ -931,9 +940,10 @@ void TestTuningRecords::theCheckAfterOpenFollowsHowTheFileWasLeft() {
     const qint64 before = QFileInfo(path).size();
 
     TuningRecords records;
-    RecordsCheck asked = due == RecordsCheck::Full ? RecordsCheck::Quick : RecordsCheck::Full;
-    QVERIFY2(records.openUnchecked(path, error, notice, asked), qPrintable(error));
-    QVERIFY(notice.isEmpty());
+    const RecordsOpenResult opened = records.openUnchecked(path);
+    VERIFY_OK(opened);
+    QVERIFY(opened->aside.isEmpty());
+    const RecordsCheck asked = opened->due;
     QCOMPARE(asked, due);
     // A store into pages scribbled over may fail (and is reported); into a
     // file whose only fault is an index, it is kept.
@@ -941,14 +951,16 @@ void TestTuningRecords::theCheckAfterOpenFollowsHowTheFileWasLeft() {
         records.store(SnapshotEvent::Read, radioImage("B2", "M", 7), "meanwhile", true);
     const bool stored = meanwhile.ok();
     QVERIFY2(stored || damage == "scribbled", qPrintable(meanwhile.error()));
-    QString detail;
-    QCOMPARE(TuningRecords::checkFile(path, asked, detail), found);
+    const RecordsCheckResult checked = TuningRecords::checkFile(path, asked);
+    QCOMPARE(checked ? RecordsTrouble::None : checked.error().trouble, found);
     if (found == RecordsTrouble::None) return;
+    const QString detail = checked.error().why;
     QVERIFY(!detail.isEmpty());
-    QVERIFY2(records.replaceDamaged(detail, error, notice), qPrintable(error));
-    QVERIFY(notice.startsWith(path + ".damaged-"));
+    const RecordsOpenResult replaced = records.replaceDamaged(detail);
+    VERIFY_OK(replaced);
+    QVERIFY(replaced->aside.startsWith(path + ".damaged-"));
     // Kept with all it held (and what went into it since the open).
-    QVERIFY(QFileInfo(notice).size() >= before);
+    QVERIFY(QFileInfo(replaced->aside).size() >= before);
     QVERIFY(records.integrityOk());
     const std::vector<Snapshot> fresh = *records.snapshots(0);
     QCOMPARE(fresh.size(), std::size_t{stored ? 1u : 0u});
@@ -975,10 +987,11 @@ void TestTuningRecords::newerRecordsAreLeftAlone() {
         }
     }
     TuningRecords records;
-    QString error, notice;
-    QVERIFY(!records.open(where, error, notice));
+    const RecordsOpenResult opened = records.open(where);
+    QVERIFY(!opened);
+    const QString error = opened.error().why;
     QVERIFY2(error.contains("newer"), qPrintable(error));
-    QVERIFY(notice.isEmpty());
+    QVERIFY(opened.error().aside.isEmpty());
     if (!where.isServer()) {
         QCOMPARE(QDir(QFileInfo(where.path).absolutePath()).entryList({"*.damaged-*"}, QDir::Files).size(), 0);
     }
@@ -1009,8 +1022,7 @@ void TestTuningRecords::failedStoreIsReported() {
     QDir().mkpath(dir.filePath("data"));
     const QString path = dir.filePath("data/records.sqlite");
     TuningRecords records;
-    QString error, notice;
-    QVERIFY(records.open(path, error, notice));
+    VERIFY_OK(records.open(path));
     QVERIFY(records.store(SnapshotEvent::Read, radioImage("A1", "M", 1), {}, {}));
 
     Result<qint64> failed = Failure{};
@@ -1092,8 +1104,7 @@ void TestTuningRecords::aQueryOfRecordsThatCannotBeReadSaysWhy() {
     QFETCH(QString, state);
     QFETCH(QString, query);
     TuningRecords records;
-    QString error, notice;
-    QVERIFY2(records.open(where, error, notice), qPrintable(error));
+    VERIFY_OK(records.open(where));
     VERIFY_OK(records.store(SnapshotEvent::Read, radioImage("A1", "M", 1), {}, true));
     VERIFY_OK(runQuery(records, query));
     if (state == "closed") {
@@ -1144,9 +1155,9 @@ void TestTuningRecords::aFileSizeLimitFailsTheStoreNotTheProgram() {
     }
     QVERIFY(!reported.isEmpty());
     TuningRecords records;
-    QString error, notice;
-    QVERIFY2(records.open(path, error, notice), qPrintable(error));
-    QVERIFY(notice.isEmpty());
+    const RecordsOpenResult opened = records.open(path);
+    VERIFY_OK(opened);
+    QVERIFY(opened->aside.isEmpty());
     QCOMPARE(records.snapshots(0)->size(), std::size_t(reported.size()));
 }
 
@@ -1158,8 +1169,7 @@ void TestTuningRecords::recordsAreTheirOwnersOnly() {
     QVERIFY(QFile::setPermissions(dir.filePath("share"), QFileDevice::Permissions(0x7755)));
     const QString path = dir.filePath("share/Corvane/Corvane Tune/records.sqlite");
     TuningRecords records;
-    QString error, notice;
-    QVERIFY2(records.open(path, error, notice), qPrintable(error));
+    VERIFY_OK(records.open(path));
     QVERIFY(records.store(SnapshotEvent::Read, radioImage("A1", "M", 1), {}, {}));
     const auto mode = [&](const QString& name) {
         struct stat st {};
@@ -1176,7 +1186,7 @@ void TestTuningRecords::recordsAreTheirOwnersOnly() {
     // A file the user made, or opened up, is left as it is.
     records.close();
     QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions(0x6644)));
-    QVERIFY(records.open(path, error, notice));
+    VERIFY_OK(records.open(path));
     QCOMPARE(mode("share/Corvane/Corvane Tune/records.sqlite"), 0644);
 }
 
@@ -1185,8 +1195,7 @@ void TestTuningRecords::notesAreStoredAsTheyAre_data() { backends(); }
 void TestTuningRecords::notesAreStoredAsTheyAre() {
     FOR_BACKEND(backend);
     TuningRecords records;
-    QString error, notice;
-    QVERIFY2(records.open(where, error, notice), qPrintable(error));
+    VERIFY_OK(records.open(where));
     const QString note = QString::fromUtf8(
         "/home/tech/it's \"radio\"; DROP TABLE snapshots; -- 电台 $1 ? \\x00.dat");
     NewSnapshot s;
@@ -1237,9 +1246,9 @@ void TestTuningRecords::killedWhileStoringLosesNothingReported() {
     }
     QVERIFY2(reported.size() >= 36, qPrintable(QString::number(reported.size())));
     TuningRecords records;
-    QString error, notice;
-    QVERIFY2(records.open(where, error, notice), qPrintable(error));
-    QVERIFY(notice.isEmpty());  // nothing was taken for damage
+    const RecordsOpenResult opened = records.open(where);
+    VERIFY_OK(opened);
+    QVERIFY(opened->aside.isEmpty());  // nothing was taken for damage
     QVERIFY(records.integrityOk());
     for (auto it = reported.cbegin(); it != reported.cend(); ++it) {
         const auto snap = records.snapshot(it.key());
@@ -1307,8 +1316,7 @@ void TestTuningRecords::pagesFollowTheListByKey_data() { backends(); }
 void TestTuningRecords::pagesFollowTheListByKey() {
     FOR_BACKEND(backend);
     TuningRecords records;
-    QString error, notice;
-    QVERIFY2(records.open(where, error, notice), qPrintable(error));
+    VERIFY_OK(records.open(where));
     std::uint8_t fill = 1;
     for (int k = 0; k < 5; ++k) {
         QVERIFY(records.store(SnapshotEvent::Read, radioImage("A1", "M1", fill++), "a", true));

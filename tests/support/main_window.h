@@ -30,6 +30,9 @@ struct Window : WindowView {
     std::vector<std::string> ports{"COM1", "COM3"};  // the port dialog's list
     QString recordsPath;                             // empty: no records kept
     bool afterFirstPaint = false;
+    // The link's waits; a test whose radio answers a whole-image run gives
+    // the patient ones, so that a loaded machine's late answer is no retry.
+    corvane::LinkTimeouts linkTimeouts;
 
     explicit Window(bool withDefaultFile = true) {
         if (withDefaultFile) QFile::copy(DEFAULT_DAT, dir.filePath("CSWJ.dat"));
@@ -53,6 +56,7 @@ struct Window : WindowView {
             };
         }
         o.afterFirstPaint = afterFirstPaint;
+        o.linkTimeouts = linkTimeouts;
         o.recordsPath = recordsPath;
         o.runModal = [this](QDialog& d) {
             modalShown.push_back(d.objectName());

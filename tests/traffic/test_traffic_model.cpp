@@ -13,10 +13,7 @@ struct Log {
     fakes::FakeSerialLine line;
     TrafficRecorder recorder{line, 5};
     TrafficModel model{recorder};
-    Log() {
-        std::string error;
-        recorder.open(error);
-    }
+    Log() { (void)recorder.open(); }
     void send(int n) {
         for (int i = 0; i < n; ++i)
             recorder.write(ByteArray{0x68, 0x21, static_cast<std::uint8_t>(i), 0x10});

@@ -43,6 +43,8 @@ const char* kUsage =
     "       corvane-dat history [--db RECORDS] export ID FILE.dat\n"
     "       corvane-dat history [--db RECORDS] diff ID FILE.dat   (exit 0 equal, 1 different)\n"
     "         RECORDS: a records file, or postgresql://USER@HOST:PORT/DATABASE\n"
+    "       corvane-dat serve [--db RECORDS] [--listen ADDRESS:PORT]\n"
+    "         (the line's web page, read-only; default 127.0.0.1:8080)\n"
     "       corvane-dat --help | --version\n";
 
 int bad(const std::string& what) {
@@ -239,11 +241,13 @@ int runExport(const std::vector<std::string>& args) {
 // Qt's GUI and what that brings (fonts, X11, OpenGL), which every other
 // command would otherwise load at each start. It takes this command line
 // as it is.
-int runReport(char** argv) {
-    const std::string program = corvane::ProgramFolder() + "/corvane-dat-report";
+// `serve` likewise runs corvane-dat-serve, the one program that links Qt's
+// network and HTTP server.
+int runProgramFor(const char* command, const char* name, char** argv) {
+    const std::string program = corvane::ProgramFolder() + "/" + name;
     argv[0] = const_cast<char*>(program.c_str());
     ::execv(program.c_str(), argv);
-    return bad("report: " + program + " cannot be started: " + std::strerror(errno));
+    return bad(std::string(command) + ": " + program + " cannot be started: " + std::strerror(errno));
 }
 
 }  // namespace
@@ -268,7 +272,8 @@ int main(int argc, char** argv) {
     if (cmd == "show" && args.size() >= 2) return runShow({args.begin() + 1, args.end()});
     if (cmd == "diff" && args.size() >= 3) return runDiff({args.begin() + 1, args.end()});
     if (cmd == "export") return runExport({args.begin() + 1, args.end()});
-    if (cmd == "report") return runReport(argv);
+    if (cmd == "report") return runProgramFor("report", "corvane-dat-report", argv);
+    if (cmd == "serve") return runProgramFor("serve", "corvane-dat-serve", argv);
     if (cmd == "unpack" && args.size() == 2) {
         corvane::TuningImage image;
         if (!corvane::LoadDatFile(args[1], image, problem)) return bad(problem);

@@ -1,5 +1,6 @@
 #include "history_cmd.h"
 #include "history_list.h"
+#include "line_records.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -57,11 +58,6 @@ std::string statsText(const std::vector<LineFigures>& figures) {
     return out;
 }
 
-// Whether a name from the command line survives Qt's file-name conversion.
-bool keepsItsBytes(const std::string& name) {
-    const QByteArray bytes = QByteArray::fromStdString(name);
-    return QFile::encodeName(QFile::decodeName(bytes)) == bytes;
-}
 
 bool parseId(const std::string& text, qint64& id) {
     bool ok = false;
@@ -83,33 +79,6 @@ std::optional<int> takeDbOption(const std::vector<std::string>& all,
             db = all[++i];
         } else {
             args.push_back(all[i]);
-        }
-    }
-    // The records are opened by a name in Unicode: a name that is not UTF-8
-    // would open another file than the one given, so it is refused.
-    if (db && !keepsItsBytes(*db)) {
-        return bad("--db: the name is not valid UTF-8 and cannot be opened as given; rename the "
-                   "file, or give a link to it with a UTF-8 name");
-    }
-    return std::nullopt;
-}
-
-// Where the records are: --db's, else the user's own file; an exit code when
-// neither can be named.
-std::optional<int> recordsLocation(const std::optional<std::string>& db, RecordsLocation& where) {
-    if (db) {
-        QString error;
-        const QString named = QString::fromStdString(*db);
-        const auto parsed = RecordsLocation::parse(named, error);
-        // What was refused, never a password it holds.
-        if (!parsed)
-            return bad("--db " + RecordsLocation::withoutPassword(named).toStdString() + ": " +
-                       error.toStdString());
-        where = *parsed;
-    } else {
-        where = RecordsLocation::file(TuningRecords::defaultPath());
-        if (where.path.isEmpty()) {
-            return bad("no records file: neither XDG_DATA_HOME nor HOME names a folder");
         }
     }
     return std::nullopt;
@@ -154,22 +123,16 @@ std::optional<int> takeStatsOptions(std::vector<std::string>& args, StatsForm& f
 }
 
 int writeStats(const TuningRecords& records, StatsForm form, const ShiftPlan& shifts) {
-    const Result<std::vector<Snapshot>> radio = records.radioSnapshots();
-    if (!radio) return bad(radio.error().toStdString());
-    const Result<std::vector<StationRun>> runs = records.runs();
-    if (!runs) return bad(runs.error().toStdString());
-    const Result<std::vector<AutoTuneRecord>> tunes = records.autoTunes({}, {});
-    if (!tunes) return bad(tunes.error().toStdString());
+    const Result<LineRecords> line = ReadLineRecords(records);
+    if (!line) return bad(line.error().toStdString());
     const QTimeZone zone = QTimeZone::systemTimeZone();
-    const std::vector<LineFigures> days = LineStats(*radio, *runs, zone);
-    std::vector<FigureTable> tables = FigureTables(LineTuneFigures(*tunes, zone, shifts), shifts);
     std::string out;
     if (form == StatsForm::Text) {
         // The auto-tunes' figures follow the days' when there are any.
-        out = statsText(days);
-        if (!tunes->empty()) out += FigureTablesText(tables).toStdString();
+        out = statsText(LineStats(line->radioSnapshots, line->runs, zone));
+        if (!line->tunes.empty()) out += FigureTablesText(LineTables(*line, zone, shifts, false)).toStdString();
     } else {
-        tables.insert(tables.begin(), DaysTable(days));
+        const std::vector<FigureTable> tables = LineTables(*line, zone, shifts, true);
         out = form == StatsForm::Csv ? FigureTablesCsv(tables).toStdString()
                                      : FigureTablesJson(tables).toStdString();
     }
@@ -216,7 +179,7 @@ std::optional<int> takeTargetsOption(std::vector<std::string>& args, std::option
 // The targets file to judge by, and its set as the records name one; an
 // exit code when it cannot be read or is not a targets file (with its line).
 std::optional<int> readTargets(const std::string& path, Targets& targets, TargetSet& set) {
-    if (!keepsItsBytes(path)) return bad("--targets: the name is not valid UTF-8");
+    if (!KeepsItsBytes(path)) return bad("--targets: the name is not valid UTF-8");
     QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
     if (!file.open(QIODevice::ReadOnly)) return bad(path + ": " + file.errorString().toStdString());
     // One byte over the limit is enough for the reader to refuse the file.
@@ -269,16 +232,13 @@ int RunHistory(const std::vector<std::string>& all) {
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
 
-    RecordsLocation where;
-    if (const auto refused = recordsLocation(db, where)) return *refused;
     TuningRecords records;
-    if (const Result<void> opened = records.openReadOnly(where); !opened) {
-        return bad(opened.error().toStdString());
-    }
+    std::string problem;
+    if (!OpenRecordsReadOnly(db, records, problem)) return bad(problem);
     if (list) return listSnapshots(records);
     if (stats) return writeStats(records, form, shifts);
     if (rejudge) return rejudgeRadios(records, targets, set);
-    return snapshotWithFile(records, args, where.display().toStdString());
+    return snapshotWithFile(records, args, records.location().display().toStdString());
 }
 
 }  // namespace corvane

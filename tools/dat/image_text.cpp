@@ -23,18 +23,17 @@ bool parseNumber(const std::string& token, long& value) {
 
 }  // namespace
 
-bool ParseImageText(const std::string& text, TuningImage& image, std::string& error) {
+PlainResult<void> ParseImageText(const std::string& text, TuningImage& image) {
     ClearImage(image);
-    return ApplyImageText(text, image, error);
+    return ApplyImageText(text, image);
 }
 
-bool ApplyImageText(const std::string& text, TuningImage& image, std::string& error) {
+PlainResult<void> ApplyImageText(const std::string& text, TuningImage& image) {
     std::istringstream in(text);
     std::string line;
     int lineNo = 0;
     auto fail = [&](const std::string& why) {
-        error = "line " + std::to_string(lineNo) + ": " + why;
-        return false;
+        return PlainFailure{"line " + std::to_string(lineNo) + ": " + why};
     };
     while (std::getline(in, line)) {
         ++lineNo;
@@ -85,7 +84,7 @@ bool ApplyImageText(const std::string& text, TuningImage& image, std::string& er
             at += width;
         }
     }
-    return true;
+    return {};
 }
 
 }  // namespace corvane

@@ -23,9 +23,8 @@ int main(int argc, char** argv) {
         }
         std::stringstream text;
         text << in.rdbuf();
-        std::string error;
-        if (!corvane::ApplyImageText(text.str(), image, error)) {
-            std::cerr << "corvane-mkdefault: " << argv[i] << ": " << error << "\n";
+        if (const auto applied = corvane::ApplyImageText(text.str(), image); !applied) {
+            std::cerr << "corvane-mkdefault: " << argv[i] << ": " << applied.error() << "\n";
             return 2;
         }
     }

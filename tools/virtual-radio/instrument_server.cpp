@@ -38,12 +38,9 @@ InstrumentServer::~InstrumentServer() {
     if (m_listen >= 0) ::close(m_listen);
 }
 
-bool InstrumentServer::listen(int port, std::string& error) {
+PlainResult<void> InstrumentServer::listen(int port) {
     m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (m_listen < 0) {
-        error = std::string("socket: ") + std::strerror(errno);
-        return false;
-    }
+    if (m_listen < 0) return PlainFailure{std::string("socket: ") + std::strerror(errno)};
     const int yes = 1;
     ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     sockaddr_in addr{};
@@ -53,15 +50,15 @@ bool InstrumentServer::listen(int port, std::string& error) {
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
         ::listen(m_listen, 4) != 0) {
-        error = "127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno);
+        const std::string why = "127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno);
         ::close(m_listen);
         m_listen = -1;
-        return false;
+        return PlainFailure{why};
     }
     socklen_t len = sizeof addr;
     ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len);
     m_port = ntohs(addr.sin_port);
-    return true;
+    return {};
 }
 
 void InstrumentServer::addPollFds(std::vector<pollfd>& fds) const {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "result/result.h"
 #include "virtual-radio/virtual_instrument.h"
 
 namespace corvane {
@@ -28,9 +29,9 @@ public:
     InstrumentServer(const InstrumentServer&) = delete;
     InstrumentServer& operator=(const InstrumentServer&) = delete;
 
-    // Listens on 127.0.0.1:port (0: a free port the system chooses); false
-    // with the reason in `error`.
-    bool listen(int port, std::string& error);
+    // Listens on 127.0.0.1:port (0: a free port the system chooses); a
+    // failure with the reason.
+    PlainResult<void> listen(int port);
     int port() const { return m_port; }
 
     // Runs before each command is handled: the radio takes the frames that

@@ -152,9 +152,8 @@ bool readSerial(const std::string& value, Options& options) {
 }
 
 bool readFault(const std::string& value, Options& options) {
-    std::string error;
-    const auto fault = ParseFaultMode(value, error);
-    if (!fault) return refuse(error);
+    const auto fault = ParseFaultMode(value);
+    if (!fault) return refuse(fault.error());
     options.fault = *fault;
     return true;
 }
@@ -167,9 +166,8 @@ bool readInstrument(const std::string& value, Options& options) {
 }
 
 bool readInstrumentFault(const std::string& value, Options& options) {
-    std::string error;
-    const auto fault = ParseInstrumentFault(value, error);
-    if (!fault) return refuse(error);
+    const auto fault = ParseInstrumentFault(value);
+    if (!fault) return refuse(fault.error());
     options.instrumentFault = *fault;
     return true;
 }
@@ -239,16 +237,19 @@ int parseOptions(int argc, char** argv, Options& options) {
 // Loads the radio's block and puts --serial in; false (after saying why) when
 // --image names a bad file.
 bool loadBlock(const Options& options, VirtualRadio& radio) {
-    std::string error;
     if (!options.image.empty()) {
-        if (!radio.loadFile(options.image, LoadForm::Open, error)) {
-            std::fprintf(stderr, "%s: %s: %s\n", kProgram, options.image.c_str(), error.c_str());
+        if (const PlainResult<void> loaded = radio.loadFile(options.image, LoadForm::Open);
+            !loaded) {
+            std::fprintf(stderr, "%s: %s: %s\n", kProgram, options.image.c_str(),
+                         loaded.error().c_str());
             return false;
         }
-    } else if (const std::string fallback = ProgramFolder() + "/CSWJ.dat";
-               !radio.loadFile(fallback, LoadForm::StartUp, error)) {
-        std::fprintf(stderr, "%s: %s: %s; starting with an all-zero block\n", kProgram,
-                     fallback.c_str(), error.c_str());
+    } else {
+        const std::string fallback = ProgramFolder() + "/CSWJ.dat";
+        if (const PlainResult<void> loaded = radio.loadFile(fallback, LoadForm::StartUp); !loaded) {
+            std::fprintf(stderr, "%s: %s: %s; starting with an all-zero block\n", kProgram,
+                         fallback.c_str(), loaded.error().c_str());
+        }
     }
     if (options.serial) {
         TuningImage image = radio.image();
@@ -705,8 +706,9 @@ int main(int argc, char** argv) {
     std::optional<InstrumentServer> scpi;
     if (options.instrumentPort >= 0) {
         scpi.emplace(instrument, options.quiet);
-        if (!scpi->listen(options.instrumentPort, error)) {
-            std::fprintf(stderr, "%s: the instrument cannot listen on %s\n", kProgram, error.c_str());
+        if (const PlainResult<void> listening = scpi->listen(options.instrumentPort); !listening) {
+            std::fprintf(stderr, "%s: the instrument cannot listen on %s\n", kProgram,
+                         listening.error().c_str());
             ::close(master);
             return kExitSetup;
         }

@@ -45,7 +45,7 @@ std::string describeRequest(const RequestShape& shape, std::span<const std::uint
 
 }  // namespace
 
-std::optional<FaultMode> ParseFaultMode(std::string_view text, std::string& error) {
+PlainResult<FaultMode> ParseFaultMode(std::string_view text) {
     if (text == "none") return FaultMode{};
     if (text == "silent") return FaultMode{FaultKind::Silent, 0};
     if (text == "garbage") return FaultMode{FaultKind::Garbage, 0};
@@ -57,10 +57,10 @@ std::optional<FaultMode> ParseFaultMode(std::string_view text, std::string& erro
                                              static_cast<int>(TuningImage::kBlockFirst),
                                              static_cast<int>(TuningImage::kBlockLast));
         if (!offset) {
-            error = "fault mode '" + std::string(text) +
-                    "': the offset must be an image offset of the radio's block, 9 to 206, "
-                    "e.g. flip:81";
-            return std::nullopt;
+            return PlainFailure{
+                "fault mode '" + std::string(text) +
+                "': the offset must be an image offset of the radio's block, 9 to 206, "
+                "e.g. flip:81"};
         }
         return FaultMode{FaultKind::FlipByte, 0, *offset};
     }
@@ -68,15 +68,15 @@ std::optional<FaultMode> ParseFaultMode(std::string_view text, std::string& erro
     if (text.starts_with(kLate)) {
         const auto ms = ParseWholeNumber(text.substr(kLate.size()), 1, kMaxLateMs);
         if (!ms) {
-            error = "fault mode '" + std::string(text) + "': the delay must be a whole number of " +
-                    "milliseconds from 1 to " + std::to_string(kMaxLateMs) + ", e.g. late:500";
-            return std::nullopt;
+            return PlainFailure{
+                "fault mode '" + std::string(text) + "': the delay must be a whole number of " +
+                "milliseconds from 1 to " + std::to_string(kMaxLateMs) + ", e.g. late:500"};
         }
         return FaultMode{FaultKind::Late, *ms};
     }
-    error = "unknown fault mode '" + std::string(text) +
-            "' (expected none, silent, garbage, short, late:MS, drop-write or flip:OFFSET)";
-    return std::nullopt;
+    return PlainFailure{
+        "unknown fault mode '" + std::string(text) +
+        "' (expected none, silent, garbage, short, late:MS, drop-write or flip:OFFSET)"};
 }
 
 std::string FaultModeName(FaultMode fault) {
@@ -187,14 +187,11 @@ std::size_t FrameParser::dropPartial() {
 
 VirtualRadio::VirtualRadio(FaultMode fault) : m_fault(fault) {}
 
-bool VirtualRadio::loadFile(const std::string& path, LoadForm form, std::string& error) {
+PlainResult<void> VirtualRadio::loadFile(const std::string& path, LoadForm form) {
     const LoadResult result = LoadTuningFile(path, form);
-    if (!result.ok()) {
-        error = DescribeLoadFailure(result);
-        return false;
-    }
+    if (!result.ok()) return PlainFailure{DescribeLoadFailure(result)};
     loadImage(result.image);
-    return true;
+    return {};
 }
 
 TuningImage VirtualRadio::image() const {

@@ -13,6 +13,7 @@
 #include "link/frames.h"
 #include "model/catalogue.h"
 #include "model/tuning_image.h"
+#include "result/result.h"
 #include "storage/data_file.h"
 
 // The radio's side of the serial protocol, without any I/O: a streaming frame
@@ -42,8 +43,8 @@ inline constexpr int kMaxLateMs = 60000;
 
 // Reads "none", "silent", "garbage", "short", "late:MS" (MS 1..60000),
 // "drop-write" or "flip:OFFSET" (OFFSET 9..206);
-// nullopt with a message in `error` for anything else.
-std::optional<FaultMode> ParseFaultMode(std::string_view text, std::string& error);
+// a failure with a message for anything else.
+PlainResult<FaultMode> ParseFaultMode(std::string_view text);
 // The text ParseFaultMode reads back.
 std::string FaultModeName(FaultMode fault);
 
@@ -133,7 +134,7 @@ class VirtualRadio {
     // Takes image bytes 9..206.
     void loadImage(const TuningImage& image) { m_block = image.block(); }
     // Loads the block from a tuning data file; false with what is wrong in `error`.
-    bool loadFile(const std::string& path, LoadForm form, std::string& error);
+    PlainResult<void> loadFile(const std::string& path, LoadForm form);
     // The block at 9..206 of an otherwise zero image.
     TuningImage image() const;
 

@@ -83,7 +83,7 @@ std::optional<double> parseFrequency(std::string_view text) {
 
 }  // namespace
 
-std::optional<InstrumentFault> ParseInstrumentFault(std::string_view text, std::string& error) {
+PlainResult<InstrumentFault> ParseInstrumentFault(std::string_view text) {
     if (text == "none") return InstrumentFault{};
     if (text == "silent") return InstrumentFault{InstrumentFaultKind::Silent, 0};
     if (text == "garbage") return InstrumentFault{InstrumentFaultKind::Garbage, 0};
@@ -91,10 +91,9 @@ std::optional<InstrumentFault> ParseInstrumentFault(std::string_view text, std::
     if (text.starts_with(kSlow)) {
         const auto ms = ParseWholeNumber(text.substr(kSlow.size()), 1, kMaxSlowMs);
         if (!ms) {
-            error = "instrument fault '" + std::string(text) +
-                    "': the delay must be a whole number of milliseconds from 1 to " +
-                    std::to_string(kMaxSlowMs) + ", e.g. slow:500";
-            return std::nullopt;
+            return PlainFailure{"instrument fault '" + std::string(text) +
+                                "': the delay must be a whole number of milliseconds from 1 to " +
+                                std::to_string(kMaxSlowMs) + ", e.g. slow:500"};
         }
         return InstrumentFault{InstrumentFaultKind::Slow, *ms};
     }
@@ -105,17 +104,16 @@ std::optional<InstrumentFault> ParseInstrumentFault(std::string_view text, std::
         const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), db);
         if (number.empty() || ec != std::errc{} || end != number.data() + number.size() ||
             !std::isfinite(db) || std::fabs(db) > kMaxDriftDb) {
-            error = "instrument fault '" + std::string(text) +
-                    "': the drift must be a number of dB per radio from -10 to 10, e.g. drift:0.05";
-            return std::nullopt;
+            return PlainFailure{
+                "instrument fault '" + std::string(text) +
+                "': the drift must be a number of dB per radio from -10 to 10, e.g. drift:0.05"};
         }
         InstrumentFault fault{InstrumentFaultKind::Drift, 0};
         fault.driftDb = db;
         return fault;
     }
-    error = "unknown instrument fault '" + std::string(text) +
-            "' (expected none, silent, garbage, slow:MS or drift:DB_PER_RADIO)";
-    return std::nullopt;
+    return PlainFailure{"unknown instrument fault '" + std::string(text) +
+                        "' (expected none, silent, garbage, slow:MS or drift:DB_PER_RADIO)"};
 }
 
 std::string InstrumentFaultName(InstrumentFault fault) {

@@ -34,9 +34,9 @@ struct InstrumentFault {
 };
 
 // Reads "none", "silent", "garbage", "slow:MS" (MS 1..60000) or "drift:DB"
-// (DB a number of dB from -10 to 10, e.g. 0.05 or -0.1); nothing, with the
-// reason in `error`, for anything else.
-std::optional<InstrumentFault> ParseInstrumentFault(std::string_view text, std::string& error);
+// (DB a number of dB from -10 to 10, e.g. 0.05 or -0.1); a failure with the
+// reason for anything else.
+PlainResult<InstrumentFault> ParseInstrumentFault(std::string_view text);
 std::string InstrumentFaultName(InstrumentFault fault);
 
 // How one radio answers: a few numbers drawn from its serial number, so that

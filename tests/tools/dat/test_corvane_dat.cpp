@@ -1,10 +1,10 @@
-#include <QtTest>
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <QtTest>
 #include <map>
 
 #include "image_text.h"
@@ -13,6 +13,7 @@
 #include "storage/value_table.h"
 #include "support/bytes.h"
 #include "support/program_run.h"
+#include "support/verify_ok.h"
 
 using namespace corvane;
 
@@ -73,8 +74,7 @@ void TestCorvaneDat::defaultFileIsTheDocumentedImage() {
     QFile txt(DEFAULT_IMAGE_TXT);
     QVERIFY(txt.open(QIODevice::ReadOnly));
     TuningImage expected;
-    std::string error;
-    QVERIFY2(ParseImageText(txt.readAll().toStdString(), expected, error), error.c_str());
+    VERIFY_OK(ParseImageText(txt.readAll().toStdString(), expected));
     const auto loaded = LoadTuningFile(DEFAULT_DAT, LoadForm::Open);
     QVERIFY(loaded.ok());
     QVERIFY(loaded.image == expected);
@@ -89,11 +89,10 @@ void TestCorvaneDat::defaultFileIsTheDocumentedImage() {
 // identity: the title, the History and Station Mode name it by it.
 void TestCorvaneDat::demoRadioIsTheDefaultWithAnIdentity() {
     TuningImage expected;
-    std::string error;
     for (const char* path : {DEFAULT_IMAGE_TXT, DEMO_RADIO_TXT}) {
         QFile txt(path);
         QVERIFY(txt.open(QIODevice::ReadOnly));
-        QVERIFY2(ApplyImageText(txt.readAll().toStdString(), expected, error), error.c_str());
+        VERIFY_OK(ApplyImageText(txt.readAll().toStdString(), expected));
     }
     const auto loaded = LoadTuningFile(DEMO_DAT, LoadForm::Open);
     QVERIFY(loaded.ok());
@@ -474,8 +473,9 @@ void TestCorvaneDat::imageTextErrorsNameTheLine() {
     QFETCH(QString, text);
     QFETCH(QString, error);
     TuningImage img;
-    std::string why;
-    QVERIFY(!ParseImageText(text.toStdString(), img, why));
+    const PlainResult<void> parsed = ParseImageText(text.toStdString(), img);
+    QVERIFY(!parsed);
+    const std::string why = parsed.error();
     QVERIFY2(QString::fromStdString(why).contains(error), why.c_str());
 }
 

@@ -2,11 +2,11 @@
 // compared from the shell, without changing them, from a file or a server.
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -19,6 +19,7 @@
 #include "support/pg_server.h"
 #include "support/program_run.h"
 #include "support/stored_tunes.h"
+#include "support/verify_ok.h"
 
 using namespace corvane;
 
@@ -94,9 +95,8 @@ private:
 
 bool TestDatHistory::fill(const RecordsLocation& where, Filled& filled) {
     TuningRecords records;
-    QString error, notice;
-    if (!records.open(where, error, notice)) {
-        qWarning("%s", qPrintable(error));
+    if (const auto opened = records.open(where); !opened) {
+        qWarning("%s", qPrintable(opened.error().why));
         return false;
     }
     NewSnapshot s;
@@ -209,9 +209,8 @@ void TestDatHistory::initTestCase() {
 // Cpk 0.2 / 0.3.
 bool TestDatHistory::fillTunes(const RecordsLocation& where) {
     TuningRecords records;
-    QString error, notice;
-    if (!records.open(where, error, notice)) {
-        qWarning("%s", qPrintable(error));
+    if (const auto opened = records.open(where); !opened) {
+        qWarning("%s", qPrintable(opened.error().why));
         return false;
     }
     const testtune::Tune tunes[] = {
@@ -275,8 +274,7 @@ void TestDatHistory::listsManySnapshotsRowByRow() {
     const QString path = dir.filePath("many.sqlite");
     {
         TuningRecords made;
-        QString error, notice;
-        QVERIFY2(made.open(path, error, notice), qPrintable(error));
+        VERIFY_OK(made.open(path));
     }
     constexpr int kCount = 20000;
     const auto radio = [](int k) {
@@ -466,10 +464,9 @@ void TestDatHistory::readsACopyWritingNothingBesideIt() {
     const QString copy = QDir(folder).filePath("records.sqlite");
     if (form == "wal+sidecars") {
         TuningRecords open;  // the tool, still running as the copy is made
-        QString error, notice;
         const QString live = m_dir.filePath(QString("live-%1.sqlite").arg(readOnlyFolder));
         QVERIFY(QFile::copy(m_file.db, live));
-        QVERIFY2(open.open(live, error, notice), qPrintable(error));
+        VERIFY_OK(open.open(live));
         QVERIFY(open.store(SnapshotEvent::Read, image(0x50), {}, true));
         for (const char* extra : {"", "-wal", "-shm"}) QVERIFY(QFile::copy(live + extra, copy + extra));
     } else {

@@ -12,6 +12,7 @@
 #include "storage/data_file.h"
 #include "support/output_targets.h"
 #include "support/program_run.h"
+#include "support/verify_ok.h"
 
 using namespace corvane;
 
@@ -58,8 +59,7 @@ void TestDatOutputs::initTestCase() {
     QVERIFY(m_dir.isValid());
     m_records = m_dir.filePath("records.sqlite");
     TuningRecords records;
-    QString error, notice;
-    QVERIFY2(records.open(m_records, error, notice), qPrintable(error));
+    VERIFY_OK(records.open(m_records));
     const TuningImage image = LoadTuningFile(DEFAULT_DAT, LoadForm::Open).image;
     QVERIFY(records.store(SnapshotEvent::Read, image, {}, {}));
     const std::vector<Snapshot> all = *records.snapshots(0);

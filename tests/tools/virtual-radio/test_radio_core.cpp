@@ -436,9 +436,8 @@ void TestRadioCore::faultModes() {
     QFETCH(int, delayMs);
     QFETCH(bool, changesBlock);
 
-    std::string error;
-    const auto mode = ParseFaultMode(fault.toStdString(), error);
-    QVERIFY2(mode.has_value(), error.c_str());
+    const auto mode = ParseFaultMode(fault.toStdString());
+    QVERIFY2(mode.ok(), mode.error().c_str());
     VirtualRadio radio(*mode);
     radio.setBlock(startBlock());
     const auto events =
@@ -492,10 +491,10 @@ void TestRadioCore::parsesFaultMode() {
     QFETCH(bool, valid);
     QFETCH(int, faultKind);
     QFETCH(int, lateMs);
-    std::string error;
-    const auto mode = ParseFaultMode(text.toStdString(), error);
-    QCOMPARE(mode.has_value(), valid);
+    const auto mode = ParseFaultMode(text.toStdString());
+    QCOMPARE(mode.ok(), valid);
     if (!valid) {
+        const std::string error = mode.error();
         QVERIFY(!error.empty());
         QVERIFY2(QString::fromStdString(error).contains("'" + text + "'"), error.c_str());
         return;
@@ -531,8 +530,9 @@ void TestRadioCore::loadsFile() {
 
     VirtualRadio radio;
     radio.setBlock(startBlock());
-    std::string error;
-    QCOMPARE(radio.loadFile(path, LoadForm::Open, error), loads);
+    const PlainResult<void> loaded = radio.loadFile(path, LoadForm::Open);
+    const std::string error = loaded.error();
+    QCOMPARE(loaded.ok(), loads);
     if (loads) {
         QCOMPARE(blockBytes(radio.block()).toHex(' '),
                  blockBytes(patternImage().block()).toHex(' '));

@@ -214,8 +214,7 @@ void TestVirtualInstrument::faults() {
     QFETCH(bool, idnAnswered);
     QFETCH(bool, readingIsNumber);
     QFETCH(int, delayMs);
-    std::string error;
-    const auto mode = ParseInstrumentFault(fault.toStdString(), error);
+    const auto mode = ParseInstrumentFault(fault.toStdString());
     QVERIFY(mode);
     VirtualRadio radio = makeRadio();
     VirtualInstrument vi(radio, *mode);
@@ -279,9 +278,9 @@ void TestVirtualInstrument::faultNames_data() {
 void TestVirtualInstrument::faultNames() {
     QFETCH(QString, text);
     QFETCH(QString, error);
-    std::string why;
-    const auto mode = ParseInstrumentFault(text.toStdString(), why);
-    QCOMPARE(mode.has_value(), error.isEmpty());
+    const auto mode = ParseInstrumentFault(text.toStdString());
+    const std::string why = mode.error();
+    QCOMPARE(mode.ok(), error.isEmpty());
     if (mode) QCOMPARE(QString::fromStdString(InstrumentFaultName(*mode)), text);
     else QVERIFY2(QString::fromStdString(why).contains(error), why.c_str());
 }
