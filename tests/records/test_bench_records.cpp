@@ -48,25 +48,6 @@ QStringList uidsIn(const RecordsLocation& where) {
 }
 
 // A radio's auto-tune with two points, after the snapshot `before` (0: none).
-// Puts a record already sent back into the local file's outbox, as a crash
-// before the bench noted the sending leaves it.
-bool queueAgain(const QString& file, const QString& insert, const QString& uid) {
-    const QString raw = "raw-queue-again";
-    bool queued = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", raw);
-        db.setDatabaseName(file);
-        if (db.open()) {
-            QSqlQuery q(db);
-            q.prepare(insert);
-            q.addBindValue(uid);
-            queued = q.exec();
-        }
-    }
-    QSqlDatabase::removeDatabase(raw);
-    return queued;
-}
-
 AutoTuneRecord autoTune(const char* serial, qint64 before) {
     AutoTuneRecord run;
     run.startedAt = "2026-03-01T09:00:00.000Z";
@@ -184,9 +165,8 @@ void TestBenchRecords::serverGoesAwayAndComesBack() {
     QCOMPARE(reader.autoTunes("A3", {})->size(), std::size_t{1});
 
     // Sent again (as after a crash before the bench noted it): still once.
-    QVERIFY(queueAgain(file,
-                       "INSERT INTO outbox (uid, queued_at) VALUES (?, '2026-01-01T00:00:00Z')",
-                       onServer.first()));
+    QVERIFY(execOnFile(file, QString("INSERT INTO outbox (uid, queued_at) VALUES ('%1', '2026-01-01T00:00:00Z')")
+                                 .arg(onServer.first())));
     bench.sendNow();
     QTRY_COMPARE_WITH_TIMEOUT(bench.local().queuedCount().valueOr(-1), 0, kWaitMs);
     QCOMPARE(uidsIn(server), onServer);
@@ -303,9 +283,9 @@ void TestBenchRecords::anAutoTuneGoesWithItsSnapshot() {
     QCOMPARE(reader.autoTunes("D1", {})->size(), std::size_t{1});
 
     // Sent again (as after a crash before the bench noted it): still once.
-    QVERIFY(queueAgain(file,
-                       "INSERT INTO outbox (uid, kind, queued_at) VALUES (?, 'auto-tune', '2026-01-01T00:00:00Z')",
-                       here.uid));
+    QVERIFY(execOnFile(file, QString("INSERT INTO outbox (uid, kind, queued_at) "
+                                     "VALUES ('%1', 'auto-tune', '2026-01-01T00:00:00Z')")
+                                 .arg(here.uid)));
     bench.sendNow();
     QTRY_COMPARE_WITH_TIMEOUT(bench.local().queuedCount().valueOr(-1), 0, kWaitMs);
     QCOMPARE(reader.autoTunes({}, {})->size(), std::size_t{1});
