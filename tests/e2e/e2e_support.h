@@ -317,6 +317,20 @@ struct Window : WindowView {
         return waitForMessages(before + 1) && dialogs.messages.back().title == "Corvane" &&
                dialogs.messages.back().icon == Dialogs::Icon::Information;
     }
+    // Triggers the menu command `command`, lets `inside` work the dialog it
+    // opens, then closes the dialog with its button `closeButton`.
+    template <class Dialog>
+    void workDialog(const QString& command, const QString& closeButton,
+                    const std::function<void(Dialog&)>& inside) {
+        modal = [inside, closeButton](QDialog& d) {
+            auto& window = dynamic_cast<Dialog&>(d);
+            window.show();
+            inside(window);
+            QTest::mouseClick(d.findChild<QAbstractButton*>(closeButton), Qt::LeftButton);
+        };
+        action(command)->trigger();
+        modal = [](QDialog&) {};
+    }
     // Waits for the run under way to end with the port closed.
     bool waitIdle(int deadlineMs = kDeadlineMs) {
         return waitFor(
@@ -325,6 +339,45 @@ struct Window : WindowView {
     }
 };
 
+// Brings the window to the front and waits until it has the focus.
+inline bool activate(Window& f) {
+    f.w->activateWindow();
+    return QTest::qWaitForWindowActive(f.w.get());
+}
+
+// Types into a numeric box and leaves it with Enter, which commits it.
+inline void typeInto(QLineEdit* box, const QString& text) {
+    QTest::mouseClick(box, Qt::LeftButton);  // takes the focus and selects the text
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+// The radio on the default file and the main window started on it.
+struct Running {
+    Rig rig;
+    RadioProcess radio;
+    Window f;
+    bool start() {
+        if (!radio.start(rig.linkPath(), DEFAULT_DAT)) return false;
+        f.start(rig);
+        return true;
+    }
+};
+
+// Starts the radio from a file of the auto-tune's radio image, with its
+// virtual instrument (faulty as `instrumentFault` says) on a port of its own
+// that the settings name.
+inline bool startRadioWithInstrument(const Rig& rig, RadioProcess& radio,
+                                     const QString& instrumentFault = {}) {
+    const QString file = rig.path("radio.dat");
+    if (!writeFile(file, encodedFile(autoTuneRadioImage()))) return false;
+    QStringList more{"--instrument", "0"};
+    if (!instrumentFault.isEmpty()) more << "--instrument-fault" << instrumentFault;
+    if (!radio.start(rig.linkPath(), file, {}, more) || radio.instrumentPort() <= 0) return false;
+    rig.setSetting("AutoTune/Port", QString::number(radio.instrumentPort()));
+    return true;
+}
+
 // What the radio holds now: a read into a window of its own that starts
 // without a default file. The window under test must have closed its port.
 inline std::optional<TuningImage> readBack(const Rig& rig) {
@@ -332,6 +385,12 @@ inline std::optional<TuningImage> readBack(const Rig& rig) {
     fresh.start(rig, false);
     if (!fresh.read()) return std::nullopt;
     return fresh.image();
+}
+
+// Whether a read back finds exactly this image in the radio.
+inline bool radioHolds(const Rig& rig, const TuningImage& image) {
+    const auto held = readBack(rig);
+    return held && held->block() == image.block();
 }
 
 // Resident memory of this process in KiB, from /proc/self/status.

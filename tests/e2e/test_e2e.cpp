@@ -43,13 +43,6 @@ TuningImage radioImage() {
     return img;
 }
 
-// Types into a numeric box and leaves it with Enter, which commits it.
-void typeInto(QLineEdit* box, const QString& text) {
-    QTest::mouseClick(box, Qt::LeftButton);  // takes the focus and selects the text
-    QTest::keyClicks(box, text);
-    QTest::keyClick(box, Qt::Key_Return);
-}
-
 // Types a limit into the band grid's current cell through its cell editor.
 void typeBandCell(Window& f, const QString& text) {
     auto* grid = f.find<QTableWidget>("GridFreqSet");
@@ -58,11 +51,6 @@ void typeBandCell(Window& f, const QString& text) {
     auto* editor = f.find<QLineEdit>("TxtFreqSet");
     QTest::keyClicks(editor, text.mid(1));
     QTest::keyClick(editor, Qt::Key_Return);  // commits and moves to the next limit
-}
-
-bool activate(Window& f) {
-    f.w->activateWindow();
-    return QTest::qWaitForWindowActive(f.w.get());
 }
 
 }  // namespace
@@ -231,18 +219,14 @@ void TestE2e::liveTuningReachesTheRadio() {
     QCOMPARE(radio.frames(), 1);  // one frame per change
     QCOMPARE(radio.refused(), 0);
     QVERIFY(f.dialogs.messages.empty());
-    const auto held = readBack(rig);
-    QVERIFY(held);
-    QVERIFY(held->block() == f.image().block());
+    QVERIFY(radioHolds(rig, f.image()));
     QVERIFY(f.image().block() != defaultImage().block());  // the change is in both
 }
 
 void TestE2e::aDragFasterThanTheLineEndsWithItsLastValue() {
-    Rig rig;
-    RadioProcess radio;
-    QVERIFY(radio.start(rig.linkPath(), DEFAULT_DAT));
-    Window f;
-    f.start(rig);
+    Running run;
+    QVERIFY(run.start());
+    auto& [rig, radio, f] = run;
     f.click("A2");
     auto* slider = f.find<QSlider>("SldGGL_2");
     // Each step replaces the run before it: every other one before its frame
@@ -260,9 +244,7 @@ void TestE2e::aDragFasterThanTheLineEndsWithItsLastValue() {
     QCOMPARE(radio.checksumOk(), radio.frames());
     QVERIFY2(radio.lastFrame().contains("TuneGGL point 3: 2600 2600 1400 2600"),
              qPrintable(radio.lastFrame()));
-    const auto held = readBack(rig);
-    QVERIFY(held);
-    QVERIFY(held->block() == f.image().block());
+    QVERIFY(radioHolds(rig, f.image()));
     QVERIFY(f.dialogs.messages.empty());
 }
 
@@ -279,11 +261,9 @@ void TestE2e::aKeyIsWrittenBeforeTheEventLoopTurns() {
     QFETCH(bool, portKept);
     QFETCH(int, keys);
     QFETCH(int, frames);
-    Rig rig;
-    RadioProcess radio;
-    QVERIFY(radio.start(rig.linkPath(), DEFAULT_DAT));
-    Window f;
-    f.start(rig);
+    Running run;
+    QVERIFY(run.start());
+    auto& [rig, radio, f] = run;
     f.click("A2");
     auto* slider = f.find<QSlider>("SldGGL_2");
     slider->setFocus();
@@ -308,18 +288,14 @@ void TestE2e::aKeyIsWrittenBeforeTheEventLoopTurns() {
     QCOMPARE(radio.frames(), frames);
     QCOMPARE(radio.checksumOk(), frames);
     QCOMPARE(radio.refused(), 0);
-    const auto held = readBack(rig);
-    QVERIFY(held);
-    QVERIFY(held->block() == f.image().block());
+    QVERIFY(radioHolds(rig, f.image()));
     QCOMPARE(f.text("TxtGGL_2"), QString::number(start + keys));
 }
 
 void TestE2e::writePutsTheImageIntoTheRadio() {
-    Rig rig;
-    RadioProcess radio;
-    QVERIFY(radio.start(rig.linkPath(), DEFAULT_DAT));
-    Window f;
-    f.start(rig);
+    Running run;
+    QVERIFY(run.start());
+    auto& [rig, radio, f] = run;
     QVERIFY(activate(f));
     // Values that travel only with the write: QT/DQT, the 1846 power, a volume.
     f.click("B7");
@@ -356,9 +332,7 @@ void TestE2e::writePutsTheImageIntoTheRadio() {
     QCOMPARE(int(img.byte(173)), 2);
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(&img.bytes()[174]), 4), QByteArray("SLDZ"));
 
-    const auto held = readBack(rig);
-    QVERIFY(held);
-    QVERIFY(held->block() == img.block());
+    QVERIFY(radioHolds(rig, img));
 }
 
 void TestE2e::saveAndOpenKeepEveryByte() {

@@ -33,12 +33,7 @@ struct Bench {
     TuningImage before;
 
     bool start(const QString& instrumentFault = {}) {
-        const QString file = rig.path("radio.dat");
-        if (!writeFile(file, encodedFile(autoTuneRadioImage()))) return false;
-        QStringList more{"--instrument", "0"};
-        if (!instrumentFault.isEmpty()) more << "--instrument-fault" << instrumentFault;
-        if (!radio.start(rig.linkPath(), file, {}, more) || radio.instrumentPort() <= 0) return false;
-        rig.setSetting("AutoTune/Port", QString::number(radio.instrumentPort()));
+        if (!startRadioWithInstrument(rig, radio, instrumentFault)) return false;
         f.start(rig);
         f.confirmPort();
         if (!f.read()) return false;
@@ -61,14 +56,7 @@ struct Bench {
     }
     // Opens Tools > Auto-Tune, lets `inside` work the window, then closes it.
     void autoTune(const std::function<void(frmAutoTune&)>& inside) {
-        f.modal = [inside](QDialog& d) {
-            auto& window = dynamic_cast<frmAutoTune&>(d);
-            window.show();
-            inside(window);
-            QTest::mouseClick(window.findChild<QPushButton*>("CmdClose"), Qt::LeftButton);
-        };
-        f.action("mnuToolsAutoTune")->trigger();
-        f.modal = [](QDialog&) {};
+        f.workDialog<frmAutoTune>("mnuToolsAutoTune", "CmdClose", inside);
     }
 };
 

@@ -10,18 +10,6 @@ using namespace e2e;
 
 namespace {
 
-bool activate(Window& f) {
-    f.w->activateWindow();
-    return QTest::qWaitForWindowActive(f.w.get());
-}
-
-// Types into a numeric box and leaves it with Enter, which commits it.
-void typeInto(QLineEdit* box, const QString& text) {
-    QTest::mouseClick(box, Qt::LeftButton);  // takes the focus and selects the text
-    QTest::keyClicks(box, text);
-    QTest::keyClick(box, Qt::Key_Return);
-}
-
 const QString kDash = QString::fromUtf8(" \xE2\x80\x94 ");
 
 }  // namespace
@@ -100,9 +88,7 @@ void TestE2eEdits::undoAndRedoFollowTheRadio() {
         const auto off = static_cast<std::size_t>(EditorValueOffset(*e, element));
         return e->width == ValueWidth::WordLE ? int(start.wordLE(off)) : int(start.byte(off));
     }()));
-    auto held = readBack(rig);
-    QVERIFY(held);
-    QVERIFY(held->block() == f.image().block());
+    QVERIFY(radioHolds(rig, f.image()));
     QVERIFY(!f.action("mnuEditUndo")->isEnabled());
     QVERIFY(f.action("mnuEditRedo")->isEnabled());
 
@@ -111,9 +97,7 @@ void TestE2eEdits::undoAndRedoFollowTheRadio() {
     QVERIFY(radio.waitForFrames(4));  // the read-back was the third
     QVERIFY2(radio.lastFrame().contains(changed), qPrintable(radio.lastFrame()));
     QVERIFY(f.waitIdle());
-    held = readBack(rig);
-    QVERIFY(held);
-    QVERIFY(held->block() == f.image().block());
+    QVERIFY(radioHolds(rig, f.image()));
     QCOMPARE(radio.refused(), 0);
     QVERIFY(f.dialogs.messages.empty());  // an undo writes nothing whole
 }
@@ -178,11 +162,9 @@ void TestE2eEdits::titleNamesTheDataAndItsChanges() {
 // The menu's Write (Ctrl+W) sends what the screen shows, a value still being
 // typed included.
 void TestE2eEdits::menuWriteCarriesAHalfTypedValue() {
-    Rig rig;
-    RadioProcess radio;
-    QVERIFY(radio.start(rig.linkPath(), DEFAULT_DAT));
-    Window f;
-    f.start(rig);
+    Running run;
+    QVERIFY(run.start());
+    auto& [rig, radio, f] = run;
     QVERIFY(activate(f));
     f.click("A2");
     auto* box = f.find<QLineEdit>("TxtGGL_3");

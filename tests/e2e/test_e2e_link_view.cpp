@@ -164,11 +164,9 @@ void TestE2eLinkView::readInTheStatusBar() {
 }
 
 void TestE2eLinkView::trafficMonitorLogsTheRuns() {
-    Rig rig;
-    RadioProcess radio;
-    QVERIFY(radio.start(rig.linkPath(), DEFAULT_DAT));
-    Window f;
-    f.start(rig);
+    Running run;
+    QVERIFY(run.start());
+    auto& [rig, radio, f] = run;
     // Not on show at the start (nor made until it is first shown).
     auto* dock = f.w->findChild<QDockWidget*>("TrafficMonitor");
     QVERIFY(!dock || !dock->isVisible());

@@ -25,17 +25,6 @@ using namespace e2e;
 
 namespace {
 
-bool activate(Window& f) {
-    f.w->activateWindow();
-    return QTest::qWaitForWindowActive(f.w.get());
-}
-
-void typeInto(QLineEdit* box, const QString& text) {
-    QTest::mouseClick(box, Qt::LeftButton);
-    QTest::keyClicks(box, text);
-    QTest::keyClick(box, Qt::Key_Return);
-}
-
 // The radio of these tests: its own serial number and machine ID, values
 // that differ from the default file.
 TuningImage radioImage() {

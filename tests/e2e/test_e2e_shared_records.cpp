@@ -69,21 +69,18 @@ class TestE2eSharedRecords : public QObject {
     PgServer m_pg;
     bool m_pgStarted = false;
     QString m_pgWhy;
-    int m_databases = 0;
 };
 
 void TestE2eSharedRecords::initTestCase() { m_pgStarted = m_pg.start(m_pgWhy); }
 
 RecordsLocation TestE2eSharedRecords::nameServer(Rig& rig) {
-    const QString name = QString("line%1").arg(++m_databases);
-    QString error;
-    if (!m_pg.createDatabase(name, error)) qWarning("%s", qPrintable(error));
+    const RecordsLocation server = m_pg.freshDatabase("line");
     rig.setSetting("Records/driver", "QPSQL");
     rig.setSetting("Records/host", "127.0.0.1");
     rig.setSetting("Records/port", QString::number(m_pg.port()));
-    rig.setSetting("Records/database", name);
+    rig.setSetting("Records/database", server.database);
     rig.setSetting("Records/user", PgServer::kUser);
-    return m_pg.location(name);
+    return server;
 }
 
 // The radio was first read at another bench; here it is read and written by

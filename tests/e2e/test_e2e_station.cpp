@@ -26,12 +26,7 @@ struct Station {
 
     // The radio and its instrument, the sequence set up in the settings.
     bool start(const QString& instrumentFault = {}, const QString& targets = {}) {
-        const QString file = rig.path("radio.dat");
-        if (!writeFile(file, encodedFile(autoTuneRadioImage()))) return false;
-        QStringList more{"--instrument", "0"};
-        if (!instrumentFault.isEmpty()) more << "--instrument-fault" << instrumentFault;
-        if (!radio.start(rig.linkPath(), file, {}, more) || radio.instrumentPort() <= 0) return false;
-        rig.setSetting("AutoTune/Port", QString::number(radio.instrumentPort()));
+        if (!startRadioWithInstrument(rig, radio, instrumentFault)) return false;
         rig.setSetting("Station/Groups", "GGL");
         rig.setSetting("Station/ReportFolder", reports());
         // The targets file lies beside the settings file.
@@ -45,14 +40,7 @@ struct Station {
 
     // Opens Tools > Station Mode, lets `inside` work the window, then closes it.
     void run(const std::function<void(frmStation&)>& inside) {
-        f.modal = [inside](QDialog& d) {
-            auto& window = dynamic_cast<frmStation&>(d);
-            window.show();
-            inside(window);
-            QTest::mouseClick(window.findChild<QPushButton*>("BtnStationClose"), Qt::LeftButton);
-        };
-        f.action("mnuToolsStation")->trigger();
-        f.modal = [](QDialog&) {};
+        f.workDialog<frmStation>("mnuToolsStation", "BtnStationClose", inside);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "instrument/instrument_profile.h"
 #include "instrument/scpi.h"
 #include "instrument/scpi_instrument.h"
+#include "support/fake_timer.h"
 
 using namespace corvane;
 
@@ -35,21 +36,6 @@ struct FakeChannel : InstrumentChannel {
     void reply(const std::string& line) { handlers.received(line + "\n"); }
 };
 
-struct FakeTimer : InstrumentTimer {
-    std::function<void()> expired;
-    int lastMs = -1;
-    void start(int ms, std::function<void()> f) override {
-        lastMs = ms;
-        expired = std::move(f);
-    }
-    void stop() override { expired = nullptr; }
-    void fire() {
-        auto f = std::move(expired);
-        expired = nullptr;
-        if (f) f();
-    }
-};
-
 InstrumentProfile virtualProfile() {
     IniError e;
     return *ParseInstrumentProfile(kShippedProfiles[0].text, e);
@@ -58,7 +44,7 @@ InstrumentProfile virtualProfile() {
 // A session connected through its identity query.
 struct Session {
     FakeChannel channel;
-    FakeTimer timer;
+    FakeTimer timer{true};  // expires only when the test says so
     ScpiInstrument scpi;
     std::vector<InstrumentResult> results;
     explicit Session(InstrumentProfile p = virtualProfile()) : scpi(channel, timer, std::move(p)) {}
@@ -296,7 +282,8 @@ void TestInstrument::sessionSendsTheProfilesTexts() {
     QVERIFY(s.results[0].ok());
     QVERIFY(s.scpi.connected());
     QCOMPARE(q(s.scpi.identity()), QString("Corvane,Virtual Test Set,VTS-A1,1.0"));
-    QCOMPARE(s.timer.lastMs, p.timeoutMs);
+    QVERIFY(!s.timer.starts.empty());
+    QCOMPARE(s.timer.starts.back(), p.timeoutMs);
 
     s.scpi.setFrequency(410.225, s.done());
     s.channel.reply("0,\"No error\"");

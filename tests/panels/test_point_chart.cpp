@@ -25,6 +25,16 @@ PointChart* chartOf(PanelFixture& f, const QString& code) {
     return f.find<PointChart>("Chart" + code);
 }
 
+// The chart of a group's panel, shown with the image loaded and the points
+// from 400 to 470 MHz labelled; null when the panel does not show.
+PointChart* showChart(PanelFixture& f, const QString& code) {
+    f.panels->Refreshdata();
+    const std::uint16_t panelCode = panelOf(code);
+    f.panels->showPointLabels(panelCode, 400, 470);
+    if (!f.show(panelCode)) return nullptr;
+    return chartOf(f, code);
+}
+
 // The value the chart shows at a point of a column.
 int shownAt(const CurveModel& m, std::size_t series, int point) {
     for (const CurvePoint& p : m.series.at(series).points) {
@@ -89,11 +99,8 @@ void TestPointChart::followsAnEditAndMarksItsPoint() {
     QFETCH(QString, typed);
     QFETCH(int, shown);
     PanelFixture f;
-    f.panels->Refreshdata();
-    const std::uint16_t panelCode = panelOf(code);
-    f.panels->showPointLabels(panelCode, 400, 470);
-    QVERIFY(f.show(panelCode));
-    PointChart* chart = chartOf(f, code);
+    PointChart* chart = showChart(f, code);
+    QVERIFY(chart);
     QCOMPARE(chart->model().currentPoint, -1);
     auto* box = f.find<QLineEdit>(editorName("Txt", code, element));
     box->setFocus();
@@ -201,11 +208,8 @@ void TestPointChart::staysStillWhenTheMarkerShows() {
     QFETCH(QString, code);
     QFETCH(int, element);
     PanelFixture f;
-    f.panels->Refreshdata();
-    const std::uint16_t panelCode = panelOf(code);
-    f.panels->showPointLabels(panelCode, 400, 470);
-    QVERIFY(f.show(panelCode));
-    PointChart* chart = chartOf(f, code);
+    PointChart* chart = showChart(f, code);
+    QVERIFY(chart);
     f.area->setFixedWidth(f.area->minimumSizeHint().width() + chart->sizeHint().width() / 3);
     f.area->layout()->activate();
     const QRect place = chart->geometry();

@@ -97,7 +97,6 @@ class TestBenchRecords : public QObject {
     PgServer m_pg;
     bool m_pgStarted = false;
     QString m_pgWhy;
-    int m_places = 0;
 };
 
 void TestBenchRecords::initTestCase() {
@@ -106,10 +105,7 @@ void TestBenchRecords::initTestCase() {
 }
 
 RecordsLocation TestBenchRecords::freshServer() {
-    const QString name = QStringLiteral("line%1").arg(++m_places);
-    QString error;
-    if (!m_pg.createDatabase(name, error)) qWarning("%s", qPrintable(error));
-    return m_pg.location(name);
+    return m_pg.freshDatabase("line");
 }
 
 void TestBenchRecords::serverGoesAwayAndComesBack() {
@@ -169,19 +165,8 @@ void TestBenchRecords::serverGoesAwayAndComesBack() {
     QCOMPARE(reader.autoTunes("A3", {})->size(), std::size_t{1});
 
     // Sent again (as after a crash before the bench noted it): still once.
-    {
-        const QString raw = "raw-bench";
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", raw);
-            db.setDatabaseName(file);
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            q.prepare("INSERT INTO outbox (uid, queued_at) VALUES (?, '2026-01-01T00:00:00Z')");
-            q.addBindValue(onServer.first());
-            QVERIFY(q.exec());
-        }
-        QSqlDatabase::removeDatabase(raw);
-    }
+    QVERIFY(execOnFile(file, QString("INSERT INTO outbox (uid, queued_at) VALUES ('%1', '2026-01-01T00:00:00Z')")
+                                 .arg(onServer.first())));
     bench.sendNow();
     QTRY_COMPARE_WITH_TIMEOUT(bench.local().queuedCount().valueOr(-1), 0, kWaitMs);
     QCOMPARE(uidsIn(server), onServer);
@@ -298,19 +283,9 @@ void TestBenchRecords::anAutoTuneGoesWithItsSnapshot() {
     QCOMPARE(reader.autoTunes("D1", {})->size(), std::size_t{1});
 
     // Sent again (as after a crash before the bench noted it): still once.
-    {
-        const QString raw = "raw-tuned";
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", raw);
-            db.setDatabaseName(file);
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            q.prepare("INSERT INTO outbox (uid, kind, queued_at) VALUES (?, 'auto-tune', '2026-01-01T00:00:00Z')");
-            q.addBindValue(here.uid);
-            QVERIFY(q.exec());
-        }
-        QSqlDatabase::removeDatabase(raw);
-    }
+    QVERIFY(execOnFile(file, QString("INSERT INTO outbox (uid, kind, queued_at) "
+                                     "VALUES ('%1', 'auto-tune', '2026-01-01T00:00:00Z')")
+                                 .arg(here.uid)));
     bench.sendNow();
     QTRY_COMPARE_WITH_TIMEOUT(bench.local().queuedCount().valueOr(-1), 0, kWaitMs);
     QCOMPARE(reader.autoTunes({}, {})->size(), std::size_t{1});

@@ -194,17 +194,13 @@ void TestTuningRecords::initTestCase() {
 }
 
 void TestTuningRecords::backends() {
-    QTest::addColumn<QString>("backend");
-    QTest::newRow("sqlite") << "sqlite";
-    QTest::newRow("postgresql") << "postgresql";
+    addBackendRows();
 }
 
 RecordsLocation TestTuningRecords::fresh(const QString& backend) {
     const QString name = QStringLiteral("records%1").arg(++m_places);
     if (backend == "sqlite") return RecordsLocation::file(m_dir.filePath(name + "/records.sqlite"));
-    QString error;
-    if (!m_pg.createDatabase(name, error)) qWarning("%s", qPrintable(error));
-    return m_pg.location(name);
+    return m_pg.freshDatabase("records");
 }
 
 void TestTuningRecords::schemaIsMade_data() { backends(); }

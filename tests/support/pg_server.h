@@ -153,6 +153,14 @@ class PgServer {
     bool createDatabase(const QString& name, QString& error) {
         return admin(QString("CREATE DATABASE \"%1\"").arg(name), error);
     }
+    // A fresh, empty database named `prefix` and a number of its own. A failure
+    // to make it is warned about; whatever opens it then fails with the cause.
+    corvane::RecordsLocation freshDatabase(const QString& prefix) {
+        const QString name = prefix + QString::number(++m_fresh);
+        QString error;
+        if (!createDatabase(name, error)) qWarning("%s", qPrintable(error));
+        return location(name);
+    }
     // A statement run as the server's user on the `postgres` database.
     bool admin(const QString& sql, QString& error) {
         const QString connection = "pg-admin";
@@ -221,10 +229,19 @@ class PgServer {
     QTemporaryDir m_dir;
     QString m_pgpass;
     int m_port = 0;
+    int m_fresh = 0;  // databases made by freshDatabase
     bool m_running = false;
     uid_t m_uid = 0;
     gid_t m_gid = 0;
 };
+
+// The "backend" column of a test run on each kind of records place: a
+// file ("sqlite") and a database on the test's server ("postgresql").
+inline void addBackendRows() {
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("sqlite") << "sqlite";
+    QTest::newRow("postgresql") << "postgresql";
+}
 
 // In a test that needs the server: skips it when PostgreSQL is not installed,
 // fails it when it is installed (or required) yet did not start.

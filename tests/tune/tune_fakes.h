@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "instrument/instrument.h"
+#include "support/fake_timer.h"
 #include "tune/auto_tune.h"
 
 namespace fakes {
@@ -116,22 +117,6 @@ struct FakeInstrument : Instrument {
     std::string where() const override { return "fake"; }
 };
 
-// Fires at once, or holds its expiry until fire().
-struct FakeTimer : InstrumentTimer {
-    bool hold = false;
-    std::function<void()> expired;
-    std::vector<int> starts;
-    void start(int ms, std::function<void()> f) override {
-        starts.push_back(ms);
-        if (!hold) return f();
-        expired = std::move(f);
-    }
-    void stop() override { expired = nullptr; }
-    void fire() {
-        auto f = std::move(expired);
-        expired = nullptr;
-        if (f) f();
-    }
-};
+using ::FakeTimer;
 
 }  // namespace fakes

@@ -226,9 +226,7 @@ bool TestDatHistory::fillTunes(const RecordsLocation& where) {
 }
 
 void TestDatHistory::backends() {
-    QTest::addColumn<QString>("backend");
-    QTest::newRow("sqlite") << "sqlite";
-    QTest::newRow("postgresql") << "postgresql";
+    addBackendRows();
     QTest::newRow("postgresql, key=value") << "keywords";
 }
 
@@ -385,9 +383,7 @@ void TestDatHistory::rejudgesTheStoredRadios() {
 }
 
 void TestDatHistory::figuresOfTheAutoTunes_data() {
-    QTest::addColumn<QString>("backend");
-    QTest::newRow("sqlite") << "sqlite";
-    QTest::newRow("postgresql") << "postgresql";
+    addBackendRows();
 }
 
 // The auto-tunes' figures after the days' (none here: nothing was written

@@ -124,6 +124,11 @@ class Radio {
         m_process.start();
         return m_process.waitForStarted(kDeadlineMs);
     }
+    // Starts the radio on a link in a folder of its own, `args` after the link.
+    bool startOnOwnLink(const QStringList& args) {
+        return m_dir.isValid() && start(QStringList{"--link", link()} + args);
+    }
+    QString link() const { return m_dir.filePath("radio"); }
     // Waits until a line of standard output contains `text`.
     bool waitForLine(const QString& text, int deadlineMs = kDeadlineMs) {
         QDeadlineTimer deadline(deadlineMs);
@@ -151,6 +156,7 @@ class Radio {
     const QString& output() const { return m_out; }
 
   private:
+    QTemporaryDir m_dir;  // outlives the program, which makes its link inside
     QProcess m_process;
     QString m_out;
 };
@@ -307,11 +313,9 @@ void TestVradioProgram::serialReplacesTheImages() {
 
 // Junk and torn frames by the hundred kilobytes: the radio goes on serving.
 void TestVradioProgram::survivesFlood() {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString link = dir.filePath("radio");
     Radio radio;
-    QVERIFY(radio.start({"--link", link, "--quiet"}));
+    QVERIFY(radio.startOnOwnLink({"--quiet"}));
+    const QString link = radio.link();
     QVERIFY2(radio.waitForLine("listening on"), qPrintable(radio.output()));
     QByteArray flood;
     quint32 x = 12345;
@@ -343,11 +347,9 @@ void TestVradioProgram::survivesFlood() {
 // A reply due after the line was closed belongs to a run that has ended: it
 // is never sent, not even to the next opener.
 void TestVradioProgram::dropsRepliesOfClosedLine() {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString link = dir.filePath("radio");
     Radio radio;
-    QVERIFY(radio.start({"--link", link, "--fault", "late:150"}));
+    QVERIFY(radio.startOnOwnLink({"--fault", "late:150"}));
+    const QString link = radio.link();
     QVERIFY2(radio.waitForLine("listening on"), qPrintable(radio.output()));
     {
         Line line(link);
@@ -376,11 +378,9 @@ void TestVradioProgram::timesReplies_data() {
 void TestVradioProgram::timesReplies() {
     QFETCH(QStringList, args);
     QFETCH(int, atLeastMs);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString link = dir.filePath("radio");
     Radio radio;
-    QVERIFY(radio.start(QStringList{"--link", link, "--quiet"} + args));
+    QVERIFY(radio.startOnOwnLink(QStringList{"--quiet"} + args));
+    const QString link = radio.link();
     QVERIFY2(radio.waitForLine("listening on"), qPrintable(radio.output()));
 
     Line line(link);
@@ -568,11 +568,9 @@ void TestVradioProgram::helpAndVersion_data() {
 void TestVradioProgram::helpAndVersion() {
     QFETCH(QStringList, args);
     QFETCH(QString, expected);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString link = dir.filePath("radio");
     Radio radio;
-    QVERIFY(radio.start(QStringList{"--link", link} + args));
+    QVERIFY(radio.startOnOwnLink(args));
+    const QString link = radio.link();
     QVERIFY(radio.process().waitForFinished(kDeadlineMs));
     QCOMPARE(radio.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(radio.process().exitCode(), 0);
