@@ -226,11 +226,7 @@ int RunHistory(const std::vector<std::string>& all) {
     if (rejudge) {
         if (const auto refused = readTargets(*targetsFile, targets, set)) return *refused;
     }
-    // The SQL driver is a plugin; loading it needs an application object.
-    int argc = 1;
-    char name[] = "corvane-dat";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
+    CommandApplication app;
 
     TuningRecords records;
     std::string problem;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,19 @@
 #include "records/tuning_records.h"
 
 namespace corvane {
+
+// The application object a command that reads the records needs: the SQL
+// driver is a plugin, and loading it needs one.
+class CommandApplication {
+public:
+    CommandApplication() : m_app(m_argc, m_argv) {}
+
+private:
+    int m_argc = 1;
+    char m_name[12] = "corvane-dat";
+    char* m_argv[2] = {m_name, nullptr};
+    QCoreApplication m_app;
+};
 
 // Whether a name from the command line survives Qt's file-name conversion
 // (a name that is not UTF-8 would open another file than the one given).

@@ -150,11 +150,7 @@ int RunServe(const std::vector<std::string>& args) {
     if (!address) {
         return bad("--listen " + listen.toStdString() + ": not an address and port such as 127.0.0.1:8080");
     }
-    // The SQL driver is a plugin; loading it needs an application object.
-    int argc = 1;
-    char name[] = "corvane-dat";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
+    CommandApplication app;
     TuningRecords records;
     std::string problem;
     if (!OpenRecordsReadOnly(db, records, problem)) return bad(problem);
@@ -171,7 +167,7 @@ int RunServe(const std::vector<std::string>& args) {
     // Where the page is, for the people of the line (and a test that chose port 0).
     std::cout << "serving " << records.location().display().toStdString() << " at http://"
               << host.toStdString() << ':' << port << "/" << std::endl;
-    return app.exec();
+    return QCoreApplication::exec();
 }
 
 }  // namespace corvane
