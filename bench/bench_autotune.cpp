@@ -203,12 +203,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int radios = argc > 1 ? std::max(3, std::atoi(argv[1])) : 7;
     QTemporaryDir dir;
-    const QString bin = QCoreApplication::applicationDirPath();
-    const LoadResult defaults = LoadTuningFile((bin + "/CSWJ.dat").toStdString(), LoadForm::Open);
-    if (!defaults.ok()) {
-        std::fprintf(stderr, "no CSWJ.dat beside the benchmark\n");
-        return 1;
-    }
+    const std::optional<TuningImage> defaults = defaultData();
+    if (!defaults) return 1;
     // The profiles: the shipped virtual one, and the same with no settle time.
     QDir(dir.path()).mkpath("instruments");
     const QByteArray shipped(kShippedProfiles[0].text.data(), static_cast<qsizetype>(kShippedProfiles[0].text.size()));
@@ -229,7 +225,7 @@ int main(int argc, char** argv) {
     for (int r = 0; r < radios; ++r) {
         char serial[16];
         serialOf(r, serial);
-        const bool ok = withRadio(dir, defaults.image, serial, r, {}, [&](frmMain& w, QSettings& settings,
+        const bool ok = withRadio(dir, *defaults, serial, r, {}, [&](frmMain& w, QSettings& settings,
                                                                        RadioProgram& radio, const QString& link,
                                                                        CountingDialogs& dialogs) {
             const TuningImage read = w.state().image();
@@ -298,7 +294,7 @@ int main(int argc, char** argv) {
     for (int r = 0; r < lineRadios; ++r) {
         char serial[16];
         serialOf(1000 + r, serial);
-        const bool ok = withRadio(dir, defaults.image, serial, radios + r, lineRecords,
+        const bool ok = withRadio(dir, *defaults, serial, radios + r, lineRecords,
                                   [&](frmMain& w, QSettings& settings, RadioProgram& radio, const QString&,
                                       CountingDialogs& dialogs) {
                                       const TuneRun a = autoTune(w, settings, radio, "instant.ini");

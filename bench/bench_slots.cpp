@@ -229,12 +229,8 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const int radios = argc > 2 ? std::max(4, std::atoi(argv[2])) : 8;
     QTemporaryDir dir;
-    const QString bin = QCoreApplication::applicationDirPath();
-    const LoadResult defaults = LoadTuningFile((bin + "/CSWJ.dat").toStdString(), LoadForm::Open);
-    if (!defaults.ok()) {
-        std::fprintf(stderr, "no CSWJ.dat beside the benchmark\n");
-        return 1;
-    }
+    const std::optional<TuningImage> defaults = defaultData();
+    if (!defaults) return 1;
     const QByteArray profile(kShippedProfiles[0].text.data(), static_cast<qsizetype>(kShippedProfiles[0].text.size()));
 
     const std::vector<int> configurations{1, 2, 4};
@@ -258,7 +254,7 @@ int main(int argc, char** argv) {
         std::vector<double> thisRound;
         for (std::size_t c = 0; c < configurations.size(); ++c) {
             const int slotCount = configurations[c];
-            const Figures f = runLine(rigs, slotCount, radios, defaults.image, serialNo);
+            const Figures f = runLine(rigs, slotCount, radios, *defaults, serialNo);
             if (!f.ok) {
                 std::fprintf(stderr, "%d slot(s): the line did not finish (%d of %d radios)\n", slotCount, f.radios,
                              radios);

@@ -7,8 +7,11 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QStringList>
+#include <cstdio>
+#include <optional>
 
 #include "bench_support.h"
+#include "storage/data_file.h"
 
 namespace corvane::bench {
 
@@ -59,5 +62,17 @@ private:
     int m_frames = 0;
     int m_queries = 0;
 };
+
+// The default data the program starts from (CSWJ.dat beside the benchmark);
+// nothing, said on standard error, when it is missing.
+inline std::optional<TuningImage> defaultData() {
+    const QString bin = QCoreApplication::applicationDirPath();
+    const LoadResult defaults = LoadTuningFile((bin + "/CSWJ.dat").toStdString(), LoadForm::Open);
+    if (!defaults.ok()) {
+        std::fprintf(stderr, "no CSWJ.dat beside the benchmark\n");
+        return std::nullopt;
+    }
+    return defaults.image;
+}
 
 }  // namespace corvane::bench
