@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "autotune/frm_auto_tune.h"
+#include "radio_program.h"
 #include "window_support.h"
 #include "instrument/instrument_profile.h"
 #include "link/frames.h"
@@ -61,49 +62,6 @@ public:
         if (icon == Icon::Information) ++information;
         else warnings << text;
     }
-};
-
-// The radio program with its standard output counted line by line.
-class RadioProgram {
-public:
-    ~RadioProgram() { stop(); }
-    bool start(const QString& link, const QString& image) {
-        m_process.setProgram(QCoreApplication::applicationDirPath() + "/corvane-virtual-radio");
-        m_process.setArguments({"--link", link, "--image", image, "--instrument", "0"});
-        m_process.start();
-        if (!m_process.waitForStarted(5000)) return false;
-        return waitUntil([&] { pull(); return m_listening; }, 5000) && m_port > 0;
-    }
-    void pull() {
-        m_partial += m_process.readAllStandardOutput();
-        qsizetype at = 0;
-        for (qsizetype nl; (nl = m_partial.indexOf('\n', at)) >= 0; at = nl + 1) {
-            const QByteArray line = m_partial.mid(at, nl - at);
-            if (line.startsWith('#')) ++m_frames;
-            if (line.startsWith("instrument: ") && line.contains(" -> ")) ++m_queries;
-            if (line.contains("listening on")) m_listening = true;
-            if (const qsizetype p = line.indexOf("instrument on 127.0.0.1:"); p >= 0) {
-                m_port = line.mid(p + 24).split(' ').value(0).toInt();
-            }
-        }
-        m_partial.remove(0, at);
-    }
-    int frames() { pull(); return m_frames; }
-    int queries() { pull(); return m_queries; }
-    int port() const { return m_port; }
-    void stop() {
-        if (m_process.state() == QProcess::NotRunning) return;
-        m_process.terminate();
-        m_process.waitForFinished(5000);
-    }
-
-private:
-    QProcess m_process;
-    QByteArray m_partial;
-    bool m_listening = false;
-    int m_port = 0;
-    int m_frames = 0;
-    int m_queries = 0;
 };
 
 struct TuneRun {
@@ -245,12 +203,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int radios = argc > 1 ? std::max(3, std::atoi(argv[1])) : 7;
     QTemporaryDir dir;
-    const QString bin = QCoreApplication::applicationDirPath();
-    const LoadResult defaults = LoadTuningFile((bin + "/CSWJ.dat").toStdString(), LoadForm::Open);
-    if (!defaults.ok()) {
-        std::fprintf(stderr, "no CSWJ.dat beside the benchmark\n");
-        return 1;
-    }
+    const std::optional<TuningImage> defaults = defaultData();
+    if (!defaults) return 1;
     // The profiles: the shipped virtual one, and the same with no settle time.
     QDir(dir.path()).mkpath("instruments");
     const QByteArray shipped(kShippedProfiles[0].text.data(), static_cast<qsizetype>(kShippedProfiles[0].text.size()));
@@ -271,7 +225,7 @@ int main(int argc, char** argv) {
     for (int r = 0; r < radios; ++r) {
         char serial[16];
         serialOf(r, serial);
-        const bool ok = withRadio(dir, defaults.image, serial, r, {}, [&](frmMain& w, QSettings& settings,
+        const bool ok = withRadio(dir, *defaults, serial, r, {}, [&](frmMain& w, QSettings& settings,
                                                                        RadioProgram& radio, const QString& link,
                                                                        CountingDialogs& dialogs) {
             const TuningImage read = w.state().image();
@@ -340,7 +294,7 @@ int main(int argc, char** argv) {
     for (int r = 0; r < lineRadios; ++r) {
         char serial[16];
         serialOf(1000 + r, serial);
-        const bool ok = withRadio(dir, defaults.image, serial, radios + r, lineRecords,
+        const bool ok = withRadio(dir, *defaults, serial, radios + r, lineRecords,
                                   [&](frmMain& w, QSettings& settings, RadioProgram& radio, const QString&,
                                       CountingDialogs& dialogs) {
                                       const TuneRun a = autoTune(w, settings, radio, "instant.ini");

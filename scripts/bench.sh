@@ -43,6 +43,8 @@ run "The link alone" build/bin/bench_link "$rounds" "$samples"
 run "corvane-dat over many files" build/bin/bench_dat "$rounds" "$files"
 run "The traffic monitor on and off" quiet build/bin/bench_monitor "$rounds" "$samples"
 run "Automatic tuning of whole radios" quiet build/bin/bench_autotune "$radios"
+run "The station's slots sharing one instrument (radios per hour with 1, 2 and 4 slots)" \
+  quiet build/bin/bench_slots "$rounds" "$radios"
 run "The History window over a large records file (the file takes about a minute to make)" \
   build/bin/bench_history "$rounds" "$snapshots"
 run "How the records' costs grow with them (1,000 to $scale snapshots; a few minutes)" \

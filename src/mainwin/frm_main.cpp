@@ -451,9 +451,14 @@ void frmMain::showAutoTune() {
 void frmMain::showStation() {
     CommitPendingEdits();
     if (!m_panels->takeBandPanel()) return;
-    const std::uint8_t lang = m_state.languageId();
+    frmStation dialog(stationHost(), this);
+    runModal(dialog);
+    m_radio->forgetQuietRead();
+}
+
+StationWindowHost frmMain::stationHost() {
     StationWindowHost host(*m_dialogs);
-    host.languageId = lang;
+    host.languageId = m_state.languageId();
     host.settings = m_options.portSettings;
     host.read = [this](StationWindowHost::ReadDone done) { m_radio->quietRead(std::move(done)); };
     host.stopRead = [this] { m_radio->forgetQuietRead(); };
@@ -467,9 +472,7 @@ void frmMain::showStation() {
         run.port = m_status->port();  // the one slot is the window's own cable
         return m_records->storeRun(run);
     };
-    frmStation dialog(std::move(host), this);
-    runModal(dialog);
-    m_radio->forgetQuietRead();
+    return host;
 }
 
 BandLowCopy frmMain::captureFreqSet() { return m_panels->captureFreqSet(); }

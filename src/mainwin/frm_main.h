@@ -27,6 +27,7 @@ class LanguageSwitch;
 class MainPanels;
 class LinkStatusBar;
 class MainStatusBar;
+struct StationWindowHost;
 class TrafficMonitor;
 class ValueExchange;
 
@@ -88,6 +89,9 @@ public:
     void Refreshface();
     // Loads a file at start-up (no message of its own).
     bool OpenCSWJFIle(const QString& path);
+    // What station mode gets of the window: its link's read and write, its
+    // auto-tune, its report and its records.
+    StationWindowHost stationHost();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
