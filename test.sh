@@ -17,6 +17,8 @@ command -v npm >/dev/null || corvane_install_deps npm
 jobs="$(nproc 2>/dev/null || echo 2)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_WERROR=ON
 cmake --build build -j"$jobs"
+# The benchmarks are built too (scripts/bench.sh runs them), so they keep up with the code.
+cmake --build build -j"$jobs" --target bench
 ctest --test-dir build --output-on-failure -j"$jobs"
 scripts/package_test.sh build
 scripts/fuzz_smoke.sh build-fuzz

@@ -101,11 +101,11 @@ std::optional<Sample> run(const QString& mode, const QString& path) {
 }
 
 bool makeRecords(const QString& path, int count) {
-    QString error, notice;
+    QString error;
     {
         TuningRecords records;
-        if (!records.open(path, error, notice)) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
+        if (const auto opened = records.open(path); !opened) {
+            std::fprintf(stderr, "%s\n", qPrintable(opened.error().why));
             return false;
         }
     }

@@ -58,21 +58,18 @@ TuningImage radioImage(int k) {
 // --sample open FILE: "open quick full" in ms.
 int sampleOpen(const QString& path) {
     TuningRecords records;
-    QString error, notice;
-    RecordsCheck due = RecordsCheck::Quick;
     QElapsedTimer clock;
     clock.start();
-    if (!records.openUnchecked(path, error, notice, due)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    if (const auto opened = records.openUnchecked(path); !opened) {
+        std::fprintf(stderr, "%s\n", qPrintable(opened.error().why));
         return 1;
     }
     const double openMs = double(clock.nsecsElapsed()) / 1e6;
     double checkMs[2] = {0, 0};
     for (RecordsCheck how : {RecordsCheck::Quick, RecordsCheck::Full}) {
         clock.restart();
-        QString detail;
-        if (TuningRecords::checkFile(path, how, detail) != RecordsTrouble::None) {
-            std::fprintf(stderr, "%s\n", qPrintable(detail));
+        if (const auto checked = TuningRecords::checkFile(path, how); !checked) {
+            std::fprintf(stderr, "%s\n", qPrintable(checked.error().why));
             return 1;
         }
         checkMs[how == RecordsCheck::Full] = double(clock.nsecsElapsed()) / 1e6;
@@ -178,13 +175,13 @@ struct Size {
 };
 
 bool fill(Size& s, int storeUpTo) {
-    QString error, notice;
+    QString error;
     QElapsedTimer clock;
     clock.start();
     {
         TuningRecords records;
-        if (!records.open(s.path, error, notice)) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
+        if (const auto opened = records.open(s.path); !opened) {
+            std::fprintf(stderr, "%s\n", qPrintable(opened.error().why));
             return false;
         }
         if (s.count <= storeUpTo) {
