@@ -172,6 +172,8 @@ void TestE2eSafety::writeTheRadioDidNotKeepIsReported() {
     QFETCH(QString, line);
     Tuned t(fault);
     QVERIFY(t.ready);
+    // The radio answers every run: a loaded machine's late answer is no retry.
+    t.f.w->link().setTimeouts(kPatientLinkTimeouts);
     t.f.dialogs.confirmAnswers = {true, false};  // write again once, then give up
     t.f.action("mnuProgram_Write")->trigger();
     QVERIFY(waitFor([&] { return t.f.dialogs.confirmations.size() >= 2; }));

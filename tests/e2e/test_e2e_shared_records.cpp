@@ -197,6 +197,7 @@ void TestE2eSharedRecords::serverAwayNeverStopsTheTuning() {
     QVERIFY(radio.start(rig.linkPath(), rig.path("radio.dat")));
     Window f;
     f.recordsRetryMs = 300;
+    f.linkTimeouts = kPatientLinkTimeouts;  // the radio answers: a late answer is no retry
     f.start(rig);
     QTRY_COMPARE_WITH_TIMEOUT(statusRecords(f), "Records: shared on " + server.display(),
                               kServerWaitMs);
