@@ -133,6 +133,8 @@ private slots:
 void TestE2eSafety::writeIsBackedUpAndChecked() {
     Tuned t;
     QVERIFY(t.ready);
+    // The frames are counted: a loaded machine's late answer must be no re-send.
+    t.f.w->link().setTimeouts(kPatientLinkTimeouts);
     const int before = t.radio.frames();
     t.f.action("mnuProgram_Write")->trigger();
     QVERIFY(t.f.waitForMessages(2));
