@@ -296,6 +296,7 @@ void TestE2e::writePutsTheImageIntoTheRadio() {
     Running run;
     QVERIFY(run.start());
     auto& [rig, radio, f] = run;
+    f.w->link().setTimeouts(kPatientLinkTimeouts);  // the frames are counted: a late answer is no retry
     QVERIFY(activate(f));
     // Values that travel only with the write: QT/DQT, the 1846 power, a volume.
     f.click("B7");

@@ -225,6 +225,7 @@ void TestE2eSafety::questionBeforeWritingOtherData() {
     RadioProcess radio;
     QVERIFY(radio.start(rig.linkPath(), rig.path("radio.dat")));
     Window f;
+    f.linkTimeouts = kPatientLinkTimeouts;  // the backup read is counted: a late answer is no retry
     f.start(rig);
     QCOMPARE(f.action("mnuSafetyBackup")->isChecked(), backup);
     QVERIFY(f.action("mnuSafetyVerify")->isChecked());
@@ -504,6 +505,7 @@ void TestE2eSafety::recordsThatCannotBeOpenedAreLeftAlone() {
     Window f;
     f.afterFirstPaint = true;
     f.dialogs.boxesBlock = true;
+    f.linkTimeouts = kPatientLinkTimeouts;  // the read is counted: a late answer is no retry
     f.start(rig);
     QApplication::setActiveWindow(f.w.get());
     KeyBehindTheFirstPaint key(*f.w, Qt::Key_R, Qt::ControlModifier);

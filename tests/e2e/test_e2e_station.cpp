@@ -32,6 +32,7 @@ struct Station {
         // The targets file lies beside the settings file.
         if (!targets.isEmpty() && !writeFile(rig.path("autotune-targets.ini"), targets.toUtf8()))
             return false;
+        f.linkTimeouts = kPatientLinkTimeouts;  // the radio answers: a late answer is no retry
         f.start(rig);
         f.confirmPort();
         return true;
