@@ -149,7 +149,7 @@ Figures runLine(std::vector<std::unique_ptr<SlotRig>>& rigs, int slotCount, int 
         h.port = QString("COM%1").arg(slot);
         h.startRead = [&, slot, at, post] {
             if (g_trace) std::fprintf(stderr, "slot %d: read\n", slot);
-            rig.host->read([&, slot, at, post](bool ok, const QString& serial, const QString& machineId,
+            rig.host->mainLink.read([&, slot, at, post](bool ok, const QString& serial, const QString& machineId,
                                            const QString& reason) {
                 if (g_trace) std::fprintf(stderr, "slot %d: read %s %s\n", slot, ok ? "ok" : "failed", qPrintable(reason));
                 post([&, slot, at, ok, serial, machineId, reason] {
@@ -163,7 +163,7 @@ Figures runLine(std::vector<std::unique_ptr<SlotRig>>& rigs, int slotCount, int 
             if (g_trace) std::fprintf(stderr, "slot %d: auto-tune\n", slot);
             f.waitedMs += sinceMs(asked[at]);
             held[at].start();
-            rig.runner = std::make_unique<AutoTuneRunner>(rig.host->autoTune());
+            rig.runner = std::make_unique<AutoTuneRunner>(rig.host->mainLink.autoTune());
             QString why;
             const bool ok = rig.runner->start(kGroups, [&, slot, at, post](const AutoTuneRunner::End& end) {
                 f.instrumentMs += sinceMs(held[at]);
@@ -173,7 +173,7 @@ Figures runLine(std::vector<std::unique_ptr<SlotRig>>& rigs, int slotCount, int 
         };
         h.startWrite = [&, slot, post] {
             if (g_trace) std::fprintf(stderr, "slot %d: write\n", slot);
-            const bool ok = rig.host->write([&, slot, post](WriteEnd how, const QString& detail) {
+            const bool ok = rig.host->mainLink.write([&, slot, post](WriteEnd how, const QString& detail) {
                 post([&, slot, how, detail] {
                     station->stepFinished(slot, how == WriteEnd::Verified,
                                           how == WriteEnd::Verified ? QString() : "write: " + detail);
@@ -183,9 +183,9 @@ Figures runLine(std::vector<std::unique_ptr<SlotRig>>& rigs, int slotCount, int 
         };
         h.startReport = [&, slot, post](const QString&) { post([&, slot] { station->stepFinished(slot, true, {}); }); };
         h.stopStep = [&rig](StationStep step) {
-            if (step == StationStep::Read) rig.host->stopRead();
+            if (step == StationStep::Read) rig.host->mainLink.stopRead();
             if (step == StationStep::AutoTune && rig.runner) rig.runner->stop();
-            if (step == StationStep::Write) rig.host->stopWrite();
+            if (step == StationStep::Write) rig.host->mainLink.stopWrite();
         };
         hosts.push_back(std::move(h));
     }

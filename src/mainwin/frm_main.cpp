@@ -460,18 +460,17 @@ StationWindowHost frmMain::stationHost() {
     StationWindowHost host(*m_dialogs);
     host.languageId = m_state.languageId();
     host.settings = m_options.portSettings;
-    host.read = [this](StationWindowHost::ReadDone done) { m_radio->quietRead(std::move(done)); };
-    host.stopRead = [this] { m_radio->forgetQuietRead(); };
-    host.write = [this](WriteEnded ended) { return m_radio->write(std::move(ended)); };
-    host.stopWrite = [this] { m_radio->stopWrite(); };
-    host.autoTune = [this] { return autoTuneHost(); };
-    host.writeReport = [this](const QString& folder, QString& path, QString& error) {
+    StationSlotLink& link = host.mainLink;
+    link.read = [this](StationWindowHost::ReadDone done) { m_radio->quietRead(std::move(done)); };
+    link.stopRead = [this] { m_radio->forgetQuietRead(); };
+    link.write = [this](WriteEnded ended) { return m_radio->write(std::move(ended)); };
+    link.stopWrite = [this] { m_radio->stopWrite(); };
+    link.autoTune = [this] { return autoTuneHost(); };
+    link.writeReport = [this](const QString& folder, QString& path, QString& error) {
         return WriteStationReport(m_state.document, records(), m_state.languageId(), folder, path, error);
     };
-    host.storeRun = [this](StationRun run) {
-        run.port = m_status->port();  // the one slot is the window's own cable
-        return m_records->storeRun(run);
-    };
+    host.mainPort = m_status->port();
+    host.storeRun = [this](const StationRun& run) { return m_records->storeRun(run); };
     return host;
 }
 

@@ -34,9 +34,9 @@ constexpr const char* kKey = "Station/";
 frmStation::frmStation(StationWindowHost host, QWidget* parent)
     : QDialog(parent),
       m_host(std::move(host)),
-      m_slots({SlotHost{QString(),
+      m_slots({SlotHost{m_host.mainPort,
                         [this] {
-                            m_host.read([this](bool ok, const QString& serial, const QString& machineId,
+                            m_host.mainLink.read([this](bool ok, const QString& serial, const QString& machineId,
                                                const QString& reason) {
                                 post([=, this] { m_slots.readFinished(kSlot, ok, serial, machineId, reason); });
                             });
@@ -309,7 +309,7 @@ void frmStation::startRadio() {
 
 void frmStation::startAutoTune() {
     m_runner.reset();
-    AutoTuneHost host = m_host.autoTune();
+    AutoTuneHost host = m_host.mainLink.autoTune();
     host.calibrationNote = m_calibrationNote;
     m_runner = std::make_unique<AutoTuneRunner>(std::move(host));
     QString why;
@@ -332,7 +332,7 @@ void frmStation::startAutoTune() {
 }
 
 void frmStation::startWrite() {
-    const bool started = m_host.write([this](WriteEnd how, const QString& detail) {
+    const bool started = m_host.mainLink.write([this](WriteEnd how, const QString& detail) {
         post([this, how, detail] {
             switch (how) {
                 case WriteEnd::Verified:
@@ -353,7 +353,7 @@ void frmStation::startWrite() {
 void frmStation::startReport() {
     post([this] {
         QString path, error;
-        const bool ok = m_host.writeReport(m_folder->text(), path, error);
+        const bool ok = m_host.mainLink.writeReport(m_folder->text(), path, error);
         const QString shown = QDir::toNativeSeparators(path);
         if (ok) m_status = text(kStationReportSaved).arg(shown);
         m_slots.stepFinished(kSlot, ok, ok ? QString() : text(kStationReportFailed).arg(shown, error));
@@ -363,13 +363,13 @@ void frmStation::startReport() {
 void frmStation::stopStep(StationStep step) {
     switch (step) {
         case StationStep::Read:
-            if (m_host.stopRead) m_host.stopRead();
+            if (m_host.mainLink.stopRead) m_host.mainLink.stopRead();
             break;
         case StationStep::AutoTune:
             if (m_runner) m_runner->stop();
             break;
         case StationStep::Write:
-            if (m_host.stopWrite) m_host.stopWrite();
+            if (m_host.mainLink.stopWrite) m_host.mainLink.stopWrite();
             break;
         case StationStep::Report:
             break;

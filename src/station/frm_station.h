@@ -23,14 +23,9 @@ namespace corvane {
 class AutoTuneRunner;
 class Dialogs;
 
-// What the station window gets from the main window: the radio's read and
-// write through the window's one link engine, the auto-tune's surroundings,
-// the report and the records.
-struct StationWindowHost {
-    explicit StationWindowHost(Dialogs& d) : dialogs(d) {}
-    Dialogs& dialogs;
-    std::uint8_t languageId = 0;
-    QSettings* settings = nullptr;  // the [Station] group is kept there; may be null
+// One cable slot's radio as the station window drives it: its whole-image
+// read and write, what its auto-tune and its report are made from.
+struct StationSlotLink {
     // A whole-image read; `done` is told the radio's serial number and
     // machine identification, or why the read failed. stopRead forgets it.
     using ReadDone = std::function<void(bool ok, const QString& serial, const QString& machineId,
@@ -42,10 +37,33 @@ struct StationWindowHost {
     std::function<void()> stopWrite;
     // What the Auto-Tune window would get now (after the read: the radio's data).
     std::function<AutoTuneHost()> autoTune;
-    // The tuning report as <serial>.pdf in `folder`: the path written, or the
-    // path and why it failed.
+    // The tuning report of the slot's radio as <serial>.pdf in `folder`: the
+    // path written, or the path and why it failed.
     std::function<bool(const QString& folder, QString& path, QString& error)> writeReport;
-    // Stores a radio's run; the reason when it could not be stored.
+    // What the link lives in (its engine, its port, its data), when it is
+    // one of its own: the station window holds it as long as it lives.
+    std::shared_ptr<void> keep;
+};
+
+// What the station window gets from the main window: the main window's own
+// cable as the one slot, links of their own for several slots, and the records.
+struct StationWindowHost {
+    explicit StationWindowHost(Dialogs& d) : dialogs(d) {}
+    Dialogs& dialogs;
+    std::uint8_t languageId = 0;
+    QSettings* settings = nullptr;  // the [Station] group is kept there; may be null
+    using ReadDone = StationSlotLink::ReadDone;
+    // The main window's cable, through the window's one link engine, and its
+    // COM port as the status bar shows it.
+    StationSlotLink mainLink;
+    QString mainPort;
+    // A link of its own on the COM port `port` (through the port map), with
+    // its own link engine and data, for one of several slots; a radio that
+    // does not answer fails the step with why, without a box. Empty: the
+    // station has the one slot.
+    std::function<StationSlotLink(const QString& port)> ownLink;
+    // Stores a radio's run (its slot and port filled in); the reason when it
+    // could not be stored.
     std::function<QString(const StationRun& run)> storeRun;
 };
 
