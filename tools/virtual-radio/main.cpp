@@ -31,6 +31,7 @@
 
 #include "storage/own_files.h"
 #include "virtual-radio/instrument_server.h"
+#include "virtual-radio/radio_air.h"
 #include "virtual-radio/radio_core.h"
 #include "virtual-radio/virtual_instrument.h"
 #include "virtual-radio/whole_number.h"
@@ -71,12 +72,14 @@ struct Options {
     bool quiet = false;
     int instrumentPort = -1;  // -1: no instrument
     InstrumentFault instrumentFault;
+    std::string air;  // the air's folder; empty: not on an air
 };
 
 void printUsage(std::FILE* to) {
     std::fprintf(to,
                  "usage: %s [--link PATH] [--image FILE.dat] [--serial TEXT] [--fault MODE]\n"
-                 "       [--line-speed] [--instrument PORT [--instrument-fault MODE]] [--quiet]\n"
+                 "       [--line-speed] [--instrument PORT [--instrument-fault MODE]]\n"
+                 "       [--air DIR] [--quiet]\n"
                  "  --link PATH     where to put the symbolic link to the serial device\n"
                  "                  (default $XDG_RUNTIME_DIR/corvane-virtual-radio,\n"
                  "                  or /tmp/corvane-virtual-radio-$UID)\n"
@@ -93,6 +96,11 @@ void printUsage(std::FILE* to) {
                  "  --instrument-fault MODE  none, silent, garbage (measurements answered\n"
                  "                  with text that is not a number), slow:MS or drift:DB (power\n"
                  "                  read DB dB higher with each radio: each *IDN? after the first)\n"
+                 "  --air DIR       put the radio on an air shared with other radio programs:\n"
+                 "                  it publishes what it transmits to a file in DIR, and\n"
+                 "                  --instrument measures the radio of DIR live-tuned last\n"
+                 "                  (as a station's RF switch would), this one until any has\n"
+                 "                  been; DIR is made when missing\n"
                  "  --quiet         print only the listening line and errors\n"
                  "  --help          show this help and exit\n"
                  "  --version       show the version and exit\n",
@@ -165,6 +173,12 @@ bool readInstrument(const std::string& value, Options& options) {
     return true;
 }
 
+bool readAir(const std::string& value, Options& options) {
+    if (value.empty()) return refuse("--air needs a folder");
+    options.air = value;
+    return true;
+}
+
 bool readInstrumentFault(const std::string& value, Options& options) {
     const auto fault = ParseInstrumentFault(value);
     if (!fault) return refuse(fault.error());
@@ -181,6 +195,7 @@ constexpr ValueOption kValueOptions[] = {
     {"--link", readLink},           {"--image", readImage},
     {"--serial", readSerial},       {"--fault", readFault},
     {"--instrument", readInstrument}, {"--instrument-fault", readInstrumentFault},
+    {"--air", readAir},
 };
 
 const ValueOption* valueOption(const std::string& arg) {
@@ -323,10 +338,11 @@ class Server {
   public:
     // `openedFd`: readable when someone opens the slave (-1: none).
     // `instrument`: the virtual instrument served in the same loop, if any.
+    // `air`: where the radio publishes what it transmits, if on an air.
     Server(int master, int openedFd, VirtualRadio& radio, const Options& options,
-           InstrumentServer* instrument = nullptr)
+           InstrumentServer* instrument = nullptr, AirPublisher* air = nullptr)
         : m_master(master), m_openedFd(openedFd), m_radio(radio), m_options(options),
-          m_instrument(instrument) {
+          m_instrument(instrument), m_air(air) {
         if (m_instrument) m_instrument->setBeforeCommand([this] { syncLine(); });
     }
 
@@ -361,6 +377,8 @@ class Server {
     Clock::time_point m_inFreeAt{};  // line speed: the last byte taken in arrives then
     Clock::time_point m_feedAt{};    // when the bytes being fed to the radio arrived
     InstrumentServer* m_instrument;
+    AirPublisher* m_air;
+    bool m_airFailing = false;  // the last publication failed (said once until one works)
 };
 
 bool Server::run(const sigset_t& waitMask) {
@@ -542,6 +560,15 @@ void Server::feed(std::span<const std::uint8_t> bytes, Clock::time_point at) {
 }
 
 void Server::onFrame(const FrameEvent& event) {
+    // Published before the frame's line is printed: once it shows, the air has it.
+    if (m_air) {
+        const PlainResult<void> published = m_air->follow(m_radio);
+        if (!published && !m_airFailing) {
+            std::fprintf(stderr, "%s: cannot publish the radio's state on the air: %s\n",
+                         kProgram, published.error().c_str());
+        }
+        m_airFailing = !published;
+    }
     if (!m_options.quiet) {
         std::printf("#%llu %s\n", static_cast<unsigned long long>(event.number),
                     event.description.c_str());
@@ -656,7 +683,8 @@ sigset_t catchStopSignals() {
 
 // The lines that say where the radio and its instrument listen.
 void announce(const Options& options, const char* slaveName, const VirtualRadio& radio,
-              const InstrumentServer* scpi) {
+              const InstrumentServer* scpi, const AirPublisher* air) {
+    if (air != nullptr) std::printf("%s: on the air as %s\n", kProgram, air->path().c_str());
     if (scpi != nullptr) {
         std::printf("%s: instrument on 127.0.0.1:%d", kProgram, scpi->port());
         if (options.instrumentFault.kind != InstrumentFaultKind::None) {
@@ -703,6 +731,18 @@ int main(int argc, char** argv) {
 
     std::string error;
     VirtualInstrument instrument(radio, options.instrumentFault);
+    std::optional<RadioAir> air;
+    std::optional<AirPublisher> publisher;
+    if (!options.air.empty()) {
+        if (const PlainResult<void> made = MakeOwnFolders(options.air); !made) {
+            std::fprintf(stderr, "%s: --air: %s\n", kProgram, made.error().c_str());
+            ::close(master);
+            return kExitSetup;
+        }
+        air.emplace(options.air);
+        publisher.emplace(options.air, AirFileName(options.link));
+        instrument.setAir(&*air);
+    }
     std::optional<InstrumentServer> scpi;
     if (options.instrumentPort >= 0) {
         scpi.emplace(instrument, options.quiet);
@@ -718,12 +758,23 @@ int main(int argc, char** argv) {
         ::close(master);
         return kExitSetup;
     }
-    announce(options, slaveName, radio, scpi ? &*scpi : nullptr);
+    // At start the radio is the one in front, until another is live-tuned.
+    if (publisher) {
+        if (const PlainResult<void> published = publisher->putInFront(radio); !published) {
+            std::fprintf(stderr, "%s: --air: %s\n", kProgram, published.error().c_str());
+            removeLink(options.link, slaveName);
+            ::close(master);
+            return kExitSetup;
+        }
+    }
+    announce(options, slaveName, radio, scpi ? &*scpi : nullptr, publisher ? &*publisher : nullptr);
 
     const int opened = watchOpens(slaveName);
-    Server server(master, opened, radio, options, scpi ? &*scpi : nullptr);
+    Server server(master, opened, radio, options, scpi ? &*scpi : nullptr,
+                  publisher ? &*publisher : nullptr);
     const bool ok = server.run(waitMask);
     const int failure = errno;
+    if (publisher) publisher->withdraw();
     removeLink(options.link, slaveName);
     if (opened >= 0) ::close(opened);
     ::close(master);

@@ -276,6 +276,7 @@ void VirtualRadio::apply(const RequestShape& shape, std::span<const std::uint8_t
         if (write) {
             event.reply = replyFrame(shape.commandByte, false);
         } else if (shape.group != nullptr) {
+            ++m_liveTunes;
             m_lastLive.kind = shape.commandKind;
             const int selector = shape.group->editor.selectorOffset;
             m_lastLive.point = selector == shape.imageFirst

@@ -155,6 +155,10 @@ class VirtualRadio {
         int point = -1;
     };
     const LiveTuned& lastLiveTuned() const { return m_lastLive; }
+    // Sets what was live-tuned last, for a radio that plays another's state.
+    void setLastLiveTuned(const LiveTuned& live) { m_lastLive = live; }
+    // Live-tuning requests applied so far.
+    std::uint64_t liveTuneCount() const { return m_liveTunes; }
 
     std::uint64_t frameCount() const { return m_frames; }
     std::uint64_t refusedCount() const { return m_refused; }
@@ -174,6 +178,7 @@ class VirtualRadio {
     std::uint64_t m_refused = 0;
     std::string m_lastFrame;
     LiveTuned m_lastLive;
+    std::uint64_t m_liveTunes = 0;
 };
 
 // The radio's identity texts as its start-up line shows them:

@@ -7,6 +7,7 @@
 #include "model/catalogue.h"
 #include "model/named_values.h"
 #include "tune/tune_items.h"
+#include "virtual-radio/radio_air.h"
 #include "virtual-radio/whole_number.h"
 
 namespace corvane {
@@ -239,6 +240,14 @@ std::string VirtualInstrument::identity() const {
            ",1.0";
 }
 
+const VirtualRadio& VirtualInstrument::measuredRadio(VirtualRadio& inFront) const {
+    if (m_air == nullptr) return m_radio;
+    const std::optional<AirState> state = m_air->latest();
+    if (!state) return m_radio;
+    TransmitAirState(inFront, *state);
+    return inFront;
+}
+
 double VirtualInstrument::driftNowDb() const {
     if (m_fault.kind != InstrumentFaultKind::Drift) return 0.0;
     return m_fault.driftDb * std::max(0, m_radios - 1);
@@ -273,7 +282,9 @@ VirtualInstrument::Answer VirtualInstrument::handle(std::string_view line) {
     const std::string header = upper(text.substr(0, blank));
     const std::string_view argument =
         blank == std::string_view::npos ? std::string_view() : trim(text.substr(blank));
-    const RadioMeter meter(m_radio);
+    // Only a measurement looks at the air: its files are read once for it.
+    VirtualRadio inFront;
+    const RadioMeter meter(header.starts_with("MEAS:") ? measuredRadio(inFront) : m_radio);
     const double at = m_frequencyMhz;
 
     if (header == "*IDN?") {

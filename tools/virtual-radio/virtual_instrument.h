@@ -85,6 +85,8 @@ private:
     const VirtualRadio& m_radio;
 };
 
+class RadioAir;
+
 class VirtualInstrument {
 public:
     VirtualInstrument(const VirtualRadio& radio, InstrumentFault fault = {});
@@ -102,6 +104,10 @@ public:
     InstrumentFault fault() const { return m_fault; }
     // The readings' noise; off for tests that check the curves.
     void setNoise(bool on) { m_noise = on; }
+    // Radios on one air (nullptr: none): the readings are then of the air's
+    // radio in front, the one live-tuned last, this radio while none has
+    // published. Who the instrument is stays as it was.
+    void setAir(const RadioAir* air) { m_air = air; }
 
     static constexpr std::size_t kMaxErrors = 16;
 
@@ -109,8 +115,12 @@ private:
     Answer answer(std::string text) const;
     Answer reading(double value, double sigma, int decimals);
     void queueError(int code, std::string_view text);
+    // The radio the readings are of: the air's radio in front, played by
+    // `inFront`, or the instrument's own.
+    const VirtualRadio& measuredRadio(VirtualRadio& inFront) const;
 
     const VirtualRadio& m_radio;
+    const RadioAir* m_air = nullptr;
     InstrumentFault m_fault;
     // The power readings' error now: a drifting instrument's grows by its
     // drift with each radio (each auto-tune asks who the instrument is once).
