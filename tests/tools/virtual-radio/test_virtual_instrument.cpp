@@ -1,9 +1,16 @@
 // The virtual instrument in-process: what it measures off the radio, and how
-// it speaks SCPI, errors and faults included.
+// it speaks SCPI, errors and faults included; and radios on one air, whose
+// state files (in a real folder) tell the instrument which radio is in front.
 
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "link/frames.h"
+#include "virtual-radio/radio_air.h"
 #include "virtual-radio/virtual_instrument.h"
 
 using namespace corvane;
@@ -46,6 +53,24 @@ double number(VirtualInstrument& vi, const char* query) {
     return a.line ? QString::fromStdString(*a.line).toDouble() : -1e9;
 }
 
+// The power an instrument of the radio's own reads, without noise, at 400.225 MHz.
+double ownPower(const VirtualRadio& radio) {
+    VirtualInstrument vi(radio);
+    vi.setNoise(false);
+    vi.handle("FREQ 400.225 MHZ");
+    return number(vi, "MEAS:POW?");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray stateText(const AirState& state) {
+    return QByteArray::fromStdString(FormatAirState(state));
+}
+
 }  // namespace
 
 class TestVirtualInstrument : public QObject {
@@ -63,6 +88,14 @@ private slots:
     void driftGrowsWithEachRadio();
     void faultNames_data();
     void faultNames();
+    void airStateRoundTrip_data();
+    void airStateRoundTrip();
+    void airStateRefused_data();
+    void airStateRefused();
+    void airLatestPublicationWins();
+    void airSkipsWhatIsNoState_data();
+    void airSkipsWhatIsNoState();
+    void airInstrumentMeasuresTheRadioInFront();
 };
 
 void TestVirtualInstrument::powerRisesWithTheValueAtTheLastPoint() {
@@ -283,6 +316,209 @@ void TestVirtualInstrument::faultNames() {
     QCOMPARE(mode.ok(), error.isEmpty());
     if (mode) QCOMPARE(QString::fromStdString(InstrumentFaultName(*mode)), text);
     else QVERIFY2(QString::fromStdString(why).contains(error), why.c_str());
+}
+
+
+void TestVirtualInstrument::airStateRoundTrip_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("point");
+    QTest::addColumn<qlonglong>("ns");
+    QTest::addColumn<int>("fill");  // the block's byte i is i * 37 + fill
+    QTest::newRow("nothing live-tuned yet") << 0 << -1 << qlonglong(1) << 0;
+    QTest::newRow("GGL at point 7") << int(kind::TuneGGL) << 6 << qlonglong(1798749029374172409) << 11;
+    QTest::newRow("ST without a point") << int(kind::TuneST) << -1 << qlonglong(-5) << 255;
+}
+
+void TestVirtualInstrument::airStateRoundTrip() {
+    QFETCH(int, kind);
+    QFETCH(int, point);
+    QFETCH(qlonglong, ns);
+    QFETCH(int, fill);
+    AirState state;
+    for (std::size_t i = 0; i < state.block.size(); ++i) {
+        state.block[i] = static_cast<std::uint8_t>(i * 37 + static_cast<std::size_t>(fill));
+    }
+    state.live = {static_cast<CommandKind>(kind), point};
+    state.stamp = {ns, 4242};
+    const auto back = ParseAirState(FormatAirState(state));
+    QVERIFY2(back, back ? "" : back.error().c_str());
+    QVERIFY(back->block == state.block);
+    QCOMPARE(int(back->live.kind), kind);
+    QCOMPARE(back->live.point, point);
+    QVERIFY(back->stamp == state.stamp);
+}
+
+void TestVirtualInstrument::airStateRefused_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("reason");
+    AirState state;
+    state.stamp = {77, 12};
+    const QByteArray good = stateText(state);
+    QTest::newRow("empty") << QByteArray() << "four lines";
+    QTest::newRow("cut off in the block") << good.left(good.size() / 2) << "198 bytes";
+    QTest::newRow("cut off after the stamp") << good.left(good.indexOf("live")) << "four lines";
+    QTest::newRow("another format") << QByteArray(good).replace("corvane-air 1", "corvane-air 2")
+                                    << "four lines";
+    QTest::newRow("a line more") << good + "extra\n" << "four lines";
+    QTest::newRow("stamp not a number") << QByteArray(good).replace("stamp 77 12", "stamp 7x7 12")
+                                        << "stamp is not";
+    QTest::newRow("stamp without a pid") << QByteArray(good).replace("stamp 77 12", "stamp 77")
+                                         << "no stamp";
+    QTest::newRow("point beyond the last") << QByteArray(good).replace("live 0 -1", "live 3 7")
+                                           << "live line";
+    QTest::newRow("kind beyond any") << QByteArray(good).replace("live 0 -1", "live 99999 1")
+                                     << "live line";
+    QTest::newRow("a byte short") << QByteArray(good).replace("block 00 ", "block ")
+                                  << "198 bytes";
+    QTest::newRow("a byte not hex") << QByteArray(good).replace("block 00 ", "block G0 ")
+                                    << "not hex";
+}
+
+void TestVirtualInstrument::airStateRefused() {
+    QFETCH(QByteArray, text);
+    QFETCH(QString, reason);
+    const auto state = ParseAirState(std::string_view(text.constData(), text.size()));
+    QVERIFY(!state);
+    QVERIFY2(QString::fromStdString(state.error()).contains(reason), state.error().c_str());
+}
+
+// The radio live-tuned last is in front; one written meanwhile publishes its
+// new block but stays behind, and a program that stops takes its file away.
+void TestVirtualInstrument::airLatestPublicationWins() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string folder = dir.path().toStdString();
+    const RadioAir air(folder);
+    QVERIFY(!air.latest());  // nobody on the air yet
+
+    VirtualRadio a = makeRadio("A0001");
+    VirtualRadio b = makeRadio("B0002");
+    AirPublisher onA(folder, AirFileName("/dev/radio-a"));
+    AirPublisher onB(folder, AirFileName("/tmp/slots/radio-b"));
+    QCOMPARE(QString::fromStdString(onB.path()), dir.filePath("radio-b.air"));
+    const auto serialInFront = [&] {
+        const auto state = air.latest();
+        if (!state) return std::string("none");
+        VirtualRadio r;
+        TransmitAirState(r, *state);
+        return r.image().textField(kInfoFields[0].offset, kInfoFields[0].length);
+    };
+    QVERIFY(onA.putInFront(a));
+    QVERIFY(onB.putInFront(b));
+    QCOMPARE(serialInFront(), std::string("B0002"));
+
+    liveTune(a, "GGL", 2, 3000);
+    QVERIFY(onA.follow(a));
+    QCOMPARE(serialInFront(), std::string("A0001"));
+    QCOMPARE(int(air.latest()->live.kind), int(kind::TuneGGL));
+    QCOMPARE(air.latest()->live.point, 2);
+
+    // A whole-image write to B: its file has the new block, A stays in front.
+    TuningImage written = b.image();
+    written.setWordLE(79, 1234);
+    b.receive(BuildRequestFrame(kind::WholeImage, kToRadio, written, {}));
+    QVERIFY(onB.follow(b));
+    QCOMPARE(serialInFront(), std::string("A0001"));
+    QFile bFile(dir.filePath("radio-b.air"));
+    QVERIFY(bFile.open(QIODevice::ReadOnly));
+    const auto bState = ParseAirState(bFile.readAll().toStdString());
+    QVERIFY(bState);
+    QVERIFY(bState->block == b.block());
+
+    // Live-tuning the same value again still brings B in front.
+    liveTune(b, "GGL", 2, 1234);
+    QVERIFY(onB.follow(b));
+    QCOMPARE(serialInFront(), std::string("B0002"));
+
+    onB.withdraw();
+    QVERIFY(!QFile::exists(dir.filePath("radio-b.air")));
+    QCOMPARE(serialInFront(), std::string("A0001"));
+}
+
+void TestVirtualInstrument::airSkipsWhatIsNoState_data() {
+    QTest::addColumn<QString>("what");
+    QTest::newRow("a half-written file") << "half";
+    QTest::newRow("an empty file") << "empty";
+    QTest::newRow("a file too large") << "large";
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("a link to nothing") << "dangling";
+    QTest::newRow("a named pipe") << "fifo";
+    QTest::newRow("the folder is gone") << "gone";
+}
+
+// Beside one good state, something in the folder that is none (with a later
+// stamp where it has one) is passed over, and nothing hangs or throws.
+void TestVirtualInstrument::airSkipsWhatIsNoState() {
+    QFETCH(QString, what);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string folder = dir.path().toStdString();
+    AirState good;
+    good.stamp = {100, 1};
+    good.block[0] = 'G';
+    AirState later = good;
+    later.stamp = {200, 2};
+    later.block[0] = 'L';
+    const QByteArray laterText = stateText(later);
+    writeFile(dir.filePath("good.air"), stateText(good));
+    const QString odd = dir.filePath("odd.air");
+    if (what == "half") {
+        writeFile(odd, laterText.left(laterText.size() - 40));
+    } else if (what == "empty") {
+        writeFile(odd, {});
+    } else if (what == "large") {
+        writeFile(odd, laterText + QByteArray(8192, '\n'));
+    } else if (what == "folder") {
+        QVERIFY(QDir(dir.path()).mkdir("odd.air"));
+    } else if (what == "dangling") {
+        QVERIFY(QFile::link(dir.filePath("nowhere"), odd));
+    } else if (what == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(odd).constData(), 0600), 0);
+    }
+    const RadioAir air(what == "gone" ? folder + "/missing" : folder);
+    const auto state = air.latest();
+    if (what == "gone") {
+        QVERIFY(!state);
+        return;
+    }
+    QVERIFY(state);
+    QCOMPARE(int(state->block[0]), int('G'));
+}
+
+// The instrument reads the radio in front with its own serial's traits, its
+// own radio until any has published, and still answers *IDN? as itself.
+void TestVirtualInstrument::airInstrumentMeasuresTheRadioInFront() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string folder = dir.path().toStdString();
+    VirtualRadio a = makeRadio("A0001");
+    VirtualRadio b = makeRadio("B0002");
+    const RadioAir air(folder);
+    VirtualInstrument vi(a);
+    vi.setAir(&air);
+    vi.setNoise(false);
+    vi.handle("FREQ 400.225 MHZ");
+    QCOMPARE(number(vi, "MEAS:POW?"), ownPower(a));
+
+    AirPublisher onA(folder, "a.air");
+    AirPublisher onB(folder, "b.air");
+    QVERIFY(onA.putInFront(a));
+    QVERIFY(onB.putInFront(b));
+    // Both radios hold the same values; the readings differ by their serials.
+    QVERIFY(ownPower(a) != ownPower(b));
+    QCOMPARE(number(vi, "MEAS:POW?"), ownPower(b));
+    liveTune(b, "GGL", 0, 3000);
+    QVERIFY(onB.follow(b));
+    QCOMPARE(number(vi, "MEAS:POW?"), ownPower(b));
+    QCOMPARE(QString::fromStdString(*vi.handle("*IDN?").line),
+             QString("Corvane,Virtual Test Set,VTS-A0001,1.0"));
+
+    liveTune(a, "GGL", 0, 2500);
+    QVERIFY(onA.follow(a));
+    QCOMPARE(number(vi, "MEAS:POW?"), ownPower(a));
+    // A broken file of B written since is passed over.
+    writeFile(dir.filePath("b.air"), "corvane-air 1\nstamp");
+    QCOMPARE(number(vi, "MEAS:POW?"), ownPower(a));
 }
 
 QTEST_APPLESS_MAIN(TestVirtualInstrument)
