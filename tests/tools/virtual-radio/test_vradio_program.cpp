@@ -114,6 +114,56 @@ class Line {
     int m_fd = -1;
 };
 
+// A tuning data file in `dir` with the band 400..470 MHz and the serial
+// `serial`, the image it holds in `image`; its path.
+QString writeBandImage(const QTemporaryDir& dir, const char* serial, TuningImage& image) {
+    for (std::size_t i = 0; i < 5 && serial[i] != '\0'; ++i) {
+        image.setByte(9 + i, static_cast<std::uint8_t>(serial[i]));
+    }
+    image.setByte(149, 40);
+    image.setByte(151, 47);
+    ByteArray file;
+    EncodeTuningFile(image, file);
+    QFile f(dir.filePath("radio.dat"));
+    if (!f.open(QIODevice::WriteOnly)) return {};
+    f.write(toQ(file));
+    return f.fileName();
+}
+
+// A GGL live-tuning frame setting point 2 to `value`.
+QByteArray tuneGglPoint2(TuningImage image, int value) {
+    image.setByte(76, 2);
+    image.setWordLE(79, static_cast<std::uint16_t>(value));
+    return toQ(BuildRequestFrame(kind::TuneGGL, kToRadio, image, {40, 0}));
+}
+
+// A SCPI session with the instrument on loopback TCP.
+class Scpi {
+  public:
+    // Connects to the port the program's output names; false when it names none.
+    bool connect(const QString& programOutput) {
+        const qsizetype at = programOutput.indexOf("instrument on 127.0.0.1:");
+        if (at < 0) return false;
+        const int port = programOutput.mid(at + 24).section('\n', 0, 0).toInt();
+        if (port <= 0) return false;
+        m_socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+        return m_socket.waitForConnected(kDeadlineMs);
+    }
+    void tell(const QByteArray& line) {
+        m_socket.write(line + "\n");
+        m_socket.flush();
+    }
+    QString ask(const QByteArray& line) {
+        tell(line);
+        QDeadlineTimer deadline(kDeadlineMs);
+        while (!m_socket.canReadLine() && !deadline.hasExpired()) m_socket.waitForReadyRead(100);
+        return QString::fromLatin1(m_socket.readLine()).trimmed();
+    }
+
+  private:
+    QTcpSocket m_socket;
+};
+
 // The program under test, with its output collected line by line.
 class Radio {
   public:
@@ -175,6 +225,7 @@ class TestVradioProgram : public QObject {
     void timesReplies_data();
     void timesReplies();
     void instrumentMeasuresTheLastChange();
+    void instrumentMeasuresTheRadioTunedOnTheAir();
     void refusesToStart_data();
     void refusesToStart();
     void helpAndVersion_data();
@@ -404,55 +455,88 @@ void TestVradioProgram::instrumentMeasuresTheLastChange() {
     QTemporaryDir dir;
     const QString link = dir.filePath("radio");
     TuningImage image;
-    const char serial[] = "P0042";
-    for (std::size_t i = 0; i < 5; ++i) image.setByte(9 + i, static_cast<std::uint8_t>(serial[i]));
-    image.setByte(149, 40);
-    image.setByte(151, 47);
-    ByteArray file;
-    EncodeTuningFile(image, file);
-    QFile f(dir.filePath("radio.dat"));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(toQ(file));
-    f.close();
+    const QString imageFile = writeBandImage(dir, "P0042", image);
+    QVERIFY(!imageFile.isEmpty());
 
     Radio radio;
-    QVERIFY(radio.start({"--link", link, "--image", f.fileName(), "--instrument", "0"}));
+    QVERIFY(radio.start({"--link", link, "--image", imageFile, "--instrument", "0"}));
     QVERIFY(radio.waitForLine("listening on"));
-    const QString out = radio.output();
-    const qsizetype at = out.indexOf("instrument on 127.0.0.1:");
-    QVERIFY2(at >= 0, qPrintable(out));
-    const int port = out.mid(at + 24).section('\n', 0, 0).toInt();
-    QVERIFY(port > 0);
-
-    QTcpSocket scpi;
-    scpi.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
-    QVERIFY(scpi.waitForConnected(kDeadlineMs));
-    const auto ask = [&](const QByteArray& line) {
-        scpi.write(line + "\n");
-        scpi.flush();
-        QDeadlineTimer deadline(kDeadlineMs);
-        while (!scpi.canReadLine() && !deadline.hasExpired()) scpi.waitForReadyRead(100);
-        return QString::fromLatin1(scpi.readLine()).trimmed();
-    };
-    QCOMPARE(ask("*IDN?"), QString("Corvane,Virtual Test Set,VTS-P0042,1.0"));
-    scpi.write("FREQ 410.225 MHZ\n");
-    QCOMPARE(ask("SYST:ERR?"), QString("0,\"No error\""));
+    Scpi scpi;
+    QVERIFY2(scpi.connect(radio.output()), qPrintable(radio.output()));
+    QCOMPARE(scpi.ask("*IDN?"), QString("Corvane,Virtual Test Set,VTS-P0042,1.0"));
+    scpi.tell("FREQ 410.225 MHZ");
+    QCOMPARE(scpi.ask("SYST:ERR?"), QString("0,\"No error\""));
 
     double last = -1.0;
     for (int value : {800, 1600, 2400, 3200}) {
-        image.setByte(76, 2);  // point 2
-        image.setWordLE(79, static_cast<std::uint16_t>(value));
         Line line(link);
         QVERIFY(line.isOpen());
-        QVERIFY(line.send(toQ(BuildRequestFrame(kind::TuneGGL, kToRadio, image, {40, 0}))));
+        QVERIFY(line.send(tuneGglPoint2(image, value)));
         // Asked at once: the answer follows the frame just written.
-        const double watts = ask("MEAS:POW?").toDouble();
+        const double watts = scpi.ask("MEAS:POW?").toDouble();
         QVERIFY2(watts > last + 0.2, qPrintable(QString("%1 W at %2").arg(watts).arg(value)));
         last = watts;
         line.close();
     }
     QVERIFY(radio.waitForLine("instrument: MEAS:POW? -> "));
     QVERIFY(radio.stop());
+}
+
+// Two programs on one air: the instrument of the first reads whichever radio
+// was live-tuned last, each with its own serial's curve, and who it is stays.
+void TestVradioProgram::instrumentMeasuresTheRadioTunedOnTheAir() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString air = dir.filePath("air");
+    TuningImage image;
+    const QString imageFile = writeBandImage(dir, "P0042", image);
+    QVERIFY(!imageFile.isEmpty());
+
+    Radio a;
+    QVERIFY(a.startOnOwnLink({"--image", imageFile, "--serial", "A0001", "--instrument", "0",
+                              "--air", air}));
+    QVERIFY2(a.waitForLine("listening on"), qPrintable(a.output()));
+    QVERIFY2(a.output().contains("on the air as " + air + "/radio.air"), qPrintable(a.output()));
+    Radio b;
+    QVERIFY(b.start({"--link", dir.filePath("radio-b"), "--image", imageFile, "--serial", "B0002",
+                     "--air", air}));
+    QVERIFY2(b.waitForLine("listening on"), qPrintable(b.output()));
+    QVERIFY(QFile::exists(air + "/radio-b.air"));
+
+    Scpi scpi;
+    QVERIFY2(scpi.connect(a.output()), qPrintable(a.output()));
+    scpi.tell("FREQ 410.225 MHZ");
+    const auto tune = [](const QString& link, const QByteArray& frame) {
+        Line line(link);
+        return line.isOpen() && line.send(frame);
+    };
+    // Point 2 low on A, high on B: each reading is far from the other's.
+    QVERIFY(tune(a.link(), tuneGglPoint2(image, 800)));
+    const double onA = scpi.ask("MEAS:POW?").toDouble();
+    QVERIFY(tune(dir.filePath("radio-b"), tuneGglPoint2(image, 3200)));
+    QVERIFY2(b.waitForLine("#1 TuneGGL point 2"), qPrintable(b.output()));
+    const double onB = scpi.ask("MEAS:POW?").toDouble();
+    QVERIFY2(onB > onA * 2 + 0.5, qPrintable(QString("A %1 W, B %2 W").arg(onA).arg(onB)));
+    QCOMPARE(scpi.ask("*IDN?"), QString("Corvane,Virtual Test Set,VTS-A0001,1.0"));
+
+    // The same value on B as A had: B's own curve, not A's reading.
+    QVERIFY(tune(dir.filePath("radio-b"), tuneGglPoint2(image, 800)));
+    QVERIFY2(b.waitForLine("#2 TuneGGL point 2"), qPrintable(b.output()));
+    const double bAt800 = scpi.ask("MEAS:POW?").toDouble();
+    QVERIFY2(std::fabs(bAt800 - onA) > 0.05 * onA,
+             qPrintable(QString("A %1 W, B %2 W at the same value").arg(onA).arg(bAt800)));
+
+    // Back to A: its reading again, B's higher value left behind.
+    QVERIFY(tune(a.link(), tuneGglPoint2(image, 800)));
+    const double again = scpi.ask("MEAS:POW?").toDouble();
+    QVERIFY2(std::fabs(again - onA) < 0.05 * onA,
+             qPrintable(QString("A %1 W, then %2 W").arg(onA).arg(again)));
+
+    QVERIFY(b.stop());
+    QVERIFY(!QFile::exists(air + "/radio-b.air"));
+    QVERIFY(QFile::exists(air + "/radio.air"));
+    QVERIFY(a.stop());
+    QVERIFY(!QFile::exists(air + "/radio.air"));
 }
 
 void TestVradioProgram::refusesToStart_data() {
@@ -492,6 +576,9 @@ void TestVradioProgram::refusesToStart_data() {
     QTest::newRow("instrument fault without an instrument")
         << "" << "" << QStringList{"--instrument-fault", "silent"}
         << "--instrument-fault needs --instrument PORT";
+    QTest::newRow("empty air") << "" << "" << QStringList{"--air="} << "--air needs a folder";
+    QTest::newRow("air at a device")
+        << "" << "" << QStringList{"--air", "/dev/null"} << "--air: /dev/null is not a folder";
     QTest::newRow("instrument port taken")
         << "" << "" << QStringList{"--instrument", "TAKEN"} << "the instrument cannot listen on 127.0.0.1:";
 }
