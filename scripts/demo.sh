@@ -68,3 +68,47 @@ corvane_demo_point_autotune() {
       if (!done) { print ""; print "[AutoTune]"; print "Port=" port }
     }' "$conf" > "$conf.new" && mv "$conf.new" "$conf"
 }
+
+# corvane_demo_air DIR
+# The folder of the air that the slot radios of DIR share (see
+# corvane_demo_start_slot_radios).
+corvane_demo_air() { printf '%s/air\n' "$1"; }
+
+# corvane_demo_start_slot_radios BIN DIR N
+# For Station Mode with N cable slots (1 to 8): starts N-1 more radios beside
+# the demo radio, BIN/corvane-virtual-radio with the default data, the serial
+# numbers S0002 to S000N, their links at DIR/radio2 to DIR/radioN and their
+# output in DIR/radio2.log and so on, all on the air
+# "$(corvane_demo_air DIR)"; start the demo radio with that air too
+# (corvane_demo_start_radio BIN LINK LOG --air "$(corvane_demo_air DIR)"), so
+# its instrument measures whichever radio a slot tunes. Sets
+# corvane_demo_slot_radios (their process ids, to stop them) and
+# corvane_demo_slot_links (their links, slot 2 first); returns non-zero when
+# N is out of range or a radio did not start.
+corvane_demo_start_slot_radios() {
+  local bin="$1" dir="$2" n="$3" k link pid air
+  corvane_demo_slot_radios=()
+  corvane_demo_slot_links=()
+  case "$n" in
+    [1-8]) ;;
+    *) echo "corvane_demo_start_slot_radios: N must be 1 to 8, not '$n'" >&2; return 1 ;;
+  esac
+  air="$(corvane_demo_air "$dir")"
+  mkdir -p "$dir" "$air"
+  for ((k = 2; k <= n; k++)); do
+    link="$dir/radio$k"
+    "$bin/corvane-virtual-radio" --link "$link" --serial "S000$k" --line-speed --air "$air" \
+      > "$dir/radio$k.log" 2>&1 &
+    pid=$!
+    corvane_demo_slot_radios+=("$pid")
+    for _ in $(seq 100); do
+      { [ -L "$link" ] || ! kill -0 "$pid" 2>/dev/null; } && break
+      sleep 0.05
+    done
+    if ! kill -0 "$pid" 2>/dev/null; then
+      cat "$dir/radio$k.log" >&2
+      return 1
+    fi
+    corvane_demo_slot_links+=("$link")
+  done
+}
