@@ -425,10 +425,18 @@ void TestVirtualInstrument::airLatestPublicationWins() {
     QVERIFY(bState);
     QVERIFY(bState->block == b.block());
 
-    // Live-tuning the same value again still brings B in front.
-    liveTune(b, "GGL", 2, 1234);
+    liveTune(b, "GGL", 1, 1234);
     QVERIFY(onB.follow(b));
     QCOMPARE(serialInFront(), std::string("B0002"));
+    // The frame A had already, which changes nothing in its block, still
+    // brings A in front: it is the one being tuned.
+    const VirtualRadio::Block before = a.block();
+    liveTune(a, "GGL", 2, 3000);
+    QVERIFY(a.block() == before);
+    QVERIFY(onA.follow(a));
+    QCOMPARE(serialInFront(), std::string("A0001"));
+    liveTune(b, "GGL", 1, 1234);
+    QVERIFY(onB.follow(b));
 
     onB.withdraw();
     QVERIFY(!QFile::exists(dir.filePath("radio-b.air")));
