@@ -36,6 +36,30 @@ void startRead(StationSlotLink& link, ReadEnd& end) {
     });
 }
 
+// A read on `link`, waited for.
+ReadEnd readNow(StationSlotLink& link) {
+    ReadEnd end;
+    startRead(link, end);
+    waitFor([&] { return end.done; }, kRunDeadlineMs);
+    return end;
+}
+
+// A radio with its instrument, and the main window beside it (the radio
+// answers: a late answer is no retry).
+struct Bench {
+    Rig rig;
+    RadioProcess radio;
+    Window f;
+    // `beforeWindow`, when given, sets up more before the window starts.
+    bool start(const std::function<bool()>& beforeWindow = {}) {
+        if (!startRadioWithInstrument(rig, radio)) return false;
+        if (beforeWindow && !beforeWindow()) return false;
+        f.linkTimeouts = kPatientLinkTimeouts;
+        f.start(rig);
+        return true;
+    }
+};
+
 struct WriteResult {
     bool done = false;
     WriteEnd how = WriteEnd::Stopped;
@@ -100,12 +124,11 @@ private slots:
 // instrument and writes it with backup and check; its data changes, the main
 // window's does not, no box opens, and the records keep every snapshot.
 void TestE2eOwnLink::readTuneAndWrite() {
-    Rig rig;
-    RadioProcess radio;
-    QVERIFY(startRadioWithInstrument(rig, radio));
-    Window f;
-    f.linkTimeouts = kPatientLinkTimeouts;
-    f.start(rig);
+    Bench b;
+    QVERIFY(b.start());
+    Rig& rig = b.rig;
+    RadioProcess& radio = b.radio;
+    Window& f = b.f;
     const TuningImage mainBefore = f.image();
 
     StationWindowHost host = f.w->stationHost();
@@ -113,9 +136,7 @@ void TestE2eOwnLink::readTuneAndWrite() {
     StationSlotLink link = host.ownLink(comPort(kRadioPort));
     QVERIFY(link.keep);
 
-    ReadEnd read;
-    startRead(link, read);
-    QVERIFY(waitFor([&] { return read.done; }, kRunDeadlineMs));
+    const ReadEnd read = readNow(link);
     QVERIFY2(read.ok, qPrintable(read.reason));
     QCOMPARE(read.serial, QString("T0007"));
     QCOMPARE(read.machineId, QString("VR00001"));
@@ -209,10 +230,8 @@ void TestE2eOwnLink::failures() {
         said = written.detail;
         QCOMPARE(radio.countLines("write: "), 0);
     } else {
-        ReadEnd read;
-        startRead(link, read);
-        QVERIFY(waitFor([&] { return read.done; }, kRunDeadlineMs));
-        QVERIFY(!read.ok);
+        const ReadEnd read = readNow(link);
+        QVERIFY(read.done && !read.ok);
         said = read.reason;
     }
     QVERIFY2(said.contains(reason), qPrintable(said));
@@ -226,19 +245,17 @@ void TestE2eOwnLink::failures() {
 // auto-tunes (live tuning) while the other reads again, neither touching the
 // other's data nor the main window's.
 void TestE2eOwnLink::twoLinksAtOnce() {
-    Rig rig;
-    const QString secondLink = rig.path("radio2");
-    rig.setSetting("SerialPorts/" + comPort(kSecondPort), secondLink);
-    RadioProcess first;
-    QVERIFY(startRadioWithInstrument(rig, first));
+    Bench b;
     RadioProcess second;
-    const QString secondFile = rig.path("radio2.dat");
     const TuningImage secondImage = radioImage("T0042");
-    QVERIFY(writeFile(secondFile, encodedFile(secondImage)));
-    QVERIFY(second.start(secondLink, secondFile));
-    Window f;
-    f.linkTimeouts = kPatientLinkTimeouts;
-    f.start(rig);
+    QVERIFY(b.start([&] {
+        const QString link = b.rig.path("radio2");
+        const QString file = b.rig.path("radio2.dat");
+        b.rig.setSetting("SerialPorts/" + comPort(kSecondPort), link);
+        return writeFile(file, encodedFile(secondImage)) && second.start(link, file);
+    }));
+    RadioProcess& first = b.radio;
+    Window& f = b.f;
     const TuningImage mainBefore = f.image();
 
     StationWindowHost host = f.w->stationHost();
@@ -285,36 +302,26 @@ void TestE2eOwnLink::twoLinksAtOnce() {
 void TestE2eOwnLink::liveFramesAsTheWindowsAutoTune() {
     // SF's transmit row moves its receive row with it.
     const QStringList kFrameGroups{"SF", "GGL"};
-    Rig windowRig;
-    RadioProcess windowRadio;
-    QVERIFY(startRadioWithInstrument(windowRig, windowRadio));
-    Window window;
-    window.linkTimeouts = kPatientLinkTimeouts;
-    window.start(windowRig);
-    QVERIFY(window.read());
-    const auto byWindow =
-        autoTune(window.w->stationHost().mainLink.autoTune(), window,
-                 windowRadio.instrumentPort(), kFrameGroups);
-    QVERIFY(byWindow && byWindow->passed);
+    Bench byWindow;
+    QVERIFY(byWindow.start());
+    QVERIFY(byWindow.f.read());
+    const auto windowEnd = autoTune(byWindow.f.w->stationHost().mainLink.autoTune(), byWindow.f,
+                                    byWindow.radio.instrumentPort(), kFrameGroups);
+    QVERIFY(windowEnd && windowEnd->passed);
 
-    Rig linkRig;
-    RadioProcess linkRadio;
-    QVERIFY(startRadioWithInstrument(linkRig, linkRadio));
-    Window f;
-    f.linkTimeouts = kPatientLinkTimeouts;
-    f.start(linkRig);
-    StationSlotLink link = f.w->stationHost().ownLink(comPort(kRadioPort));
-    ReadEnd read;
-    startRead(link, read);
-    QVERIFY(waitFor([&] { return read.done; }, kRunDeadlineMs));
+    Bench byLink;
+    QVERIFY(byLink.start());
+    StationSlotLink link = byLink.f.w->stationHost().ownLink(comPort(kRadioPort));
+    const ReadEnd read = readNow(link);
     QVERIFY2(read.ok, qPrintable(read.reason));
-    const auto byLink = autoTune(link.autoTune(), f, linkRadio.instrumentPort(), kFrameGroups);
-    QVERIFY(byLink && byLink->passed);
+    const auto linkEnd =
+        autoTune(link.autoTune(), byLink.f, byLink.radio.instrumentPort(), kFrameGroups);
+    QVERIFY(linkEnd && linkEnd->passed);
 
-    const QStringList expected = liveFrames(windowRadio);
+    const QStringList expected = liveFrames(byWindow.radio);
     QVERIFY(!expected.isEmpty());
-    QCOMPARE(liveFrames(linkRadio), expected);
-    QCOMPARE(slotData(link).image().block(), window.image().block());
+    QCOMPARE(liveFrames(byLink.radio), expected);
+    QCOMPARE(slotData(link).image().block(), byWindow.f.image().block());
 }
 
 QTEST_MAIN(TestE2eOwnLink)
