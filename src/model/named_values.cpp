@@ -179,8 +179,9 @@ bool EditEditorValue(TuningDocument& document, const ParameterGroup& group, int 
                      int value) {
     const EditorSpec& row = group.editor;
     const bool follows = row.layout == EditorLayout::TwoRows && element == 0;
-    const int followed =
-        std::clamp(value + kSfReceiveAboveTransmit, EditorMinimum(row, 1), EditorMaximum(row, 1));
+    const int followed = follows ? std::clamp(value + kSfReceiveAboveTransmit,
+                                              EditorMinimum(row, 1), EditorMaximum(row, 1))
+                                 : 0;
     const std::string key = std::string(group.code) + '_' + std::to_string(element);
     return document.edit({group.code, key, row.selectorOffset}, [&](TuningImage& image) {
         if (row.selectorOffset >= 0) {
