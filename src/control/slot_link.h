@@ -1,9 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <cstdint>
 #include <memory>
-#include <optional>
 
 #include "control/link_controller.h"
 #include "model/tuning_document.h"
@@ -21,17 +19,14 @@ class SlotLink {
 public:
     // `start` is the data the slot holds until its first read (a write then
     // has something whole to send); `settings` are the window's, with the
-    // slot's port in place of theirs. The host's record, port map and band
+    // slot's port n of COMn in place of theirs (0: none, every run then fails
+    // with the port map's reason). The host's record, port map and band
     // capture work as the window's do.
-    SlotLink(const TuningDocument& start, const AppSettings& settings, const QString& port,
+    SlotLink(const TuningDocument& start, const AppSettings& settings, std::uint8_t port,
              Dialogs& dialogs, PortResolver resolver, LinkControllerHost host,
              const LinkTimeouts& timeouts);
     SlotLink(const SlotLink&) = delete;
     SlotLink& operator=(const SlotLink&) = delete;
-
-    // n of "COMn" (any case, spaces around it allowed); nullopt when the text
-    // names no port from COM1 to COM255.
-    static std::optional<std::uint8_t> portNumber(const QString& port);
 
     TuningDocument& document() { return m_document; }
     const TuningDocument& document() const { return m_document; }

@@ -507,7 +507,11 @@ StationSlotLink frmMain::ownLink(const QString& port) {
                              std::optional<bool> ok, std::optional<bool> verified) {
         m_records->storeSnapshot(e, image, note, ok, verified);
     };
-    slot->link = std::make_unique<SlotLink>(m_state.document, m_state.settings, port, *m_dialogs,
+    // A text that names no COM port leaves none: the runs then fail with the
+    // port map's reason, as for a port that is not there.
+    const auto n =
+        static_cast<std::uint8_t>(PortNumberOfName(port.trimmed().toStdString()).value_or(0));
+    slot->link = std::make_unique<SlotLink>(m_state.document, m_state.settings, n, *m_dialogs,
                                             m_options.portResolver, std::move(linkHost),
                                             m_options.linkTimeouts);
     SlotLink* mine = slot->link.get();

@@ -193,14 +193,16 @@ void TestE2eOwnLink::readTuneAndWrite() {
 
 void TestE2eOwnLink::failures_data() {
     QTest::addColumn<QString>("fault");   // the radio's; empty: it answers
-    QTest::addColumn<bool>("noDevice");   // the slot's port names a device that is not there
+    QTest::addColumn<QString>("port");    // the slot's; COM12 names a device that is not there
     QTest::addColumn<bool>("write");      // the write fails rather than the read
     QTest::addColumn<QString>("reason");  // what the failure says, in part
     const QString noAnswer = QString::fromUtf8(Pick(kStationNoAnswer, 0));
-    QTest::newRow("silent radio, read") << "silent" << false << false << noAnswer;
-    QTest::newRow("silent radio, write") << "silent" << false << true << noAnswer;
-    QTest::newRow("no device, read") << "" << true << false << "the radio could not be read: ";
-    QTest::newRow("no device, write") << "" << true << true << "missing-device";
+    const QString radioPort = comPort(kRadioPort);
+    QTest::newRow("silent radio, read") << "silent" << radioPort << false << noAnswer;
+    QTest::newRow("silent radio, write") << "silent" << radioPort << true << noAnswer;
+    QTest::newRow("no device, read") << "" << "COM12" << false << "the radio could not be read: ";
+    QTest::newRow("no device, write") << "" << "COM12" << true << "missing-device";
+    QTest::newRow("no COM port") << "" << "LPT1" << false << "the radio could not be read: ";
 }
 
 // A radio that does not answer, or a port that cannot be opened, fails the
@@ -208,17 +210,17 @@ void TestE2eOwnLink::failures_data() {
 // slot's data stays as it was.
 void TestE2eOwnLink::failures() {
     QFETCH(QString, fault);
-    QFETCH(bool, noDevice);
+    QFETCH(QString, port);
     QFETCH(bool, write);
     QFETCH(QString, reason);
 
     Rig rig;
     RadioProcess radio;
     QVERIFY(radio.start(rig.linkPath(), DEFAULT_DAT, fault));
-    if (noDevice) rig.setSetting("SerialPorts/COM12", rig.path("missing-device"));
+    rig.setSetting("SerialPorts/COM12", rig.path("missing-device"));
     Window f;
     f.start(rig);
-    StationSlotLink link = f.w->stationHost().ownLink(comPort(noDevice ? 12 : kRadioPort));
+    StationSlotLink link = f.w->stationHost().ownLink(port);
     const TuningImage before = slotData(link).image();
 
     QString said;
