@@ -203,11 +203,15 @@ void TestE2eOwnLink::failures_data() {
     QTest::newRow("no device, read") << "" << "COM12" << false << "the radio could not be read: ";
     QTest::newRow("no device, write") << "" << "COM12" << true << "missing-device";
     QTest::newRow("no COM port") << "" << "LPT1" << false << "the radio could not be read: ";
+    // Written before any read, the slot holds the window's default data: it
+    // does not go to the radio, and no question asks whether it should.
+    QTest::newRow("data not from this radio") << "" << radioPort << true
+                                              << QString::fromUtf8(Pick(kWriteSourceDefault, 0));
 }
 
-// A radio that does not answer, or a port that cannot be opened, fails the
-// read or the write with the reason, without a box or a question, and the
-// slot's data stays as it was.
+// A radio that does not answer, a port that cannot be opened or data that
+// did not come from the radio fails the read or the write with the reason,
+// without a box or a question, and the slot's data stays as it was.
 void TestE2eOwnLink::failures() {
     QFETCH(QString, fault);
     QFETCH(QString, port);
