@@ -19,9 +19,8 @@ class SlotLink {
 public:
     // `start` is the data the slot holds until its first read (a write then
     // has something whole to send); `settings` are the window's, with the
-    // slot's port n of COMn in place of theirs (0: none, every run then fails
-    // with the port map's reason). The host's record, port map and band
-    // capture work as the window's do.
+    // slot's port n of COMn in place of theirs, which `resolver` names the
+    // device of. The host's record and band capture work as the window's do.
     SlotLink(const TuningDocument& start, const AppSettings& settings, std::uint8_t port,
              Dialogs& dialogs, PortResolver resolver, LinkControllerHost host,
              const LinkTimeouts& timeouts);

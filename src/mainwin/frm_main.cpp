@@ -35,6 +35,7 @@
 #include "portdlg/mod_comm.h"
 #include "station/frm_station.h"
 #include "storage/data_file.h"
+#include "text/station_texts.h"
 #include "text/texts.h"
 #include "traffic/link_status.h"
 #include "traffic/traffic_monitor.h"
@@ -507,12 +508,18 @@ StationSlotLink frmMain::ownLink(const QString& port) {
                              std::optional<bool> ok, std::optional<bool> verified) {
         m_records->storeSnapshot(e, image, note, ok, verified);
     };
-    // A text that names no COM port leaves none: the runs then fail with the
-    // port map's reason, as for a port that is not there.
     const auto n =
         static_cast<std::uint8_t>(PortNumberOfName(port.trimmed().toStdString()).value_or(0));
+    PortResolver resolver = m_options.portResolver;
+    // A text that names no COM port opens none: every run fails, saying so.
+    if (n == 0) {
+        resolver = [this, port](std::uint8_t, std::string& why) -> std::optional<std::string> {
+            why = q(Pick(kStationNoComPort, m_state.languageId())).arg(port).toStdString();
+            return std::nullopt;
+        };
+    }
     slot->link = std::make_unique<SlotLink>(m_state.document, m_state.settings, n, *m_dialogs,
-                                            m_options.portResolver, std::move(linkHost),
+                                            std::move(resolver), std::move(linkHost),
                                             m_options.linkTimeouts);
     SlotLink* mine = slot->link.get();
 

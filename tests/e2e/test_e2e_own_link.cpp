@@ -202,7 +202,8 @@ void TestE2eOwnLink::failures_data() {
     QTest::newRow("silent radio, write") << "silent" << radioPort << true << noAnswer;
     QTest::newRow("no device, read") << "" << "COM12" << false << "the radio could not be read: ";
     QTest::newRow("no device, write") << "" << "COM12" << true << "missing-device";
-    QTest::newRow("no COM port") << "" << "LPT1" << false << "the radio could not be read: ";
+    QTest::newRow("no COM port") << "" << "LPT1" << false
+                                 << "the radio could not be read: LPT1 is not the name of a serial port";
     // Written before any read, the slot holds the window's default data: it
     // does not go to the radio, and no question asks whether it should.
     QTest::newRow("data not from this radio") << "" << radioPort << true
