@@ -1,7 +1,8 @@
 // Measures the station's throughput as a line meets it: radios per hour with
-// 1, 2 and 4 cable slots. Each slot is a main window (offscreen, never shown
-// to the station window) whose link reads its own corvane-virtual-radio
-// program on a pseudo-terminal, paced like a 57600-baud line; the slots run
+// 1, 2 and 4 cable slots. One main window (offscreen) gives each slot a link
+// of its own (its own engine and data, on its own COM port), which reads its
+// own corvane-virtual-radio program on a pseudo-terminal, paced like a
+// 57600-baud line; the slots run
 // the station's sequence through StationSlots: the read, an auto-tune of SF,
 // high and low power at every point with the shipped virtual profile's settle
 // times, and the verified write. The slots' auto-tunes take the one
@@ -51,18 +52,24 @@ const bool g_trace = qEnvironmentVariableIsSet("BENCH_TRACE");
 
 double sinceMs(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
 
-// One cable slot: its folder (settings and the instrument's profile), its
-// main window and the radio program plugged into it.
+// One cable slot: the place of its radio's link, its link of its own from
+// the main window and the radio program plugged into it.
 struct SlotRig {
     QString folder;
     QString link;
+    StationSlotLink own;
+    std::unique_ptr<AutoTuneRunner> runner;
+    RadioProgram radio;
+    int plugged = 0;
+};
+
+// The bench: one main window whose port map names each slot's link as COMn,
+// the instrument's profile in its settings folder.
+struct Bench {
     QuietDialogs dialogs{true};
     std::unique_ptr<WindowFixture> fixture;
     std::unique_ptr<frmMain> window;
     std::unique_ptr<StationWindowHost> host;
-    std::unique_ptr<AutoTuneRunner> runner;
-    RadioProgram radio;
-    int plugged = 0;
 };
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
@@ -70,29 +77,39 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-bool makeRig(SlotRig& rig, const QString& folder, const QByteArray& profile) {
-    rig.folder = folder;
-    rig.link = folder + "/radio";
+QString slotPort(int slot) { return QString("COM%1").arg(slot); }
+
+bool makeBench(Bench& bench, const QString& folder, const QByteArray& profile, int slotCount) {
     if (!QDir().mkpath(folder + "/instruments") || !writeFile(folder + "/instruments/virtual.ini", profile)) {
         return false;
     }
-    rig.fixture = std::make_unique<WindowFixture>(folder + "/Corvane Tune.conf", rig.link, rig.dialogs);
-    QSettings& s = rig.fixture->portMap;
+    bench.fixture = std::make_unique<WindowFixture>(folder + "/Corvane Tune.conf", folder + "/slot1/radio", bench.dialogs);
+    QSettings& s = bench.fixture->portMap;
+    for (int slot = 1; slot <= slotCount; ++slot) {
+        s.setValue("SerialPorts/" + slotPort(slot), folder + QString("/slot%1/radio").arg(slot));
+    }
     s.setValue("AutoTune/Profile", "virtual.ini");
     s.setValue("AutoTune/Groups", kGroups);
     s.setValue("AutoTune/Points", kPoints);
     s.sync();
-    rig.window = std::make_unique<frmMain>(rig.fixture->options);
-    rig.window->load();
-    rig.window->show();
-    rig.host = std::make_unique<StationWindowHost>(rig.window->stationHost());
+    bench.window = std::make_unique<frmMain>(bench.fixture->options);
+    bench.window->load();
+    bench.window->show();
+    bench.host = std::make_unique<StationWindowHost>(bench.window->stationHost());
+    return static_cast<bool>(bench.host->ownLink);
+}
+
+bool makeRig(SlotRig& rig, Bench& bench, const QString& folder, int slot) {
+    rig.folder = folder;
+    rig.link = folder + "/radio";
+    if (!QDir().mkpath(folder)) return false;
+    rig.own = bench.host->ownLink(slotPort(slot));
     return true;
 }
 
-// A new radio in the slot: the tool lets go of the old one's port, and a
-// program serves the default data under `serial`.
+// A new radio in the slot: a program serves the default data under `serial`
+// (the slot's link closed the old one's port at the end of its last run).
 bool plug(SlotRig& rig, const TuningImage& defaults, const QString& serial) {
-    rig.window->serialLine().close();
     TuningImage image = defaults;
     setInfoText(image, kInfoFields[0], serial.toStdString());
     ByteArray file;
@@ -101,10 +118,7 @@ bool plug(SlotRig& rig, const TuningImage& defaults, const QString& serial) {
     if (!writeFile(path, QByteArray(reinterpret_cast<const char*>(file.data()), static_cast<qsizetype>(file.size())))) {
         return false;
     }
-    if (!rig.radio.start(rig.link, path, {"--line-speed", "--quiet"})) return false;
-    rig.fixture->portMap.setValue("AutoTune/Port", rig.radio.port());
-    rig.fixture->portMap.sync();
-    return true;
+    return rig.radio.start(rig.link, path, {"--line-speed", "--quiet"});
 }
 
 struct Figures {
@@ -121,8 +135,8 @@ struct Figures {
 
 // `radios` radios through the first `slotCount` rigs, every slot started at once
 // and given the next radio as soon as its last one has ended.
-Figures runLine(std::vector<std::unique_ptr<SlotRig>>& rigs, int slotCount, int radios, const TuningImage& defaults,
-                int& serialNo) {
+Figures runLine(Bench& bench, std::vector<std::unique_ptr<SlotRig>>& rigs, int slotCount, int radios,
+                const TuningImage& defaults, int& serialNo) {
     Figures f;
     int started = 0;
     std::vector<QElapsedTimer> asked(static_cast<std::size_t>(slotCount));
@@ -144,12 +158,12 @@ Figures runLine(std::vector<std::unique_ptr<SlotRig>>& rigs, int slotCount, int 
     for (int slot = 1; slot <= slotCount; ++slot) {
         SlotRig& rig = rigOf(slot);
         const auto at = static_cast<std::size_t>(slot - 1);
-        auto post = [&rig](std::function<void()> fn) { QTimer::singleShot(0, rig.window.get(), std::move(fn)); };
+        auto post = [&bench](std::function<void()> fn) { QTimer::singleShot(0, bench.window.get(), std::move(fn)); };
         SlotHost h;
         h.port = QString("COM%1").arg(slot);
         h.startRead = [&, slot, at, post] {
             if (g_trace) std::fprintf(stderr, "slot %d: read\n", slot);
-            rig.host->mainLink.read([&, slot, at, post](bool ok, const QString& serial, const QString& machineId,
+            rig.own.read([&, slot, at, post](bool ok, const QString& serial, const QString& machineId,
                                            const QString& reason) {
                 if (g_trace) std::fprintf(stderr, "slot %d: read %s %s\n", slot, ok ? "ok" : "failed", qPrintable(reason));
                 post([&, slot, at, ok, serial, machineId, reason] {
@@ -163,7 +177,9 @@ Figures runLine(std::vector<std::unique_ptr<SlotRig>>& rigs, int slotCount, int 
             if (g_trace) std::fprintf(stderr, "slot %d: auto-tune\n", slot);
             f.waitedMs += sinceMs(asked[at]);
             held[at].start();
-            rig.runner = std::make_unique<AutoTuneRunner>(rig.host->mainLink.autoTune());
+            // The instrument is switched to the slot that holds it: its radio program answers.
+            bench.fixture->portMap.setValue("AutoTune/Port", rig.radio.port());
+            rig.runner = std::make_unique<AutoTuneRunner>(rig.own.autoTune());
             QString why;
             const bool ok = rig.runner->start(kGroups, [&, slot, at, post](const AutoTuneRunner::End& end) {
                 f.instrumentMs += sinceMs(held[at]);
@@ -173,7 +189,7 @@ Figures runLine(std::vector<std::unique_ptr<SlotRig>>& rigs, int slotCount, int 
         };
         h.startWrite = [&, slot, post] {
             if (g_trace) std::fprintf(stderr, "slot %d: write\n", slot);
-            const bool ok = rig.host->mainLink.write([&, slot, post](WriteEnd how, const QString& detail) {
+            const bool ok = rig.own.write([&, slot, post](WriteEnd how, const QString& detail) {
                 post([&, slot, how, detail] {
                     station->stepFinished(slot, how == WriteEnd::Verified,
                                           how == WriteEnd::Verified ? QString() : "write: " + detail);
@@ -183,9 +199,9 @@ Figures runLine(std::vector<std::unique_ptr<SlotRig>>& rigs, int slotCount, int 
         };
         h.startReport = [&, slot, post](const QString&) { post([&, slot] { station->stepFinished(slot, true, {}); }); };
         h.stopStep = [&rig](StationStep step) {
-            if (step == StationStep::Read) rig.host->mainLink.stopRead();
+            if (step == StationStep::Read) rig.own.stopRead();
             if (step == StationStep::AutoTune && rig.runner) rig.runner->stop();
-            if (step == StationStep::Write) rig.host->mainLink.stopWrite();
+            if (step == StationStep::Write) rig.own.stopWrite();
         };
         hosts.push_back(std::move(h));
     }
@@ -196,7 +212,7 @@ Figures runLine(std::vector<std::unique_ptr<SlotRig>>& rigs, int slotCount, int 
         if (run.outcome == StationOutcome::Passed) ++f.passed;
         else f.failures.push_back(QString("slot %1, %2: %3 failed: %4").arg(slot).arg(run.serial, run.failedStep, run.reason));
         // Nothing is posted past the line's last radio: the line's state goes with it.
-        if (started < radios) QTimer::singleShot(0, rigOf(slot).window.get(), [&, slot] { startNext(slot); });
+        if (started < radios) QTimer::singleShot(0, bench.window.get(), [&, slot] { startNext(slot); });
     };
     shared.now = [] { return QDateTime::currentDateTimeUtc(); };
     shared.mismatchReason = [](const QString& scanned, const QString& read) {
@@ -207,7 +223,7 @@ Figures runLine(std::vector<std::unique_ptr<SlotRig>>& rigs, int slotCount, int 
         const StationSequence& seq = station->sequence(slot);
         if (!seq.failed()) return;
         f.failures.push_back(QString("slot %1, %2: %3").arg(slot).arg(seq.serial(), seq.reason()));
-        QTimer::singleShot(0, rigOf(slot).window.get(), [&, slot] { station->skip(slot, "failed"); });
+        QTimer::singleShot(0, bench.window.get(), [&, slot] { station->skip(slot, "failed"); });
     };
     station = std::make_unique<StationSlots>(std::move(hosts), std::move(shared));
     station->setPlan({true, true, false});
@@ -234,10 +250,15 @@ int main(int argc, char** argv) {
     const QByteArray profile(kShippedProfiles[0].text.data(), static_cast<qsizetype>(kShippedProfiles[0].text.size()));
 
     const std::vector<int> configurations{1, 2, 4};
+    Bench bench;
+    if (!makeBench(bench, dir.path(), profile, configurations.back())) {
+        std::fprintf(stderr, "the bench could not be set up\n");
+        return 1;
+    }
     std::vector<std::unique_ptr<SlotRig>> rigs;
     for (int slot = 1; slot <= configurations.back(); ++slot) {
         rigs.push_back(std::make_unique<SlotRig>());
-        if (!makeRig(*rigs.back(), dir.filePath(QString("slot%1").arg(slot)), profile)) {
+        if (!makeRig(*rigs.back(), bench, dir.filePath(QString("slot%1").arg(slot)), slot)) {
             std::fprintf(stderr, "slot %d could not be set up\n", slot);
             return 1;
         }
@@ -254,7 +275,7 @@ int main(int argc, char** argv) {
         std::vector<double> thisRound;
         for (std::size_t c = 0; c < configurations.size(); ++c) {
             const int slotCount = configurations[c];
-            const Figures f = runLine(rigs, slotCount, radios, *defaults, serialNo);
+            const Figures f = runLine(bench, rigs, slotCount, radios, *defaults, serialNo);
             if (!f.ok) {
                 std::fprintf(stderr, "%d slot(s): the line did not finish (%d of %d radios)\n", slotCount, f.radios,
                              radios);

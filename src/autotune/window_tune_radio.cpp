@@ -25,6 +25,19 @@ int WindowTuneRadio::currentValue(const TuneItem& item) const {
 
 void WindowTuneRadio::setValue(const TuneItem& item, int value, Sent sent) {
     cancelSent();
+    if (!m_window.editor) {
+        // As the slider would: within its bounds, the run also for a value
+        // that stays the same.
+        const EditorSpec& e = item.group->editor;
+        const int v =
+            std::clamp(value, EditorMinimum(e, item.element), EditorMaximum(e, item.element));
+        EditEditorValue(m_window.document, *item.group, item.element, v);
+        if (item.group->live.kind != kind::None && m_window.startLiveTune) {
+            m_window.startLiveTune(item.group->live.kind);
+        }
+        waitSent(std::move(sent));
+        return;
+    }
     PointEditor* editor = m_window.editor(*item.group, item.element);
     if (editor == nullptr) {
         if (sent) QTimer::singleShot(0, this, [sent] { sent(false); });
@@ -37,6 +50,10 @@ void WindowTuneRadio::setValue(const TuneItem& item, int value, Sent sent) {
     } else {
         editor->sliderChange();
     }
+    waitSent(std::move(sent));
+}
+
+void WindowTuneRadio::waitSent(Sent sent) {
     if (!sent) return;
     m_sent = std::move(sent);
     m_poll.start();

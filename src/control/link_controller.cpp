@@ -56,6 +56,7 @@ LinkController::LinkController(LinkState& link, TuningDocument& document,
     };
     writeHost.language = [this] { return language(); };
     writeHost.captureBand = [this] { captureFreqSet(); };
+    writeHost.silent = m_host.silent;
     writeHost.record = [this](SnapshotEvent e, const TuningImage& image, const QString& note,
                               std::optional<bool> ok, std::optional<bool> verified) {
         if (m_host.record) m_host.record(e, image, note, ok, verified);
@@ -116,6 +117,15 @@ bool LinkController::busy() const {
 
 void LinkController::endQuietRead(const QString& reason) {
     if (auto done = std::exchange(m_quietDone, nullptr)) done(false, {}, {}, reason);
+}
+
+void LinkController::endForCaller(const TextPair& status, const QString& writeReason,
+                                  const QString& readReason) {
+    if (m_write->busy()) m_write->stop(&status, writeReason);
+    if (m_quietDone) {
+        m_quietRead = false;
+        endQuietRead(readReason);
+    }
 }
 
 void LinkController::startOwnRun(CommandKind commandKind, std::uint8_t direction) {
@@ -206,9 +216,16 @@ bool LinkController::writeCompleted() {
 }
 
 void LinkController::warning(const std::string& title, const std::string& text) {
+    m_lastWarning = q(text);
+    if (m_host.silent) {
+        if (!text.empty() && text == m_traffic->lastOpenError()) {
+            report(kResultOpenFailed, m_host.portText ? m_host.portText() : QString());
+        }
+        endForCaller(kWriteStopped, q(text), q(Pick(kStationReadFailed, language())).arg(q(text)));
+        return;
+    }
     // A run that could not start ends a write command under way.
     stopWrite();
-    m_lastWarning = q(text);
     if (m_quietDone) {
         m_quietRead = false;
         endQuietRead(q(Pick(kStationReadFailed, language())).arg(q(text)));
@@ -225,11 +242,20 @@ void LinkController::warning(const std::string& title, const std::string& text) 
 
 void LinkController::information(const std::string& title, const std::string& text) {
     refreshView();
+    if (m_host.silent) return;
     m_dialogs.message(Dialogs::Icon::Information, q(title), q(text));
 }
 
 bool LinkController::askRetry(const std::string& text) {
     refreshView();
+    if (m_host.silent) {
+        // Given up as Cancel would, without the question.
+        report(m_link.TransferDirection == kFromRadio ? kResultReadCancelled
+                                                      : kResultWriteCancelled);
+        const QString reason = q(Pick(kStationNoAnswer, language()));
+        endForCaller(kStationNoAnswer, reason, reason);
+        return false;
+    }
     // The question has no title of its own: the program's name stands there.
     // Its text stays as it is; the likely causes go below it.
     const bool retry = m_dialogs.askRetryCancelWithCauses(q(kWindowCaption), q(text),

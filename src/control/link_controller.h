@@ -52,6 +52,10 @@ struct LinkControllerHost {
     std::function<void(SnapshotEvent, const TuningImage&, const QString& note,
                        std::optional<bool> replyChecksumOk, std::optional<bool> verified)>
         record;
+    // No box opens (a station slot's link of its own): a run that gets no
+    // answer gives up after its attempts as Cancel would, a port that cannot
+    // be opened ends the run, and the read's or the write's caller is told why.
+    bool silent = false;
 };
 
 // The link to one radio: the serial line with its traffic recorder, the two
@@ -138,6 +142,10 @@ class LinkController : public QObject, private LinkHost, private LinkUser {
     QString causes(CheckSituation situation) const;
     // Tells station mode's read, if one waits, that it ended without a radio.
     void endQuietRead(const QString& reason);
+    // A run that could not go on ends a write command under way and station
+    // mode's read, telling each why.
+    void endForCaller(const TextPair& status, const QString& writeReason,
+                      const QString& readReason);
 
     LinkState& m_link;
     TuningDocument& m_document;

@@ -102,6 +102,12 @@ QString WriteCommand::questionFor(const std::optional<RadioIdentity>& radio) con
 void WriteCommand::decideAndWrite() {
     const std::uint8_t lang = m_host.language();
     const QString question = questionFor(m_radio);
+    if (!question.isEmpty() && m_host.silent) {
+        // What the question would say, without its last line (the question).
+        storeBackup(q(kNoteWriteCancelled.stored));
+        stop(&kWriteCancelled, question.section(u'\n', 0, -2));
+        return;
+    }
     if (!question.isEmpty() &&
         !m_dialogs.askConfirm(Dialogs::Icon::Warning, kTitle, question,
                               q(Pick(kWriteButton, lang)), q(Pick(kCancelButton, lang)))) {
@@ -205,12 +211,16 @@ void WriteCommand::checkReadBack() {
 }
 
 void WriteCommand::stop(const TextPair* why) {
+    stop(why, why != nullptr ? q(Pick(*why, m_host.language())) : QString());
+}
+
+void WriteCommand::stop(const TextPair* why, const QString& detail) {
     if (!busy() && why == nullptr) return;
     const bool wasBusy = busy();
     m_step = Step::Idle;
     storeBackup(q(kNoteWriteStopped.stored));
     if (why != nullptr) m_host.status({why, {}});
-    if (wasBusy) end(WriteEnd::Stopped, why != nullptr ? q(Pick(*why, m_host.language())) : QString());
+    if (wasBusy) end(WriteEnd::Stopped, detail);
 }
 
 }  // namespace corvane

@@ -33,6 +33,9 @@ struct WriteCommandHost {
     std::function<void(SnapshotEvent, const TuningImage&, const QString& note,
                        std::optional<bool> replyChecksumOk, std::optional<bool> verified)>
         record;
+    // No box opens (a station slot's link of its own): data that did not come
+    // from the radio on the cable is not written, without the question.
+    bool silent = false;
 };
 
 // How a write command started for a caller ended.
@@ -76,6 +79,8 @@ public:
     bool writeCompleted(std::span<const std::uint8_t> sentFrame);
     // Ends the command; `why`, when given, goes to the status bar.
     void stop(const TextPair* why);
+    // The same, the caller of start(ended) told `detail` rather than `why`.
+    void stop(const TextPair* why, const QString& detail);
 
     // The question's text when the data to write did not come from the radio
     // `radio` (nullopt: not known, the backup is off); empty when no question.

@@ -15,6 +15,8 @@
 #include <QToolBar>
 
 #include "autotune/frm_auto_tune.h"
+#include "band/band_panel.h"
+#include "control/slot_link.h"
 #include "link/radio_commands.h"
 #include "mainwin/file_commands.h"
 #include "mainwin/frm_about.h"
@@ -27,11 +29,13 @@
 #include "mainwin/status_bar.h"
 #include "mainwin/value_exchange.h"
 #include "model/catalogue.h"
+#include "model/named_values.h"
 #include "platform/qt_text.h"
 #include "portdlg/frm_com_port.h"
 #include "portdlg/mod_comm.h"
 #include "station/frm_station.h"
 #include "storage/data_file.h"
+#include "text/station_texts.h"
 #include "text/texts.h"
 #include "traffic/link_status.h"
 #include "traffic/traffic_monitor.h"
@@ -420,13 +424,18 @@ AutoTuneHost frmMain::autoTuneHost() {
         [this](const ParameterGroup& g, int element) { return m_panels->editor(g, element); },
         [this] { return m_radio->phase(); },
         [this](const TuningImage& image) { return m_records->storeBeforeAutoTune(image); }};
-    AutoTuneHost host{std::move(window), *m_dialogs};
-    host.languageId = m_state.languageId();
+    AutoTuneHost host = autoTuneHost(std::move(window));
     host.bandLowerMhz = LeadingNumber(m_state.band.StoredBandLow);
     host.bandUpperMhz = LeadingNumber(m_state.band.StoredBandHigh);
     // The default data is no radio's: its other points would go to the radio too.
     host.dataLoaded = m_tree->isEnabled() && m_state.document.source().origin != DataOrigin::DefaultFile;
     host.linkBusy = [this] { return m_radio->busy(); };
+    return host;
+}
+
+AutoTuneHost frmMain::autoTuneHost(AutoTuneWindow window) {
+    AutoTuneHost host{std::move(window), *m_dialogs};
+    host.languageId = m_state.languageId();
     // The results are kept in the bench's own records file, beside the
     // snapshot, and sent on to a shared server like it.
     host.records = &records();
@@ -470,8 +479,72 @@ StationWindowHost frmMain::stationHost() {
         return WriteStationReport(m_state.document, records(), m_state.languageId(), folder, path, error);
     };
     host.mainPort = m_status->port();
+    host.ownLink = [this](const QString& port) { return ownLink(port); };
     host.storeRun = [this](const StationRun& run) { return m_records->storeRun(run); };
     return host;
+}
+
+namespace {
+
+// What a slot's link of its own lives in: the link, and the band limits its
+// runs capture as the band panel would show its data.
+struct OwnSlot {
+    StoredBand band;
+    std::unique_ptr<SlotLink> link;
+};
+
+}  // namespace
+
+// A link of its own on `port` for one of several station slots: its data
+// starts as the window's, its snapshots go to the window's records, and its
+// auto-tune sets each value straight into its data.
+StationSlotLink frmMain::ownLink(const QString& port) {
+    auto own = std::make_shared<OwnSlot>();
+    OwnSlot* slot = own.get();
+    LinkControllerHost linkHost;
+    linkHost.captureFreqSet = [slot] { return CaptureShownImage(slot->link->document(), slot->band); };
+    linkHost.portText = [port] { return port; };
+    linkHost.record = [this](SnapshotEvent e, const TuningImage& image, const QString& note,
+                             std::optional<bool> ok, std::optional<bool> verified) {
+        m_records->storeSnapshot(e, image, note, ok, verified);
+    };
+    const auto n =
+        static_cast<std::uint8_t>(PortNumberOfName(port.trimmed().toStdString()).value_or(0));
+    PortResolver resolver = m_options.portResolver;
+    // A text that names no COM port opens none: every run fails, saying so.
+    if (n == 0) {
+        resolver = [this, port](std::uint8_t, std::string& why) -> std::optional<std::string> {
+            why = q(Pick(kStationNoComPort, m_state.languageId())).arg(port).toStdString();
+            return std::nullopt;
+        };
+    }
+    slot->link = std::make_unique<SlotLink>(m_state.document, m_state.settings, n, *m_dialogs,
+                                            std::move(resolver), std::move(linkHost),
+                                            m_options.linkTimeouts);
+    SlotLink* mine = slot->link.get();
+
+    StationSlotLink link;
+    link.read = [mine](StationWindowHost::ReadDone done) { mine->link().quietRead(std::move(done)); };
+    link.stopRead = [mine] { mine->link().forgetQuietRead(); };
+    link.write = [mine](WriteEnded ended) { return mine->link().write(std::move(ended)); };
+    link.stopWrite = [mine] { mine->link().stopWrite(); };
+    link.autoTune = [this, mine] {
+        TuningDocument& document = mine->document();
+        AutoTuneWindow window{document, {}, [mine] { return mine->link().phase(); },
+                              [this](const TuningImage& image) { return m_records->storeBeforeAutoTune(image); }};
+        window.startLiveTune = [mine](CommandKind kind) { mine->link().startOwnRun(kind, kToRadio); };
+        AutoTuneHost host = autoTuneHost(std::move(window));
+        host.bandLowerMhz = ImageBandLowerMhz(document.image());
+        host.bandUpperMhz = ImageBandUpperMhz(document.image());
+        host.dataLoaded = document.source().origin == DataOrigin::Radio;
+        host.linkBusy = [mine] { return mine->link().busy(); };
+        return host;
+    };
+    link.writeReport = [this, mine](const QString& folder, QString& path, QString& error) {
+        return WriteStationReport(mine->document(), records(), m_state.languageId(), folder, path, error);
+    };
+    link.keep = std::move(own);
+    return link;
 }
 
 BandLowCopy frmMain::captureFreqSet() { return m_panels->captureFreqSet(); }

@@ -27,6 +27,7 @@ class LanguageSwitch;
 class MainPanels;
 class LinkStatusBar;
 class MainStatusBar;
+struct StationSlotLink;
 struct StationWindowHost;
 class TrafficMonitor;
 class ValueExchange;
@@ -137,6 +138,10 @@ private:
     void showAutoTune() override;
     // What the Auto-Tune window and station mode's auto-tune get of the window.
     AutoTuneHost autoTuneHost();
+    // What every auto-tune gets of the window beside its data and its link.
+    AutoTuneHost autoTuneHost(AutoTuneWindow window);
+    // A station slot's link of its own on the COM port `port`.
+    StationSlotLink ownLink(const QString& port);
     void showStation() override;
     void showLineFigures() override;
     void setSafety(bool backup, bool verify);

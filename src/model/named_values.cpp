@@ -1,6 +1,8 @@
 #include "model/named_values.h"
 #include "model/scoped_groups.h"
+#include "model/tuning_document.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace corvane {
@@ -171,6 +173,24 @@ void StoreEditorValue(TuningImage& image, const EditorSpec& row, int element, in
     } else {
         image.setByte(offset, static_cast<std::uint8_t>(value));
     }
+}
+
+bool EditEditorValue(TuningDocument& document, const ParameterGroup& group, int element,
+                     int value) {
+    const EditorSpec& row = group.editor;
+    const bool follows = row.layout == EditorLayout::TwoRows && element == 0;
+    const int followed = follows ? std::clamp(value + kSfReceiveAboveTransmit,
+                                              EditorMinimum(row, 1), EditorMaximum(row, 1))
+                                 : 0;
+    const std::string key = std::string(group.code) + '_' + std::to_string(element);
+    return document.edit({group.code, key, row.selectorOffset}, [&](TuningImage& image) {
+        if (row.selectorOffset >= 0) {
+            image.setByte(static_cast<std::size_t>(row.selectorOffset),
+                          EditorSelectorValue(row, element));
+        }
+        StoreEditorValue(image, row, element, value);
+        if (follows) StoreEditorValue(image, row, 1, followed);
+    });
 }
 
 namespace {

@@ -18,6 +18,8 @@
 
 namespace corvane {
 
+class TuningDocument;
+
 // Image offsets of the band and model bytes.
 inline constexpr std::size_t kBandLowHighPair = 149;
 inline constexpr std::size_t kBandLowLowPair = 150;
@@ -113,6 +115,18 @@ int StoredNumber(const TuningImage& image, const NamedValue& value);
 // element's bytes only).
 int EditorStoredValue(const TuningImage& image, const EditorSpec& row, int element);
 void StoreEditorValue(TuningImage& image, const EditorSpec& row, int element, int value);
+
+// The SF pair's receive value stays this far above its transmit value: a
+// change of the transmit row moves the receive row with it.
+inline constexpr int kSfReceiveAboveTransmit = 10;
+
+// One change of an editor element's value as its slider makes it, with or
+// without a panel on show: the selector byte (when the group has one) names
+// the element, its value bytes take `value`, and the transmit row of a
+// TwoRows pair moves the receive row kSfReceiveAboveTransmit above it (within
+// that row's bounds). One edit of the document; the changes of one element
+// merge ("<group>_<element>"). True when a byte changed.
+bool EditEditorValue(TuningDocument& document, const ParameterGroup& group, int element, int value);
 
 // The band's limits as the image holds them.
 enum class BandEdge { Lower, Upper };

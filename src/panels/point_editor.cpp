@@ -119,14 +119,6 @@ QString PointEditor::minimumText() const {
     return QString::number(EditorMinimum(m_spec, m_element));
 }
 
-void PointEditor::writeValueBytes(TuningImage& image, int value) const {
-    StoreEditorValue(image, m_spec, m_element, value);
-}
-
-std::string PointEditor::mergeKey() const {
-    return std::string(m_group.code) + '_' + std::to_string(m_element);
-}
-
 void PointEditor::sliderChange() {
     EditorFlags& flags = m_context.flags;
     if (!flags.LiveTuneEnabled) return;
@@ -135,22 +127,9 @@ void PointEditor::sliderChange() {
     const QScopedValueRollback quiet(flags.LiveTuneEnabled, false);
 
     const int v = m_slider->value();
-    int followed = 0;
-    if (m_follower != nullptr) {
-        // The nested change of the follower's slider does nothing: the flag is off.
-        m_follower->m_slider->setValue(v + m_followerOffset);
-        followed = m_follower->m_slider->value();
-    }
-
-    const std::string key = mergeKey();
-    m_context.document.edit({m_group.code, key, m_spec.selectorOffset}, [&](TuningImage& image) {
-        if (m_spec.selectorOffset >= 0) {
-            image.setByte(static_cast<std::size_t>(m_spec.selectorOffset),
-                          EditorSelectorValue(m_spec, m_element));
-        }
-        writeValueBytes(image, v);
-        if (m_follower != nullptr) m_follower->writeValueBytes(image, followed);
-    });
+    // The nested change of the follower's slider does nothing: the flag is off.
+    if (m_follower != nullptr) m_follower->m_slider->setValue(v + m_followerOffset);
+    EditEditorValue(m_context.document, m_group, m_element, v);
 
     // The radio hears of the change first (its frame is written within the
     // start when the line is free); the text boxes and up-downs follow.

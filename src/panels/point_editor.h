@@ -81,8 +81,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void writeValueBytes(TuningImage& image, int value) const;
-    std::string mergeKey() const;
     void buttonStep(const QString& boundText);
     QString maximumText() const;
     QString minimumText() const;

@@ -8,19 +8,13 @@
 #include <QVBoxLayout>
 
 #include "model/catalogue.h"
+#include "model/named_values.h"
 #include "panels/point_editor.h"
 #include "panels/up_down.h"
 #include "panels/value_text_box.h"
 #include "model/tuning_document.h"
 
 namespace corvane {
-
-namespace {
-
-// The receive value follows the transmit value at this distance.
-constexpr int kReceiveAboveTransmit = 10;
-
-}  // namespace
 
 SfPanel::SfPanel(const ParameterGroup& group, const PanelContext& context, QWidget* parent)
     : QWidget(parent),
@@ -49,7 +43,7 @@ SfPanel::SfPanel(const ParameterGroup& group, const PanelContext& context, QWidg
         editor->setMarker([this](int r) { selectRow(r); });
         m_editors[static_cast<std::size_t>(row)] = editor;
     }
-    m_editors[0]->setFollower(m_editors[1], kReceiveAboveTransmit);
+    m_editors[0]->setFollower(m_editors[1], kSfReceiveAboveTransmit);
 
     m_offset->setObjectName(QStringLiteral("TxtSF1"));
     m_offset->hide();

@@ -79,6 +79,11 @@ inline constexpr TextPair kStationSerialMismatch{
     "one scanned."};
 inline constexpr TextPair kStationReadCancelled{"读取已取消：对讲机没有应答。",
                                                 "the read was cancelled: the radio did not answer."};
+// A slot's radio gave no answer to a read or a write after every attempt.
+inline constexpr TextPair kStationNoAnswer{"对讲机没有应答。", "the radio did not answer."};
+// %1 a slot's port as it was given
+inline constexpr TextPair kStationNoComPort{"%1 不是串口名称（应为 COM1 至 COM255）。",
+                                            "%1 is not the name of a serial port (COM1 to COM255)."};
 // %1 what the link said
 inline constexpr TextPair kStationReadFailed{"无法读取：%1", "the radio could not be read: %1"};
 // %1 passed, %2 points, %3 the points that did not pass

@@ -139,6 +139,11 @@ class RadioProcess {
         pull();
         return m_lastFrame;
     }
+    // Every frame line so far (while they are kept).
+    const QStringList& lines() {
+        pull();
+        return m_lines;
+    }
     // Frame lines that contain `text`.
     int countLines(const QString& text) {
         pull();
