@@ -830,6 +830,8 @@ void frmStation::refreshCard(const Slot& slot, const StationPlan& shownPlan) {
     if (sequence.failed()) {
         const auto index = static_cast<std::size_t>(*sequence.current());
         line = text(kStationStepFailedText).arg(serial, q(Pick(kStationStepNames[index], lang)), sequence.reason());
+    } else if (const auto holder = m_slots->waitsForInstrumentOf(slot.number)) {
+        line = text(kStationWaitsInstrument).arg(serial).arg(*holder);
     } else if (sequence.active()) {
         line = text(kStationWorking).arg(serial);
     } else if (const auto& run = sequence.lastRun()) {

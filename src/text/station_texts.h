@@ -152,6 +152,9 @@ inline constexpr TextPair kStationInstrumentHeld{"仪表：第 %1 槽位调试�
 inline constexpr TextPair kStationInstrumentWaiting{"；等待：第 %1 槽位", "; waiting: %1"};
 inline constexpr TextPair kStationSlotInList{"%1", "slot %1"};
 inline constexpr TextPair kStationSlotListSeparator{"、", ", "};
+// %1 the serial number, %2 the slot that holds the instrument
+inline constexpr TextPair kStationWaitsInstrument{"对讲机 %1：等待仪表（第 %2 槽位正在使用）。",
+                                                  "Radio %1: waiting for the instrument (slot %2 has it)."};
 // %1 the slots still writing, as in the instrument line
 inline constexpr TextPair kStationClosingWaits{"正在等待第 %1 槽位的写入结束，结束后关闭窗口。",
                                                "Waiting for the write in %1 to end; the window closes "

@@ -145,6 +145,7 @@ class TestFrmStation : public QObject {
   private slots:
     void slotSettings_data();
     void slotSettings();
+    void slotCountChangedInTheWindow();
     void scansFillTheFreeSlots_data();
     void scansFillTheFreeSlots();
     void aChosenSlot_data();
@@ -211,6 +212,31 @@ void TestFrmStation::slotSettings() {
     rig.scan("T1");
     QCOMPARE(rig.link(1).reads.size(), std::size_t{1});
     QCOMPARE(rig.main->reads.size(), std::size_t{count == 1 ? 1u : 0u});
+    // While a radio is under way the slots stay as they are.
+    QVERIFY(!rig.find<QWidget>("GrpStationSlots")->isEnabled());
+}
+
+// The slot count chosen in the window is saved at once and makes the slots
+// anew: two slots on links of their own, back to one on the main window's cable.
+void TestFrmStation::slotCountChangedInTheWindow() {
+    Rig rig(1);
+    frmStation& w = rig.open();
+    auto* count = rig.find<QSpinBox>("SpnStationSlots");
+    QVERIFY(count->isEnabled());
+    count->setFocus();
+    QTest::keyClick(count, Qt::Key_Up);
+    QCOMPARE(rig.settings.value("Station/Slots").toInt(), 2);
+    QCOMPARE(w.stationSlots().slotCount(), 2);
+    QCOMPARE(rig.made.size(), std::size_t{2});
+    QVERIFY(rig.find<QSpinBox>("SpnStationPort_2")->isVisible());
+    QVERIFY(rig.find<QPushButton>("BtnStationRepeat", 2));
+    QTest::keyClick(count, Qt::Key_Down);
+    QCOMPARE(w.stationSlots().slotCount(), 1);
+    for (const auto& link : rig.made) QVERIFY(link.expired());
+    QVERIFY(!rig.find<QPushButton>("BtnStationRepeat", 2));
+    rig.field()->setFocus();
+    rig.scan("T1");
+    QCOMPARE(rig.main->reads.size(), std::size_t{1});
 }
 
 void TestFrmStation::scansFillTheFreeSlots_data() {
@@ -536,10 +562,12 @@ void TestFrmStation::theInstrumentLine_data() {
     QTest::addColumn<int>("languageId");
     QTest::addColumn<QString>("held");
     QTest::addColumn<QString>("free");
+    QTest::addColumn<QString>("waits");  // slot 3's reason line
     QTest::newRow("English") << 0 << "Instrument: slot 2 tuning; waiting: slot 3, slot 1"
-                             << "Instrument: free";
+                             << "Instrument: free" << "Radio T3: waiting for the instrument (slot 2 has it).";
     QTest::newRow("Chinese") << 1 << QString::fromUtf8("仪表：第 2 槽位调试中；等待：第 3、1 槽位")
-                             << QString::fromUtf8("仪表：空闲");
+                             << QString::fromUtf8("仪表：空闲")
+                             << QString::fromUtf8("对讲机 T3：等待仪表（第 2 槽位正在使用）。");
 }
 
 // Three slots auto-tune with one instrument that takes its time: the slot
@@ -550,6 +578,7 @@ void TestFrmStation::theInstrumentLine() {
     QFETCH(int, languageId);
     QFETCH(QString, held);
     QFETCH(QString, free);
+    QFETCH(QString, waits);
     QTcpServer instrument;
     QVERIFY(instrument.listen(QHostAddress::LocalHost));
     std::vector<QTcpSocket*> connections;
@@ -604,6 +633,7 @@ void TestFrmStation::theInstrumentLine() {
     rig.link(3).endRead(true, "T3");
     rig.link(1).endRead(true, "T1");
     QTRY_COMPARE(rig.label("LblStationInstrument"), held);
+    QCOMPARE(rig.label("LblStationReason", 3), waits);
     QCOMPARE(rig.state(3, StationStep::AutoTune), StepState::Running);
     QCOMPARE(rig.state(1, StationStep::AutoTune), StepState::Running);
     QTRY_COMPARE(connections.size(), std::size_t{1});
