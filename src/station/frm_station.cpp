@@ -334,6 +334,13 @@ void frmStation::connectUi() {
     });
     connect(m_newShift, &QPushButton::clicked, this, [this] {
         m_slots->newShift();
+        // The counters of slots not in use now start the new shift at nought too.
+        if (QSettings* s = m_host.settings) {
+            for (int slot = m_slots->slotCount() + 1; slot <= SlotScheduler::kMaxSlots; ++slot) {
+                for (const char* name : {"Passed", "Failed", "TotalMs"})
+                    s->remove(QStringLiteral("%1Slot%2%3").arg(QLatin1String(kKey)).arg(slot).arg(QLatin1String(name)));
+            }
+        }
         saveCounters();
     });
     connect(m_close, &QPushButton::clicked, this, [this] { reject(); });
@@ -687,6 +694,9 @@ void frmStation::startWrite(int n) {
 
 void frmStation::startReport(int n) {
     post([this, n] {
+        // Skipped meanwhile (the window closing): no report for it.
+        const StationSequence& sequence = m_slots->sequence(n);
+        if (!sequence.running() || sequence.current() != StationStep::Report) return;
         QString path, error;
         const bool ok = slotAt(n).link.writeReport(m_folder->text(), path, error);
         const QString shown = QDir::toNativeSeparators(path);

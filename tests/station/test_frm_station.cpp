@@ -501,6 +501,15 @@ void TestFrmStation::countersPerSlotAndInAll() {
     QVERIFY(!rig.window->isVisible());
     rig.open();
     check("in a window opened again");
+
+    // A new shift starts every slot's counters at nought, those of slots not in use too.
+    rig.settings.setValue("Station/Slot5Failed", 4);
+    QTest::mouseClick(rig.find<QPushButton>("BtnStationNewShift"), Qt::LeftButton);
+    QCOMPARE(rig.label("LblStationSlotCounters", 1), QString("Passed 0, failed 0"));
+    QCOMPARE(rig.label("LblStationFailed"), QString("Failed: 0"));
+    QCOMPARE(s.value("Station/Slot2Failed").toInt(), 0);
+    QCOMPARE(s.value("Station/Failed").toInt(), 0);
+    QVERIFY(!s.contains("Station/Slot5Failed"));
 }
 
 void TestFrmStation::closingWaitsForAWrite_data() {
