@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QDialog>
+#include <array>
+#include <optional>
+#include <utility>
+#include <vector>
 #include <functional>
 #include <map>
 #include <memory>
@@ -11,12 +15,17 @@
 #include "station/station_slots.h"
 
 class QCheckBox;
+class QComboBox;
+class QGridLayout;
+class QGroupBox;
 class QLabel;
 class QLayout;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QSettings;
+class QShortcut;
+class QSpinBox;
 
 namespace corvane {
 
@@ -70,78 +79,130 @@ struct StationWindowHost {
 // Station mode: the operator scans a radio's serial number and the window
 // runs the line's sequence on it (read and check the serial, auto-tune the
 // chosen groups, write with backup and check, the report), showing each
-// step's state; a failed step waits for Repeat step or Skip radio. The
-// sequence and the shift's counters are kept in the settings' [Station] group.
+// step's state; a failed step waits for Repeat step or Skip radio. With one
+// cable slot the radio is on the main window's cable; with 2..8 slots each
+// slot has a link of its own on its own COM port and a card of its own, the
+// scan goes to the next free slot (or the one chosen), and the slots share
+// the instrument one auto-tune at a time. The sequence, the slots and the
+// shift's counters are kept in the settings' [Station] group.
 class frmStation : public QDialog {
 public:
     explicit frmStation(StationWindowHost host, QWidget* parent = nullptr);
     ~frmStation() override;
 
-    const StationSequence& sequence() const { return m_slots.sequence(kSlot); }
+    // The sequence of slot 1, the only one with one slot.
+    const StationSequence& sequence() const { return m_slots->sequence(1); }
+    const StationSlots& stationSlots() const { return *m_slots; }
     void reject() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // One cable slot as the window drives it: its link, its auto-tune, its card.
+    struct Slot {
+        int number = 1;
+        QString port;
+        StationSlotLink link;
+        std::unique_ptr<AutoTuneRunner> runner;
+        TargetSet runTargets;  // the set its radio under way was auto-tuned with
+        QGroupBox* card = nullptr;
+        QLabel* serial = nullptr;  // several slots: the serial scanned
+        QListWidget* steps = nullptr;
+        QLabel* result = nullptr;    // several slots: the last radio's result and time
+        QLabel* reason = nullptr;
+        QPushButton* repeat = nullptr;
+        QPushButton* skip = nullptr;
+        QLabel* counters = nullptr;  // several slots: its own shift counters
+    };
+
     void buildUi();
-    QPushButton* button(const TextPair& caption, const char* name);
+    QPushButton* button(const TextPair& caption, const QString& name);
     QLayout* buildSerialRow();
-    QWidget* buildStepsBox();
     QWidget* buildSequenceBox();
+    QWidget* buildSlotsBox();
     QWidget* buildShiftBox();
     QLayout* buildBottomRow();
+    QGroupBox* buildCard(Slot& slot, bool several);
     void connectUi();
     void loadSettings();
     void saveSequence() const;
+    void saveSlots() const;
     void saveCounters() const;
+    // The slots as the settings and the host allow: one on the main
+    // window's cable, or 2..8 each on a link of its own.
+    int slotCountWanted() const;
+    // Makes the slots, their links and their cards anew (no radio is under way).
+    void setUpSlots();
+    void setUpShortcuts();
     StationPlan plan() const;
     QStringList chosenGroups() const;
+    std::optional<int> chosenSlot() const;
+    void chooseSlot(std::optional<int> slot);
+    // The slot Alt+R / Alt+K act on: the chosen one, else the one failed slot.
+    std::optional<int> actedOnSlot() const;
+    // The first two slots set to one COM port, if any.
+    std::optional<std::pair<int, int>> sharedPort() const;
     void startRadio();
-    void startAutoTune();
-    void startWrite();
-    void startReport();
-    void stopStep(StationStep step);
+    void startAutoTune(int slot);
+    void startWrite(int slot);
+    void startReport(int slot);
+    void stopStep(int slot, StationStep step);
+    void storeRun(int slot, const StationRun& run);
     void chooseFolder();
-    // Shows the sequence's state: the steps, the reason line, what can be
+    void changed();
+    // Shows the slots' state: the steps, the reason lines, what can be
     // pressed, the shift's counters and the serial field.
     void refresh();
     // A step's state as shown: before the first radio, as `shownPlan` would run it.
-    StepState shownState(StationStep step, const StationPlan& shownPlan) const;
-    void refreshSteps();
-    void refreshReason();
+    StepState shownState(const StationSequence& sequence, StationStep step, const StationPlan& shownPlan) const;
+    void refreshCard(const Slot& slot, const StationPlan& shownPlan);
     void refreshControls();
     void refreshCounters();
+    void refreshInstrument();
     void refreshSerialField();
-    // Runs `f` on the next turn of the event loop, while this window lives.
+    bool several() const { return m_slotList.size() > 1; }
+    QString slotList(const std::vector<int>& numbers) const;
+    // Runs `f` on the next turn of the event loop, while this window and
+    // its slots as they are now live.
     void post(std::function<void()> f);
     QString text(const TextPair& pair) const;
-
-    // The window's one cable slot.
-    static constexpr int kSlot = 1;
+    Slot& slotAt(int slot) { return *m_slotList.at(static_cast<std::size_t>(slot - 1)); }
 
     StationWindowHost m_host;
-    StationSlots m_slots;
-    std::unique_ptr<AutoTuneRunner> m_runner;
-    TargetSet m_runTargets;      // the set the radio under way was auto-tuned with
-    QString m_calibrationNote;   // the last note given for an instrument past its date
-    QString m_status;  // the report saved, a record not stored
+    std::vector<std::unique_ptr<Slot>> m_slotList;
+    std::unique_ptr<StationSlots> m_slots;
+    int m_generation = 0;       // counts the slots made anew: a late end of an old one is dropped
+    bool m_closing = false;     // Close waits for a write under way
+    bool m_destroying = false;
+    QString m_calibrationNote;  // the last note given for an instrument past its date
+    QString m_status;           // the report saved, a record not stored
+    QString m_scanLine;         // several slots: where the last scan went, or why not
 
     QLineEdit* m_serial = nullptr;
+    QComboBox* m_slotChoice = nullptr;
     QPushButton* m_start = nullptr;
-    QListWidget* m_steps = nullptr;
-    QLabel* m_reason = nullptr;
-    QPushButton* m_repeat = nullptr;
-    QPushButton* m_skip = nullptr;
+    QLabel* m_scanLabel = nullptr;
+    QLabel* m_instrument = nullptr;
+    QWidget* m_cards = nullptr;
+    QGridLayout* m_cardGrid = nullptr;
     std::map<std::string, QCheckBox*> m_groups;
     QCheckBox* m_write = nullptr;
     QLineEdit* m_folder = nullptr;
     QPushButton* m_folderButton = nullptr;
     QPushButton* m_folderClear = nullptr;
     QWidget* m_sequenceBox = nullptr;
+    QWidget* m_slotsBox = nullptr;
+    QSpinBox* m_slotCount = nullptr;
+    std::array<QSpinBox*, SlotScheduler::kMaxSlots> m_ports{};
+    std::array<QLabel*, SlotScheduler::kMaxSlots> m_portLabels{};
     QLabel* m_passed = nullptr;
     QLabel* m_failed = nullptr;
     QLabel* m_average = nullptr;
     QPushButton* m_newShift = nullptr;
     QLabel* m_statusLine = nullptr;
     QPushButton* m_close = nullptr;
+    std::vector<QShortcut*> m_slotShortcuts;  // several slots only
 };
 
 }  // namespace corvane

@@ -73,6 +73,8 @@ class StationSlots {
     // The slot's auto-tune waits for the instrument that `holder` has.
     std::optional<int> waitsForInstrumentOf(int slot) const;
     std::optional<int> instrumentHolder() const { return m_scheduler.holder(); }
+    // The slots waiting for the instrument, first in line first.
+    std::vector<int> instrumentLine() const { return m_scheduler.waiting(); }
     // The instrument failed: the auto-tune that held it and every one
     // waiting for it fail with `reason`; the other slots go on.
     void instrumentFailed(const QString& reason);

@@ -104,4 +104,67 @@ inline constexpr TextPair kStationReportSaved{"报告已保存：%1", "Report sa
 inline constexpr TextPair kStationClosed{"工位窗口已关闭。", "the station window was closed."};
 inline constexpr TextPair kStationStopped{"已由操作员跳过。", "skipped by the operator."};
 
+// Several cable slots, each a radio on a COM port of its own.
+inline constexpr TextPair kStationSlotsBox{"电缆槽位", "Cable slots"};
+inline constexpr TextPair kStationSlotCountLabel{"槽位数(&O)：", "Sl&ots:"};
+// %1 the slot's number
+inline constexpr TextPair kStationSlotPortLabel{"第 %1 槽位：", "Slot %1:"};
+inline constexpr TextPair kStationSlotPortsHint{"有对讲机在调试时不能更改槽位和端口。",
+                                                "Slots and ports cannot change while a radio is under way."};
+// %1 the slot's number, %2 its COM port
+inline constexpr TextPair kStationSlotCard{"第 %1 槽位（%2）", "Slot %1 (%2)"};
+inline constexpr TextPair kStationSlotName{"第 %1 槽位", "Slot %1"};
+inline constexpr TextPair kStationNextFreeSlot{"下一个空闲槽位", "Next free slot"};
+inline constexpr TextPair kStationSlotChoiceHint{
+    "扫描的对讲机放入哪个槽位。Ctrl+1 至 Ctrl+8 选择槽位，Ctrl+0 为下一个空闲槽位；选择只用于下一次扫描或操作。",
+    "Which slot the scanned radio goes to. Ctrl+1 to Ctrl+8 choose a slot, Ctrl+0 the next free "
+    "one; a choice holds for the next scan or action."};
+// %1 the serial number scanned
+inline constexpr TextPair kStationSlotSerial{"序列号：%1", "Serial: %1"};
+inline constexpr TextPair kStationSlotFree{"空闲", "Free"};
+// %1 seconds from scan to end
+inline constexpr TextPair kStationSlotPassed{"合格，用时 %1 秒", "Passed in %1 s"};
+inline constexpr TextPair kStationSlotFailed{"不合格，用时 %1 秒", "Failed after %1 s"};
+inline constexpr TextPair kStationSlotSkipped{"已跳过，用时 %1 秒", "Skipped after %1 s"};
+// %1 passed, %2 failed
+inline constexpr TextPair kStationSlotCounters{"合格 %1，不合格 %2", "Passed %1, failed %2"};
+inline constexpr TextPair kStationRepeatHint{
+    "Alt+R：重复所选槽位失败的步骤；未选择槽位时，重复唯一失败槽位的步骤。",
+    "Alt+R: repeats the failed step of the slot chosen beside the serial field, or of the one "
+    "failed slot when none is chosen."};
+inline constexpr TextPair kStationSkipHint{
+    "Alt+K：跳过所选槽位的对讲机；未选择槽位时，跳过唯一失败槽位的对讲机。",
+    "Alt+K: skips the radio of the slot chosen beside the serial field, or of the one failed slot "
+    "when none is chosen."};
+// %1 the serial number, %2 the slot's number
+inline constexpr TextPair kStationScanStarted{"对讲机 %1 已在第 %2 槽位开始。", "Radio %1 started in slot %2."};
+inline constexpr TextPair kStationAllSlotsBusy{"所有槽位都有对讲机在调试：请等待某个槽位结束后再扫描。",
+                                               "Every slot has a radio under way: scan again once a slot "
+                                               "is free."};
+// %1 the slot's number
+inline constexpr TextPair kStationSlotBusy{"第 %1 槽位已有对讲机在调试：请选择其他槽位，或等待它结束。",
+                                           "Slot %1 has a radio under way: choose another slot, or wait "
+                                           "for it to end."};
+// %1 and %2 the slots' numbers, %3 the COM port
+inline constexpr TextPair kStationPortShared{
+    "第 %1 和第 %2 槽位都设为 %3：请为每个槽位设置各自的端口。未开始任何对讲机。",
+    "Slots %1 and %2 are both set to %3: give each slot a COM port of its own. No radio was "
+    "started."};
+// The instrument line: %1 the slot that holds the instrument.
+inline constexpr TextPair kStationInstrumentFree{"仪表：空闲", "Instrument: free"};
+inline constexpr TextPair kStationInstrumentHeld{"仪表：第 %1 槽位调试中", "Instrument: slot %1 tuning"};
+// %1 the slots in line, as kStationSlotInList joined by kStationSlotListSeparator
+inline constexpr TextPair kStationInstrumentWaiting{"；等待：第 %1 槽位", "; waiting: %1"};
+inline constexpr TextPair kStationSlotInList{"%1", "slot %1"};
+inline constexpr TextPair kStationSlotListSeparator{"、", ", "};
+// %1 the serial number, %2 the slot that holds the instrument
+inline constexpr TextPair kStationWaitsInstrument{"对讲机 %1：等待仪表（第 %2 槽位正在使用）。",
+                                                  "Radio %1: waiting for the instrument (slot %2 has it)."};
+// %1 the slots still writing, as in the instrument line
+inline constexpr TextPair kStationClosingWaits{"正在等待第 %1 槽位的写入结束，结束后关闭窗口。",
+                                               "Waiting for the write in %1 to end; the window closes "
+                                               "then."};
+// %1 the slot's number, %2 what happened there
+inline constexpr TextPair kStationSlotStatus{"第 %1 槽位：%2", "Slot %1: %2"};
+
 }  // namespace corvane
