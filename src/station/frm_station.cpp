@@ -658,6 +658,10 @@ void frmStation::startAutoTune(int n) {
             if (!end.record->calibrationNote.isEmpty()) m_calibrationNote = end.record->calibrationNote;
         }
         post([this, n, end] {
+            // With several slots the instrument's connection goes with the
+            // auto-tune, before the next slot is given the instrument: an
+            // instrument may serve only one client at a time.
+            if (m_slots->slotCount() > 1) slotAt(n).runner.reset();
             // The shared instrument's fault fails every slot that needs it;
             // the radio's own fails its slot alone.
             if (end.instrumentFailed) {
