@@ -19,18 +19,25 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$out"
 # A fresh copy of ./run.sh's .run/ folder: settings, records and reports.
 corvane_demo_settings "$work/config/Corvane/Corvane Tune.conf" "$work/radio" "$work/reports"
+# Station Mode with three cable slots: the demo radio on COM9 and two more
+# radios on the same air (started by the drive) on COM10 and COM11.
+sed -i -e "/^COM9=/a COM10=$work/radio2\nCOM11=$work/radio3" \
+  -e '/^\[Station\]/a Slots=3\nPort1=COM9\nPort2=COM10\nPort3=COM11' \
+  "$work/config/Corvane/Corvane Tune.conf"
 
 cat > "$work/drive.sh" <<'DRIVE'
 set -euo pipefail
 repo="$1"; work="$2"; out="$3"
 bin="$repo/build/bin"
 source "$repo/scripts/demo.sh"
-corvane_demo_start_radio "$bin" "$work/radio" "$work/radio.log" --quiet
+corvane_demo_start_radio "$bin" "$work/radio" "$work/radio.log" --quiet --air "$(corvane_demo_air "$work")"
 radio=$corvane_demo_radio
+corvane_demo_start_slot_radios "$bin" "$work" 3
+slot_radios="${corvane_demo_slot_radios[*]}"
 corvane_demo_point_autotune "$work/config/Corvane/Corvane Tune.conf" "$corvane_demo_instrument_port"
 XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$bin/corvane-tune" &
 tool=$!
-trap 'kill $tool $radio 2>/dev/null || true' EXIT
+trap 'kill $tool $radio $slot_radios 2>/dev/null || true' EXIT
 wid=""
 for _ in $(seq 100); do
   wid="$(xdotool search --onlyvisible --name '^Corvane Tune' 2>/dev/null | head -1 || true)"
@@ -76,12 +83,19 @@ sleep 6
 import -window "$dlg" "$out/auto-tune.png"
 xdotool key Escape    # close it
 sleep 0.5
-keys alt+t Down Return   # Tools > Station Mode: the radio scanned, its whole sequence run
+keys alt+t Down Return   # Tools > Station Mode: three radios scanned, one into each slot
 st="$(dialog 'Station Mode')"
-xdotool type --delay 60 R0042
-xdotool key Return
-sleep 8
+for serial in R0042 S0002 S0003; do   # as fast as a scanner types
+  xdotool type --delay 5 "$serial"
+  xdotool key Return
+done
+sleep 0.2              # the slots' auto-tunes take the instrument in turn
 import -window "$st" "$out/station.png"
+for _ in $(seq 120); do  # every slot's radio through its sequence
+  [ -f "$work/reports/S0003.pdf" ] && [ -f "$work/reports/S0002.pdf" ] && [ -f "$work/reports/R0042.pdf" ] && break
+  sleep 0.5
+done
+sleep 1
 xdotool key Escape    # close it
 sleep 0.5
 keys alt+l Down Return   # Language > Chinese (the menu opens on English)

@@ -203,6 +203,9 @@ QGroupBox* frmStation::buildCard(Slot& slot, bool several) {
         cardLayout->addWidget(slot.result);
     }
     slot.reason = label("LblStationReason");
+    // A card is narrow: room for a failed step's reason (both serials of a
+    // mismatch, say), so that the wrapped lines never run into the buttons.
+    if (several) slot.reason->setMinimumHeight(6 * slot.reason->fontMetrics().lineSpacing());
     cardLayout->addWidget(slot.reason);
     slot.repeat = button(kStationRepeatButton, slotName("BtnStationRepeat", n));
     slot.skip = button(kStationSkipButton, slotName("BtnStationSkip", n));
