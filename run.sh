@@ -19,9 +19,31 @@ link="$run_dir/virtual-radio"
 conf="$run_dir/config/Corvane/Corvane Tune.conf"
 corvane_demo_settings "$conf" "$link" "$run_dir/reports"
 
+# CORVANE_DEMO_SLOTS=N (2 to 8) puts N radios on one air for Station Mode's
+# cable slots: the demo radio on COM9 and the others on COM10, COM11, ...
+slots="${CORVANE_DEMO_SLOTS:-1}"
+air=()
+[ "$slots" = 1 ] || air=(--air "$(corvane_demo_air "$run_dir")")
 corvane_demo_radio=""
-trap 'if [ -n "$corvane_demo_radio" ]; then kill "$corvane_demo_radio" 2>/dev/null || true; fi' EXIT
-corvane_demo_start_radio build/bin "$link" "$run_dir/virtual-radio.log"
+corvane_demo_slot_radios=()
+trap 'kill $corvane_demo_radio ${corvane_demo_slot_radios[*]} 2>/dev/null || true' EXIT
+corvane_demo_start_radio build/bin "$link" "$run_dir/virtual-radio.log" "${air[@]}"
+if [ "$slots" != 1 ]; then
+  corvane_demo_start_slot_radios build/bin "$run_dir" "$slots"
+  port=10
+  for slot_link in "${corvane_demo_slot_links[@]}"; do
+    if ! grep -q "^COM$port=" "$conf"; then
+      if grep -q '^\[SerialPorts\]' "$conf"; then
+        sed -i "/^\[SerialPorts\]/a COM$port=$slot_link" "$conf"
+      else
+        printf '\n[SerialPorts]\nCOM%s=%s\n' "$port" "$slot_link" >> "$conf"
+      fi
+    fi
+    echo "Virtual radio S000$((port - 8)) on COM$port ($slot_link)"
+    port=$((port + 1))
+  done
+  echo "Tools > Station Mode: set Slots to $slots; the slots take COM9 onwards"
+fi
 # The radio also serves its virtual instrument for Tools > Auto-Tune.
 if [ -n "$corvane_demo_instrument_port" ]; then
   corvane_demo_point_autotune "$conf" "$corvane_demo_instrument_port"
