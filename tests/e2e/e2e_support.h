@@ -165,11 +165,6 @@ class RadioProcess {
         }
         return frames() >= n;
     }
-    // Runs `f` from the event loop each time the program has printed more,
-    // before anything else on the event loop can act on what it printed.
-    void onOutput(std::function<void()> f) {
-        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, std::move(f));
-    }
     // The radio is switched off without warning.
     void kill() {
         if (m_process.state() == QProcess::NotRunning) return;

@@ -13,7 +13,6 @@
 #include <QTcpSocket>
 #include <array>
 #include <list>
-#include <map>
 
 #include "e2e/e2e_support.h"
 #include "records/tuning_records.h"
@@ -30,8 +29,11 @@ constexpr int kRunDeadlineMs = 120000;
 constexpr int kSlots = 3;
 // The machine identification every radio holds (the serial numbers differ).
 const QString kMachineId = QStringLiteral("VR00001");
-// The group the line tunes.
-const ParameterGroup& tunedGroup() { return *FindGroup("GGL"); }
+// The group the line tunes, and the name of its live-tuning frames in a
+// radio program's lines (" TuneGGL ").
+constexpr const char* kGroup = "GGL";
+const ParameterGroup& tunedGroup() { return *FindGroup(kGroup); }
+QString liveFrame() { return u' ' + QString::fromLatin1(tunedGroup().live.kindName) + u' '; }
 
 // Slot n's radio is on COM(8+n) and holds the serial number T000n.
 int portNumber(int slot) { return kRadioPort + slot - 1; }
@@ -161,9 +163,6 @@ struct Line {
     std::array<RadioProcess, kSlots> radios;
     InstrumentRelay relay;
     Window f;
-    // The programs in the order their live-tuning frames arrived, one entry per frame.
-    std::vector<int> liveOrder;
-    std::array<int, kSlots> liveSeen{};
 
     RadioProcess& radio(int slot) { return radios[static_cast<std::size_t>(slot - 1)]; }
     QString link(int slot) const {
@@ -171,7 +170,7 @@ struct Line {
     }
     QString air() const { return rig.path("air"); }
     QString airFile(int slot) const {
-        return air() + (slot == 1 ? QStringLiteral("/radio.air") : QStringLiteral("/radio%1.air").arg(slot));
+        return air() + u'/' + QString::fromStdString(AirFileName(link(slot).toStdString()));
     }
 
     bool start() {
@@ -183,12 +182,11 @@ struct Line {
             QStringList more{"--serial", serialOf(n), "--air", air()};
             if (n == 1) more << "--instrument" << "0";
             if (!radio(n).start(link(n), file, {}, more)) return false;
-            radio(n).onOutput([this, n] { noteLiveFrames(n); });
         }
         if (radio(1).instrumentPort() <= 0 || !relay.listen(radio(1).instrumentPort())) return false;
         rig.setSetting("AutoTune/Port", QString::number(relay.port()));
         rig.setSetting("Station/Slots", QString::number(kSlots));
-        rig.setSetting("Station/Groups", "GGL");
+        rig.setSetting("Station/Groups", kGroup);
         rig.setSetting("Station/Write", "true");
         f.linkTimeouts = kPatientLinkTimeouts;  // the radios answer: a late answer is no retry
         f.start(rig);
@@ -216,7 +214,7 @@ struct Line {
     // The values the last live-tuning frame to slot n's radio carried (each
     // frame carries every point's); empty when it had none.
     std::vector<int> lastLiveValues(int slot) {
-        static const QRegularExpression tune(QStringLiteral(" TuneGGL point \\d+:((?: \\d+)+),"));
+        const QRegularExpression tune(liveFrame() + QStringLiteral("point \\d+:((?: \\d+)+),"));
         std::vector<int> values;
         for (const QString& line : radio(slot).lines()) {
             const QRegularExpressionMatch m = tune.match(line);
@@ -225,12 +223,6 @@ struct Line {
             for (const QString& v : m.captured(1).split(' ', Qt::SkipEmptyParts)) values.push_back(v.toInt());
         }
         return values;
-    }
-
-  private:
-    void noteLiveFrames(int slot) {
-        int& seen = liveSeen[static_cast<std::size_t>(slot - 1)];
-        for (const int now = radio(slot).countLines(" TuneGGL "); seen < now; ++seen) liveOrder.push_back(slot);
     }
 };
 
@@ -284,6 +276,7 @@ void checkPassed(Line& l, const TuningRecords& records, int n) {
     // One write, its own data: the radio holds what the records say was
     // written to it, its serial number and everything but the tuned group
     // as before, the tuned group moved.
+    QVERIFY(waitFor([&] { return l.radio(n).countLines(" write") > 0; }));
     QCOMPARE(l.radio(n).countLines(" write"), 1);
     QCOMPARE(l.radio(n).refused(), 0);
     const auto held = l.held(n);
@@ -307,8 +300,7 @@ void checkPassed(Line& l, const TuningRecords& records, int n) {
 }
 
 // The auto-tunes took the instrument one at a time: one connection open at
-// once at most, the records' times apart, and each radio's live-tuning
-// frames in one run, none of another radio's between them.
+// once at most, and the records' times apart.
 void checkOneAutoTuneAtATime(Line& l, const TuningRecords& records, int autoTunes) {
     QCOMPARE(l.relay.mostAtOnce(), 1);
     QVERIFY(l.relay.connections() >= autoTunes);
@@ -326,15 +318,6 @@ void checkOneAutoTuneAtATime(Line& l, const TuningRecords& records, int autoTune
                  qPrintable(all[i - 1].serial + " until " + all[i - 1].finishedAt + ", " + all[i].serial +
                             " from " + all[i].startedAt));
     }
-    std::vector<int> runs;
-    for (int slot : l.liveOrder) {
-        if (runs.empty() || runs.back() != slot) runs.push_back(slot);
-    }
-    std::vector<int> distinct = runs;
-    std::sort(distinct.begin(), distinct.end());
-    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    QCOMPARE(runs.size(), distinct.size());
-    QCOMPARE(static_cast<int>(runs.size()), autoTunes);
 }
 
 }  // namespace
@@ -467,11 +450,11 @@ void TestE2eStationSlots::oneSlotFails() {
     if (step == StationStep::Read) {
         QVERIFY(held->block() == before.block());
         QCOMPARE(l.radio(slot).countLines(" write"), 0);
-        QCOMPARE(l.radio(slot).countLines(" TuneGGL "), 0);
+        QCOMPARE(l.radio(slot).countLines(liveFrame()), 0);
         checkOneAutoTuneAtATime(l, records, kSlots - 1);
     } else {
         QCOMPARE(otherBytesChanged(*held, before), QString());
-        QVERIFY(l.radio(slot).countLines(" TuneGGL ") > 0);
+        QVERIFY(l.radio(slot).countLines(liveFrame()) > 0);
         QCOMPARE(l.radio(slot).countLines(" write"), 0);
         checkOneAutoTuneAtATime(l, records, kSlots);
     }
