@@ -311,6 +311,7 @@ void checkOneAutoTuneAtATime(Line& l, const TuningRecords& records, int autoTune
         all.insert(all.end(), tuned->begin(), tuned->end());
     }
     QCOMPARE(static_cast<int>(all.size()), autoTunes);
+    for (const AutoTuneRecord& r : all) QVERIFY(utc(r.startedAt).isValid() && utc(r.finishedAt).isValid());
     std::sort(all.begin(), all.end(),
               [](const AutoTuneRecord& a, const AutoTuneRecord& b) { return utc(a.startedAt) < utc(b.startedAt); });
     for (std::size_t i = 1; i < all.size(); ++i) {
@@ -347,6 +348,8 @@ void TestE2eStationSlots::threeRadiosPass() {
                      QString("Radio %1 passed. Scan the next radio.").arg(serialOf(n)));
         }
         QCOMPARE(slotLabel(w, "LblStationPassed", 1), QString("Passed: 3"));
+        // No slot holds the instrument or waits for it any more.
+        QCOMPARE(slotLabel(w, "LblStationInstrument", 1), QString("Instrument: free"));
     });
     QVERIFY(l.f.dialogs.messages.empty());
     QVERIFY(l.f.dialogs.questions.empty());
