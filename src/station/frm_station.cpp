@@ -474,12 +474,8 @@ int frmStation::slotCountWanted() const {
     return m_slotCount->value();
 }
 
-void frmStation::setUpSlots() {
-    ++m_generation;
-    m_slots.reset();
-    for (auto& slot : m_slotList) delete slot->card;
-    m_slotList.clear();
-    const int count = slotCountWanted();
+// The slots' links and what each asks of this window, for `count` slots.
+std::vector<SlotHost> frmStation::makeSlots(int count) {
     const bool many = count > 1;
     std::vector<SlotHost> hosts;
     for (int n = 1; n <= count; ++n) {
@@ -511,8 +507,18 @@ void frmStation::setUpSlots() {
         hosts.push_back(std::move(h));
         m_slotList.push_back(std::move(slot));
     }
+    return hosts;
+}
+
+void frmStation::setUpSlots() {
+    ++m_generation;
+    m_slots.reset();
+    for (auto& slot : m_slotList) delete slot->card;
+    m_slotList.clear();
+    const int count = slotCountWanted();
+    const bool many = count > 1;
     m_slots = std::make_unique<StationSlots>(
-        std::move(hosts),
+        makeSlots(count),
         StationSlotsHost{[this](int slot, const StationRun& run) { storeRun(slot, run); },
                          [] { return QDateTime::currentDateTimeUtc(); },
                          [this](const QString& scanned, const QString& read) {
@@ -529,6 +535,11 @@ void frmStation::setUpSlots() {
         m_cardGrid->addWidget(slot->card, i / columns, i % columns);
     }
 
+    loadSlotCounters(count);
+    showSlotControls(count, columns);
+}
+
+void frmStation::loadSlotCounters(int count) {
     QSettings* s = m_host.settings;
     const QString key = kKey;
     for (int n = 1; n <= count; ++n) {
@@ -543,7 +554,12 @@ void frmStation::setUpSlots() {
         }
         m_slots->setCounters(n, counters);
     }
+}
 
+// The chooser, the instrument line, the ports and the slot keys for `count`
+// slots, and a window wide enough for their cards.
+void frmStation::showSlotControls(int count, int columns) {
+    const bool many = count > 1;
     {
         const QSignalBlocker quiet(m_slotChoice);
         m_slotChoice->clear();

@@ -134,6 +134,9 @@ private:
     int slotCountWanted() const;
     // Makes the slots, their links and their cards anew (no radio is under way).
     void setUpSlots();
+    std::vector<SlotHost> makeSlots(int count);
+    void loadSlotCounters(int count);
+    void showSlotControls(int count, int columns);
     void setUpShortcuts();
     StationPlan plan() const;
     QStringList chosenGroups() const;

@@ -181,10 +181,11 @@ PlainResult<void> AirPublisher::follow(const VirtualRadio& radio) {
 PlainResult<void> AirPublisher::publish(const AirState& state) {
     const std::string text = FormatAirState(state);
     const std::filesystem::path target(m_path);
-    const std::string temp =
-        (target.parent_path() / ("." + target.filename().string() + ".new-" +
-                                 std::to_string(::getpid())))
-            .string();
+    std::string hidden = ".";
+    hidden += target.filename().string();
+    hidden += ".new-";
+    hidden += std::to_string(::getpid());
+    const std::string temp = (target.parent_path() / hidden).string();
     const auto failed = [&](const std::string& what) {
         const std::string why = std::strerror(errno);
         ::unlink(temp.c_str());
