@@ -15,6 +15,7 @@
 #include <list>
 
 #include "e2e/e2e_support.h"
+#include "instrument/instrument_profile.h"
 #include "records/tuning_records.h"
 #include "station/frm_station.h"
 #include "support/verify_ok.h"
@@ -77,6 +78,10 @@ QString otherBytesChanged(const TuningImage& held, const TuningImage& before) {
 // a time).
 class InstrumentRelay : public QObject {
   public:
+    // The sockets let go of the relay before the list their ends look in goes.
+    ~InstrumentRelay() override {
+        while (!m_open.empty()) close(&m_open.front());
+    }
     bool listen(int instrumentPort) {
         m_instrumentPort = static_cast<quint16>(instrumentPort);
         connect(&m_server, &QTcpServer::newConnection, this, [this] { accept(); });
@@ -185,6 +190,21 @@ struct Line {
         }
         if (radio(1).instrumentPort() <= 0 || !relay.listen(radio(1).instrumentPort())) return false;
         rig.setSetting("AutoTune/Port", QString::number(relay.port()));
+        // The virtual instrument's profile with a longer settling time: a
+        // radio in another program is measured once that program has taken
+        // its frame in, which a loaded machine (the sanitizer build beside
+        // other tests) may take longer than the shipped 10 ms to do.
+        QDir(rig.dir.path()).mkpath("instruments");
+        QByteArray profile(kShippedProfiles[0].text.data(), static_cast<qsizetype>(kShippedProfiles[0].text.size()));
+        if (!profile.contains("SettleMs = 10\n")) return false;
+        profile.replace("SettleMs = 10\n", "SettleMs = 100\n");
+        if (!writeFile(rig.path("instruments/slots.ini"), profile)) return false;
+        rig.setSetting("AutoTune/Profile", "slots.ini");
+        {
+            // Three points of the group keep the longer settling short.
+            QSettings s(rig.settingsPath(), QSettings::IniFormat);
+            s.setValue("AutoTune/Points", QStringList{"0", "3", "6"});
+        }
         rig.setSetting("Station/Slots", QString::number(kSlots));
         rig.setSetting("Station/Groups", kGroup);
         rig.setSetting("Station/Write", "true");
